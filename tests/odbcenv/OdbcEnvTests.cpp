@@ -1,0 +1,55 @@
+// The private ODBC set-up every database suite stands on: both drivers reachable through it.
+#include "OdbcTestEnv.h"
+#include "PgTestServer.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+
+namespace {
+
+// Connects with SQLConnect (dsn) or SQLDriverConnect (connection string) and reports the outcome.
+bool connects(const std::string& dsn, const std::string& user, const std::string& password,
+              const std::string& connectionString = {}) {
+  SQLHENV env = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  SQLRETURN rc;
+  if (connectionString.empty()) {
+    rc = SQLConnect(dbc, (SQLCHAR*)dsn.c_str(), SQL_NTS, (SQLCHAR*)user.c_str(), SQL_NTS,
+                    (SQLCHAR*)password.c_str(), SQL_NTS);
+  } else {
+    rc = SQLDriverConnect(dbc, nullptr, (SQLCHAR*)connectionString.c_str(), SQL_NTS, nullptr, 0,
+                          nullptr, SQL_DRIVER_NOPROMPT);
+  }
+  bool ok = SQL_SUCCEEDED(rc);
+  if (ok) SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return ok;
+}
+
+TEST(OdbcTestEnv, SqliteDataSourcesAddedAtRunTimeConnect) {
+  testenv::addSqliteDsn("first", testenv::newTempPath(".db"));
+  EXPECT_TRUE(connects("first", "", ""));
+  testenv::addSqliteDsn("second", testenv::newTempPath(".db"));
+  EXPECT_TRUE(connects("second", "", ""));
+  EXPECT_FALSE(connects("missing", "", ""));
+  EXPECT_TRUE(connects("", "", "", testenv::sqliteConnectionString(testenv::newTempPath(".db"))));
+}
+
+TEST(OdbcTestEnv, PostgresDataSourceConnectsWithItsCredentials) {
+  REQUIRE_PG();
+  auto server = *testenv::pgServer();
+  std::string database = testenv::createPgDatabase("envtest");
+  testenv::addPgDsn("pg", database);
+  EXPECT_TRUE(connects("pg", server.user, server.password));
+  EXPECT_FALSE(connects("pg", server.user, "wrong"));
+  EXPECT_TRUE(connects("", "", "", testenv::pgConnectionString(database)));
+  EXPECT_EQ(testenv::pgPsql(database, "SELECT 40 + 2"), "42\n");
+}
+
+}  // namespace
