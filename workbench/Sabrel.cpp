@@ -1,0 +1,60 @@
+// The Sabrel program. An auto-close run without the usage box is unattended: it runs the batch
+// tasks without a window (so it also works where no display is available) and its exit code says
+// whether every task succeeded. Otherwise the frame window starts and runs them from its timer.
+#include "BatchRun.h"
+#include "CmdLineOpt.h"
+#include "Glob.h"
+#include "Main.h"
+#include "QtHost.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void NameApplication() {
+  QCoreApplication::setApplicationName("Sabrel");
+  QCoreApplication::setOrganizationName("Pellow");
+}
+
+int RunUnattended(int argc, char* argv[], const std::vector<std::string>& parameters,
+                  const TCmdLineOpt& options) {
+  QCoreApplication app(argc, argv);
+  NameApplication();
+  OpenSettingsKey();
+  LoadSettingsGlobals();
+  DebugMode = ScanStartupParameters(parameters).DebugMode;
+  if (DebugMode) OpenDebugLog();
+  const bool ok = RunBatchTasks(options);
+  CloseDebugLog();
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // The program path is never read as an option.
+  const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const TCmdLineOpt options = ParseCommandLine(parameters);
+  if (options.AutoClose && !options.ShowUsage)
+    return RunUnattended(argc, argv, parameters, options);
+
+  QApplication app(argc, argv);
+  NameApplication();
+  QApplication::setApplicationDisplayName("Sabrel");
+  QtHost host;
+  SetHost(&host);
+  OpenSettingsKey();
+  int exitCode = 0;
+  {
+    TMainForm frame(parameters);
+    if (!frame.CmdLineOpt().AutoClose) frame.show();
+    app.exec();
+    exitCode = frame.ExitCode();
+  }
+  SetHost(nullptr);
+  return exitCode;
+}
