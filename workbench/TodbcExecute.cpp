@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -314,9 +315,17 @@ class TBatchResultWriter {
         } else {
           for (SQLSMALLINT c = 0; c < columnCount; ++c) {
             const std::size_t slot = std::size_t(c) * blockRows + r;
-            std::string text = BufferText(&values[slot * kOutputValueBytes], kOutputValueBytes,
-                                          indicators[slot]);
-            line += PadRight(text.empty() ? "NULL" : text, widths[std::size_t(c)], ' ');
+            const char* value = &values[slot * kOutputValueBytes];
+            const SQLLEN indicator = indicators[slot];
+            std::string_view text;
+            std::string cutText;
+            if (indicator != SQL_NULL_DATA) {
+              text = std::string_view(value, strnlen(value, kOutputValueBytes));
+              if (indicator == SQL_NO_TOTAL || indicator >= kOutputValueBytes)
+                text = cutText = BufferText(value, kOutputValueBytes, indicator);
+            }
+            AppendPadRight(line, text.empty() ? std::string_view("NULL") : text,
+                           widths[std::size_t(c)], ' ');
             line += ' ';
           }
         }
