@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr std::size_t kKeyLength = 32;
 // Passwords are short; the bound keeps every length inside OpenSSL's int arguments.
 constexpr qsizetype kMaxPlainLength = 16 * 1024 * 1024;
 
-constexpr const char* kDefaultKeyText = "Oxtan Morvel Broker password cipher key 7.1";
+constexpr const char* kDefaultKeyText = "Oxtan Morvel Broker password cipher key";
 constexpr const char* kKeySalt = "MorvelRijndael/AES-256-GCM";
 constexpr int kKeyIterations = 100000;
 
