@@ -31,12 +31,18 @@ int CMorvelButton::ButtonNoSetting()
 }
 
 namespace {
-// The mask is built from a copy, so the caller's bitmap keeps its transparent-coloured pixels.
-QBitmap MaskOf(const QImage& bitmap, COLORREF transparent)
+// The transparent colour becomes see-through in a copy, so the caller's bitmap is left as it was.
+QPixmap MaskedCopy(const QImage& bitmap, COLORREF transparent)
 {
-    const QImage opaque = bitmap.convertToFormat(QImage::Format_RGB32);
+    QImage masked = bitmap.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = qRgb(RedOf(transparent), GreenOf(transparent), BlueOf(transparent));
-    return QBitmap::fromImage(opaque.createMaskFromColor(key, Qt::MaskOutColor));
+    for (int y = 0; y < masked.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+        for (int x = 0; x < masked.width(); ++x)
+            if ((line[x] | 0xFF000000u) == key)
+                line[x] = 0;
+    }
+    return QPixmap::fromImage(masked);
 }
 }  // namespace
 
@@ -55,7 +61,7 @@ DWORD CMorvelButton::SetBitmaps(const QImage& in, COLORREF transparentIn, const 
         entry.bitmap = bitmap;
         entry.width = bitmap.width();
         entry.height = bitmap.height();
-        entry.mask = MaskOf(bitmap, transparent);
+        entry.masked = MaskedCopy(bitmap, transparent);
     };
     record(m_bitmapIn, in, transparentIn);
     record(m_bitmapOut, out, transparentOut);
@@ -215,9 +221,7 @@ void CMorvelButton::DrawTheBitmap(QPainter& dc, bool hasCaption, const GdiRect& 
     const GdiRect imageRect =
         PrepareImageRect(hasCaption, itemRect, captionRect, pressed, entry.width, entry.height, m_bitmapDistance);
     // Through the mask: the transparent colour shows the background.
-    QPixmap masked = QPixmap::fromImage(entry.bitmap);
-    masked.setMask(entry.mask);
-    dc.drawPixmap(imageRect.left, imageRect.top, masked);
+    dc.drawPixmap(imageRect.left, imageRect.top, entry.masked);
 }
 
 void CMorvelButton::DrawTheIcon(QPainter& dc, bool hasCaption, const GdiRect& itemRect, GdiRect& captionRect,

@@ -4,7 +4,6 @@
 #include "GdiRect.h"
 #include "MorvelBuild.h"
 
-#include <QBitmap>
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
@@ -58,7 +57,7 @@ private:
         QImage bitmap;
         int width = 0;
         int height = 0;
-        QBitmap mask;  // set where the transparent colour is
+        QPixmap masked;  // the bitmap with its transparent colour see-through
         COLORREF transparent = 0;
     };
 

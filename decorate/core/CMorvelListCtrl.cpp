@@ -42,6 +42,7 @@ CMorvelListCtrl::CMorvelListCtrl(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
     setShowGrid(false);
     setMouseTracking(true);
@@ -129,8 +130,10 @@ void CMorvelListCtrl::SetImageList(const QList<QPixmap>& images)
 
 void CMorvelListCtrl::EnsureVisible(int row)
 {
-    if (row >= 0 && row < GetItemCount())
-        scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
+    if (row < 0 || row >= GetItemCount())
+        return;
+    updateGeometries();  // the scroll range must already count a row inserted just now
+    scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
 }
 
 int CMorvelListCtrl::InsertItem(int row, const QString& text, COLORREF textColor, COLORREF background)
