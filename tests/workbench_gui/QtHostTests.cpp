@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QFile>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
@@ -140,6 +144,37 @@ TEST_F(QtHostTest, InteractiveConnectionLogsInThroughTheDialog) {
   whenModalShown<TfrmLogin>([](TfrmLogin& dialog) { QTest::mouseClick(dialog.Form()->btnCancel, Qt::LeftButton); });
   TDereviDB cancelled(nullptr, false);
   EXPECT_FALSE(cancelled.Connected);
+}
+
+TEST_F(QtHostTest, FilePickerOffersTheFiltersAndReturnsTheChoice) {
+  std::string chosen = testenv::newTempPath(".sql");
+  { QFile file(QString::fromStdString(chosen)); ASSERT_TRUE(file.open(QIODevice::WriteOnly)); }
+  QStringList filters;
+  whenModalShown<QFileDialog>([&](QFileDialog& dialog) {
+    filters = dialog.nameFilters();
+    dialog.selectFile(QString::fromStdString(chosen));
+    static_cast<QDialog&>(dialog).accept();
+  });
+  EXPECT_EQ(SelectOpenFile("SQL Files|*.sql|All Files(*.*)|*.*"), chosen);
+  EXPECT_EQ(filters, (QStringList{"SQL Files (*.sql)", "All Files(*.*) (*.*)"}));
+
+  whenModalShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(SelectOpenFile(""), "");
+}
+
+TEST_F(QtHostTest, ProgressIsShownUntilItEnds) {
+  host.ShowProgress("Retrieving info for: orders", 3, 10);
+  QProgressDialog* progress = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* candidate = qobject_cast<QProgressDialog*>(widget)) progress = candidate;
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->value(), 3);
+  EXPECT_EQ(progress->maximum(), 10);
+  EXPECT_EQ(progress->labelText(), "Retrieving info for: orders");
+  host.ShowProgress("done", 0, 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    EXPECT_EQ(qobject_cast<QProgressDialog*>(widget), nullptr);
 }
 
 TEST(QtFileFilters, TranslatesPipeSeparatedFilters) {
