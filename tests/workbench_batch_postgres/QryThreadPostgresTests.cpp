@@ -35,6 +35,13 @@ class PostgresQueryThread : public ::testing::Test {
   }
   void TearDown() override { db.reset(); }
 
+  // Whether this test's pg_sleep statement is running on the server (other tests sleep too).
+  bool SleepIsRunning() {
+    return testenv::pgPsql(database,
+                           "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                           "current_database() AND state = 'active' AND query LIKE "
+                           "'SELECT pg_sleep%'") == "1\n";
+  }
   std::string Marks() { return testenv::pgPsql(database, "SELECT n FROM marks ORDER BY n"); }
 
   testenv::PgServer server;
@@ -66,12 +73,7 @@ TEST_F(PostgresQueryThread, StopAbandonsTheRunningStatementAndTheRestStillRuns) 
                "INSERT INTO marks VALUES (3)\n",
                nullptr);
   // Wait until the sleep is running on the server.
-  ASSERT_TRUE(TRecordingWindow::ServeUntil(
-      [&] {
-        return testenv::pgPsql(database, "SELECT count(*) FROM pg_stat_activity WHERE query "
-                                         "LIKE 'SELECT pg_sleep%' AND state = 'active'") == "1\n";
-      },
-      30));
+  ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return SleepIsRunning(); }, 30));
   db->Cancel();  // the Stop button: returns without waiting for the worker
   EXPECT_TRUE(db->Cancelled);
   // Far sooner than the sleep would end, the run is over and every later statement has run.
@@ -89,12 +91,7 @@ TEST_F(PostgresQueryThread, StopAbandonsTheRunningStatementAndTheRestStillRuns) 
 
 TEST_F(PostgresQueryThread, ClosingTheConnectionCancelsAndWaitsForTheRun) {
   db->RunQuery("SELECT pg_sleep(60)\nGO\nINSERT INTO marks VALUES (9)\n", nullptr);
-  ASSERT_TRUE(TRecordingWindow::ServeUntil(
-      [&] {
-        return testenv::pgPsql(database, "SELECT count(*) FROM pg_stat_activity WHERE query "
-                                         "LIKE 'SELECT pg_sleep%' AND state = 'active'") == "1\n";
-      },
-      30));
+  ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return SleepIsRunning(); }, 30));
   db.reset();  // on the GUI thread, while the worker runs and reports to the window
   EXPECT_EQ(window.events.back(), "finished");
   EXPECT_EQ(Marks(), "9\n");
