@@ -30,6 +30,7 @@ int RunUnattended(int argc, char* argv[], const std::vector<std::string>& parame
   if (DebugMode) OpenDebugLog();
   const bool ok = RunBatchTasks(options);
   CloseDebugLog();
+  CloseSettingsKey();
   return ok ? 0 : 1;
 }
 
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
     app.exec();
     exitCode = frame.ExitCode();
   }
+  CloseSettingsKey();
   SetHost(nullptr);
   return exitCode;
 }
