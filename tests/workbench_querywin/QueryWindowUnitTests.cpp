@@ -1,0 +1,143 @@
+// Pieces of the query window that need no data source: the texts it builds, the grid model and the
+// result text view.
+#include "ResultText.h"
+#include "StringGrid.h"
+#include "Work.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct TimeCase {
+  qint64 ms;
+  const char* text;
+};
+
+class ExecutionTime : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(ExecutionTime, IsHoursMinutesSecondsAndMilliseconds) {
+  EXPECT_EQ(TfrmWork::ExecutionTimeText(GetParam().ms), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExecutionTime,
+    ::testing::Values(TimeCase{2150, "Execution time: 0:0:2.150"},
+                      TimeCase{65007, "Execution time: 0:1:5.7"},
+                      TimeCase{0, "Execution time: 0:0:0.0"},
+                      // a run longer than a day does not wrap
+                      TimeCase{(25LL * 3600 + 2 * 60 + 3) * 1000 + 4, "Execution time: 25:2:3.4"}));
+
+TEST(ErrorRecord, DriverTagsAreStrippedAndTheCodeIsHex) {
+  EXPECT_EQ(TfrmWork::ErrorRecordText("[Vendor][Driver]Table missing", "42S02", 207),
+            "Table missing (State:42S02, Native Code: CF)");
+  EXPECT_EQ(TfrmWork::ErrorRecordText("plain", "HY000", -1),
+            "plain (State:HY000, Native Code: FFFFFFFF)");
+  EXPECT_EQ(TfrmWork::ErrorRecordText("[a][b][c][d]deep", "S1000", 0),
+            "[d]deep (State:S1000, Native Code: 0)");
+}
+
+TEST(StringGridModel, CellsRowsAndResizing) {
+  TStringGridModel grid;
+  grid.SetSize(3, 10);
+  grid.SetRow(0, "", {"a", "b"});
+  grid.SetRow(2, "2", {"x", ""});
+  grid.SetCell(2, 2, "changed");
+  grid.SetCell(1, 1, "ü-text");
+  EXPECT_EQ(grid.Cell(1, 0), "a");
+  EXPECT_EQ(grid.Cell(1, 2), "x");
+  EXPECT_EQ(grid.Cell(2, 2), "changed");
+  EXPECT_EQ(grid.CellText(1, 1), QString::fromUtf8("ü-text"));
+  EXPECT_EQ(grid.Cell(2, 9), "");
+  EXPECT_EQ(grid.Cell(7, 1), "");  // outside: empty, no crash
+  grid.Publish();
+  EXPECT_EQ(grid.rowCount(), 9);
+  EXPECT_EQ(grid.columnCount(), 2);
+  EXPECT_EQ(grid.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "b");
+  EXPECT_EQ(grid.headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), "2");
+
+  TStringGridModel copy;
+  copy.CopyFrom(grid);
+  EXPECT_EQ(copy.RowCount(), 10);
+  EXPECT_EQ(copy.Cell(2, 2), "changed");
+  grid.SetSize(3, 2);  // shrinking drops the rows beyond
+  EXPECT_EQ(grid.Cell(1, 2), "");
+  grid.SetSize(3, 5);
+  EXPECT_EQ(grid.Cell(1, 2), "");
+}
+
+TEST(StringGridModel, RowsReachTheViewInBatches) {
+  TStringGridModel grid;
+  grid.SetSize(2, 1);
+  QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
+  for (int row = 1; row <= 500; ++row) {
+    grid.AddRow();
+    grid.SetRow(row, std::to_string(row), {"v" + std::to_string(row)});
+  }
+  EXPECT_EQ(grid.rowCount(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return grid.rowCount() == 500; }, 2000));
+  EXPECT_LE(inserted.count(), 2);
+  EXPECT_EQ(grid.data(grid.index(499, 0), Qt::DisplayRole).toString(), "v500");
+}
+
+TEST(StringGridModel, LargeResultCostsLittleMoreThanItsText) {
+  TStringGridModel grid;
+  grid.SetSize(11, 1);
+  std::size_t text = 0;
+  const std::vector<std::string> cells(10, "0123456789");
+  for (int row = 1; row <= 20000; ++row) {
+    grid.AddRow();
+    grid.SetRow(row, std::to_string(row), cells);
+    text += 100 + std::to_string(row).size();
+  }
+  EXPECT_LT(double(grid.MemoryUsed()), 2.0 * double(text));
+}
+
+TEST(ResultText, LinesSelectionAndCopy) {
+  TResultText view;
+  view.resize(300, 200);
+  view.show();
+  view.AppendLine("first line");
+  view.AppendLine("zweite Zeile ü");
+  view.AppendLine("");
+  EXPECT_EQ(view.LineCount(), 3);
+  EXPECT_EQ(view.Line(1), QString::fromUtf8("zweite Zeile ü"));
+  EXPECT_EQ(view.Text(), QString::fromUtf8("first line\nzweite Zeile ü\n"));
+  view.SelectAll();
+  EXPECT_EQ(view.SelectedText(), view.Text());
+  view.Copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), view.Text());
+
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&view, Qt::Key_Down);
+  QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(view.SelectedText(), "zw");
+  EXPECT_EQ(view.CaretLine(), 1);
+  EXPECT_EQ(view.CaretColumn(), 2);
+
+  view.SetText("a\r\nb\nc");
+  EXPECT_EQ(view.LineCount(), 3);
+  EXPECT_EQ(view.Line(0), "a");
+  view.Clear();
+  EXPECT_EQ(view.LineCount(), 0);
+  EXPECT_EQ(view.SelectedText(), "");
+}
+
+TEST(ResultText, LargeTextCostsLittleMoreThanItself) {
+  TResultText view;
+  std::size_t text = 0;
+  const std::string line(120, 'x');
+  for (int i = 0; i < 50000; ++i) {
+    view.AppendLine(line);
+    text += line.size();
+  }
+  EXPECT_LT(double(view.MemoryUsed()), 1.5 * double(text));
+}
+
+}  // namespace

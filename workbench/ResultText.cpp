@@ -1,0 +1,254 @@
+#include "ResultText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kChunkBytes = 1 << 20;
+// How often lines that arrived are laid out while a result fills.
+constexpr int kLayoutMs = 50;
+constexpr int kMargin = 3;
+
+std::uint32_t characterCount(std::string_view text) {
+  std::uint32_t count = 0;
+  for (unsigned char byte : text)
+    if ((byte & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+}  // namespace
+
+TResultText::TResultText(QWidget* parent) : QAbstractScrollArea(parent) {
+  QFont font("Courier New");
+  font.setPointSize(8);
+  font.setStyleHint(QFont::TypeWriter);
+  setFont(font);
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  viewport()->setCursor(Qt::IBeamCursor);
+  layoutTimer_.setSingleShot(true);
+  layoutTimer_.setInterval(kLayoutMs);
+  connect(&layoutTimer_, &QTimer::timeout, this, &TResultText::UpdateScrollBars);
+}
+
+TResultText::~TResultText() = default;
+
+void TResultText::AppendLine(std::string_view utf8) {
+  if (chunks_.empty() || used_ + utf8.size() > chunkSizes_.back()) {
+    const std::size_t size = std::max(utf8.size(), kChunkBytes);
+    chunks_.push_back(std::make_unique<char[]>(size));
+    chunkSizes_.push_back(size);
+    used_ = 0;
+  }
+  LineRef ref{std::uint32_t(chunks_.size() - 1), std::uint32_t(used_), std::uint32_t(utf8.size()),
+              characterCount(utf8)};
+  if (!utf8.empty()) std::memcpy(chunks_.back().get() + used_, utf8.data(), utf8.size());
+  used_ += utf8.size();
+  lines_.push_back(ref);
+  widestLine_ = std::max(widestLine_, int(ref.characters));
+  ScheduleLayout();
+}
+
+void TResultText::Clear() {
+  lines_.clear();
+  chunks_.clear();
+  chunkSizes_.clear();
+  used_ = 0;
+  widestLine_ = 0;
+  anchor_ = caret_ = Position{};
+  UpdateScrollBars();
+  emit SelectionChanged();
+}
+
+void TResultText::SetText(const QString& text) {
+  Clear();
+  if (text.isEmpty()) return;
+  const QByteArray bytes = text.toUtf8();
+  std::string_view rest(bytes.constData(), std::size_t(bytes.size()));
+  for (;;) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    AppendLine(line);
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  UpdateScrollBars();
+}
+
+std::string_view TResultText::LineView(int index) const {
+  if (index < 0 || index >= LineCount()) return {};
+  const LineRef& ref = lines_[std::size_t(index)];
+  return {chunks_[ref.chunk].get() + ref.start, ref.length};
+}
+
+QString TResultText::Line(int index) const {
+  const std::string_view line = LineView(index);
+  return QString::fromUtf8(line.data(), qsizetype(line.size()));
+}
+
+QString TResultText::Text() const {
+  QString text;
+  for (int i = 0; i < LineCount(); ++i) {
+    if (i > 0) text += '\n';
+    text += Line(i);
+  }
+  return text;
+}
+
+std::size_t TResultText::MemoryUsed() const {
+  std::size_t bytes = lines_.size() * sizeof(LineRef);
+  for (std::size_t size : chunkSizes_) bytes += size;
+  return bytes;
+}
+
+// ---------------------------------------------------------------- selection
+
+void TResultText::SelectAll() {
+  anchor_ = Position{};
+  const int last = std::max(LineCount() - 1, 0);
+  caret_ = Position{last, int(LineCount() ? lines_[std::size_t(last)].characters : 0)};
+  viewport()->update();
+  emit SelectionChanged();
+}
+
+QString TResultText::SelectedText() const {
+  const Position from = std::min(anchor_, caret_);
+  const Position to = std::max(anchor_, caret_);
+  if (from == to) return {};
+  QString text;
+  for (int line = from.line; line <= to.line && line < LineCount(); ++line) {
+    const QString whole = Line(line);
+    const int begin = line == from.line ? from.column : 0;
+    const int end = line == to.line ? to.column : int(whole.size());
+    if (line > from.line) text += '\n';
+    text += whole.mid(begin, std::max(end - begin, 0));
+  }
+  return text;
+}
+
+void TResultText::Copy() const {
+  const QString text = SelectedText();
+  if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void TResultText::MoveCaret(Position to, bool extend) {
+  to.line = std::clamp(to.line, 0, std::max(LineCount() - 1, 0));
+  to.column = std::clamp(to.column, 0, int(Line(to.line).size()));
+  caret_ = to;
+  if (!extend) anchor_ = to;
+  // Keep the caret in sight.
+  const int visibleLines = std::max(viewport()->height() / LineHeight(), 1);
+  QScrollBar* vertical = verticalScrollBar();
+  if (to.line < vertical->value()) vertical->setValue(to.line);
+  else if (to.line >= vertical->value() + visibleLines) vertical->setValue(to.line - visibleLines + 1);
+  viewport()->update();
+  emit SelectionChanged();
+}
+
+TResultText::Position TResultText::PositionAt(const QPoint& point) const {
+  const int line = verticalScrollBar()->value() + std::max(point.y() - kMargin, 0) / LineHeight();
+  const int x = point.x() - kMargin + horizontalScrollBar()->value();
+  const int column = std::max((x + CharWidth() / 2) / CharWidth(), 0);
+  return {line, column};
+}
+
+void TResultText::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  MoveCaret(PositionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+}
+
+void TResultText::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) MoveCaret(PositionAt(event->position().toPoint()), true);
+}
+
+void TResultText::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::SelectAll)) return SelectAll();
+  if (event->matches(QKeySequence::Copy)) return Copy();
+  const bool extend = event->modifiers() & Qt::ShiftModifier;
+  const int page = std::max(viewport()->height() / LineHeight(), 1);
+  Position to = caret_;
+  switch (event->key()) {
+    case Qt::Key_Up: --to.line; break;
+    case Qt::Key_Down: ++to.line; break;
+    case Qt::Key_Left: --to.column; break;
+    case Qt::Key_Right: ++to.column; break;
+    case Qt::Key_PageUp: to.line -= page; break;
+    case Qt::Key_PageDown: to.line += page; break;
+    case Qt::Key_Home:
+      if (event->modifiers() & Qt::ControlModifier) to.line = 0;
+      to.column = 0;
+      break;
+    case Qt::Key_End:
+      if (event->modifiers() & Qt::ControlModifier) to.line = LineCount() - 1;
+      to.column = int(Line(std::clamp(to.line, 0, std::max(LineCount() - 1, 0))).size());
+      break;
+    default: return QAbstractScrollArea::keyPressEvent(event);
+  }
+  MoveCaret(to, extend);
+}
+
+// ---------------------------------------------------------------- drawing
+
+int TResultText::LineHeight() const { return std::max(fontMetrics().lineSpacing(), 1); }
+
+int TResultText::CharWidth() const { return std::max(fontMetrics().horizontalAdvance('M'), 1); }
+
+void TResultText::ScheduleLayout() {
+  if (!layoutTimer_.isActive()) layoutTimer_.start();
+}
+
+void TResultText::UpdateScrollBars() {
+  layoutTimer_.stop();
+  const int visibleLines = std::max(viewport()->height() / LineHeight(), 1);
+  verticalScrollBar()->setRange(0, std::max(LineCount() - visibleLines, 0));
+  verticalScrollBar()->setPageStep(visibleLines);
+  const int width = widestLine_ * CharWidth() + 2 * kMargin;
+  horizontalScrollBar()->setRange(0, std::max(width - viewport()->width(), 0));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+  horizontalScrollBar()->setSingleStep(CharWidth());
+  viewport()->update();
+}
+
+void TResultText::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+}
+
+void TResultText::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  painter.fillRect(viewport()->rect(), palette().base());
+  const int height = LineHeight();
+  const int first = verticalScrollBar()->value();
+  const int count = viewport()->height() / height + 2;
+  const int left = kMargin - horizontalScrollBar()->value();
+  const Position from = std::min(anchor_, caret_);
+  const Position to = std::max(anchor_, caret_);
+  const int ascent = fontMetrics().ascent();
+  for (int i = 0; i < count && first + i < LineCount(); ++i) {
+    const int line = first + i;
+    const int top = kMargin + i * height;
+    const QString text = Line(line);
+    if (!(from == to) && line >= from.line && line <= to.line) {
+      const int begin = line == from.line ? from.column : 0;
+      const int end = line == to.line ? to.column : int(text.size()) + 1;
+      painter.fillRect(left + begin * CharWidth(), top, std::max(end - begin, 0) * CharWidth(), height,
+                       palette().highlight());
+    }
+    painter.setPen(palette().text().color());
+    painter.drawText(left, top + ascent, text);
+  }
+  if (hasFocus() && caret_.line >= first && caret_.line < first + count) {
+    const int x = left + caret_.column * CharWidth();
+    const int top = kMargin + (caret_.line - first) * height;
+    painter.drawLine(x, top, x, top + height - 1);
+  }
+}

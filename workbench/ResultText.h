@@ -1,0 +1,83 @@
+#pragma once
+// TResultText: the read-only text view of query results and messages. Lines are kept in compact
+// chunks of UTF-8 and only the visible ones are drawn, so a result of many thousand lines costs
+// little more than its text and appending stays fast. Offers what users do with result text:
+// scrolling, selecting with mouse and keys, select all and copy.
+#include <QAbstractScrollArea>
+#include <QTimer>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TResultText final : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  explicit TResultText(QWidget* parent = nullptr);
+  ~TResultText() override;
+
+  void AppendLine(std::string_view utf8);
+  void Clear();
+  // Replaces the contents with `text` cut into lines at line feeds (a CR before one is dropped).
+  void SetText(const QString& text);
+  // The lines joined with line feeds.
+  QString Text() const;
+  int LineCount() const { return int(lines_.size()); }
+  QString Line(int index) const;
+  // Bytes held for the lines (texts and their bookkeeping).
+  std::size_t MemoryUsed() const;
+
+  void SelectAll();
+  QString SelectedText() const;
+  void Copy() const;
+  // The caret (the moving end of the selection): line from 0 and character position in it from 0.
+  int CaretLine() const { return caret_.line; }
+  int CaretColumn() const { return caret_.column; }
+
+ signals:
+  void SelectionChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  struct LineRef {
+    std::uint32_t chunk = 0;
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;  // bytes
+    std::uint32_t characters = 0;
+  };
+  struct Position {
+    int line = 0;
+    int column = 0;
+    bool operator<(const Position& other) const {
+      return line != other.line ? line < other.line : column < other.column;
+    }
+    bool operator==(const Position&) const = default;
+  };
+
+  std::string_view LineView(int index) const;
+  Position PositionAt(const QPoint& point) const;
+  void MoveCaret(Position to, bool extend);
+  void ScheduleLayout();
+  void UpdateScrollBars();
+  int LineHeight() const;
+  int CharWidth() const;
+
+  std::deque<LineRef> lines_;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::vector<std::size_t> chunkSizes_;
+  std::size_t used_ = 0;
+  int widestLine_ = 0;  // characters
+  Position anchor_;
+  Position caret_;
+  QTimer layoutTimer_;
+};

@@ -1,0 +1,144 @@
+#pragma once
+// TfrmWork: the query window, an MDI child of the frame. It owns one connection, a SQL editor,
+// query pages chosen from a combo box, the results of the last run as text or as grid pages in
+// front of a messages page, a command history and a status bar. A run hands the text to the
+// connection's worker (TQryThread) and shows what the worker hands back on the GUI thread.
+//
+// While a run is active the window refuses whatever would free or reuse what the worker works
+// on: another run, clearing results, switching, adding or deleting query pages, a new login;
+// closing cancels the run and waits for the worker before anything is freed.
+#include "Host.h"
+#include "QryThread.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class TfrmWork;
+}
+class QTimer;
+class QLabel;
+class TDereviDB;
+class TMainForm;
+class TStringGrid;
+class TStringGridModel;
+
+// One query page of a window.
+struct TQuerySet {
+  QString QueryText;    // the editor's text while the page is not shown
+  QString ResultText;   // the result text (text mode) or the messages (grid mode)
+  std::vector<std::unique_ptr<TStringGridModel>> ResultGrids;  // grid mode results
+  std::string FileName;
+  int Number = 0;
+};
+
+// One executed text, as it was run (before parameters were put in).
+struct TCmdHistory {
+  std::string Text;
+};
+
+class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
+  Q_OBJECT
+
+ public:
+  explicit TfrmWork(QWidget* parent = nullptr, TMainForm* frame = nullptr);
+  ~TfrmWork() override;
+
+  std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
+
+  // TResultPages: the worker's grid pages.
+  int AddResultGrid(const std::vector<std::string>& headings, const std::vector<int>& pixels) override;
+  void AddResultGridRow(int tag, const std::vector<std::string>* cells, long rowNumber) override;
+
+  bool Connect();
+  // `sql` empty: the editor's selection, else its whole text.
+  void ExecuteQuery(const std::string& sql = {});
+  void StopQuery();
+  void ClearResultPages();
+  void AddToHistory(const std::string& text);
+
+  void NewQuerySet(const std::string& name);
+  void SaveQuerySet(int index);
+  void RestoreQuerySet(int index);
+  void DeleteQuerySet(int index);
+  // A new result page in front of the messages page with an empty grid (whole-row selection).
+  TStringGrid* NewResultGrid();
+  static void CopyGrid(const TStringGridModel& from, TStringGridModel& to);
+  // The page of the result pages with that tag (0: the messages page), or none.
+  QWidget* FindSheetByTag(int tag) const;
+  TStringGrid* GridOnSheet(int tag) const;
+  void UpdateCursorPosition();
+
+  // Whether a script of this window runs (from the run request until "finished").
+  bool IsRunning() const { return running_; }
+  bool IsConnected() const { return connected; }
+  TDereviDB* Connection() const { return dereviDB.get(); }
+  const std::deque<TCmdHistory>& History() const { return cmdHistory; }
+  int QuerySetCount() const { return int(querySets.size()); }
+  int CurrentSet() const { return currentSet; }
+  const std::string& FileName() const { return fileName; }
+  Ui::TfrmWork* Form() const { return ui.get(); }
+
+  // "Execution time: h:m:s.ms" for an elapsed time in milliseconds.
+  static std::string ExecutionTimeText(qint64 elapsedMs);
+  // One diagnostic record as the window lists it.
+  static std::string ErrorRecordText(const std::string& message, const std::string& state,
+                                     std::int32_t nativeError);
+
+ public slots:
+  void btnRunQueryClick();
+  void btnStopQueryClick();
+  void btnNewClick();
+  void btnClearQueriesClick();
+  void cmbQueriesClick(int index);
+  void tmrWorldTimer();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void FormShow();
+  bool FormCloseQuery();
+  void WMODBCError();
+  void WMODBCWarning();
+  void WMQueryStarted();
+  void WMQueryFinished();
+  void WMResultsetReady();
+  void WMRunHistory(std::intptr_t index);
+  void WMQueryOutput(const char* line);
+
+  // True (and the user told) when a run is active, so the caller must not go on.
+  bool RefuseWhileRunning();
+  void SetRunControls(bool running);
+  void ShowTransactionLight();
+  // Where result lines and diagnostics go: the messages page in grid mode, else the result text.
+  class TResultText& OutputView() const;
+  QWidget* NewResultPage(bool wholeRows, TStringGrid*& grid);
+  bool OnlyQueryWindow() const;
+  void SetCaptionFile(const std::string& name);
+  void FinishRun();
+
+  std::unique_ptr<Ui::TfrmWork> ui;
+  std::vector<std::unique_ptr<TQuerySet>> querySets;
+  std::string fileName;
+  int currentSet = 0;
+  int setCount = 0;
+  int globeFrame = 0;
+  QElapsedTimer startTime;
+  std::deque<TCmdHistory> cmdHistory;
+  bool connected = false;
+  std::unique_ptr<TDereviDB> dereviDB;
+  TMainForm* frameWindow = nullptr;
+  QTimer* tmrWorld = nullptr;
+  QLabel* stbPanels[4] = {};
+  bool running_ = false;
+  bool runInGrid_ = false;
+  bool shown_ = false;
+};
