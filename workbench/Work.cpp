@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -28,6 +30,7 @@ QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsiz
 std::string utf8(const QString& text) { return text.toStdString(); }
 
 constexpr int kGlobeMs = 300;
+constexpr int kCancelRetryMs = 200;
 constexpr int kGlobeFrames = 4;
 constexpr int kInitialGridRows = 10;
 constexpr int kRowNumberPixels = 50;
@@ -121,7 +124,22 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
 
 TfrmWork::~TfrmWork() {
   // Never free the connection under a worker that still uses it.
-  if (dereviDB) TQryThread::CancelAndWait(*dereviDB);
+  CancelRunAndWait();
+}
+
+void TfrmWork::CancelRunAndWait() {
+  if (!dereviDB) return;
+  // A cancel that reaches the driver before it has begun a statement is lost, and every later
+  // statement still runs: cancel again until the worker has left.
+  while (TQryThread::IsRunning(*dereviDB)) {
+    dereviDB->Cancel();
+    QDeadlineTimer retry(kCancelRetryMs);
+    while (TQryThread::IsRunning(*dereviDB) && !retry.hasExpired()) {
+      CurrentHost().ProcessPendingMessages();
+      QThread::msleep(2);
+    }
+  }
+  TQryThread::CancelAndWait(*dereviDB);
 }
 
 void TfrmWork::FormCreate() {
@@ -178,7 +196,9 @@ void TfrmWork::closeEvent(QCloseEvent* event) {
 bool TfrmWork::FormCloseQuery() {
   if (!ConfirmYesNo("Are you sure you want to close this query window?")) return false;
   // The worker must be gone before the transaction is ended and the connection freed.
-  if (dereviDB) TQryThread::CancelAndWait(*dereviDB);
+  closing_ = true;
+  CancelRunAndWait();
+  closing_ = false;
   if (dereviDB && connected && !dereviDB->AutoCommit) {
     // "No" ends the transaction too: work the user declined to commit is rolled back.
     dereviDB->EndTransaction(ConfirmYesNo("Would you like you commit the transaction?"));
@@ -230,13 +250,13 @@ bool TfrmWork::RefuseWhileRunning() {
 }
 
 void TfrmWork::btnRunQueryClick() {
-  if (running_) return;  // a further run request while one runs is ignored
+  if (running_ || closing_) return;  // a further run request while one runs is ignored
   if (!connected && !Connect()) return;
   ExecuteQuery();
 }
 
 void TfrmWork::ExecuteQuery(const std::string& given) {
-  if (running_) return;
+  if (running_ || closing_ || querySets.empty()) return;
   const bool fromEditor = given.empty();
   std::string sql = fromEditor ? utf8(ui->txtQuery->SelectionOrAll()) : given;
   if (ParseComments) sql = StripComments(sql);

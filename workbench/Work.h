@@ -76,6 +76,9 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
 
   // Whether a script of this window runs (from the run request until "finished").
   bool IsRunning() const { return running_; }
+  // For every command that frees, replaces or uses what a run uses (results, query pages, the
+  // connection and its statement handle): true, after telling the user, while a run is active.
+  bool RefuseWhileRunning();
   bool IsConnected() const { return connected; }
   TDereviDB* Connection() const { return dereviDB.get(); }
   const std::deque<TCmdHistory>& History() const { return cmdHistory; }
@@ -114,8 +117,6 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void WMRunHistory(std::intptr_t index);
   void WMQueryOutput(const char* line);
 
-  // True (and the user told) when a run is active, so the caller must not go on.
-  bool RefuseWhileRunning();
   void SetRunControls(bool running);
   void ShowTransactionLight();
   // Where result lines and diagnostics go: the messages page in grid mode, else the result text.
@@ -124,6 +125,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool OnlyQueryWindow() const;
   void SetCaptionFile(const std::string& name);
   void FinishRun();
+  // Cancels the run of this window's connection and serves its hand-overs until it has ended.
+  void CancelRunAndWait();
 
   std::unique_ptr<Ui::TfrmWork> ui;
   std::vector<std::unique_ptr<TQuerySet>> querySets;
@@ -141,4 +144,5 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool running_ = false;
   bool runInGrid_ = false;
   bool shown_ = false;
+  bool closing_ = false;  // the close waits for the worker: no new run may start meanwhile
 };

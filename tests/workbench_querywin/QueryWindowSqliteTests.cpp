@@ -306,9 +306,12 @@ TEST_F(SqliteWindow, WhileRunningNothingFreesWhatTheWorkerUses) {
   EXPECT_EQ(host.LoginCount(), 1);
   EXPECT_TRUE(window->IsRunning());
 
-  QTest::qWait(300);  // a cancel reaches only a statement the driver has begun
-  QTest::mouseClick(form->btnStopQuery, Qt::LeftButton);
-  ASSERT_TRUE(WaitUntilIdle(*window, 20));
+  // A cancel reaches only a statement the driver has begun: press Stop until the run ends.
+  for (int press = 0; press < 20 && window->IsRunning(); ++press) {
+    QTest::mouseClick(form->btnStopQuery, Qt::LeftButton);
+    WaitUntilIdle(*window, 1);
+  }
+  ASSERT_FALSE(window->IsRunning());
   // the cancelled statement's errors are not listed
   for (const std::string& line : Lines(*form->txtMessages))
     EXPECT_EQ(line.find("Error:"), std::string::npos) << line;
@@ -320,7 +323,7 @@ TEST_F(SqliteWindow, ClosingWhileRunningCancelsAndWaitsForTheWorker) {
   QPointer<TfrmWork> window = OpenWindow(dsn);
   window->Form()->txtQuery->setText(kLongStatement);
   QTest::mouseClick(window->Form()->btnRunQuery, Qt::LeftButton);
-  QTest::qWait(100);
+  // Closed at once: the first cancel may come before the driver has begun the statement.
   const TDereviDB* connection = window->Connection();
   ASSERT_TRUE(TQryThread::IsRunning(*connection));
   ASSERT_TRUE(CloseWindow(window, {true}));
