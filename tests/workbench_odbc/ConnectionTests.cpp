@@ -191,6 +191,8 @@ TEST_F(ConnectionTest, StatementErrorsAreShownOnQuietConnectionsOnlyWhenForced) 
   ASSERT_FALSE(db.ErrorList.empty());
   EXPECT_FALSE(db.ErrorList[0].Shown);
   EXPECT_NE(db.ErrorList[0].Message.find("no_such_table"), std::string::npos);
+  // The environment asks for ODBC 2 behaviour: the driver's general error is S1000, not HY000.
+  EXPECT_EQ(db.ErrorList[0].SQLState, kPostgres ? "42P01" : "S1000");
   EXPECT_EQ(text, joinedErrorLines(db));
   EXPECT_EQ(owner.messages, std::vector<int>{WM_ODBC_ERROR});
   EXPECT_EQ(owner.errorCounts, std::vector<std::size_t>{db.ErrorList.size()});
