@@ -57,28 +57,30 @@ bool isAscii(const std::string& text) {
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-// Byte range [first, second) of the first `needle` in `haystack`, with or without letter case;
-// first is npos when there is none.
+// Byte range [first, second) of the first `needle` in haystack[from, to), with or without letter
+// case; first is npos when there is none.
 std::pair<std::size_t, std::size_t> findText(const std::string& haystack, const std::string& needle,
-                                             bool caseSensitive) {
+                                             bool caseSensitive, std::size_t from = 0,
+                                             std::size_t to = std::string::npos) {
   constexpr auto none = std::make_pair(std::string::npos, std::string::npos);
-  if (caseSensitive) {
-    std::size_t at = haystack.find(needle);
-    return at == std::string::npos ? none : std::make_pair(at, at + needle.size());
-  }
-  if (isAscii(needle)) {
-    auto it = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                          [](char a, char b) { return asciiLower(a) == asciiLower(b); });
-    if (it == haystack.end()) return none;
+  to = std::min(to, haystack.size());
+  if (from > to) return none;
+  if (caseSensitive || isAscii(needle)) {
+    auto same = [caseSensitive](char a, char b) {
+      return caseSensitive ? a == b : asciiLower(a) == asciiLower(b);
+    };
+    auto first = haystack.begin() + std::ptrdiff_t(from), last = haystack.begin() + std::ptrdiff_t(to);
+    auto it = std::search(first, last, needle.begin(), needle.end(), same);
+    if (it == last && !needle.empty()) return none;
     std::size_t at = std::size_t(it - haystack.begin());
     return {at, at + needle.size()};
   }
-  QString hay = qs(haystack);
+  QString hay = QString::fromUtf8(haystack.data() + from, qsizetype(to - from));
   QString wanted = qs(needle);
   qsizetype at = hay.indexOf(wanted, 0, Qt::CaseInsensitive);
   if (at < 0) return none;
-  return {std::size_t(hay.left(at).toUtf8().size()),
-          std::size_t(hay.left(at + wanted.size()).toUtf8().size())};
+  return {from + std::size_t(hay.left(at).toUtf8().size()),
+          from + std::size_t(hay.left(at + wanted.size()).toUtf8().size())};
 }
 
 bool sameText(const std::string& a, const std::string& b, bool caseSensitive) {
@@ -272,15 +274,75 @@ std::string TrimText(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+StatementReader::StatementReader(std::string script, bool caseSensitive, std::string terminator,
+                                 bool byLine)
+    : text_(std::move(script)),
+      terminator_(std::move(terminator)),
+      caseSensitive_(caseSensitive),
+      byLine_(byLine),
+      end_(text_.size()) {}
+
+bool StatementReader::Next(std::string& statement) {
+  statement.clear();
+  if (byLine_ ? position_ >= text_.size() : position_ >= end_) return false;
+  statement = byLine_ ? NextByLine() : NextByTerminator();
+  return true;
+}
+
+std::string StatementReader::NextByTerminator() {
+  // An empty terminator would match everywhere without consuming anything: it does not split.
+  auto [at, after] = terminator_.empty() ? std::make_pair(std::string::npos, std::string::npos)
+                                         : findText(text_, terminator_, caseSensitive_, position_, end_);
+  if (at == std::string::npos) {
+    std::string rest = text_.substr(position_, end_ - position_);
+    position_ = end_;
+    return rest;
+  }
+  std::string statement = TrimText(text_.substr(position_, at - position_));
+  position_ = after;
+  while (position_ < end_ && isLowCode(text_[position_])) ++position_;
+  while (end_ > position_ && isLowCode(text_[end_ - 1])) --end_;
+  return statement;
+}
+
+bool StatementReader::IsTerminatorLine(std::size_t begin, std::size_t end) const {
+  return !terminator_.empty() &&
+         sameText(TrimText(text_.substr(begin, end - begin)), terminator_, caseSensitive_);
+}
+
+std::string StatementReader::NextByLine() {
+  std::string statement;
+  bool firstLine = true;
+  while (position_ < text_.size()) {
+    std::size_t lineEnd = std::min(text_.find_first_of("\r\n", position_), text_.size());
+    std::size_t next = lineEnd;
+    if (next < text_.size()) next += (text_[next] == '\r' && next + 1 < text_.size() && text_[next + 1] == '\n') ? 2 : 1;
+    if (IsTerminatorLine(position_, lineEnd)) {
+      if (!firstLine) break;  // the terminator line starts the rest; the next call skips it
+      position_ = next;
+      firstLine = false;
+      continue;
+    }
+    statement.append(text_, position_, lineEnd - position_).append("\r\n");
+    position_ = next;
+    firstLine = false;
+  }
+  return statement;
+}
+
+std::string StatementReader::Remaining() const {
+  if (!byLine_) return position_ < end_ ? text_.substr(position_, end_ - position_) : std::string();
+  std::vector<std::string> lines = splitLines(text_.substr(std::min(position_, text_.size())));
+  return joinLinesCrLf(lines.cbegin(), lines.cend());
+}
+
 std::string GetNextStatement(std::string& script, bool caseSensitive,
                              const std::string& terminator) {
   if (script.empty()) return {};
-  // An empty terminator would match everywhere without consuming anything: it does not split.
-  auto [at, end] = terminator.empty() ? std::make_pair(std::string::npos, std::string::npos)
-                                      : findText(script, terminator, caseSensitive);
-  if (at == std::string::npos) return std::exchange(script, std::string());
-  std::string statement = TrimText(script.substr(0, at));
-  script = TrimText(script.substr(end));
+  StatementReader reader(std::move(script), caseSensitive, terminator, false);
+  std::string statement;
+  reader.Next(statement);
+  script = reader.Remaining();
   return statement;
 }
 
@@ -291,22 +353,10 @@ std::string GetNextStatement(std::string& script, bool caseSensitive) {
 std::string GetNextStatementByLine(std::string& script, bool caseSensitive,
                                    const std::string& terminator) {
   if (script.empty()) return {};
-  std::vector<std::string> lines = splitLines(script);
-  auto first = lines.cbegin();
-  auto cut = lines.cend();
-  if (!terminator.empty()) {
-    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
-      if (!sameText(TrimText(*it), terminator, caseSensitive)) continue;
-      if (it == lines.cbegin()) {
-        first = it + 1;  // a terminator line at the very start is skipped
-        continue;
-      }
-      cut = it;
-      break;
-    }
-  }
-  std::string statement = joinLinesCrLf(first, cut);
-  script = joinLinesCrLf(cut, lines.cend());
+  StatementReader reader(std::move(script), caseSensitive, terminator, true);
+  std::string statement;
+  reader.Next(statement);
+  script = reader.Remaining();
   return statement;
 }
 

@@ -81,6 +81,30 @@ std::string GetNextStatement(std::string& script, bool caseSensitive);
 std::string GetNextStatementByLine(std::string& script, bool caseSensitive,
                                    const std::string& terminator);
 std::string GetNextStatementByLine(std::string& script, bool caseSensitive);
+// Reads a script's statements one after the other exactly as repeated GetNextStatement (or, with
+// `byLine`, GetNextStatementByLine) calls cut them, without copying the rest of the script at
+// every statement: what a run over a long script uses.
+class StatementReader {
+ public:
+  StatementReader(std::string script, bool caseSensitive, std::string terminator, bool byLine);
+  // The next statement; false when the script is used up.
+  bool Next(std::string& statement);
+  // What the in-out forms leave in their script after the statements read so far.
+  std::string Remaining() const;
+
+ private:
+  std::string NextByTerminator();
+  std::string NextByLine();
+  bool IsTerminatorLine(std::size_t begin, std::size_t end) const;
+
+  std::string text_;
+  std::string terminator_;
+  bool caseSensitive_;
+  bool byLine_;
+  std::size_t position_ = 0;
+  std::size_t end_;  // the terminator form trims the rest's end once a cut was made
+};
+
 std::string StripComments(const std::string& text);
 std::string StripBlockComments(const std::string& text);
 std::string StripLineComments(const std::string& text, const std::string& marker);

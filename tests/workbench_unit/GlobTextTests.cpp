@@ -14,13 +14,23 @@ std::vector<std::string> splitAll(std::string script, bool caseSensitive, const 
                                   bool byLine) {
   std::vector<std::string> statements;
   for (int guard = 0; !script.empty(); ++guard) {
-    if (guard > 100) {
+    if (guard > 100000) {
       ADD_FAILURE() << "splitter does not consume the script";
       break;
     }
     statements.push_back(byLine ? GetNextStatementByLine(script, caseSensitive, term)
                                 : GetNextStatement(script, caseSensitive, term));
   }
+  return statements;
+}
+
+// The same statements through one StatementReader.
+std::vector<std::string> readAll(std::string script, bool caseSensitive, const std::string& term,
+                                 bool byLine) {
+  StatementReader reader(std::move(script), caseSensitive, term, byLine);
+  std::vector<std::string> statements;
+  for (std::string statement; reader.Next(statement);) statements.push_back(statement);
+  EXPECT_EQ(reader.Remaining(), "");
   return statements;
 }
 
@@ -39,6 +49,7 @@ class StatementSplit : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(StatementSplit, CutsAtTheTerminator) {
   const SplitCase& c = GetParam();
   EXPECT_EQ(splitAll(c.script, c.caseSensitive, c.terminator, false), c.statements);
+  EXPECT_EQ(readAll(c.script, c.caseSensitive, c.terminator, false), c.statements);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,6 +75,7 @@ class LineSplit : public ::testing::TestWithParam<SplitCase> {};
 TEST_P(LineSplit, CutsOnlyAtTerminatorLines) {
   const SplitCase& c = GetParam();
   EXPECT_EQ(splitAll(c.script, c.caseSensitive, c.terminator, true), c.statements);
+  EXPECT_EQ(readAll(c.script, c.caseSensitive, c.terminator, true), c.statements);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,6 +97,28 @@ TEST(StatementSplit, RemainderOfLineModeStartsWithTheTerminatorLine) {
   std::string script = "a\nGO\nb\n";
   EXPECT_EQ(GetNextStatementByLine(script, true, "GO"), "a\r\n");
   EXPECT_EQ(script, "GO\r\nb\r\n");
+}
+
+TEST(StatementSplit, ReaderLeavesWhatTheInOutFormsLeave) {
+  StatementReader reader(" a ;\n b ; c \n", true, ";", false);
+  std::string statement;
+  ASSERT_TRUE(reader.Next(statement));
+  EXPECT_EQ(statement, "a");
+  EXPECT_EQ(reader.Remaining(), "b ; c");
+  StatementReader lines("a\rGO\nb\r\nGO\nc", true, "GO", true);
+  ASSERT_TRUE(lines.Next(statement));
+  EXPECT_EQ(lines.Remaining(), "GO\r\nb\r\nGO\r\nc\r\n");
+}
+
+TEST(StatementSplit, ReaderOverALongMixedScriptMatchesTheInOutForms) {
+  std::string script;
+  for (int i = 0; i < 2000; ++i)
+    script += "insert into t values (" + std::to_string(i) + (i % 7 ? ");\r\n" : ") GO\n go\n");
+  for (bool byLine : {false, true})
+    for (const char* term : {";", "go", "GO"})
+      for (bool caseSensitive : {false, true})
+        EXPECT_EQ(readAll(script, caseSensitive, term, byLine), splitAll(script, caseSensitive, term, byLine))
+            << term << byLine << caseSensitive;
 }
 
 TEST(StatementSplit, TwoArgumentFormsUseTheGlobalTerminator) {
