@@ -153,7 +153,9 @@ std::string ReadSetting(const std::string& name, const std::string& defaultValue
 }
 
 void WriteSetting(const std::string& name, const std::string& value) {
+  // Written through at once, as another instance of the program may read it next.
   SettingsKey().setValue(qs(name), qs(value));
+  SettingsKey().sync();
 }
 
 std::string DataSourceGroup(const std::string& dataSource) {

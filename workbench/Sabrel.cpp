@@ -32,6 +32,7 @@ int main(int argc, char* argv[]) {
     }
   }
   CloseDebugLog();
+  CloseSettingsKey();
   SetHost(nullptr);
   return status;
 }

@@ -112,8 +112,11 @@ TEST_F(ConnectionTest, GoodLoginConnectsAndReadsTheDriverInformation) {
   EXPECT_TRUE(db.AutoCommit);
   EXPECT_EQ(db.DSN, login.dsn);
   EXPECT_EQ(db.GetDBMSName(), kPostgres ? "PostgreSQL" : "SQLite");
-  if (kPostgres) EXPECT_EQ(db.GetDatabaseName(), database);
-  else EXPECT_FALSE(db.GetDatabaseName().empty());
+  if (kPostgres) {
+    EXPECT_EQ(db.GetDatabaseName(), database);
+  } else {
+    EXPECT_FALSE(db.GetDatabaseName().empty());
+  }
   EXPECT_EQ(db.OwnerQualified, kPostgres);
   EXPECT_EQ(db.IdentifierQuote, "\"");
   EXPECT_TRUE(std::regex_match(db.DriverODBCVer, std::regex("0[23]\\.[0-9]{2}"))) << db.DriverODBCVer;
@@ -236,7 +239,9 @@ TEST_F(ConnectionTest, WarningsAreReportedAsTheirMessageText) {
   EXPECT_EQ(db.ErrorList[0].NativeError, 0);
   EXPECT_EQ(text.find("SQL Error State"), std::string::npos);
   EXPECT_EQ(text.substr(0, db.ErrorList[0].Message.size()), db.ErrorList[0].Message);
-  if (kPostgres) EXPECT_NE(text.find("careful now"), std::string::npos);
+  if (kPostgres) {
+    EXPECT_NE(text.find("careful now"), std::string::npos);
+  }
   EXPECT_EQ(db.LastSQLState, state);
   ASSERT_EQ(host.Boxes().size(), 1u);
   EXPECT_EQ(host.Boxes()[0].caption, "ODBC Warning");

@@ -35,6 +35,10 @@ TEST_F(SettingsTest, ReadGivesTheDefaultForMissingAndEmptyValues) {
   EXPECT_EQ(ReadSetting("Name", "dflt"), "value with blanks ");
   WriteSetting("Unicode", "Größe");
   EXPECT_EQ(ReadSetting("Unicode", ""), "Größe");
+  for (std::string value : {"a, b", "\"quoted\"", "x=y;z", "back\\slash", "@Variant(0)"}) {
+    WriteSetting("Tricky", value);
+    EXPECT_EQ(ReadSetting("Tricky", ""), value);
+  }
 }
 
 TEST_F(SettingsTest, ValuesSurviveReopeningTheStore) {
