@@ -32,11 +32,12 @@ CMorvelDialog::CMorvelDialog(QWidget* parent) : QDialog(parent)
 }
 
 CMorvelDialog::CMorvelDialog(UINT templateId, QWidget* parent)
-    : QDialog(parent), m_templateId(templateId), m_brush(ToQColor(DialogClientColor()))
+    : QDialog(parent), m_templateId(templateId)
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setMouseTracking(true);
     m_skin.LoadForDialog();
+    m_brush = QBrush(ToQColor(DialogClientColor()));
     qApp->installEventFilter(this);
     OnCreate();
 }

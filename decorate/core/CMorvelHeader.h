@@ -44,6 +44,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
     SkinStore& Skin() { return m_skin.Get(); }
+    const SkinStore& Skin() const { return m_skin.Get(); }
 
     EmbeddedSkin m_skin;
     int m_spacing = 6;

@@ -144,6 +144,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
     SkinStore& Skin() { return m_skin.Get(); }
+#if MORVEL_OLDER_BUILD
+    // Three-way comparison of two sort keys; rows without a key sort after all others.
+    static int CompareFunc(const QString* first, const QString* second, bool ascending);
+#endif
 
 private:
     void InitBuild();
@@ -157,7 +161,9 @@ private:
     ListModel* m_model;
     ListCellDelegate* m_delegate;
     QList<QPixmap> m_imageList;
+#if !MORVEL_OLDER_BUILD
     std::optional<QFont> m_font;
+#endif
     bool m_underLine = true;
     bool m_resize = true;
 #if MORVEL_OLDER_BUILD

@@ -35,9 +35,11 @@ int ListModel::InsertColumn(int column, const Column& definition)
 {
     column = std::clamp(column, 0, columnCount());
     beginInsertColumns(QModelIndex(), column, column);
+    // Rows made before the first column already hold their label as column 0's text.
+    const bool firstColumn = m_columns.empty();
     m_columns.insert(m_columns.begin() + column, definition);
     for (Row& row : m_rows) {
-        if (static_cast<size_t>(column) <= row.texts.size())
+        if (!firstColumn && static_cast<size_t>(column) <= row.texts.size())
             row.texts.insert(row.texts.begin() + column, QString());
     }
     endInsertColumns();

@@ -106,9 +106,9 @@ void CloseButton(QPainter& p, int w, int h, const QColor& face, const QColor& cr
     p.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
 }
 
-void ButtonBack(QPainter& p, int w, int h)
+void ButtonBack(QPainter& p, int w, int h, const QColor& transparent)
 {
-    p.fillRect(0, 0, w, h, Qt::black);  // outside the rounded face: the transparent colour
+    p.fillRect(0, 0, w, h, transparent);  // outside the rounded face
     p.setRenderHint(QPainter::Antialiasing, false);
     QPainterPath face;
     face.addRoundedRect(QRectF(0, 0, w - 1, h - 1), 5, 5);
@@ -269,7 +269,7 @@ int main(int argc, char** argv)
         {10000, Bitmap(26, 18, [](QPainter& p, int w, int h) { CloseButton(p, w, h, QColor(0xdd, 0xe6, 0xf2), QColor(0x4a, 0x5d, 0x78), 0); })},
         {10001, Bitmap(26, 18, [](QPainter& p, int w, int h) { CloseButton(p, w, h, QColor(0xa8, 0x2f, 0x28), Qt::white, 1); })},
         {10002, Bitmap(26, 18, [](QPainter& p, int w, int h) { CloseButton(p, w, h, QColor(0xe2, 0x53, 0x48), Qt::white, 0); })},
-        {10003, Bitmap(90, 27, [](QPainter& p, int w, int h) { ButtonBack(p, w, h); })},
+        {10003, Bitmap(90, 27, [](QPainter& p, int w, int h) { ButtonBack(p, w, h, Qt::black); })},
         {10004, Bitmap(1, 40, [](QPainter& p, int w, int h) { CaptionColumn(p, 0, w, h); })},
         {10005, Bitmap(10, 40, [](QPainter& p, int w, int h) {
              CaptionColumn(p, 0, w, h);
@@ -332,6 +332,9 @@ int main(int argc, char** argv)
         ok &= Save(image, QStringLiteral("%1/bitmap/%2.png").arg(decorate).arg(id));
     for (const auto& [id, source] : olderBitmaps)
         ok &= Save(bitmaps.at(source), QStringLiteral("%1/bitmap/%2.png").arg(older).arg(id));
+    // The older build's buttons take magenta as their transparent colour.
+    ok &= Save(Bitmap(90, 27, [](QPainter& p, int w, int h) { ButtonBack(p, w, h, QColor(255, 0, 255)); }),
+               older + QStringLiteral("/bitmap/50011.png"));
     for (int size : {16, 32, 48, 96}) {
         for (const auto& [group, paint] : icons)
             ok &= Save(Icon(size, paint), QStringLiteral("%1/icon/%2_%3.png").arg(decorate).arg(group).arg(size));
