@@ -76,14 +76,15 @@ class TextColumn final : public BoundColumn {
     return SQLBindCol(statement, column, SQL_C_CHAR, buffer_.data(),
                       static_cast<SQLLEN>(buffer_.size()), &indicator_);
   }
-  // Empty for NULL.
-  std::string Value() const { return IsNull() ? std::string() : std::string(buffer_.data()); }
+  // Empty for NULL; a value the buffer cut keeps only whole characters.
+  std::string Value() const {
+    return IsNull() ? std::string() : DropIncompleteTail(std::string(buffer_.data()));
+  }
   // Copies the value, NUL-terminated, into a record's buffer of `size` bytes.
   void CopyTo(char* target, std::size_t size) const {
-    std::string value = Value();
-    std::size_t length = std::min(value.size(), size - 1);
-    std::memcpy(target, value.data(), length);
-    target[length] = '\0';
+    std::string value = CutToBuffer(Value(), size);
+    std::memcpy(target, value.data(), value.size());
+    target[value.size()] = '\0';
   }
 
  private:
@@ -132,8 +133,8 @@ bool AllocateStatement(TDereviDB& db, CatalogStatement& statement, const std::st
   return false;
 }
 
-// Runs a catalog call's result; a failed call is reported and logged after `failureLine` and ends
-// the read before any fetch.
+// Whether a catalog call succeeded; a failed one is reported and logged after `failureLine`, and
+// the read ends there, before any fetch.
 bool CatalogCallSucceeded(TDereviDB& db, SQLRETURN rc, const CatalogStatement& statement,
                           const std::string& failureLine) {
   if (SQL_SUCCEEDED(rc)) return true;
@@ -192,9 +193,14 @@ void SendCatalogProgress(TDereviDB& db, const std::string& owner, const std::str
                             reinterpret_cast<std::intptr_t>(text.c_str()));
 }
 
-std::int32_t ClampToInt32(long long value) {
-  return static_cast<std::int32_t>(std::clamp<long long>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+// Sizes the driver reports in wider integers, kept within the records' 32-bit fields.
+template <typename Integer>
+std::int32_t ToInt32(Integer value) {
+  constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+  if (std::cmp_less(value, lowest)) return lowest;
+  if (std::cmp_greater(value, highest)) return highest;
+  return static_cast<std::int32_t>(value);
 }
 
 bool EqualNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -345,15 +351,16 @@ bool TDereviDB::GetOwners(std::vector<std::string>& owners) {
     return false;
   }
   // Empty catalog, table and type with "%" as schema asks for the list of schemas.
-  SQLRETURN rc = SQLTables(statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>("")), 0,
-                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(SQL_ALL_SCHEMAS)),
-                           SQL_NTS, reinterpret_cast<SQLCHAR*>(const_cast<char*>("")), 0,
-                           reinterpret_cast<SQLCHAR*>(const_cast<char*>("")), 0);
+  CatalogArgument empty = CatalogArgument::Text("");
+  CatalogArgument allSchemas = CatalogArgument::Text(SQL_ALL_SCHEMAS);
+  SQLRETURN rc = SQLTables(statement.Get(), empty.Data(), empty.Length(), allSchemas.Data(),
+                           allSchemas.Length(), empty.Data(), empty.Length(), empty.Data(),
+                           empty.Length());
   if (!CatalogCallSucceeded(*this, rc, statement, "SQLTables returned an error. Message:")) {
     return false;
   }
-  TextColumn schema(256), name(256);
-  if (!BindColumns(*this, statement, {{2, &schema}, {3, &name}})) return false;
+  TextColumn schema(256);
+  if (!BindColumns(*this, statement, {{2, &schema}})) return false;
   while (FetchRow(*this, statement, kTableFetch)) {
     std::string owner = schema.Value();
     if (!TrimText(owner).empty() &&
@@ -486,11 +493,10 @@ bool TDereviDB::GetResultColumns(std::vector<TDBFields>& list, SQLHSTMT statemen
     TDBFields field;
     field.Name = reinterpret_cast<const char*>(name);
     field.TypeName = reinterpret_cast<const char*>(typeName);
-    field.DisplaySize = ClampToInt32(displaySize);
+    field.DisplaySize = ToInt32(displaySize);
     field.SQLType = sqlType;
     field.CType = GetCType(sqlType);
-    field.ColumnSize = ClampToInt32(static_cast<long long>(
-        std::min<SQLULEN>(columnSize, std::numeric_limits<std::int32_t>::max())));
+    field.ColumnSize = ToInt32(columnSize);
     field.Decimals = decimals;
     field.IsLong = sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY;
     list.push_back(field);
