@@ -294,6 +294,29 @@ TEST_F(JobList, HeaderStripAndSeparatorsFromTheSkin)
     EXPECT_TRUE(HasColor(shot, QRect(border + header->sectionSize(1) + 2, 4, header->sectionSize(2), 16), Qt::black, 60));
 }
 
+TEST_F(JobList, ColumnBordersDragOnlyWhileResizeIsEnabled)
+{
+    CMorvelHeader* header = list.GetHeaderCtrl();
+    auto drag = [&](int dx) {
+        const int border = header->sectionViewportPosition(3) + header->sectionSize(3) - 1;
+        const QPoint from(border, header->height() / 2);
+        SendMouse(header->viewport(), QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        SendMouse(header->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(header->viewport(), QEvent::MouseMove, from + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+        SendMouse(header->viewport(), QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+    };
+    const int before = list.GetColumnWidth(3);
+    drag(-40);
+    EXPECT_EQ(list.GetColumnWidth(3), before - 40);
+    list.EnableResize(FALSE_);
+    drag(-40);
+    EXPECT_EQ(list.GetColumnWidth(3), before - 40);
+    drag(-10000);  // never to nothing, even when enabled
+    list.EnableResize(TRUE_);
+    drag(-10000);
+    EXPECT_GE(list.GetColumnWidth(3), 1);
+}
+
 TEST(EmptyList, NoticeTenPixelsBelowTheHeader)
 {
     CMorvelListCtrl list;
