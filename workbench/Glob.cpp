@@ -183,16 +183,19 @@ void WriteDataSourceSetting(const std::string& dataSource, const std::string& na
   WriteSetting(DataSourceGroup(dataSource) + "/" + name, value);
 }
 
+int TextToInt(const std::string& text, int fallback) {
+  char* end = nullptr;
+  errno = 0;
+  long parsed = std::strtol(text.c_str(), &end, 10);
+  bool whole = !text.empty() && *end == '\0' && errno == 0 && parsed >= INT32_MIN &&
+               parsed <= INT32_MAX && !isLowCode(text.front());
+  return whole ? int(parsed) : fallback;
+}
+
 void LoadSettingsGlobals() {
   QueryTerminator = ReadSetting("QueryTerminator", ";");
   ParseComments = ReadSetting("ParseComments", "No") == "Yes";
-  std::string count = ReadSetting("BrowseCount", "100");
-  char* end = nullptr;
-  errno = 0;
-  long parsed = std::strtol(count.c_str(), &end, 10);
-  bool whole = !count.empty() && *end == '\0' && errno == 0 && parsed >= INT32_MIN &&
-               parsed <= INT32_MAX && !isLowCode(count.front());
-  BrowseCount = whole ? int(parsed) : 100;
+  BrowseCount = TextToInt(ReadSetting("BrowseCount", "100"), 100);
   selectRowInGrid = ReadSetting("selectRowInGrid", "0") != "0";
   ShowWarnings = ReadSetting("ShowWarnings", "Yes") == "Yes";
   RightAlignNums = ReadSetting("RightAlignNums", "0") == "1";

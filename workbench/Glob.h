@@ -49,6 +49,8 @@ std::string ReadDataSourceSetting(const std::string& dataSource, const std::stri
                                   const std::string& defaultValue);
 void WriteDataSourceSetting(const std::string& dataSource, const std::string& name,
                             const std::string& value);
+// A whole decimal number (optional sign, nothing around it), or `fallback`.
+int TextToInt(const std::string& text, int fallback);
 // Reads the settings globals above with their defaults and read rules.
 void LoadSettingsGlobals();
 // Writes them back in the forms the options dialog uses ("Yes"/"No" or "1"/"0").
