@@ -171,7 +171,6 @@ void CMorvelDialog::paintEvent(QPaintEvent*)
 
 void CMorvelDialog::OnActivate(bool active)
 {
-    m_active = active;
     if (!m_caption)
         return;
     m_captionColor = CaptionColor(active);
@@ -293,7 +292,7 @@ void CMorvelDialog::mouseMoveEvent(QMouseEvent* event)
         return QDialog::mouseMoveEvent(event);
     if (!IsNonClient(pos)) {
         if (m_trackingLeave)
-            leaveEvent(event);
+            OnNcMouseLeave();
         return QDialog::mouseMoveEvent(event);
     }
     m_trackingLeave = true;
@@ -349,6 +348,11 @@ void CMorvelDialog::mouseReleaseEvent(QMouseEvent* event)
 void CMorvelDialog::leaveEvent(QEvent* event)
 {
     QDialog::leaveEvent(event);
+    OnNcMouseLeave();
+}
+
+void CMorvelDialog::OnNcMouseLeave()
+{
     if (!m_caption)
         return;
     m_trackingLeave = false;

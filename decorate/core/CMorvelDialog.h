@@ -72,6 +72,7 @@ protected:
 
 private:
     void ShowCloseImage(UINT id);
+    void OnNcMouseLeave();
     void UpdateMargins();
     bool IsNonClient(QPoint pos) const;
 
@@ -82,7 +83,6 @@ private:
     bool m_closePressed = false;
     bool m_trackingLeave = false;
     bool m_translucentMove = false;
-    bool m_active = false;
     bool m_caption = true;
     COLORREF m_captionColor = 0;
     QSize m_pieceSize[kPieceCount];

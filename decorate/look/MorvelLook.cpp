@@ -90,7 +90,7 @@ public:
             const int row = jobs.InsertItem(i, QString::number(i + 1));
             jobs.SetItemText(row, 1, QString::fromLatin1(r.status), r.statusColor, kNoColor);
             jobs.SetItemText(row, 2, QString::fromLatin1(r.type));
-            jobs.SetItemImage(row, 2, r.image, FALSE_);
+            jobs.SetItemImage(row, 2, r.image, kFalse);
             jobs.SetItemText(row, 3, QString::fromLatin1(r.name));
             jobs.SetItemText(row, 4, QString::fromLatin1(r.lastRun));
         }
