@@ -1,8 +1,11 @@
 #include "Main.h"
 
+#include "About.h"
 #include "BatchRun.h"
+#include "PConfig.h"
 #include "Glob.h"
 #include "QryThread.h"
+#include "SyntaxStyles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -214,6 +217,16 @@ void TMainForm::mnuResultGridClick() {
   WriteSetting("ResultInGrid", "1");
 }
 
+void TMainForm::Options1Click() { TfrmConfig(this).exec(); }
+
+void TMainForm::SyntaxHighlighting1Click() {
+  if (frmAbout) TfrmSyntaxStyles(this).Execute(frmAbout->parMain);
+}
+
+void TMainForm::HelpAbout() {
+  if (frmAbout) frmAbout->exec();
+}
+
 void TMainForm::WindowTile() { mdiArea_->tileSubWindows(); }
 void TMainForm::WindowCascade() { mdiArea_->cascadeSubWindows(); }
 
@@ -315,8 +328,9 @@ void TMainForm::BuildMenus() {
   pending(window(AddItem(edit, "&Find ...", QKeySequence("Ctrl+F"))));
   pending(window(AddItem(edit, "&Search Again", QKeySequence("F3"))));
   pending(window(AddItem(edit, "&Replace", QKeySequence("Ctrl+R"))));
-  pending(AddItem(edit, "&Options..."));
-  pending(AddItem(edit, "Syntax Highlighting..."));
+  connect(AddItem(edit, "&Options..."), &QAction::triggered, this, &TMainForm::Options1Click);
+  syntaxItem_ = AddItem(edit, "Syntax Highlighting...");
+  connect(syntaxItem_, &QAction::triggered, this, &TMainForm::SyntaxHighlighting1Click);
 
   QMenu* view = menuBar()->addMenu("&View");
   pending(window(AddItem(view, "Quer&y", QKeySequence("Alt+Y"))));
@@ -348,7 +362,8 @@ void TMainForm::BuildMenus() {
   connect(WindowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
 
   QMenu* help = menuBar()->addMenu("&Help");
-  pending(AddItem(help, "&About..."));
+  aboutItem_ = AddItem(help, "&About...");
+  connect(aboutItem_, &QAction::triggered, this, &TMainForm::HelpAbout);
 }
 
 void TMainForm::FillWindowMenu() {
@@ -375,6 +390,9 @@ void TMainForm::UpdateMenuItems() {
   for (QAction* item : windowItems_)
     item->setEnabled(haveWindow && std::find(pendingItems_.begin(), pendingItems_.end(), item) ==
                                        pendingItems_.end());
+  // The about form owns the highlighting scheme; it is made right after the frame.
+  syntaxItem_->setEnabled(frmAbout != nullptr);
+  aboutItem_->setEnabled(frmAbout != nullptr);
   newItem_->setEnabled(bool(queryWindowFactory));
   openItem_->setEnabled(bool(queryWindowFactory));
 }

@@ -57,6 +57,9 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
   void FileCloseItemClick();
   void FilePrintSetup();
   void FileExit();
+  void Options1Click();
+  void SyntaxHighlighting1Click();
+  void HelpAbout();
   void mnuResultTextClick();
   void mnuResultGridClick();
   void WindowTile();
@@ -91,6 +94,8 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
   QAction* mnuResultGrid = nullptr;
   QAction* newItem_ = nullptr;
   QAction* openItem_ = nullptr;
+  QAction* syntaxItem_ = nullptr;
+  QAction* aboutItem_ = nullptr;
   // Items enabled only while a query window is open.
   std::vector<QAction*> windowItems_;
   // Items whose target the query window brings; they stay disabled until it connects them.

@@ -1,6 +1,7 @@
 // The Sabrel program. An auto-close run without the usage box is unattended: it runs the batch
 // tasks without a window (so it also works where no display is available) and its exit code says
 // whether every task succeeded. Otherwise the frame window starts and runs them from its timer.
+#include "About.h"
 #include "BatchRun.h"
 #include "CmdLineOpt.h"
 #include "Glob.h"
@@ -52,6 +53,8 @@ int main(int argc, char* argv[]) {
   int exitCode = 0;
   {
     TMainForm frame(parameters);
+    TfrmAbout about(&frame);
+    frame.UpdateMenuItems();
     if (!frame.CmdLineOpt().AutoClose) frame.show();
     app.exec();
     exitCode = frame.ExitCode();

@@ -1,5 +1,6 @@
 // The frame window: menus, query windows, recent files, geometry, result mode, the start-up
 // timer with its batch tasks and the usage box.
+#include "About.h"
 #include "BatchTestSupport.h"
 #include "CmdLineOpt.h"
 #include "Glob.h"
@@ -81,12 +82,17 @@ TEST_F(MainForm, MenusComeInTheirOrderAndItemsOfLaterWindowsStayDisabled) {
   EXPECT_EQ(frame.MenuItem("E&xecute")->shortcut(), QKeySequence("Alt+X"));
   EXPECT_EQ(frame.MenuItem("Uncomment Block")->shortcut(), QKeySequence("Shift+Ctrl+B"));
 
-  for (const char* enabled : {"P&rint Setup...", "E&xit", "Display Result In &Text"})
+  for (const char* enabled : {"P&rint Setup...", "E&xit", "Display Result In &Text", "&Options..."})
     EXPECT_TRUE(frame.MenuItem(enabled)->isEnabled()) << enabled;
-  // No query window can be made yet, and the items that act on one are off.
+  // No query window can be made yet, and the items that act on one are off; so are the items
+  // of the about form until it exists.
   for (const char* disabled : {"&New", "&Open...", "&Close", "&Tile", "&Save", "E&xecute",
-                               "&Options...", "Syntax Highlighting...", "&About..."})
+                               "Syntax Highlighting...", "&About..."})
     EXPECT_FALSE(frame.MenuItem(disabled)->isEnabled()) << disabled;
+  TfrmAbout about(&frame);
+  frame.UpdateMenuItems();
+  EXPECT_TRUE(frame.MenuItem("Syntax Highlighting...")->isEnabled());
+  EXPECT_TRUE(frame.MenuItem("&About...")->isEnabled());
 }
 
 TEST_F(MainForm, QueryWindowsEnableTheWindowItems) {
