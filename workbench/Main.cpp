@@ -6,6 +6,7 @@
 #include "Glob.h"
 #include "QryThread.h"
 #include "SyntaxStyles.h"
+#include "Work.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -62,7 +63,11 @@ TMainForm::TMainForm(const std::vector<std::string>& parameters, QWidget* parent
   FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // Query windows still open go with the MDI area after this object's members: their activation
+  // changes must not reach the half-destroyed frame.
+  disconnect(mdiArea_, nullptr, this, nullptr);
+}
 
 std::intptr_t TMainForm::HandleMessage(int, std::intptr_t, std::intptr_t) { return 0; }
 
@@ -289,6 +294,12 @@ void TMainForm::BuildMenus() {
     action->setEnabled(false);
     return action;
   };
+  // The item runs `command` of the active query window.
+  auto forwardToWindow = [this](QAction* action, void (TfrmWork::*command)()) {
+    connect(action, &QAction::triggered, this, [this, command] {
+      if (TfrmWork* active = ActiveQueryWindow()) (active->*command)();
+    });
+  };
 
   QMenu* file = menuBar()->addMenu("&File");
   newItem_ = AddItem(file, "&New");
@@ -333,17 +344,20 @@ void TMainForm::BuildMenus() {
   connect(syntaxItem_, &QAction::triggered, this, &TMainForm::SyntaxHighlighting1Click);
 
   QMenu* view = menuBar()->addMenu("&View");
-  pending(window(AddItem(view, "Quer&y", QKeySequence("Alt+Y"))));
-  pending(window(AddItem(view, "&Results", QKeySequence("Alt+R"))));
-  pending(window(AddItem(view, "&Catalog", QKeySequence("Alt+C"))));
+  forwardToWindow(window(AddItem(view, "Quer&y", QKeySequence("Alt+Y"))), &TfrmWork::ViewQueryItemClick);
+  forwardToWindow(window(AddItem(view, "&Results", QKeySequence("Alt+R"))),
+                  &TfrmWork::ViewResultsItemClick);
+  forwardToWindow(window(AddItem(view, "&Catalog", QKeySequence("Alt+C"))),
+                  &TfrmWork::ViewCatalogItemClick);
   pending(window(AddItem(view, "SQL &Wizard", QKeySequence("Shift+Alt+W"))));
   pending(window(AddItem(view, "New Table Wizard", QKeySequence("Alt+T"))));
   pending(window(AddItem(view, "&Query History")));
 
   QMenu* query = menuBar()->addMenu("&Query");
-  pending(window(AddItem(query, "E&xecute", QKeySequence("Alt+X"))));
-  pending(window(AddItem(query, "&Cancel")));
-  pending(window(AddItem(query, "&New Query")));
+  forwardToWindow(window(AddItem(query, "E&xecute", QKeySequence("Alt+X"))),
+                  &TfrmWork::btnRunQueryClick);
+  forwardToWindow(window(AddItem(query, "&Cancel")), &TfrmWork::btnStopQueryClick);
+  forwardToWindow(window(AddItem(query, "&New Query")), &TfrmWork::btnNewClick);
   mnuResultText = AddItem(query, "Display Result In &Text");
   mnuResultText->setCheckable(true);
   connect(mnuResultText, &QAction::triggered, this, &TMainForm::mnuResultTextClick);
@@ -395,6 +409,11 @@ void TMainForm::UpdateMenuItems() {
   aboutItem_->setEnabled(frmAbout != nullptr);
   newItem_->setEnabled(bool(queryWindowFactory));
   openItem_->setEnabled(bool(queryWindowFactory));
+}
+
+TfrmWork* TMainForm::ActiveQueryWindow() const {
+  QMdiSubWindow* active = mdiArea_->activeSubWindow();
+  return active ? qobject_cast<TfrmWork*>(active->widget()) : nullptr;
 }
 
 QAction* TMainForm::MenuItem(const QString& caption) const {

@@ -18,6 +18,7 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QTimer;
+class TfrmWork;
 
 class TMainForm final : public QMainWindow, public MessageReceiver {
   Q_OBJECT
@@ -47,6 +48,8 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
   QMdiArea* MdiArea() const { return mdiArea_; }
   // A menu item by its caption (with its "&"), for the query window and tests; null when none.
   QAction* MenuItem(const QString& caption) const;
+  // The query window of the active MDI child, or none.
+  TfrmWork* ActiveQueryWindow() const;
   // The exit code of the program once the frame has closed: non-zero after a failed batch task
   // in auto-close mode.
   int ExitCode() const { return exitCode_; }

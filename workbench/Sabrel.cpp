@@ -7,6 +7,7 @@
 #include "Glob.h"
 #include "Main.h"
 #include "QtHost.h"
+#include "Work.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -50,6 +51,8 @@ int main(int argc, char* argv[]) {
   QtHost host;
   SetHost(&host);
   OpenSettingsKey();
+  TMainForm::SetQueryWindowFactory(
+      [](TMainForm& frame) -> QWidget* { return new TfrmWork(nullptr, &frame); });
   int exitCode = 0;
   {
     TMainForm frame(parameters);

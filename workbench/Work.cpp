@@ -582,6 +582,12 @@ void TfrmWork::cmbQueriesClick(int index) {
   currentSet = index;
 }
 
+void TfrmWork::ViewQueryItemClick() { ui->pgcMain->setCurrentWidget(ui->tbQuery); }
+
+void TfrmWork::ViewResultsItemClick() { ui->pgcMain->setCurrentWidget(ui->tbResult); }
+
+void TfrmWork::ViewCatalogItemClick() { ui->pgcMain->setCurrentWidget(ui->tbCatalog); }
+
 void TfrmWork::UpdateCursorPosition() {
   int line = 0, column = 0;
   if (ui->pgcMain->currentWidget() == ui->tbQuery) {

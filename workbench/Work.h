@@ -100,6 +100,10 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void btnClearQueriesClick();
   void cmbQueriesClick(int index);
   void tmrWorldTimer();
+  // The frame's View items: the window's query, result or catalog page.
+  void ViewQueryItemClick();
+  void ViewResultsItemClick();
+  void ViewCatalogItemClick();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -106,10 +106,11 @@ TEST_F(MainForm, QueryWindowsEnableTheWindowItems) {
   ASSERT_EQ(windows.size(), 2);
   EXPECT_EQ(windows[0]->widget()->windowTitle(), "Query - Untitled 1");
   EXPECT_EQ(windows[1]->widget()->windowTitle(), "Query - Untitled 2");
-  for (const char* enabled : {"&Close", "&Tile", "&Cascade", "&Arrange All"})
+  for (const char* enabled : {"&Close", "&Tile", "&Cascade", "&Arrange All", "E&xecute", "&Cancel",
+                              "&New Query", "Quer&y", "&Results", "&Catalog"})
     EXPECT_TRUE(frame.MenuItem(enabled)->isEnabled()) << enabled;
-  // Items whose target the query window brings stay off until it connects them.
-  for (const char* pending : {"&Save", "E&xecute", "&Find ..."})
+  // Items whose target a later part of the query window brings stay off until it connects them.
+  for (const char* pending : {"&Save", "&Find ...", "&Export"})
     EXPECT_FALSE(frame.MenuItem(pending)->isEnabled()) << pending;
 
   // A queued file is taken by the new window, which keeps its own caption.
