@@ -208,7 +208,7 @@ void TDereviDB::DateTimeToTimestamp(const QDateTime& dateTime, SQL_TIMESTAMP_STR
 namespace {
 
 // Lines of the batch output gathered into large writes; the file gets the same bytes as one
-// WriteOutput per line.
+// WriteOutput per line. Lines are kept with their CR LF; WriteOutput adds the last one.
 class TOutputLines {
  public:
   explicit TOutputLines(TDereviDB& db) : db_(db) {}
@@ -216,13 +216,22 @@ class TOutputLines {
   TOutputLines(const TOutputLines&) = delete;
   TOutputLines& operator=(const TOutputLines&) = delete;
 
-  void Add(const std::string& line) {
-    if (lines_++ > 0) pending_ += "\r\n";
-    pending_ += line;
+  void Add(std::string_view line) {
+    pending_.append(line);
+    EndLine();
+  }
+  // The buffer a line is appended to in place; EndLine completes it.
+  std::string& Buffer() { return pending_; }
+  void EndLine() {
+    pending_ += "\r\n";
+    ++lines_;
     if (pending_.size() >= kOutputFlushBytes) Flush();
   }
   void Flush() {
-    if (lines_ > 0) db_.WriteOutput(pending_);
+    if (lines_ > 0) {
+      pending_.resize(pending_.size() - 2);
+      db_.WriteOutput(pending_);
+    }
     pending_.clear();
     lines_ = 0;
   }
@@ -293,7 +302,6 @@ class TBatchResultWriter {
 
     bool ok = true;
     SQLLEN rows = 0;
-    std::string line;
     for (;;) {
       fetched = 0;
       SQLRETURN rc = SQLFetch(db_.hStmt);
@@ -306,13 +314,13 @@ class TBatchResultWriter {
       bool rowErrorReported = false;
       for (SQLULEN r = 0; r < fetched; ++r) {
         if (status[r] == SQL_ROW_NOROW) continue;
-        line.clear();
         if (status[r] == SQL_ROW_ERROR) {
           // The driver could not read this row's values: the row stays empty, as a value read
           // that fails ends the row's columns.
           if (!rowErrorReported) ok = Failure("SQLFetch returned an error. Message is: ", rc);
           rowErrorReported = true;
         } else {
+          std::string& line = out_.Buffer();
           for (SQLSMALLINT c = 0; c < columnCount; ++c) {
             const std::size_t slot = std::size_t(c) * blockRows + r;
             const char* value = &values[slot * kOutputValueBytes];
@@ -329,7 +337,7 @@ class TBatchResultWriter {
             line += ' ';
           }
         }
-        out_.Add(line);
+        out_.EndLine();
         ++rows;
       }
     }
