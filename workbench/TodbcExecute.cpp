@@ -20,10 +20,6 @@ constexpr std::size_t kOutputFlushBytes = 1 << 16;
 constexpr SQLULEN kMaxRowsPerBlock = 1024;
 constexpr std::size_t kBlockBufferBytes = 4 << 20;
 
-SQLCHAR* sqlText(const std::string& text) {
-  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- shared pieces
@@ -88,7 +84,7 @@ bool TDereviDB::ExecDerevi(const std::string& sql) {
     WriteDebugLog("Database connection not established");
     return false;
   }
-  SQLRETURN rc = SQLExecDirect(hStmt, sqlText(sql), SQL_NTS);
+  SQLRETURN rc = SQLExecDirect(hStmt, SqlText(sql), SQL_NTS);
   if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return true;
   WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
   return rc == SQL_SUCCESS_WITH_INFO;
@@ -96,7 +92,7 @@ bool TDereviDB::ExecDerevi(const std::string& sql) {
 
 bool TDereviDB::Prepare(const std::string& sql, SQLHSTMT statement) {
   SQLHSTMT target = statement != SQL_NULL_HSTMT ? statement : SQLHSTMT(hStmt);
-  SQLRETURN rc = SQLPrepare(target, sqlText(sql), SQL_NTS);
+  SQLRETURN rc = SQLPrepare(target, SqlText(sql), SQL_NTS);
   if (rc == SQL_SUCCESS) return true;
   WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, target));
   return rc == SQL_SUCCESS_WITH_INFO;
@@ -295,10 +291,13 @@ class TBatchResultWriter {
     std::vector<SQLUSMALLINT> status(blockRows);
     SQLULEN fetched = 0;
     TBoundBlock bound(db_.hStmt, blockRows, &fetched, status.data());
-    for (SQLSMALLINT c = 0; c < columnCount; ++c)
-      SQLBindCol(db_.hStmt, SQLUSMALLINT(c + 1), SQL_C_CHAR,
-                 &values[std::size_t(c) * blockRows * kOutputValueBytes], kOutputValueBytes,
-                 &indicators[std::size_t(c) * blockRows]);
+    // A driver that refuses the row array fetches one row per call into the first slots.
+    for (SQLSMALLINT c = 0; c < columnCount; ++c) {
+      SQLRETURN rc = SQLBindCol(db_.hStmt, SQLUSMALLINT(c + 1), SQL_C_CHAR,
+                                &values[std::size_t(c) * blockRows * kOutputValueBytes],
+                                kOutputValueBytes, &indicators[std::size_t(c) * blockRows]);
+      if (!SQL_SUCCEEDED(rc)) return Failure("SQLBindCol returned an error. Message is: ", rc);
+    }
 
     bool ok = true;
     SQLLEN rows = 0;
@@ -385,7 +384,7 @@ bool TDereviDB::ExecuteToFile(const std::string& sql) {
     return false;
   }
   TBatchResultWriter writer(*this);
-  SQLRETURN rc = SQLExecDirect(hStmt, sqlText(sql), SQL_NTS);
+  SQLRETURN rc = SQLExecDirect(hStmt, SqlText(sql), SQL_NTS);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     writer.Failure("SQLExecDirect returned an error. Message is: ", rc);
     CloseCursor();
