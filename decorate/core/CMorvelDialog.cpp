@@ -83,6 +83,12 @@ GdiRect CMorvelDialog::ClientRect() const
     return GdiRect::FromQRect(contentsRect());
 }
 
+void CMorvelDialog::PlaceControl(QWidget* control, int x, int y, int width, int height) const
+{
+    const GdiRect client = ClientRect();
+    control->setGeometry(client.left + x, client.top + y, width, height);
+}
+
 GdiRect CMorvelDialog::CloseButtonRect() const
 {
     const int top = (isMaximized() && !isMinimized()) ? kCloseTopWhenMaximised : 0;
