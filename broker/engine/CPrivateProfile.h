@@ -1,0 +1,29 @@
+#pragma once
+// Reads a Windows-style INI ("private profile") file the way the broker's settings were always read:
+// section and key names compared without regard to case, the first matching section and key win,
+// values trimmed and stripped of one pair of enclosing quotes, an absent key gives the default.
+// Lines starting with ";" or "#" are comments. UTF-8 or UTF-16 (with byte-order mark).
+#include <QString>
+
+#include <vector>
+
+class CPrivateProfile {
+ public:
+  // A missing or unreadable file reads as empty: every key then gives its default.
+  explicit CPrivateProfile(const QString& path);
+
+  // At most maxChars characters of the value when maxChars > 0.
+  QString GetString(const QString& section, const QString& key, const QString& defaultValue, int maxChars = 0) const;
+  // The value's leading integer (LeadingInteger); the default when the key is absent or empty.
+  int GetInt(const QString& section, const QString& key, int defaultValue) const;
+
+ private:
+  struct Entry {
+    QString section;
+    QString key;
+    QString value;
+  };
+  const Entry* Find(const QString& section, const QString& key) const;
+
+  std::vector<Entry> entries;
+};

@@ -1,0 +1,35 @@
+// MorvelEncryption: shows the encryption dialog and ends when it is closed.
+#include "MorvelEncryptionDlg.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+class CMorvelEncryptionApp : public QApplication {
+ public:
+  // commandLine: the arguments as the user typed them. Qt takes its own options out of argv,
+  // and a password that looks like one must still reach the password field.
+  CMorvelEncryptionApp(int& argc, char** argv, QStringList commandLine)
+      : QApplication(argc, argv), commandLine(std::move(commandLine)) {}
+
+  int InitInstance() {
+    setApplicationName(QStringLiteral("MorvelEncryption"));
+    try {
+      CMorvelEncryptionDlg dialog(CAES(), commandLine);
+      dialog.exec();
+      return 0;
+    } catch (const CAESError& error) {
+      QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromUtf8(error.what()));
+      return 1;
+    }
+  }
+
+ private:
+  QStringList commandLine;
+};
+
+int main(int argc, char** argv) {
+  QStringList commandLine;
+  for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
+  CMorvelEncryptionApp app(argc, argv, commandLine);
+  return app.InitInstance();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Cursor-style XML reader. The cursor has a parent, a current element and a current child, each an
+// element or none; the Find operations move forward among siblings only, so callers look for the
+// elements of one level in document order.
+//
+// It also knows the broker's two configuration files, "Morvel Database.xml" and
+// "Morvel Joblist.xml" in the program folder, and how many "item" and "job_item" elements they hold.
+#include <QString>
+
+#include <pugixml.hpp>
+
+// An element name to look for; the default (or a null pointer) matches any element.
+class MCD_CSTR {
+ public:
+  MCD_CSTR() = default;
+  MCD_CSTR(const char* name) : any(name == nullptr), name(QString::fromUtf8(name)) {}
+  MCD_CSTR(const QString& name) : any(false), name(name) {}
+
+  bool Matches(const pugi::xml_node& element) const;
+  bool IsAny() const { return any; }
+  const QString& Name() const { return name; }
+
+ private:
+  bool any = true;
+  QString name;
+};
+
+class CMorvelMarkup {
+ public:
+  // Configuration files are looked for in MorvelProgramFolder().
+  CMorvelMarkup();
+  explicit CMorvelMarkup(QString programFolder);
+
+  // Parses the file (UTF-8, or UTF-16 with a byte-order mark); false when it cannot be read or is
+  // not well-formed XML, with the reason in GetLoadError().
+  bool Load(const QString& path);
+  bool SetDoc(const QString& text);
+  // What the last Load or SetDoc found wrong, with its byte offset; empty after a success.
+  QString GetLoadError() const { return loadError; }
+
+  void ResetPos();
+  bool FindElem(MCD_CSTR name = MCD_CSTR());
+  bool FindChildElem(MCD_CSTR name = MCD_CSTR());
+  bool IntoElem();
+  bool OutOfElem();
+
+  // Attribute of the current element; empty (never null) when it or the element is absent.
+  QString GetAttrib(MCD_CSTR name) const;
+  QString GetAttribute(MCD_CSTR name) const { return GetAttrib(name); }
+  // Text content (character data and CDATA sections) of the current element or child.
+  QString GetData() const;
+  QString GetChildData() const;
+  // The markup between the current element's start and end tags, as the parser understood it.
+  QString GetElemContent() const;
+  QString GetTagName() const;
+
+  QString GetDBFileName() const;
+  QString GetJobFileName() const;
+  // Number of "item" children of "morvel_database" and of "job_item" children of
+  // "morvel_joblist"; 0 when the file is missing or malformed.
+  int GetDatabaseCount() const;
+  int GetJobListCount() const;
+
+ private:
+  bool Parse(const pugi::xml_parse_result& result);
+  static pugi::xml_node NextMatching(pugi::xml_node from, const MCD_CSTR& name);
+
+  QString programFolder;
+  pugi::xml_document document;
+  pugi::xml_node parent;
+  pugi::xml_node current;
+  pugi::xml_node child;
+  QString loadError;
+};

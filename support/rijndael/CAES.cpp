@@ -1,0 +1,173 @@
+#include "CAES.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace {
+
+// Ties a cipher text to this layout; a later layout gets a new byte and old texts stay readable.
+constexpr unsigned char kFormat = 1;
+constexpr std::size_t kNonceLength = 12;
+constexpr std::size_t kTagLength = 16;
+constexpr std::size_t kKeyLength = 32;
+// Passwords are short; the bound keeps every length inside OpenSSL's int arguments.
+constexpr qsizetype kMaxPlainLength = 16 * 1024 * 1024;
+
+constexpr const char* kDefaultKeyText = "Oxtan Morvel Broker password cipher key";
+constexpr const char* kKeySalt = "MorvelRijndael/AES-256-GCM";
+constexpr int kKeyIterations = 100000;
+
+struct CipherContextDeleter {
+  void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+// Plain text must not outlive its use in our own buffers.
+struct WipedBytes {
+  QByteArray bytes;
+  ~WipedBytes() {
+    if (!bytes.isEmpty()) OPENSSL_cleanse(bytes.data(), static_cast<std::size_t>(bytes.size()));
+  }
+};
+
+CipherContext newContext() {
+  CipherContext context(EVP_CIPHER_CTX_new());
+  if (!context) throw CAESError("The cipher could not be set up (out of memory)");
+  return context;
+}
+
+unsigned char* bytesOf(QByteArray& array) { return reinterpret_cast<unsigned char*>(array.data()); }
+const unsigned char* bytesOf(const QByteArray& array) {
+  return reinterpret_cast<const unsigned char*>(array.constData());
+}
+
+QString macText(const std::vector<std::uint8_t>& address) {
+  QStringList parts;
+  for (std::uint8_t byte : address) parts << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0'));
+  return parts.join(QLatin1Char(':'));
+}
+
+}  // namespace
+
+struct CAES::Key {
+  std::array<unsigned char, kKeyLength> bytes{};
+  ~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+};
+
+CAES::CAES() : CAES(KeySetting(), std::make_shared<SystemAddressProvider>()) {}
+
+CAES::CAES(const QString& keyText, std::shared_ptr<const AddressProvider> addresses,
+           RandomSource random)
+    : addresses(std::move(addresses)), random(std::move(random)) {
+  auto derived = std::make_shared<Key>();
+  WipedBytes text{keyText.toUtf8()};
+  if (PKCS5_PBKDF2_HMAC(text.bytes.constData(), static_cast<int>(text.bytes.size()),
+                        reinterpret_cast<const unsigned char*>(kKeySalt),
+                        static_cast<int>(std::char_traits<char>::length(kKeySalt)), kKeyIterations,
+                        EVP_sha256(), static_cast<int>(kKeyLength), derived->bytes.data()) != 1)
+    throw CAESError("The cipher key could not be derived from the key setting");
+  key = std::move(derived);
+}
+
+CAES::~CAES() = default;
+
+QString CAES::KeySetting() {
+  QString fromEnvironment = qEnvironmentVariable(kKeySettingVariable);
+  return fromEnvironment.isEmpty() ? QString::fromLatin1(kDefaultKeyText) : fromEnvironment;
+}
+
+CAES::RandomSource CAES::OpenSslRandom() {
+  return [](unsigned char* buffer, std::size_t length) {
+    return length <= INT_MAX && RAND_bytes(buffer, static_cast<int>(length)) == 1;
+  };
+}
+
+int CAES::EncryptPlainText(QString plainText, QString& cipherText) const {
+  cipherText.clear();
+  WipedBytes plain{plainText.toUtf8()};
+  if (plain.bytes.size() > kMaxPlainLength) throw CAESError("The text is too long to encrypt");
+
+  QByteArray sealed(static_cast<qsizetype>(1 + kNonceLength) + plain.bytes.size() + kTagLength, '\0');
+  unsigned char* format = bytesOf(sealed);
+  unsigned char* nonce = format + 1;
+  unsigned char* body = nonce + kNonceLength;
+  *format = kFormat;
+  if (!random || !random(nonce, kNonceLength))
+    throw CAESError("No random bytes were available for the cipher nonce");
+
+  CipherContext context = newContext();
+  int length = 0;
+  int finalLength = 0;
+  if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) != 1 ||
+      EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key->bytes.data(), nonce) != 1 ||
+      EVP_EncryptUpdate(context.get(), nullptr, &length, format, 1) != 1 ||
+      EVP_EncryptUpdate(context.get(), body, &length, bytesOf(std::as_const(plain.bytes)),
+                        static_cast<int>(plain.bytes.size())) != 1 ||
+      EVP_EncryptFinal_ex(context.get(), body + length, &finalLength) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagLength,
+                          body + plain.bytes.size()) != 1)
+    throw CAESError("The text could not be encrypted");
+  cipherText = QString::fromLatin1(sealed.toBase64());
+  return 0;
+}
+
+int CAES::DecryptCipherText(QString cipherText, QString& plainText) const {
+  plainText.clear();
+  // Hand-edited XML may wrap the text in blanks or line breaks.
+  QString trimmed = cipherText.trimmed();
+  if (trimmed.isEmpty()) throw CAESError("The cipher text is empty");
+  auto decoded = QByteArray::fromBase64Encoding(trimmed.toLatin1(),
+                                                QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) throw CAESError("The cipher text is not valid base64");
+  const QByteArray& sealed = *decoded;
+  if (sealed.size() < static_cast<qsizetype>(1 + kNonceLength + kTagLength))
+    throw CAESError("The cipher text is too short");
+  const unsigned char* format = bytesOf(sealed);
+  if (*format != kFormat) throw CAESError("The cipher text has an unknown format");
+  const unsigned char* nonce = format + 1;
+  const unsigned char* body = nonce + kNonceLength;
+  qsizetype bodyLength = sealed.size() - static_cast<qsizetype>(1 + kNonceLength + kTagLength);
+  if (bodyLength > kMaxPlainLength) throw CAESError("The cipher text is too long");
+  // EVP wants a writable tag buffer.
+  std::array<unsigned char, kTagLength> tag{};
+  std::copy_n(body + bodyLength, kTagLength, tag.begin());
+
+  WipedBytes plain{QByteArray(bodyLength, '\0')};
+  CipherContext context = newContext();
+  int length = 0;
+  int finalLength = 0;
+  if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) != 1 ||
+      EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key->bytes.data(), nonce) != 1 ||
+      EVP_DecryptUpdate(context.get(), nullptr, &length, format, 1) != 1 ||
+      EVP_DecryptUpdate(context.get(), bytesOf(plain.bytes), &length, body,
+                        static_cast<int>(bodyLength)) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagLength, tag.data()) != 1)
+    throw CAESError("The cipher text could not be decrypted");
+  if (EVP_DecryptFinal_ex(context.get(), bytesOf(plain.bytes) + length, &finalLength) != 1)
+    throw CAESError("The cipher text does not match the cipher key, or it was altered");
+  plainText = QString::fromUtf8(plain.bytes);
+  return 0;
+}
+
+QString CAES::GetIPAddress() const {
+  for (const NetworkInterface& item : addresses->Interfaces())
+    if (item.up && !item.loopback && !item.ipv4Address.isEmpty()) return item.ipv4Address;
+  return {};
+}
+
+QString CAES::GetMacAddress(QString ipAddress) const {
+  if (ipAddress.isEmpty()) return {};
+  for (const NetworkInterface& item : addresses->Interfaces())
+    if (item.ipv4Address == ipAddress) return macText(item.linkAddress);
+  return {};
+}

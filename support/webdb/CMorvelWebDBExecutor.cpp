@@ -1,0 +1,175 @@
+#include "CMorvelWebDBExecutor.h"
+
+#include "SoapEnvelope.h"
+
+#include <curl/curl.h>
+
+#include <QStringList>
+
+#include <mutex>
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 10;
+constexpr long kDisconnectTimeoutSeconds = 2;
+constexpr long kDefaultTimeoutSeconds = 60;
+
+size_t appendBody(char* data, size_t size, size_t count, void* body) {
+  static_cast<QByteArray*>(body)->append(data, static_cast<qsizetype>(size * count));
+  return size * count;
+}
+
+struct ConnectionText {
+  QString endpoint;
+  long timeoutSeconds = kDefaultTimeoutSeconds;
+  QString forAgent;  // the items the agent interprets
+};
+
+ConnectionText parseConnectionText(const QString& text) {
+  ConnectionText parsed;
+  QStringList agentItems;
+  for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    QString key = item.section(QLatin1Char('='), 0, 0).trimmed();
+    QString value = item.section(QLatin1Char('='), 1).trimmed();
+    if (key.compare(QLatin1String("Endpoint"), Qt::CaseInsensitive) == 0) {
+      parsed.endpoint = value;
+    } else if (key.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0) {
+      bool ok = false;
+      long seconds = value.toLong(&ok);
+      if (ok && seconds > 0) parsed.timeoutSeconds = seconds;
+    } else {
+      agentItems << item;
+    }
+  }
+  parsed.forAgent = agentItems.join(QLatin1Char(';'));
+  return parsed;
+}
+
+bool isHttpUrl(const QString& url) {
+  return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+struct CMorvelWebDBExecutor::Curl {
+  CURL* handle = nullptr;
+  Curl() {
+    static std::once_flag globalInit;
+    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    handle = curl_easy_init();
+  }
+  ~Curl() { curl_easy_cleanup(handle); }
+};
+
+struct CMorvelWebDBExecutor::Exchange {
+  long status = 0;
+  QByteArray body;
+};
+
+CMorvelWebDBExecutor::CMorvelWebDBExecutor() : curl(std::make_unique<Curl>()) {}
+
+CMorvelWebDBExecutor::~CMorvelWebDBExecutor() {
+  if (connected != 1) return;
+  Call("Disconnect", soap::BuildRequest("Disconnect", {{"Session", session}}), kDisconnectTimeoutSeconds);
+}
+
+void CMorvelWebDBExecutor::Fail(IResult result, long detail, const QString& text) {
+  lastError = static_cast<std::uint32_t>(result) * 1000u + static_cast<std::uint32_t>(detail);
+  lastErrorText = text;
+}
+
+bool CMorvelWebDBExecutor::Post(const char* operation, const QByteArray& envelope, Exchange& exchange,
+                                long timeout) {
+  CURL* handle = curl->handle;
+  if (!handle) {
+    Fail(IResultTransportError, CURLE_FAILED_INIT, QStringLiteral("libcurl could not be initialised"));
+    return false;
+  }
+  QByteArray url = endpoint.toUtf8();
+  QByteArray action = QByteArray("SOAPAction: \"") + soap::kNamespace + "#" + operation + "\"";
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
+  headers = curl_slist_append(headers, action.constData());
+  char message[CURL_ERROR_SIZE] = {};
+  curl_easy_reset(handle);
+  curl_easy_setopt(handle, CURLOPT_URL, url.constData());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeout);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, envelope.constData());
+  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(envelope.size()));
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange.body);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
+  CURLcode code = curl_easy_perform(handle);
+  curl_slist_free_all(headers);
+  if (code != CURLE_OK) {
+    QString reason = QString::fromUtf8(message[0] ? message : curl_easy_strerror(code));
+    Fail(IResultTransportError, code, QStringLiteral("%1: %2").arg(endpoint, reason));
+    return false;
+  }
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
+  return true;
+}
+
+std::optional<soap::Reply> CMorvelWebDBExecutor::Call(const char* operation, const QByteArray& envelope,
+                                                      long timeout) {
+  Exchange exchange;
+  if (!Post(operation, envelope, exchange, timeout)) return std::nullopt;
+  std::optional<soap::Reply> reply = soap::ParseReply(exchange.body, operation);
+  if (!reply) {
+    IResult result = exchange.status == 200 ? IResultBadReply : IResultHttpError;
+    Fail(result, result == IResultHttpError ? exchange.status : 0,
+         QStringLiteral("Unexpected answer to %1 (HTTP %2)").arg(QLatin1String(operation)).arg(exchange.status));
+    return std::nullopt;
+  }
+  if (reply->fault) {
+    Fail(IResultSoapFault, 0, reply->faultString);
+    return std::nullopt;
+  }
+  return reply;
+}
+
+IResult CMorvelWebDBExecutor::Connect(QString connectionText) {
+  connected = 0;
+  ConnectionText parsed = parseConnectionText(connectionText);
+  if (!isHttpUrl(parsed.endpoint)) {
+    Fail(IResultBadConnectionText, 0, QStringLiteral("The connection text has no Endpoint=http(s)://... item"));
+    return IResultBadConnectionText;
+  }
+  endpoint = parsed.endpoint;
+  timeoutSeconds = parsed.timeoutSeconds;
+  std::optional<soap::Reply> reply =
+      Call("Connect", soap::BuildRequest("Connect", {{"ConnectionText", parsed.forAgent}}), timeoutSeconds);
+  if (!reply) return static_cast<IResult>(lastError / 1000);
+  session = reply->values[QStringLiteral("Session")];
+  if (session.isEmpty()) {
+    Fail(IResultBadReply, 0, QStringLiteral("The agent's Connect answer holds no Session"));
+    return IResultBadReply;
+  }
+  connected = 1;
+  return IResultConnected;
+}
+
+QString CMorvelWebDBExecutor::SoapExecute(QString request, QString& errorText) {
+  errorText.clear();
+  if (connected != 1) {
+    Fail(IResultNotConnected, 0, QStringLiteral("Not connected to the agent"));
+    errorText = lastErrorText;
+    return QString();
+  }
+  std::optional<soap::Reply> reply =
+      Call("Execute", soap::BuildRequest("Execute", {{"Session", session}, {"Request", request}}), timeoutSeconds);
+  if (reply && reply->values[QStringLiteral("Result")].isEmpty()) {
+    Fail(IResultBadReply, 0, QStringLiteral("The agent's Execute answer holds no Result"));
+    reply.reset();
+  }
+  if (!reply) {
+    errorText = lastErrorText;
+    return QString();
+  }
+  errorText = reply->values[QStringLiteral("Warning")];
+  return reply->values[QStringLiteral("Result")];
+}

@@ -1,0 +1,396 @@
+// Loading the broker's configuration from real files: what every record holds, which lines are
+// logged, and how bad input fails the load.
+#include "BrokerTestFolder.h"
+#include "CJobData.h"
+
+#include "PasswordCipherText.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+const QString kPgPassword = QStringLiteral("Xy;9}secret");
+const QString kPgConnection = QStringLiteral("Driver=PostgreSQL;Servername=db.example.test;Port=5432;Database=warehouse;UID=broker");
+
+std::vector<QString> placeholders(const std::vector<ST_Prepared>& prepared) {
+  std::vector<QString> texts;
+  for (const ST_Prepared& element : prepared) texts.push_back(element.placeholder);
+  return texts;
+}
+
+class FullConfigurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.CopyFixture("full", {{"@SQLITE_FILE@", "/data/local.db"},
+                                {"@PG_CONNECTION@", kPgConnection},
+                                {"@PG_CIPHER@", EncryptedPassword(kPgPassword)}});
+    data = folder.NewJobData();
+    ASSERT_TRUE(data->LoadConfiguration());
+  }
+
+  BrokerTestFolder folder;
+  std::unique_ptr<CJobData> data;
+};
+
+TEST_F(FullConfigurationTest, DatabaseListWithDecryptedPasswords) {
+  EXPECT_EQ(data->DatabaseCount(), 3);
+  ASSERT_EQ(data->Databases().size(), 3u);
+  const ST_Database& sqlite = *data->Databases()[0];
+  EXPECT_EQ(sqlite.number, "1");
+  EXPECT_EQ(sqlite.databaseType, "SQLITE");
+  EXPECT_EQ(sqlite.databaseName, "LocalStore");
+  EXPECT_EQ(sqlite.connectionString, "Driver=SQLite3;Database=/data/local.db");
+  EXPECT_EQ(sqlite.fullConnectionString, sqlite.connectionString) << "no password: the string alone";
+
+  const ST_Database& pg = *data->Databases()[1];
+  EXPECT_EQ(pg.number, "2");
+  EXPECT_EQ(pg.characterSet, "UTF8");
+  EXPECT_EQ(pg.listener, "main");
+  EXPECT_FALSE(pg.password.isEmpty());
+  EXPECT_EQ(pg.fullConnectionString, kPgConnection + ";Password={Xy;9}}secret};");
+  EXPECT_EQ(CJobData::GetConnectionValue(pg.fullConnectionString, ConnectionValueKey::Password), kPgPassword);
+
+  const ST_Database& agent = *data->Databases()[2];
+  EXPECT_EQ(agent.characterSet, "");
+  EXPECT_FALSE(agent.characterSet.isNull());
+}
+
+TEST_F(FullConfigurationTest, JobWithEveryElementForm) {
+  EXPECT_EQ(data->JobCount(), 3);
+  ASSERT_EQ(data->Jobs().size(), 3u);
+  const ST_Job& job = *data->Job(1);
+  EXPECT_EQ(job.number, 1);
+  EXPECT_EQ(job.jobName, "Orders to warehouse");
+  EXPECT_EQ(job.interval, 60);
+  EXPECT_FALSE(job.hourMode);
+  EXPECT_EQ(job.hour, 0) << "hour is read only in hour mode";
+  EXPECT_EQ(job.autostart, "y");
+  EXPECT_TRUE(job.enabled);
+
+  EXPECT_EQ(job.preDatabaseName, "warehouse");
+  EXPECT_EQ(job.preQuery, "SELECT BATCH_ID, CODE FROM batches WHERE state = 'READY'");
+  ASSERT_EQ(job.preFilters.size(), 2u);
+  EXPECT_EQ(job.preFilters[0].column, "#BATCH_KEY#");
+  EXPECT_EQ(job.preFilters[0].function, "BASE64_ENCODING");
+  EXPECT_EQ(job.preFilters[0].argument, "#BATCH_ID#");
+  EXPECT_EQ(job.preFilters[0].chain, "LEFT(1,xy)^RIGHT(0,zz)");
+  EXPECT_EQ(job.preFilters[0].braced, 1);
+  EXPECT_EQ(job.preFilters[1].function, "BASE64_DECODING");
+  EXPECT_EQ(job.preFilters[1].chain, "");
+
+  EXPECT_EQ(job.sourceQuery, "SELECT ORDER_ID, NAME, PAYLOAD\n  FROM orders\n WHERE batch_id = #BATCH_ID# \n   AND status = 'NEW'");
+  ASSERT_EQ(job.sourcePrepared.size(), 2u);
+  EXPECT_EQ(job.sourcePrepared[1].placeholder, "#SINCE#");
+  EXPECT_EQ(job.sourcePrepared[1].out, "") << "a source query's prepared elements are placeholders only";
+  EXPECT_EQ(job.sourcePrepared[1].success, "");
+  ASSERT_EQ(job.sourceFilters.size(), 2u);
+  EXPECT_EQ(job.sourceFilters[0].chain, "RIGHT(2,ab)");
+  EXPECT_EQ(job.sourceFilters[0].braced, 0);
+  EXPECT_EQ(job.sourceFilters[1].column, "#NAME#");
+  EXPECT_EQ(job.sourceFilters[1].argument, "#NAME#");
+
+  ASSERT_EQ(job.destQueries.size(), 2u);
+  EXPECT_EQ(job.destQueries[0].query, "INSERT INTO orders_in (order_id, payload) VALUES (?, ?)");
+  EXPECT_EQ(placeholders(job.destQueries[0].prepared), std::vector<QString>({"#ORDER_ID#", "#PAYLOAD#"}));
+  EXPECT_EQ(job.destQueries[0].prepared[0].out, "N");
+  EXPECT_EQ(job.destQueries[1].query, "{call audit_order(#ORDER_ID#, ?)}");
+  ASSERT_EQ(job.destQueries[1].prepared.size(), 1u);
+  const ST_Prepared& result = job.destQueries[1].prepared[0];
+  EXPECT_EQ(result.out, "Y");
+  EXPECT_EQ(result.success, "1");
+  EXPECT_EQ(result.failure, "0");
+  EXPECT_EQ(result.reserved, "");
+  EXPECT_EQ(job.webHostUrl, "http://127.0.0.1:9/hook?src=broker");
+  EXPECT_EQ(job.webHostSendData, "id=#ORDER_ID#&name=#NAME#");
+  EXPECT_EQ(job.webHostInterval, 5);
+  EXPECT_FALSE(job.useWebHost) << "destination queries take precedence";
+
+  EXPECT_EQ(job.markQuery, "UPDATE orders SET status = 'SENT' WHERE order_id = #ORDER_ID#");
+  EXPECT_EQ(placeholders(job.markPrepared), std::vector<QString>({"#ORDER_ID#"}));
+  EXPECT_EQ(job.premarkQuery, "UPDATE batches SET state = 'DONE' WHERE batch_id = #BATCH_ID#");
+  ASSERT_EQ(job.premarkPrepared.size(), 1u);
+  EXPECT_EQ(job.premarkPrepared[0].success, "done");
+  EXPECT_EQ(job.premarkPrepared[0].failure, "again");
+}
+
+TEST_F(FullConfigurationTest, StepsAreBoundToTheirDatabases) {
+  const ST_Database& pg = *data->Databases()[1];
+  const ST_Job& orders = *data->Job(1);
+  EXPECT_EQ(orders.preConnection, pg.fullConnectionString) << "names compare without regard to case";
+  EXPECT_EQ(orders.preUser, "broker");
+  EXPECT_EQ(orders.prePassword, kPgPassword);
+  EXPECT_EQ(orders.preCharacterSet, "UTF8");
+  EXPECT_EQ(orders.preListener, "main");
+  EXPECT_EQ(orders.sourceConnection, "Driver=SQLite3;Database=/data/local.db");
+  EXPECT_EQ(orders.sourceUser, "");
+  EXPECT_EQ(orders.destConnection, pg.fullConnectionString);
+  EXPECT_EQ(orders.destPassword, kPgPassword);
+
+  const ST_Job& web = *data->Job(2);
+  EXPECT_TRUE(web.hourMode);
+  EXPECT_EQ(web.interval, 0);
+  EXPECT_EQ(web.hour, 1) << "an hour of 24 or more becomes 1";
+  EXPECT_FALSE(web.enabled);
+  EXPECT_TRUE(web.sourcePrepared.empty()) << "no pre query: the source's prepared elements are ignored";
+  EXPECT_EQ(web.sourceConnection, data->Databases()[2]->connectionString) << "agent step: the plain string";
+  EXPECT_EQ(web.sourceQuery, "<request><sql>SELECT id, value FROM feed</sql></request>");
+  EXPECT_TRUE(web.destQueries.empty());
+  EXPECT_TRUE(web.useWebHost);
+  EXPECT_EQ(web.webHostInterval, 0);
+  EXPECT_EQ(web.destConnection, "");
+
+  const ST_Job& agents = *data->Job(3);
+  EXPECT_EQ(agents.interval, 30);
+  EXPECT_EQ(agents.destConnection, data->Databases()[2]->connectionString);
+  ASSERT_EQ(agents.destQueries.size(), 1u);
+  EXPECT_EQ(agents.destQueries[0].query, "<request><sql>INSERT INTO copy VALUES (#ID#)</sql></request>");
+  EXPECT_EQ(agents.markQuery, "") << "a missing query file loads as an empty query";
+  EXPECT_EQ(data->Job(4), nullptr);
+  EXPECT_EQ(data->Job(0), nullptr);
+}
+
+TEST_F(FullConfigurationTest, LogsEveryStepAtItsLevelAndNeverThePassword) {
+  const std::vector<LogLine>& log = folder.Log();
+  auto has = [&](int level, const QString& text) {
+    return std::find(log.begin(), log.end(), LogLine{level, text}) != log.end();
+  };
+  EXPECT_TRUE(has(4, "3 database list registration success"));
+  EXPECT_TRUE(has(4, "No. 1 Password empty!"));
+  EXPECT_TRUE(has(4, "No. 3 Password empty!"));
+  EXPECT_TRUE(has(5, "No. 2 Database ConnectString = " + kPgConnection + ";Password=****;"));
+  EXPECT_TRUE(has(4, "Source Query File Path = " + folder.Path() + "/queries/source_orders.sql"));
+  EXPECT_TRUE(has(4, "Pre Query File Path = " + folder.Path() + "/queries/pre_batches.sql")) << "\\ read as /";
+  EXPECT_TRUE(has(4, "PreMark Query = UPDATE batches SET state = 'DONE' WHERE batch_id = #BATCH_ID#\n"));
+  EXPECT_EQ(folder.LogAtLevel(2), std::vector<LogLine>({{2, "Mark Query File failed to find."},
+                                                        {2, "Mark Query File Path = " + folder.Path() + "/queries/missing_mark.sql"}}));
+  for (const LogLine& line : log) {
+    EXPECT_FALSE(line.text.contains("secret") || line.text.contains("Xy;9")) << line.text.toStdString();
+  }
+}
+
+// A folder with a working database list and the given job list.
+class JobListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder.Write("Morvel Database.xml",
+                 "<morvel_database><item database_name=\"db\"><connection_string>Driver=SQLite3;Database=x.db"
+                 "</connection_string><password/></item></morvel_database>");
+    folder.Write("q.sql", "SELECT 1");
+    folder.Write("f.flt", "#A#=BASE64_ENCODING(#B#)");
+  }
+
+  bool Load(const QByteArray& jobList) {
+    folder.Write("Morvel Joblist.xml", jobList);
+    data = folder.NewJobData();
+    return data->LoadConfiguration();
+  }
+
+  BrokerTestFolder folder;
+  std::unique_ptr<CJobData> data;
+};
+
+QByteArray jobList(const QByteArray& jobItemContent, const QByteArray& attributes = "interval=\"10\"") {
+  return "<morvel_joblist><job_item " + attributes + ">" + jobItemContent + "</job_item></morvel_joblist>";
+}
+
+const QByteArray kSource = "<source database_name=\"db\"><source_query filename=\"q.sql\"/></source>";
+const QByteArray kDestination = "<destination database_name=\"db\"><destination_query filename=\"q.sql\"/></destination>";
+
+TEST_F(JobListTest, BadInputFailsTheLoadWithItsLine) {
+  struct Case {
+    const char* name;
+    QByteArray jobList;
+    QString line;
+  };
+  const Case cases[] = {
+      {"malformed XML", "<morvel_joblist><job_item></morvel_joblist>", "Morvel Joblist.xml Load Fail"},
+      {"wrong root", "<joblist><job_item/></joblist>", "Morvel Joblist.xml holds no job_item element"},
+      {"no job", "<morvel_joblist/>", "Morvel Joblist.xml holds no job_item element"},
+      {"pre after source", jobList(kSource + "<pre database_name=\"db\"><pre_query filename=\"q.sql\"/></pre>" + kDestination),
+       "source xml structure Fail"},
+      {"no source", jobList(kDestination), "source xml structure Fail"},
+      {"no source query", jobList("<source database_name=\"db\"/>" + kDestination), "source_query into xml structure Fail"},
+      {"no pre query", jobList("<pre database_name=\"db\"/>" + kSource + kDestination), "pre_query into xml structure Fail"},
+      {"no destination", jobList(kSource), "destination xml structure Fail"},
+      {"no mark query", jobList(kSource + kDestination + "<mark/>"), "mark into xml structure Fail"},
+      {"no premark query", jobList(kSource + kDestination + "<premark/>"), "pre mark into xml structure Fail"},
+      {"unknown source database",
+       jobList("<source database_name=\"nope\"><source_query filename=\"q.sql\"/></source>" + kDestination),
+       "No. 1 Job Source database_name [nope] is not in the database list"},
+      {"unknown destination database",
+       jobList(kSource + "<destination database_name=\"gone\"><destination_query filename=\"q.sql\"/></destination>"),
+       "No. 1 Job Destination database_name [gone] is not in the database list"},
+      {"unknown pre database",
+       jobList("<pre database_name=\"typo\"><pre_query filename=\"q.sql\"/></pre>" + kSource + kDestination),
+       "No. 1 Job Pre database_name [typo] is not in the database list"},
+      {"query file is a folder",
+       jobList("<source database_name=\"db\"><source_query filename=\"\"/></source>" + kDestination),
+       "Failed to read source_query file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(Load(c.jobList));
+    EXPECT_TRUE(folder.LogAtLevel(2).size() >= 1);
+    EXPECT_TRUE(std::find(folder.Log().begin(), folder.Log().end(), LogLine{2, c.line}) != folder.Log().end())
+        << "missing line: " << c.line.toStdString();
+  }
+}
+
+TEST_F(JobListTest, MalformedFilterLineFailsTheLoadButAnUnreadableFilterFileDoesNot) {
+  folder.Write("bad.flt", "#A#=BASE64_ENCODING(#B#)\n#C# = nothing here\n");
+  EXPECT_FALSE(Load(jobList("<source database_name=\"db\"><source_query filename=\"q.sql\"/><filter filename=\"bad.flt\"/>"
+                            "</source>" +
+                            kDestination)));
+  EXPECT_TRUE(folder.LogContains("Source Filter line is not column=function(argument)chain: #C#=nothinghere"));
+
+  ASSERT_TRUE(Load(jobList("<source database_name=\"db\"><source_query filename=\"q.sql\"/><filter filename=\"\"/>"
+                           "</source>" +
+                           kDestination)));
+  EXPECT_TRUE(data->Job(1)->sourceFilters.empty());
+  EXPECT_TRUE(folder.LogContains("Source Query File failed to read"));
+}
+
+TEST_F(JobListTest, IntervalAndHourRules) {
+  struct Case {
+    QByteArray attributes;
+    bool hourMode;
+    int interval;
+    int hour;
+  };
+  const Case cases[] = {
+      {"interval=\"0\" hour=\"5\"", true, 0, 5},
+      {"hour=\"7\"", true, 0, 7},
+      {"interval=\"soon\" hour=\"23\"", true, 0, 23},
+      {"interval=\"0\" hour=\"24\"", true, 0, 1},
+      {"interval=\"0\"", true, 0, 0},
+      {"interval=\"-5\" hour=\"3\"", false, -5, 0},
+      {"interval=\"+90\"", false, 90, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Load(jobList(kSource + kDestination, c.attributes))) << c.attributes.toStdString();
+    const ST_Job& job = *data->Job(1);
+    EXPECT_EQ(job.hourMode, c.hourMode) << c.attributes.toStdString();
+    EXPECT_EQ(job.interval, c.interval) << c.attributes.toStdString();
+    EXPECT_EQ(job.hour, c.hour) << c.attributes.toStdString();
+  }
+}
+
+TEST_F(JobListTest, QueryFileReadingFailIsAQueryNotAFailure) {
+  folder.Write("fail.sql", "  FAIL\r\n");
+  ASSERT_TRUE(Load(jobList("<source database_name=\"db\"><source_query filename=\"fail.sql\"/></source>" + kDestination)));
+  EXPECT_EQ(data->Job(1)->sourceQuery, "FAIL");
+}
+
+TEST_F(JobListTest, MarkAfterPremarkIsReadAndThePremarkIsPassedOver) {
+  folder.Write("mark.sql", "UPDATE t SET sent = 1");
+  folder.Write("premark.sql", "UPDATE b SET done = 1");
+  ASSERT_TRUE(Load(jobList(kSource + kDestination + "<premark><premark_query filename=\"premark.sql\"/></premark>" +
+                           "<mark><mark_query filename=\"mark.sql\"/></mark>")));
+  EXPECT_EQ(data->Job(1)->markQuery, "UPDATE t SET sent = 1");
+  EXPECT_EQ(data->Job(1)->premarkQuery, "");
+}
+
+TEST_F(JobListTest, WebHostNeedsItsUrlAndReadsItsChildrenInOrder) {
+  struct Case {
+    QByteArray webHost;
+    QString url;
+    QString sendData;
+    int interval;
+  };
+  const Case cases[] = {
+      {"<send_data>a=1</send_data><interval>3</interval>", "", "", 0},
+      {"<url>http://h/p</url><interval>3</interval>", "http://h/p", "", 3},
+      // send_data after interval is found, and interval, searched after it, is not
+      {"<url>http://h/p</url><interval>3</interval><send_data>a=1</send_data>", "http://h/p", "a=1", 0},
+      {"<url>http://h/p</url><send_data>a=#X#</send_data><interval>2x</interval>", "http://h/p", "a=#X#", 2},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Load(jobList(kSource + "<destination><destination_webhost>" + c.webHost + "</destination_webhost></destination>")));
+    const ST_Job& job = *data->Job(1);
+    EXPECT_EQ(job.webHostUrl, c.url) << c.webHost.toStdString();
+    EXPECT_EQ(job.webHostSendData, c.sendData) << c.webHost.toStdString();
+    EXPECT_EQ(job.webHostInterval, c.interval) << c.webHost.toStdString();
+    EXPECT_EQ(job.useWebHost, !c.url.isEmpty());
+  }
+}
+
+TEST_F(JobListTest, LaterDatabaseOfTheSameNameWins) {
+  folder.Write("Morvel Database.xml",
+               "<morvel_database>"
+               "<item database_name=\"db\"><connection_string>DSN=first</connection_string><password/></item>"
+               "<item database_name=\"DB\" listener=\"l2\"><connection_string>DSN=second</connection_string><password/></item>"
+               "</morvel_database>");
+  ASSERT_TRUE(Load(jobList(kSource + kDestination)));
+  EXPECT_EQ(data->Job(1)->sourceConnection, "DSN=second");
+  EXPECT_EQ(data->Job(1)->destListener, "l2");
+}
+
+// The database list's own failures, with a valid job list beside it.
+class DatabaseListTest : public JobListTest {
+ protected:
+  bool LoadDatabases(const QByteArray& databaseList) {
+    folder.Write("Morvel Database.xml", databaseList);
+    return Load(jobList(kSource + kDestination));
+  }
+};
+
+QByteArray item(const QByteArray& password) {
+  return "<item database_name=\"db\"><connection_string>Driver=SQLite3;Database=x.db</connection_string><password>" +
+         password + "</password></item>";
+}
+
+TEST_F(DatabaseListTest, BadInputFailsTheLoadWithItsLine) {
+  CAES cipher;
+  QString withoutSeparator;
+  cipher.EncryptPlainText("no separator in here", withoutSeparator);
+  struct Case {
+    const char* name;
+    QByteArray databaseList;
+    QString line;
+  };
+  const Case cases[] = {
+      {"missing file", QByteArray(), "Morvel Database.xml Load Fail"},
+      {"malformed XML", "<morvel_database><item></morvel_database>", "Morvel Database.xml Load Fail"},
+      {"no item", "<morvel_database/>", "Morvel Database.xml holds no item element"},
+      {"no connection string", "<morvel_database><item><password/></item></morvel_database>",
+       "connection_string xml structure Fail"},
+      {"no password", "<morvel_database><item><connection_string>x</connection_string></item></morvel_database>",
+       "password xml structure Fail"},
+      {"password before connection string",
+       "<morvel_database><item><password/><connection_string>x</connection_string></item></morvel_database>",
+       "password xml structure Fail"},
+      {"not a cipher text", "<morvel_database>" + item("plain-password") + "</morvel_database>",
+       "No. 1 Password Decryption Error"},
+      {"plain text without |=|", "<morvel_database>" + item(withoutSeparator.toUtf8()) + "</morvel_database>",
+       "No. 1 Password Decryption Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder = BrokerTestFolder();
+    SetUp();
+    if (c.databaseList.isNull()) {
+      QFile::remove(folder.Path() + "/Morvel Database.xml");
+      EXPECT_FALSE(Load(jobList(kSource + kDestination)));
+    } else {
+      EXPECT_FALSE(LoadDatabases(c.databaseList));
+    }
+    EXPECT_TRUE(std::find(folder.Log().begin(), folder.Log().end(), LogLine{2, c.line}) != folder.Log().end())
+        << "missing line: " << c.line.toStdString();
+  }
+}
+
+TEST_F(DatabaseListTest, DecryptionErrorSaysWhichDatabaseAndKeepsLoadingTheOthers) {
+  QByteArray good = "<item database_name=\"ok\"><connection_string>DSN=ok</connection_string><password>" +
+                    EncryptedPassword("pw").toUtf8() + "</password></item>";
+  EXPECT_FALSE(LoadDatabases("<morvel_database>" + item("garbage") + good + "</morvel_database>"));
+  ASSERT_EQ(data->Databases().size(), 2u);
+  EXPECT_EQ(data->Databases()[0]->fullConnectionString, "Driver=SQLite3;Database=x.db;Password=;");
+  EXPECT_EQ(data->Databases()[1]->fullConnectionString, "DSN=ok;Password=pw;");
+  EXPECT_TRUE(folder.LogContains("No. 1 database_name [db]: "));
+}
+
+}  // namespace

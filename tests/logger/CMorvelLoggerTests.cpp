@@ -1,0 +1,118 @@
+// Daily files, level comparison inside the logger, and calls from several threads.
+#include "CMorvelLogger.h"
+#include "OdbcTestEnv.h"
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class LoggerTest : public ::testing::Test {
+ protected:
+  QString folder = QString::fromStdString(testenv::newTempPath("")) + "/Log";
+  QDateTime now{QDate(2026, 3, 9), QTime(23, 59, 58, 250)};
+  CMorvelLogger logger{folder, [this] { return now; }};
+
+  QStringList Lines(const QString& fileName) {
+    QFile file(folder + "/" + fileName);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    if (!lines.isEmpty()) lines.removeFirst();  // the file's head line
+    return lines;
+  }
+};
+
+TEST_F(LoggerTest, WritesTimeStampedLinesIntoADailyFileNamedByDate) {
+  logger.Init(3, "Broker_Simple", "Broker", "1.0.0.0", "2026/03/01");
+  EXPECT_EQ(logger.Add(2, "first"), 1);
+  EXPECT_EQ(logger.Add(3, QStringLiteral("zweite Zeile äöü")), 1);
+  now = now.addSecs(3);  // past midnight
+  EXPECT_EQ(logger.Add(2, "next day"), 1);
+
+  EXPECT_EQ(Lines("20260309_Broker.log"),
+            QStringList({"2026-03-09 23:59:58.250 [2] first", QStringLiteral("2026-03-09 23:59:58.250 [3] zweite Zeile äöü")}));
+  EXPECT_EQ(Lines("20260310_Broker.log"), QStringList({"2026-03-10 00:00:01.250 [2] next day"}));
+  QFile head(folder + "/20260310_Broker.log");
+  ASSERT_TRUE(head.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(head.readLine().contains("Broker 1.0.0.0 (2026/03/01), log level 3 Broker_Simple"));
+}
+
+TEST_F(LoggerTest, ComparesTheLevelItself) {
+  struct Case {
+    int configured;
+    std::vector<int> written;  // of the line levels 0 to 6
+  };
+  const Case cases[] = {
+      {1, {}},
+      {0, {}},
+      {2, {0, 1, 2}},
+      {5, {0, 1, 2, 3, 4, 5}},
+      {9, {0, 1, 2, 3, 4, 5, 6}},  // kept as given, not clamped
+  };
+  for (const Case& c : cases) {
+    CMorvelLogger caseLogger(folder + QString::number(c.configured), [this] { return now; });
+    caseLogger.Init(c.configured, "name", "Broker", "1.0.0.0", "2026/03/01");
+    std::vector<int> written;
+    for (int level = 0; level <= 6; ++level) {
+      if (caseLogger.Add(level, "line") == 1) written.push_back(level);
+    }
+    EXPECT_EQ(written, c.written) << "configured level " << c.configured;
+  }
+}
+
+TEST_F(LoggerTest, NothingIsWrittenBeforeInit) {
+  EXPECT_EQ(logger.Add(0, "too early"), 0);
+  EXPECT_FALSE(QDir(folder).exists());
+}
+
+TEST_F(LoggerTest, AcceptsLinesFromSeveralThreadsWithoutMixingThem) {
+  logger.Init(5, "Broker_Developer", "Broker", "1.0.0.0", "2026/03/01");
+  constexpr int kThreads = 8;
+  constexpr int kLines = 400;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kLines; ++i) {
+        if (logger.Add(3, QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(40, 'x')) != 1) ++failures;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures, 0);
+  QStringList lines = Lines("20260309_Broker.log");
+  ASSERT_EQ(lines.size(), kThreads * kLines);
+  QRegularExpression whole(R"(^\S+ \S+ \[3\] thread \d line \d+ x{40}$)");
+  std::vector<int> next(kThreads, 0);
+  for (const QString& line : lines) {
+    ASSERT_TRUE(whole.match(line).hasMatch()) << line.toStdString();
+    int thread = line.section(' ', 4, 4).toInt();
+    EXPECT_EQ(line.section(' ', 6, 6).toInt(), next[thread]++) << "lines of one thread stay in order";
+  }
+}
+
+TEST_F(LoggerTest, UnwritableFolderIsReportedNotThrown) {
+  QDir().mkpath(QFileInfo(folder).path());
+  QFile blocker(folder);  // a file where the folder should be
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  logger.Init(2, "Broker_Error_Only", "Broker", "1.0.0.0", "2026/03/01");
+  EXPECT_EQ(logger.Add(2, "lost"), -1);
+}
+
+TEST(CMorvelLogger, DefaultFolderIsLogUnderTheProgramFolder) {
+  qputenv("MORVEL_BROKER_HOME", "/some/where");
+  EXPECT_EQ(CMorvelLogger().LogFolder(), "/some/where/Log");
+  qunsetenv("MORVEL_BROKER_HOME");
+}
+
+}  // namespace
