@@ -3,6 +3,7 @@
 // PostgreSQL databases on the private test server, each checked with its own command-line client,
 // and a recorder for the executor's log lines.
 #include "BrokerLogLevel.h"
+#include "BrokerTestFolder.h"
 #include "JobRecords.h"
 
 #include <QString>
@@ -32,11 +33,6 @@ class TestDatabase {
  private:
   Engine engine_;
   std::string name_;  // file path or database name
-};
-
-struct LogLine {
-  int level;
-  QString text;
 };
 
 // Keeps every line; `onLine`, when set, runs inside the executor's call for each line.

@@ -1,6 +1,8 @@
 // Base64 column filters and their LEFT/RIGHT chains.
 #include "ColumnFilters.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>

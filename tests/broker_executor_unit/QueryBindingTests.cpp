@@ -3,6 +3,8 @@
 
 #include "JobRecords.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
