@@ -70,12 +70,11 @@ bool CJobExecutor::OpenDatabase(CMorvelDatabase& database, const QString& label,
     return false;
   }
   SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Open Success").arg(label)));
-  ApplyLockTimeout(database, label);
   return true;
 }
 
 CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recordset, CMorvelDatabase& database,
-                                                         const QString& label, const ST_BoundQuery& query) {
+                                                         const QString& label, ST_BoundQuery& query) {
   SendLog(Broker_Developer, JobLine(QStringLiteral("%1 DB Record open Query = %2").arg(label, query.text)));
   QString errorText;
   bool opened;
@@ -84,8 +83,7 @@ CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recor
     if (!values.isEmpty()) {
       SendLog(Broker_Detail, JobLine(QStringLiteral("%1 Record Set Dynamic Query Value = %2").arg(label, values)));
     }
-    CPreparedParamArray params = query.params;
-    opened = recordset.ExecutePrepared(database.GetActiveConnection(), query.text, params, errorText);
+    opened = recordset.ExecutePrepared(database.GetActiveConnection(), query.text, query.params, errorText);
   } else {
     opened = recordset.Open(errorText, database.GetActiveConnection(), query.text, 0);
   }
@@ -122,7 +120,7 @@ void CJobExecutor::CloseRecordset(CMorvelRecordset& recordset, const QString& la
   }
 }
 
-bool CJobExecutor::ExecuteQuery(CMorvelDatabase& database, const QString& label, const ST_BoundQuery& query) {
+bool CJobExecutor::ExecuteQuery(CMorvelDatabase& database, const QString& label, ST_BoundQuery& query) {
   SendLog(Broker_Detail, JobLine(QStringLiteral(" %1 DB Execute Query = [ %2 ]").arg(label, query.text)));
   QString resultText;
   bool executed;
@@ -133,8 +131,7 @@ bool CJobExecutor::ExecuteQuery(CMorvelDatabase& database, const QString& label,
     if (!values.isEmpty()) {
       SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB Execute Dynamic Query Value = %2").arg(label, values)));
     }
-    CPreparedParamArray params = query.params;
-    executed = database.ExecutePrepared(query.text, params, resultText);
+    executed = database.ExecutePrepared(query.text, query.params, resultText);
     if (!resultText.isEmpty()) {
       SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB Execute Dynamic Query %2").arg(label, resultText)));
     }
@@ -248,7 +245,8 @@ int CJobExecutor::RunPreStep() {
   if (IsYes(job->preTamsel)) return RefuseAgentStep(kPre);
   if (!OpenDatabase(preDatabase, kPre, job->preConnection)) return 0;
   CMorvelRecordset pre;
-  const RecordsetState state = OpenRecordset(pre, preDatabase, kPre, ST_BoundQuery{job->preQuery, {}});
+  ST_BoundQuery preQuery{job->preQuery, {}};
+  const RecordsetState state = OpenRecordset(pre, preDatabase, kPre, preQuery);
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
   int result = 1;
   for (;;) {
@@ -348,5 +346,3 @@ bool CJobExecutor::SendToWebHost(const QString&) {
           JobLine(QStringLiteral("Destination web host posts are not available in this build of the broker")));
   return false;
 }
-
-void CJobExecutor::ApplyLockTimeout(CMorvelDatabase&, const QString&) {}

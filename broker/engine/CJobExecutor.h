@@ -2,7 +2,9 @@
 // Runs one job once: reads the job's source (once per pre row when the job has a pre query),
 // fills its destination queries with each row, marks the row on the source side, and commits
 // destination and mark work together or rolls both back. Needs no window: every log line goes
-// to the sink the configuration logs through.
+// to the sink the configuration logs through. Every statement carries the database library's
+// command timeout, so a step that waits for a lock held by another step of the same run (pre and
+// source on one database) fails instead of waiting forever.
 #include "BrokerLogLevel.h"
 #include "ColumnFilters.h"
 #include "JobRecords.h"
@@ -24,11 +26,6 @@ class CJobExecutor {
   // Closes the pre, source and destination databases, in that order; a failure is only logged.
   void CloseDatabases();
 
-  // Seconds a statement may wait for a lock held elsewhere before it fails (0: wait forever).
-  // Pre, source and destination may sit on one server, where a premark can wait for a lock that
-  // only this run's own later commit would release.
-  void SetLockTimeout(int seconds) { lockTimeoutSeconds = seconds; }
-
   int RunPreStep();
   int RunSourceStep(ST_BoundQuery& sourceQuery);
   int RunDbToDb(CMorvelRecordset& source);
@@ -40,9 +37,9 @@ class CJobExecutor {
 
   bool OpenDatabase(CMorvelDatabase& database, const QString& label, const QString& connection);
   RecordsetState OpenRecordset(CMorvelRecordset& recordset, CMorvelDatabase& database, const QString& label,
-                               const ST_BoundQuery& query);
+                               ST_BoundQuery& query);
   void CloseRecordset(CMorvelRecordset& recordset, const QString& label);
-  bool ExecuteQuery(CMorvelDatabase& database, const QString& label, const ST_BoundQuery& query);
+  bool ExecuteQuery(CMorvelDatabase& database, const QString& label, ST_BoundQuery& query);
   bool BeginTransaction(CMorvelDatabase& database, bool& transactionOpen, const QString& label);
   // Commits (or rolls back) each open transaction of the row in order; after a failed commit
   // the rest are rolled back. Returns whether everything was committed.
@@ -56,7 +53,6 @@ class CJobExecutor {
   // Whether the recordset is at its end; an error ends the loop as a failure.
   bool AtEnd(CMorvelRecordset& recordset, const QString& label, bool& atEnd);
   bool MoveNext(CMorvelRecordset& recordset, const QString& label);
-  void ApplyLockTimeout(CMorvelDatabase& database, const QString& label);
   // Steps served by the remote query agent or a web host are not part of this executor yet.
   int RefuseAgentStep(const QString& label);
   bool SendToWebHost(const QString& sendData);
@@ -74,8 +70,4 @@ class CJobExecutor {
   bool premarkTransactionOpen = false;
   bool markTransactionOpen = false;
   bool destTransactionOpen = false;
-  int lockTimeoutSeconds = kDefaultLockTimeoutSeconds;
-
- public:
-  static constexpr int kDefaultLockTimeoutSeconds = 60;
 };

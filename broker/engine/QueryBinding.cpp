@@ -117,9 +117,9 @@ RecordFields ReadRecordFields(CMorvelRecordset& recordset) {
     CMorvelFieldInfo info;
     if (!recordset.GetFieldInfo(static_cast<int>(index), &info)) continue;
     ST_RecordField field;
-    field.placeholder = PlaceholderOf(QString::fromWCharArray(info.m_strName));
+    field.placeholder = PlaceholderOf(info.Name());
     if (!recordset.GetFieldValue(static_cast<int>(index), field.value, QString())) field.value.clear();
-    field.value = WithoutWholeNumberPoint(info.m_nType, field.value);
+    field.value = WithoutWholeNumberPoint(info.type, field.value);
     field.isNull = recordset.IsFieldNull(static_cast<int>(index));
     row.push_back(std::move(field));
   }
@@ -167,7 +167,7 @@ void AddOutParameters(ST_BoundQuery& query, const std::vector<ST_Prepared>& prep
     if (!IsYes(element.out)) continue;
     bool filled = false;
     for (const ST_PreparedParam& param : query.params) {
-      if (param.placeholder.compare(element.placeholder, Qt::CaseInsensitive) == 0) {
+      if (std::get<kPlaceholder>(param).compare(element.placeholder, Qt::CaseInsensitive) == 0) {
         filled = true;
         break;
       }
@@ -182,7 +182,7 @@ QString JoinParamValues(const ST_BoundQuery& query) {
   QString joined;
   for (qsizetype i = 0; i < qsizetype(query.params.size()); ++i) {
     if (i > 0) joined += u", ";
-    joined += query.params[i].value;
+    joined += std::get<kValue>(query.params[i]);
   }
   return joined;
 }

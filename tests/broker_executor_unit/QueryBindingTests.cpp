@@ -2,7 +2,6 @@
 #include "QueryBinding.h"
 
 #include "JobRecords.h"
-
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +24,7 @@ ST_Prepared Prepared(const char* placeholder, const char* out = "", const char* 
 
 std::vector<QString> Placeholders(const ST_BoundQuery& query) {
   std::vector<QString> placeholders;
-  for (const ST_PreparedParam& param : query.params) placeholders.push_back(param.placeholder);
+  for (const ST_PreparedParam& param : query.params) placeholders.push_back(std::get<kPlaceholder>(param));
   return placeholders;
 }
 
@@ -42,8 +41,8 @@ TEST(QueryBinding, QuotesAreDoubledInTheTextAndKeptInParameters) {
   BindRecordToQuery(row, query, {Prepared("#NAME#")}, nullptr);
   EXPECT_EQ(query.text, QStringLiteral("UPDATE t SET a = 'O''Brien' WHERE b = ?"));
   ASSERT_EQ(query.params.size(), 1u);
-  EXPECT_EQ(query.params[0].value, QStringLiteral("O'Brien"));
-  EXPECT_EQ(query.params[0].placeholder, QStringLiteral("#NAME#"));
+  EXPECT_EQ(std::get<kValue>(query.params[0]), QStringLiteral("O'Brien"));
+  EXPECT_EQ(std::get<kPlaceholder>(query.params[0]), QStringLiteral("#NAME#"));
 }
 
 TEST(QueryBinding, DatabaseRowsFillTheExactSpellingAgentRowsBothCases) {
@@ -72,11 +71,11 @@ TEST(QueryBinding, ParametersFollowFieldOrderThenOutputParameters) {
                                                        QStringLiteral("#A#"), QStringLiteral("#RESULT#"),
                                                        QStringLiteral("#OTHER#")}));
   EXPECT_EQ(JoinParamValues(query), QStringLiteral("b, a, a, , "));
-  EXPECT_EQ(query.params[3].out, QStringLiteral("Y"));
-  EXPECT_EQ(query.params[3].success, QStringLiteral("0"));
-  EXPECT_EQ(query.params[3].failure, QStringLiteral("1"));
+  EXPECT_EQ(std::get<kOut>(query.params[3]), QStringLiteral("Y"));
+  EXPECT_EQ(std::get<kSuccess>(query.params[3]), QStringLiteral("0"));
+  EXPECT_EQ(std::get<kFailure>(query.params[3]), QStringLiteral("1"));
   // An output element written "y" still asks for an output parameter.
-  EXPECT_EQ(query.params[4].out, QStringLiteral("Y"));
+  EXPECT_EQ(std::get<kOut>(query.params[4]), QStringLiteral("Y"));
   // The output placeholders stay in the text for the database library to mark.
   EXPECT_TRUE(query.text.contains(QStringLiteral("#RESULT#")));
 }
@@ -85,7 +84,7 @@ TEST(QueryBinding, AnOutputElementFilledByAFieldOfAnotherCaseAddsNoSecondParamet
   ST_BoundQuery fromAgent{QStringLiteral("{call g(?)}"), {}};
   BindRowToQuery({{QStringLiteral("#RESULT#"), QStringLiteral("5")}}, fromAgent, {Prepared("#RESULT#", "Y", "0", "1")});
   ASSERT_EQ(fromAgent.params.size(), 1u);
-  EXPECT_EQ(fromAgent.params[0].value, QStringLiteral("5"));
+  EXPECT_EQ(std::get<kValue>(fromAgent.params[0]), QStringLiteral("5"));
 
   ST_BoundQuery fromDatabase{QStringLiteral("{call g(?)}"), {}};
   BindRecordToQuery({Field("result", QStringLiteral("5"))}, fromDatabase, {Prepared("#RESULT#", "Y")}, nullptr);
