@@ -4,6 +4,11 @@
 
 #include <QStringView>
 
+#include <charconv>
+#include <clocale>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // ADO's variable numeric type; the layer reports NUMERIC and DECIMAL as adNumeric.
@@ -104,9 +109,22 @@ QString PlaceholderFill::Apply(const QString& text) const {
   return filled;
 }
 
-QString WithoutWholeNumberPoint(int adoType, const QString& value) {
-  if ((adoType == ado::adNumeric || adoType == kAdoVarNumeric) && value.endsWith(u'.')) return value.chopped(1);
+QString NumericFieldText(int adoType, QString value) {
+  if (adoType != ado::adNumeric && adoType != kAdoVarNumeric) return value;
+  const QString localePoint = QString::fromLocal8Bit(std::localeconv()->decimal_point);
+  if (!localePoint.isEmpty() && localePoint != u"." && !value.contains(u'.')) value.replace(localePoint, u"."_s);
+  if (value.endsWith(u'.')) value.chop(1);
   return value;
+}
+
+QString ExactRealText(double value, const QString& text) {
+  const QByteArray digits = text.toLatin1();
+  double readBack = 0;
+  const auto [end, error] = std::from_chars(digits.constData(), digits.constData() + digits.size(), readBack);
+  if (error == std::errc() && end == digits.constData() + digits.size() && readBack == value) return text;
+  char shortest[32];
+  const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+  return QString::fromLatin1(shortest, written.ptr - shortest);
 }
 
 RecordFields ReadRecordFields(CMorvelRecordset& recordset) {
@@ -118,9 +136,14 @@ RecordFields ReadRecordFields(CMorvelRecordset& recordset) {
     if (!recordset.GetFieldInfo(static_cast<int>(index), &info)) continue;
     ST_RecordField field;
     field.placeholder = PlaceholderOf(info.Name());
-    if (!recordset.GetFieldValue(static_cast<int>(index), field.value, QString())) field.value.clear();
-    field.value = WithoutWholeNumberPoint(info.type, field.value);
-    field.isNull = recordset.IsFieldNull(static_cast<int>(index));
+    const int position = static_cast<int>(index);
+    if (!recordset.GetFieldValue(position, field.value, QString())) field.value.clear();
+    field.isNull = recordset.IsFieldNull(position);
+    field.value = NumericFieldText(info.type, std::move(field.value));
+    double real = 0;
+    if (info.type == ado::adDouble && !field.isNull && recordset.GetFieldValue(position, real)) {
+      field.value = ExactRealText(real, field.value);
+    }
     row.push_back(std::move(field));
   }
   return row;

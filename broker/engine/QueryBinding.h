@@ -55,8 +55,14 @@ class PlaceholderFill {
 RecordFields ReadRecordFields(CMorvelRecordset& recordset);
 // The text of the named field of the current row; false when it cannot be read.
 bool ReadFieldText(CMorvelRecordset& recordset, const QString& fieldName, QString& value);
-// NUMERIC and variable numeric values lose the point that ends a whole number ("12." -> "12").
-QString WithoutWholeNumberPoint(int adoType, const QString& value);
+// NUMERIC and variable numeric values as SQL number texts: the point that ends a whole number is
+// dropped ("12." -> "12"), and a decimal separator of the runtime locale that a driver wrote
+// into the text ("12,5" under a comma locale) becomes a point. Other types keep their text.
+QString NumericFieldText(int adoType, QString value);
+// The value text of an 8-byte real keeps 10 significant digits; when that is not the stored
+// number (a SQLite NUMERIC column holding money, say), the shortest text that reads back as
+// exactly `value` takes its place, so no digit is lost on the way.
+QString ExactRealText(double value, const QString& text);
 
 // Database query filled from a database row; `filterResults` (may be null) replace field values.
 void BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query,

@@ -43,7 +43,7 @@ TEST(ConfiguredJob, LoadsFromItsFilesAndMovesEveryRowWithFilteredAndPreparedValu
                "    <mark><mark_query filename=\"queries/mark.sql\"/></mark>\n"
                "  </job_item>\n</morvel_joblist>\n");
   folder.Write("queries/orders.sql",
-               "<!-- new orders, oldest first -->\r\nSELECT order_id, customer\r\nFROM orders WHERE status = 'NEW'\r\n"
+               "<!-- new orders, oldest first; token is filled by the filter -->\r\nSELECT order_id, customer, '' AS token\r\nFROM orders WHERE status = 'NEW'\r\n"
                "ORDER BY order_id\r\n");
   folder.Write("queries/archive.sql", "INSERT INTO archive (order_id, customer, token) VALUES (#order_id#, ?, '#token#')");
   folder.Write("queries/mark.sql", "UPDATE orders SET status = 'SENT' WHERE order_id = #order_id#");

@@ -145,11 +145,20 @@ TEST(QueryBinding, XmlEscapeDoesNotEscapeItsOwnEntities) {
 }
 
 TEST(QueryBinding, WholeNumericValuesLoseTheirPointOthersKeepTheirText) {
-  EXPECT_EQ(WithoutWholeNumberPoint(131, QStringLiteral("12.")), QStringLiteral("12"));
-  EXPECT_EQ(WithoutWholeNumberPoint(139, QStringLiteral("12.")), QStringLiteral("12"));
-  EXPECT_EQ(WithoutWholeNumberPoint(131, QStringLiteral("12.5")), QStringLiteral("12.5"));
-  EXPECT_EQ(WithoutWholeNumberPoint(5, QStringLiteral("12.")), QStringLiteral("12."));
-  EXPECT_EQ(WithoutWholeNumberPoint(200, QStringLiteral("ends with.")), QStringLiteral("ends with."));
+  EXPECT_EQ(NumericFieldText(131, QStringLiteral("12.")), QStringLiteral("12"));
+  EXPECT_EQ(NumericFieldText(139, QStringLiteral("12.")), QStringLiteral("12"));
+  EXPECT_EQ(NumericFieldText(131, QStringLiteral("12.5")), QStringLiteral("12.5"));
+  EXPECT_EQ(NumericFieldText(5, QStringLiteral("12.")), QStringLiteral("12."));
+  EXPECT_EQ(NumericFieldText(200, QStringLiteral("ends with.")), QStringLiteral("ends with."));
+}
+
+TEST(QueryBinding, RealNumbersKeepTheirTextUnlessItLosesDigits) {
+  EXPECT_EQ(ExactRealText(1234567890.1234, QStringLiteral("1234567890")), QStringLiteral("1234567890.1234"));
+  EXPECT_EQ(ExactRealText(3.141592653589793, QStringLiteral("3.141592654")), QStringLiteral("3.141592653589793"));
+  EXPECT_EQ(ExactRealText(-0.0001, QStringLiteral("-1.e-004")), QStringLiteral("-1.e-004"));
+  EXPECT_EQ(ExactRealText(12.0, QStringLiteral("12.")), QStringLiteral("12."));
+  EXPECT_EQ(ExactRealText(0.5, QStringLiteral("0.5")), QStringLiteral("0.5"));
+  EXPECT_EQ(ExactRealText(1e10, QStringLiteral("1.e+010")), QStringLiteral("1.e+010"));
 }
 
 TEST(QueryBinding, JoinParamValuesOfNoParametersIsEmpty) {
