@@ -1,12 +1,14 @@
-// Moves N rows (default 100,000) from one PostgreSQL database to another with a commit per row:
+// Usage: BrokerJobBench [rows] [rounds]. Moves the rows (default 100,000) from one PostgreSQL database to another with a commit per row:
 // once with a broker job run by CJobExecutor, once with the plain ODBC loop, on the same data
-// sources, and prints rows per second of each and their ratio. Needs the private test server
+// sources, alternating the two for the given rounds (default 2), and prints the best rows per
+// second of each and their ratio. Needs the private test server
 // (tools/pg-test-server start); bench/broker/run-broker-bench does the whole round.
 #include "CJobExecutor.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 #include "PlainOdbcLoop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +44,16 @@ Databases MakeDataSet(long rows) {
   return databases;
 }
 
-void Reset(const Databases& databases) {
-  testenv::pgPsql(databases.destination, "TRUNCATE dst; VACUUM ANALYZE dst;");
-  testenv::pgPsql(databases.source, "UPDATE src SET moved = 0; VACUUM ANALYZE src;");
+// Every row unmoved and the destination empty; false when the data set is not in that state.
+bool Reset(const Databases& databases, long rows) {
+  // VACUUM runs outside a transaction, so each statement goes on its own.
+  testenv::pgPsql(databases.destination, "TRUNCATE dst");
+  testenv::pgPsql(databases.destination, "VACUUM ANALYZE dst");
+  testenv::pgPsql(databases.source, "UPDATE src SET moved = 0");
+  testenv::pgPsql(databases.source, "VACUUM ANALYZE src");
+  const long waiting = std::atol(testenv::pgPsql(databases.source, "SELECT count(*) FROM src WHERE moved = 0").c_str());
+  const long present = std::atol(testenv::pgPsql(databases.destination, "SELECT count(*) FROM dst").c_str());
+  return waiting == rows && present == 0;
 }
 
 long MovedRows(const Databases& databases) {
@@ -94,10 +103,16 @@ double RunBrokerJob(const Databases& databases, long& errorLines) {
   });
 }
 
+int Failed(const char* why) {
+  std::fprintf(stderr, "%s\n", why);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
   testenv::installOdbcIni();
   if (!testenv::pgServer()) {
     std::fprintf(stderr, "PostgreSQL test server not reachable (start it with tools/pg-test-server start)\n");
@@ -107,14 +122,14 @@ int main(int argc, char** argv) {
   double bestLoop = 0, bestBroker = 0;
   long errorLines = 0;
   // Alternate the two so that neither always runs on a warmer server.
-  for (int round = 0; round < 2; ++round) {
-    Reset(databases);
+  for (int round = 0; round < rounds; ++round) {
+    if (!Reset(databases, rows)) return Failed("the data set could not be reset");
     const double loop = RunPlainLoop(databases);
     if (MovedRows(databases) != rows) {
       std::fprintf(stderr, "plain loop moved %ld rows of %ld\n", MovedRows(databases), rows);
       return 1;
     }
-    Reset(databases);
+    if (!Reset(databases, rows)) return Failed("the data set could not be reset");
     const double broker = RunBrokerJob(databases, errorLines);
     if (MovedRows(databases) != rows || errorLines != 0) {
       std::fprintf(stderr, "broker job moved %ld rows of %ld, %ld error lines\n", MovedRows(databases), rows,
