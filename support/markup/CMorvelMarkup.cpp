@@ -44,15 +44,14 @@ CMorvelMarkup::CMorvelMarkup(QString programFolder) : programFolder(std::move(pr
 }
 
 bool CMorvelMarkup::Parse(const pugi::xml_parse_result& result) {
-  ResetPos();
   if (result) {
     loadError.clear();
-    return true;
+  } else {
+    document.reset();  // nothing of a half-read document stays reachable
+    loadError = QStringLiteral("%1 at byte %2").arg(text(result.description())).arg(result.offset);
   }
-  document.reset();
   ResetPos();
-  loadError = QStringLiteral("%1 at byte %2").arg(text(result.description())).arg(result.offset);
-  return false;
+  return static_cast<bool>(result);
 }
 
 bool CMorvelMarkup::Load(const QString& path) {

@@ -227,9 +227,20 @@ TEST_F(JobListTest, BadInputFailsTheLoadWithItsLine) {
       {"unknown pre database",
        jobList("<pre database_name=\"typo\"><pre_query filename=\"q.sql\"/></pre>" + kSource + kDestination),
        "No. 1 Job Pre database_name [typo] is not in the database list"},
-      {"query file is a folder",
+      // A name that leads to a folder: the file exists but cannot be read.
+      {"pre query unreadable",
+       jobList("<pre database_name=\"db\"><pre_query filename=\"\"/></pre>" + kSource + kDestination),
+       "Failed to read pre_query file."},
+      {"source query unreadable",
        jobList("<source database_name=\"db\"><source_query filename=\"\"/></source>" + kDestination),
        "Failed to read source_query file."},
+      {"destination query unreadable",
+       jobList(kSource + "<destination database_name=\"db\"><destination_query filename=\".\"/></destination>"),
+       "Failed to read destination_query file."},
+      {"mark query unreadable", jobList(kSource + kDestination + "<mark><mark_query filename=\"\"/></mark>"),
+       "Failed to mark_query file."},
+      {"premark query unreadable", jobList(kSource + kDestination + "<premark><premark_query filename=\"\"/></premark>"),
+       "Failed to premark_query file."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,6 +338,27 @@ TEST_F(JobListTest, LaterDatabaseOfTheSameNameWins) {
   ASSERT_TRUE(Load(jobList(kSource + kDestination)));
   EXPECT_EQ(data->Job(1)->sourceConnection, "DSN=second");
   EXPECT_EQ(data->Job(1)->destListener, "l2");
+}
+
+TEST(CJobData, OperationsOnAnEmptyConfigurationSayWhatIsMissing) {
+  BrokerTestFolder folder;
+  auto data = folder.NewJobData();
+  EXPECT_TRUE(data->PasswordDecoder()) << "nothing to decrypt is no decryption error";
+  EXPECT_FALSE(data->InsertDatabaseInfo());
+  EXPECT_FALSE(data->LoadConfiguration());
+  EXPECT_EQ(folder.Log(), std::vector<LogLine>({{0, "PasswordDecoder : POSITION Fail"},
+                                                {2, "InsertDatabaseInfo : Job POSITION Fail"},
+                                                {2, "Morvel Database.xml Load Fail"},
+                                                {2, folder.Path() + "/Morvel Database.xml: File was not found at byte 0"}}));
+}
+
+TEST_F(JobListTest, JobsWithoutDatabasesCannotBeBound) {
+  ASSERT_TRUE(Load(jobList(kSource + kDestination)));
+  folder.Write("Morvel Database.xml", "<morvel_database/>");
+  auto empty = folder.NewJobData();
+  ASSERT_TRUE(empty->LoadJobList());
+  EXPECT_FALSE(empty->InsertDatabaseInfo());
+  EXPECT_TRUE(folder.LogContains("InsertDatabaseInfo : Database POSITION Fail"));
 }
 
 // The database list's own failures, with a valid job list beside it.

@@ -1,0 +1,15 @@
+#pragma once
+// MorvelCtrl: the older build of the skinned controls, with its ready dialogs.
+#include "CMorvelAbout.h"
+#include "CMorvelButton.h"
+#include "CMorvelCtrlGlobal.h"
+#include "CMorvelDecision.h"
+#include "CMorvelDialog.h"
+#include "CMorvelHeaderCtrl.h"
+#include "CMorvelListCtrl.h"
+#include "CMorvelManual.h"
+#include "CMorvelMemDC.h"
+#include "CMorvelTransparent.h"
+#include "ColorRef.h"
+#include "GdiRect.h"
+#include "MorvelMessage.h"

@@ -1,0 +1,361 @@
+#include "CMorvelDialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace MORVEL_NS {
+
+namespace {
+constexpr UINT kPieceSource[] = {skin::TopLeft,    skin::TopEdge,    skin::TopRight,
+                                 skin::LeftEdge,   skin::BottomLeft, skin::BottomEdge,
+                                 skin::RightEdge,  skin::BottomRight, skin::CloseNormal};
+constexpr double kMoveOpacity = 176.0 / 255.0;
+constexpr int kCornerCut = 7;
+
+bool IsSwallowedKey(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_F4 && (key.modifiers() & Qt::AltModifier))
+        return true;
+    return key.key() == Qt::Key_Escape || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+}  // namespace
+
+CMorvelDialog::CMorvelDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setMouseTracking(true);
+    qApp->installEventFilter(this);
+    OnCreate();
+}
+
+CMorvelDialog::CMorvelDialog(UINT templateId, QWidget* parent)
+    : QDialog(parent), m_templateId(templateId)
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setMouseTracking(true);
+    m_skin.LoadForDialog();
+    m_brush = QBrush(ToQColor(DialogClientColor()));
+    qApp->installEventFilter(this);
+    OnCreate();
+}
+
+CMorvelDialog::~CMorvelDialog() = default;
+
+void CMorvelDialog::OnCreate()
+{
+    for (int i = 0; i < kPieceCount; ++i) {
+        m_piece[i] = Skin().GetBitmap(kPieceSource[i]);
+        m_pieceSize[i] = Skin().GetBitmapSize(kPieceSource[i]);
+    }
+    m_captionIcon = Skin().GetIcon(skin::CaptionActive, skin::Size32);
+    m_captionColor = CaptionColor(true);
+    if constexpr (kOlderBuild) {
+        QPalette buttons = palette();
+        buttons.setBrush(QPalette::Button, m_brush);
+        setPalette(buttons);
+    }
+    UpdateMargins();
+}
+
+void CMorvelDialog::SetCaptionStyle(bool caption)
+{
+    m_caption = caption;
+    UpdateMargins();
+    OnSize();
+    update();
+}
+
+void CMorvelDialog::UpdateMargins()
+{
+    if (!m_caption) {
+        setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    setContentsMargins(m_pieceSize[kLeftEdge].width(), m_pieceSize[kTopEdge].height(),
+                       m_pieceSize[kRightEdge].width(), m_pieceSize[kBottomEdge].height());
+}
+
+GdiRect CMorvelDialog::ClientRect() const
+{
+    return GdiRect::FromQRect(contentsRect());
+}
+
+GdiRect CMorvelDialog::CloseButtonRect() const
+{
+    const int top = (isMaximized() && !isMinimized()) ? kCloseTopWhenMaximised : 0;
+    const QSize close = m_pieceSize[kClose];
+    const int left = width() - close.width() - 10;
+    return {left, top, left + close.width(), top + close.height()};
+}
+
+#if !MORVEL_OLDER_BUILD
+void CMorvelDialog::SetCtlColor(COLORREF color)
+{
+    m_brush = QBrush(ToQColor(color));
+    repaint();
+}
+#endif
+
+void CMorvelDialog::DrawFrame()
+{
+    if (m_caption)
+        repaint();
+}
+
+QImage CMorvelDialog::RenderFrame() const
+{
+    const int w = width();
+    const int h = height();
+    QImage canvas(w, h, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter dc(&canvas);
+    auto size = [this](Piece p) { return m_pieceSize[p]; };
+    auto put = [&](Piece p, int x, int y, int cw, int ch) {
+        if (!m_piece[p].isNull() && cw > 0 && ch > 0)
+            dc.drawImage(QRect(x, y, cw, ch), m_piece[p]);
+    };
+    put(kTopLeft, 0, 0, size(kTopLeft).width(), size(kTopLeft).height());
+    put(kTopEdge, size(kTopLeft).width(), 0, w - size(kTopRight).width() - size(kTopLeft).width(),
+        size(kTopEdge).height());
+    put(kTopRight, w - size(kTopRight).width(), 0, size(kTopRight).width(), size(kTopRight).height());
+    put(kLeftEdge, 0, size(kTopLeft).height(), size(kLeftEdge).width(),
+        h - size(kBottomEdge).height() - size(kTopLeft).height());
+    put(kBottomLeft, 0, h - size(kBottomEdge).height(), size(kBottomLeft).width(), size(kBottomLeft).height());
+    put(kBottomEdge, size(kBottomLeft).width(), h - size(kBottomEdge).height(),
+        w - size(kLeftEdge).width() - size(kRightEdge).width(), size(kBottomEdge).height());
+    put(kRightEdge, w - size(kRightEdge).width(), size(kTopRight).height(), size(kRightEdge).width(),
+        h - size(kBottomRight).height() - size(kTopRight).height());
+    put(kBottomRight, w - size(kBottomRight).width(), h - size(kBottomRight).height(), size(kBottomRight).width(),
+        size(kBottomRight).height());
+    if (!m_captionIcon.isNull())
+        dc.drawPixmap(QRect(10, 2, 32, 32), m_captionIcon);
+    const GdiRect close = CloseButtonRect();
+    put(kClose, close.left, close.top, size(kClose).width(), size(kClose).height());
+
+    QFont captionFont = font();
+    captionFont.setStyleStrategy(QFont::NoAntialias);
+    dc.setFont(captionFont);
+    dc.setPen(ToQColor(m_captionColor));
+    const QFontMetrics metrics(captionFont);
+    if (isMinimized()) {
+        QString title = windowTitle();
+        if (title.size() > 4)
+            title = title.left(4) + QStringLiteral("...");
+        dc.drawText(QPoint(30, (h - metrics.height()) / 2 + metrics.ascent()), title);
+    } else {
+        dc.drawText(QPoint(50, 10 + metrics.ascent()), windowTitle());
+    }
+    return canvas;
+}
+
+void CMorvelDialog::OnPaint(QPainter& painter)
+{
+    painter.fillRect(ClientRect().ToQRect(), ToQColor(DialogClientColor()));
+}
+
+void CMorvelDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_caption) {
+        QRegion frame(rect());
+        frame -= ClientRect().ToQRect();
+        painter.setClipRegion(frame);
+        painter.drawImage(0, 0, RenderFrame());
+        painter.setClipping(false);
+    }
+    OnPaint(painter);
+}
+
+void CMorvelDialog::OnActivate(bool active)
+{
+    m_active = active;
+    if (!m_caption)
+        return;
+    m_captionColor = CaptionColor(active);
+    m_captionIcon = Skin().GetIcon(active ? skin::CaptionActive : skin::CaptionInactive, skin::Size32);
+    DrawFrame();
+}
+
+void CMorvelDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        OnActivate(isActiveWindow());
+    else if (event->type() == QEvent::WindowStateChange) {
+        OnSize();
+        update();
+    }
+}
+
+QRegion CMorvelDialog::WindowRegion() const
+{
+    // The corner cuts follow the outline's own edges, so a maximised window keeps round corners.
+    GdiRect outline{0, 0, width(), height()};
+    if (isMaximized())
+        outline.Deflate(4, 4);
+    QRegion region(outline.ToQRect());
+    const int x0 = outline.left, y0 = outline.top, x1 = outline.right, y1 = outline.bottom;
+    const int c = kCornerCut;
+    const GdiRect squares[] = {{x0, y0, x0 + c, y0 + c}, {x1 - c, y0, x1, y0 + c},
+                               {x0, y1 - c, x0 + c, y1}, {x1 - c, y1 - c, x1, y1}};
+    const GdiRect ellipses[] = {{x0, y0, x0 + 2 * c, y0 + 2 * c}, {x1 - 2 * c, y0, x1, y0 + 2 * c},
+                                {x0, y1 - 2 * c, x0 + 2 * c, y1}, {x1 - 2 * c, y1 - 2 * c, x1, y1}};
+    for (int i = 0; i < 4; ++i) {
+        const QRegion outside =
+            QRegion(squares[i].ToQRect()).subtracted(QRegion(ellipses[i].ToQRect(), QRegion::Ellipse));
+        region -= outside;
+    }
+    return region;
+}
+
+void CMorvelDialog::OnSize()
+{
+    if (!m_caption) {
+        clearMask();
+        return;
+    }
+    m_region = WindowRegion();
+    setMask(m_region);
+}
+
+void CMorvelDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    OnSize();
+}
+
+void CMorvelDialog::OnEnterSizeMove()
+{
+    if (!m_translucentMove) {
+        m_translucentMove = true;
+        setWindowOpacity(kMoveOpacity);
+        update();
+    }
+    m_trackingLeave = false;
+}
+
+void CMorvelDialog::OnExitSizeMove()
+{
+    if (m_translucentMove) {
+        m_translucentMove = false;
+        setWindowOpacity(1.0);
+        update();
+    }
+    m_trackingLeave = false;
+}
+
+bool CMorvelDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys are caught before any child sees them, as the dialog's own keys.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && IsSwallowedKey(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return event->type() == QEvent::KeyPress;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CMorvelDialog::closeEvent(QCloseEvent* event)
+{
+    // A close request from the window system (Alt+F4 there) is ignored; the frame's own close
+    // button and the program's commands close the dialog.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool CMorvelDialog::IsNonClient(QPoint pos) const
+{
+    return rect().contains(pos) && !ClientRect().Contains(pos.x(), pos.y());
+}
+
+void CMorvelDialog::ShowCloseImage(UINT id)
+{
+    m_closeImage = id;
+    m_piece[kClose] = Skin().GetBitmap(id);
+}
+
+void CMorvelDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_dragging) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        return;
+    }
+    if (!m_caption)
+        return QDialog::mouseMoveEvent(event);
+    if (!IsNonClient(pos)) {
+        if (m_trackingLeave)
+            leaveEvent(event);
+        return QDialog::mouseMoveEvent(event);
+    }
+    m_trackingLeave = true;
+    if (!m_closePressed) {
+        ShowCloseImage(CloseButtonRect().Contains(pos.x(), pos.y()) ? skin::CloseHover : skin::CloseNormal);
+        DrawFrame();
+    }
+}
+
+void CMorvelDialog::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (!m_caption || event->button() != Qt::LeftButton || !IsNonClient(pos))
+        return QDialog::mousePressEvent(event);
+    if (CloseButtonRect().Contains(pos.x(), pos.y())) {
+        grabMouse();
+        m_closePressed = true;
+        ShowCloseImage(skin::ClosePressed);
+        DrawFrame();
+        return;
+    }
+    m_closePressed = false;
+    if (!isMaximized()) {
+        m_dragging = true;
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        OnEnterSizeMove();
+    }
+}
+
+void CMorvelDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_dragging) {
+        m_dragging = false;
+        OnExitSizeMove();
+        return;
+    }
+    if (!m_caption || event->button() != Qt::LeftButton)
+        return QDialog::mouseReleaseEvent(event);
+    const QPoint pos = event->position().toPoint();
+    const bool inside = CloseButtonRect().Contains(pos.x(), pos.y());
+    if (m_closePressed)
+        releaseMouse();
+    if (!inside) {
+        ShowCloseImage(skin::CloseNormal);
+        DrawFrame();
+    } else if (m_closePressed) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        ShowCloseImage(skin::CloseNormal);
+    }
+    m_closePressed = false;
+}
+
+void CMorvelDialog::leaveEvent(QEvent* event)
+{
+    QDialog::leaveEvent(event);
+    if (!m_caption)
+        return;
+    m_trackingLeave = false;
+    if (!m_closePressed) {
+        ShowCloseImage(skin::CloseNormal);
+        DrawFrame();
+    }
+}
+
+}  // namespace MORVEL_NS

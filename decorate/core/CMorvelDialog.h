@@ -1,0 +1,96 @@
+#pragma once
+// Frameless dialog that paints its own frame from the skin: nine pieces, the caption icon and
+// text, and a close button with normal, mouse-over and pressed images. The corners are rounded,
+// the window is translucent while it is dragged, and Escape, Enter and Alt+F4 never close it.
+//
+// The frame lies inside the widget: ClientRect() is the area children belong to (the layout
+// margins are set to it).
+#include "ColorRef.h"
+#include "GdiRect.h"
+#include "MorvelBuild.h"
+
+#include <QBrush>
+#include <QDialog>
+#include <QImage>
+#include <QPixmap>
+#include <QPoint>
+#include <QRegion>
+
+namespace MORVEL_NS {
+
+class MORVEL_EXPORT CMorvelDialog : public QDialog {
+public:
+    explicit CMorvelDialog(QWidget* parent = nullptr);  // the skin is not loaded
+    CMorvelDialog(UINT templateId, QWidget* parent);
+    ~CMorvelDialog() override;
+
+    UINT TemplateId() const { return m_templateId; }
+
+    // Repaints the whole frame.
+    void DrawFrame();
+#if !MORVEL_OLDER_BUILD
+    // Replaces the background brush and repaints.
+    void SetCtlColor(COLORREF color);
+#endif
+    QBrush BackgroundBrush() const { return m_brush; }
+
+    // The caption style: without it there is no frame, no region and no close-button handling.
+    void SetCaptionStyle(bool caption);
+    bool HasCaption() const { return m_caption; }
+
+    // Where the frame ends and the children's area begins, in widget coordinates.
+    GdiRect ClientRect() const;
+    // The close button's place, in widget coordinates, where it is drawn.
+    GdiRect CloseButtonRect() const;
+
+protected:
+    enum Piece { kTopLeft, kTopEdge, kTopRight, kLeftEdge, kBottomLeft, kBottomEdge, kRightEdge, kBottomRight,
+                 kClose, kPieceCount };
+
+    void OnCreate();
+    void OnActivate(bool active);
+    void OnPaint(QPainter& painter);
+    void OnSize();
+    void OnEnterSizeMove();
+    void OnExitSizeMove();
+
+    QImage RenderFrame() const;
+    QRegion WindowRegion() const;
+    UINT CloseImage() const { return m_closeImage; }
+    bool IsTranslucent() const { return m_translucentMove; }
+    SkinStore& Skin() { return m_skin.Get(); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ShowCloseImage(UINT id);
+    void UpdateMargins();
+    bool IsNonClient(QPoint pos) const;
+
+    UINT m_templateId = 0;
+    EmbeddedSkin m_skin;
+    QRegion m_region;
+    QBrush m_brush;
+    bool m_closePressed = false;
+    bool m_trackingLeave = false;
+    bool m_translucentMove = false;
+    bool m_active = false;
+    bool m_caption = true;
+    COLORREF m_captionColor = 0;
+    QSize m_pieceSize[kPieceCount];
+    QImage m_piece[kPieceCount];
+    UINT m_closeImage = skin::CloseNormal;
+    QPixmap m_captionIcon;
+    QPoint m_dragOffset;
+    bool m_dragging = false;
+};
+
+}  // namespace MORVEL_NS

@@ -1,0 +1,138 @@
+#include "CMorvelHeader.h"
+
+#include "CMorvelMemDC.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace MORVEL_NS {
+
+namespace {
+constexpr int kStripHeight = 10;
+constexpr int kSeparatorHeight = 20;
+constexpr int kTextTop = 5;
+}  // namespace
+
+CMorvelHeader::CMorvelHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    m_skin.LoadBitmaps();
+    setMouseTracking(true);
+    setSectionsMovable(false);
+    setHighlightSections(false);
+    setMinimumSectionSize(1);
+}
+
+CMorvelHeader::~CMorvelHeader() = default;
+
+void CMorvelHeader::SetHeight(int height)
+{
+    m_height = height;
+    setVisible(height != 0);
+    emit geometriesChanged();
+    viewport()->update();
+}
+
+void CMorvelHeader::SetFont(const QFont& font)
+{
+    m_font = font;
+    viewport()->update();
+}
+
+void CMorvelHeader::SetTextColor(COLORREF color)
+{
+    m_textColor = color;
+    viewport()->update();
+}
+
+QSize CMorvelHeader::sizeHint() const
+{
+    QSize hint = QHeaderView::sizeHint();
+    if (m_height >= 0)
+        hint.setHeight(m_height);
+    return hint;
+}
+
+QFont CMorvelHeader::TextFont() const
+{
+    return m_font.value_or(font());
+}
+
+COLORREF CMorvelHeader::FillColor() const
+{
+    return kHeaderFillColor;
+}
+
+void CMorvelHeader::paintEvent(QPaintEvent*)
+{
+    QPainter target(viewport());
+    CMorvelMemDC memDC(&target);
+    QPainter& dc = memDC.Painter();
+    dc.fillRect(memDC.ClipBox(), ToQColor(FillColor()));
+    dc.setFont(TextFont());
+
+    const QImage strip = Skin().GetBitmap(skin::HeaderStrip);
+    const QImage separator = Skin().GetBitmap(skin::HeaderSeparator);
+    const int bottom = viewport()->height();
+    int end = 0;
+    for (int visual = 0; visual < count(); ++visual) {
+        const int logical = logicalIndex(visual);
+        if (isSectionHidden(logical))
+            continue;
+        GdiRect item{sectionViewportPosition(logical), 0, 0, bottom};
+        item.right = item.left + sectionSize(logical);
+        if (!strip.isNull())
+            dc.drawImage(QRect(item.left, bottom - kStripHeight, item.Width(), kStripHeight), strip);
+        GdiRect inner = item;
+        inner.Deflate(m_spacing, 0);
+        DrawItem(dc, inner, logical);
+        if (!separator.isNull())
+            dc.drawImage(item.right, bottom - kStripHeight - kSeparatorHeight, separator);
+        end = std::max(end, item.right);
+    }
+    const int rest = viewport()->width() - end;
+    if (!strip.isNull() && rest > 0)
+        dc.drawImage(QRect(end, bottom - kStripHeight, rest, kStripHeight), strip);
+}
+
+void CMorvelHeader::DrawItem(QPainter& dc, const GdiRect& rect, int logicalIndex)
+{
+    const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                                  : QString();
+    if (title.isEmpty() || rect.Width() <= 0)
+        return;
+    GdiRect textRect = rect;
+    textRect.top = kTextTop;
+    const QString shown = dc.fontMetrics().elidedText(title, Qt::ElideRight, textRect.Width());
+    dc.setPen(ToQColor(m_textColor));
+    dc.drawText(textRect.ToQRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
+void CMorvelHeader::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_tracking)
+        viewport()->update();
+    m_tracking = true;
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void CMorvelHeader::mousePressEvent(QMouseEvent* event)
+{
+    m_leftButton = event->button() == Qt::LeftButton;
+    QHeaderView::mousePressEvent(event);
+}
+
+void CMorvelHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_leftButton = false;
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void CMorvelHeader::leaveEvent(QEvent* event)
+{
+    m_tracking = false;
+    viewport()->update();
+    QHeaderView::leaveEvent(event);
+}
+
+}  // namespace MORVEL_NS

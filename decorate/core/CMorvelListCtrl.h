@@ -1,0 +1,188 @@
+#pragma once
+// Report-style list that draws every cell itself from one XLISTCTRLDATA record per column of
+// each row (colours, image, enabled state), shows a notice when empty, keeps a skinned header
+// and offers the job-list and log set-ups. In the job list a double-click (and, in this
+// build, a right-click) on the list is sent to the main window (SetMorvelMainWindow) as
+// WM_LIST_DBLCLK / WM_LIST_RCLICK before the click handling returns.
+//
+// Operations are for the GUI thread.
+#include "CMorvelHeader.h"
+#include "ColorRef.h"
+#include "GdiRect.h"
+#include "MorvelBuild.h"
+#include "XLISTCTRLDATA.h"
+
+#include <QFont>
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
+#include <QTableView>
+
+#include <optional>
+#include <vector>
+
+namespace MORVEL_NS {
+
+class ListModel;
+class ListCellDelegate;
+
+enum ListItemMask : UINT { LVIF_TEXT = 0x1, LVIF_IMAGE = 0x2, LVIF_PARAM = 0x4 };
+enum ListExtendedStyle : DWORD {
+    LVS_EX_GRIDLINES = 0x1,
+    LVS_EX_SUBITEMIMAGES = 0x2,
+    LVS_EX_FULLROWSELECT = 0x20,
+    LVS_EX_FLATSB = 0x100,
+};
+enum ListColumnFormat : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
+enum ListRectArea : int { LVIR_BOUNDS = 0 };
+
+struct MORVEL_EXPORT LVITEM {
+    UINT mask = 0;
+    int iItem = 0;
+    int iSubItem = 0;
+    QString pszText;
+    int iImage = -1;
+    DWORD lParam = 0;
+};
+
+class MORVEL_EXPORT CMorvelListCtrl : public QTableView {
+public:
+    explicit CMorvelListCtrl(QWidget* parent = nullptr);
+    ~CMorvelListCtrl() override;
+
+    // The two set-ups and their building blocks.
+#if !MORVEL_OLDER_BUILD
+    void ListCtrlHeaderSetting(int mode);  // 1 job list, 2 log view
+    void ListCtrlNoHeaderInitialization();
+    // Appends a log line: black for level 3, red otherwise; scrolled into view.
+    void InsertLog(const QString& text, const int& level);
+    int OnNMRclk(int item, int subItem);
+#else
+    int JobListCtrlSetting();
+    int ErrorListCtrlSetting();
+    void ErrLog(const QString& text);
+    // Orders the rows by the column's text followed by column 0's text; item data stays with its row.
+    virtual void Sort(int column, bool ascending);
+    void EnableFocusRect(bool on);
+    void SetTextFont(const QFont* font);
+#endif
+    void ListCtrlInitialization(const QStringList& titles);
+    // Column widths in percent of the window width, ended by 0 (or the end of the list).
+    void ResizeListColumn(const std::vector<int>& percents);
+
+    // Columns and rows.
+    int InsertColumn(int column, const QString& title, int format = LVCFMT_LEFT);
+    int GetItemCount() const;
+    QString GetItemText(int row, int column) const;
+    int GetColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    void SetExtendedStyle(DWORD style);
+    DWORD GetExtendedStyle() const { return m_listStyle; }
+    void SetImageList(const QList<QPixmap>& images);
+    const QList<QPixmap>& GetImageList() const { return m_imageList; }
+    void EnsureVisible(int row);
+    CMorvelHeader* GetHeaderCtrl() const { return m_header; }
+
+    int InsertItem(int row, const QString& text, COLORREF textColor, COLORREF background);
+    int InsertItem(int row, const QString& text);
+    int InsertItem(const LVITEM* item);
+    ResultFlag SetItem(const LVITEM* item);
+    ResultFlag SetItemText(int row, int column, const QString& text);
+    // A null text leaves the text; kNoColor means the default text colour / the background colour.
+    ResultFlag SetItemText(int row, int column, const QString& text, COLORREF textColor, COLORREF background);
+    ResultFlag SetItemTextColor(int row, int column, COLORREF textColor, COLORREF background);
+    void UpdateDate(int row, int column, COLORREF textColor, COLORREF background);
+    ResultFlag SetItemImage(int row, int column, int image, ResultFlag centre);
+    int GetItemImage(int row, int column) const;
+    ResultFlag SetBold(int row, int column, ResultFlag bold);
+    ResultFlag GetBold(int row, int column) const;
+    ResultFlag SetEnabled(int row, ResultFlag enabled);
+    ResultFlag GetEnabled(int row) const;
+    ResultFlag SetItemData(int row, DWORD data);
+    DWORD GetItemData(int row) const;
+    ResultFlag DeleteItem(int row);
+    ResultFlag DeleteAllItems();
+
+    ResultFlag GetSubItemRect(int row, int column, int area, GdiRect& rect) const;
+    ResultFlag SetCurSel(int row);
+    int GetCurSel() const;
+    int GetColumns() const;
+    void GetDrawColors(int row, int column, COLORREF& text, COLORREF& background) const;
+    void SetRowHeight(int pixels);
+    void SetNoItemMsg(const QString& text);
+    void SetStatusColumn(int column);
+    void SetBgColor(COLORREF color);
+    void SetUnderLine(ResultFlag on);
+    void SetColorUnderLine(COLORREF color);
+    void EnableResize(ResultFlag on);
+    DWORD SetExtendedStyleX(DWORD style);
+    DWORD GetExtendedStyleX() const { return m_styleX; }
+    void SubclassHeaderControl();
+    int OnNMDblclk(int item, int subItem);
+
+    bool IsJobList() const { return m_jobList; }
+    int GetLogLineCount() const { return m_logLines; }
+
+protected:
+    friend class ListCellDelegate;
+
+    // Draws one cell (the custom-draw sub-item stage).
+    void DrawCell(QPainter& dc, int row, int column);
+    int DrawImage(QPainter& dc, int row, int column, COLORREF text, COLORREF background, const GdiRect& rect);
+    void DrawText(QPainter& dc, int row, int column, COLORREF text, COLORREF background, const GdiRect& rect);
+    void DrawUnderLine(QPainter& dc, const GdiRect& rect);
+    QFont CellFont() const;
+    void UpdateSubItem(int row, int column);
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+    SkinStore& Skin() { return m_skin.Get(); }
+#if MORVEL_OLDER_BUILD
+    // Three-way comparison of two sort keys; rows without a key sort after all others.
+    static int CompareFunc(const QString* first, const QString* second, bool ascending);
+#endif
+
+private:
+    void InitBuild();
+    void ApplyPalette();
+    bool IsSelectedRow(int row) const;
+    int ColumnAlignment(int column) const;
+    void SetHotRow(int row);
+
+    EmbeddedSkin m_skin;
+    CMorvelHeader* m_header;
+    ListModel* m_model;
+    ListCellDelegate* m_delegate;
+    QList<QPixmap> m_imageList;
+#if !MORVEL_OLDER_BUILD
+    std::optional<QFont> m_font;
+#endif
+    bool m_underLine = true;
+    bool m_resize = true;
+#if MORVEL_OLDER_BUILD
+    bool m_focusRect = true;
+    const QFont* m_textFont = nullptr;
+#endif
+    bool m_headerSubclassed = false;
+    bool m_jobList = false;
+    bool m_logView = false;
+    DWORD m_styleX = 0;
+    DWORD m_listStyle = 0;
+    QString m_noItemText;
+    int m_statusColumn = -1;
+    int m_hotRow = -1;
+    int m_logLines = 0;
+    COLORREF m_underLineColor = 0xF0F0F0;
+    COLORREF m_disabledTextColor = 0x808080;
+    COLORREF m_backgroundColor = 0xFFFFFF;
+    COLORREF m_defaultTextColor = 0x000000;
+};
+
+}  // namespace MORVEL_NS

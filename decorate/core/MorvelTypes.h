@@ -1,0 +1,25 @@
+#pragma once
+// Scalar types and the export macro shared by both controls builds.
+// MORVEL_NS names the build's namespace (MorvelDecorate or MorvelCtrl); it comes from the
+// library target, so a program can only ever see one of the two builds.
+#include <cstdint>
+
+#ifndef MORVEL_NS
+#error "Link MorvelDecorate or MorvelCtrl: the target defines MORVEL_NS"
+#endif
+
+#define MORVEL_EXPORT __attribute__((visibility("default")))
+
+namespace MORVEL_NS {
+
+using UINT = std::uint32_t;
+using BYTE = std::uint8_t;
+using DWORD = std::uint32_t;
+using BOOL = int;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+
+constexpr BOOL TRUE_ = 1;
+constexpr BOOL FALSE_ = 0;
+
+}  // namespace MORVEL_NS

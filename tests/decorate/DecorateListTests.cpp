@@ -1,0 +1,377 @@
+// The skinned list and header: pinned results, drawing by pixels, set-ups, messages, log mode.
+#include "ControlsTestSupport.h"
+#include "MorvelDecorate.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace MorvelDecorate;
+using namespace controlstest;
+
+namespace {
+
+bool g_insideListCall = false;
+
+// The program's main window: records what the list sends it and whether it arrived while the
+// list's operation was still running.
+class MessageSink : public QWidget {
+public:
+    struct Received {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool duringCall;
+    };
+    std::vector<Received> received;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == CMorvelMessageEvent::EventType()) {
+            auto* message = static_cast<CMorvelMessageEvent*>(event);
+            received.push_back({message->Message(), message->WParam(), message->LParam(), g_insideListCall});
+            return true;
+        }
+        return QWidget::event(event);
+    }
+};
+
+class TestList : public CMorvelListCtrl {
+public:
+    using CMorvelListCtrl::CMorvelListCtrl;
+    using CMorvelListCtrl::Skin;
+};
+
+class JobList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMorvelMainWindow(&mainWindow);
+        list.resize(600, 300);
+        list.show();
+        list.ListCtrlHeaderSetting(1);
+        for (int i = 0; i < 4; ++i) {
+            const int row = list.InsertItem(i, QString::number(i + 1));
+            list.SetItemText(row, 3, QStringLiteral("Job %1").arg(i + 1));
+        }
+        QApplication::processEvents();
+    }
+    void TearDown() override { SetMorvelMainWindow(nullptr); }
+
+    QRect Cell(int row, int column)
+    {
+        GdiRect rect;
+        EXPECT_TRUE(list.GetSubItemRect(row, column, LVIR_BOUNDS, rect));
+        return rect.ToQRect();
+    }
+    QImage Shot() { return Snapshot(list.viewport()); }
+
+    MessageSink mainWindow;
+    TestList list;
+};
+
+TEST_F(JobList, SetUpColumnsFromTheWindowWidth)
+{
+    ASSERT_EQ(list.GetColumns(), 5);
+    const QString titles[] = {"No", "Status", "Job Type", "Job Name", "Last RunTime"};
+    const int widths[] = {30, 60, 60, 258, 150};  // 5, 10, 10, 43, 25 % of 600
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(list.model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+        EXPECT_EQ(list.GetColumnWidth(c), widths[c]) << c;
+    }
+    EXPECT_EQ(list.GetExtendedStyle(), 0x123u);
+    EXPECT_EQ(list.rowHeight(0), 20);
+    EXPECT_EQ(list.GetHeaderCtrl()->height(), 33);
+    EXPECT_TRUE(list.IsJobList());
+
+    list.resize(800, 300);
+    list.ResizeListColumn({5, 10, 10, 43, 25, 0});
+    EXPECT_EQ(list.GetColumnWidth(3), 344);
+}
+
+TEST_F(JobList, PinnedReturnValues)
+{
+    EXPECT_EQ(list.InsertItem(100, QStringLiteral("late")), 4);
+    EXPECT_EQ(list.InsertItem(-1, QStringLiteral("never")), -1);
+    EXPECT_EQ(list.GetItemCount(), 5);
+
+    EXPECT_FALSE(list.SetItemText(0, 3, QStringLiteral("Job 1")));  // unchanged
+    EXPECT_TRUE(list.SetItemText(0, 3, QStringLiteral("Job one")));
+    EXPECT_FALSE(list.SetItemText(9, 0, QStringLiteral("x")));
+    EXPECT_FALSE(list.SetItemText(0, 5, QStringLiteral("x")));
+    EXPECT_TRUE(list.SetItemText(0, 4, QString(), 0x0000FF, kNoColor));  // colours only
+    EXPECT_FALSE(list.SetItemText(0, 4, QString(), 0x0000FF, kNoColor));
+    EXPECT_EQ(list.GetItemText(0, 4), QString());
+
+    EXPECT_TRUE(list.SetItemTextColor(1, 2, 0x112233, 0x445566));
+    EXPECT_FALSE(list.SetItemTextColor(1, 2, 0x112233, 0x445566));
+    EXPECT_FALSE(list.SetItemTextColor(-1, 2, 0, 0));
+
+    EXPECT_TRUE(list.SetItemImage(1, 2, 1, FALSE_));
+    EXPECT_TRUE(list.SetItemImage(1, 2, 1, FALSE_));
+    EXPECT_EQ(list.GetItemImage(1, 2), 1);
+    EXPECT_EQ(list.GetItemImage(1, 7), -1);
+    EXPECT_FALSE(list.SetItemImage(7, 1, 0, FALSE_));
+
+    EXPECT_TRUE(list.SetItemData(2, 77));
+    EXPECT_EQ(list.GetItemData(2), 77u);
+    EXPECT_EQ(list.GetItemData(20), 0u);
+    EXPECT_TRUE(list.SetBold(2, 1, TRUE_));
+    EXPECT_TRUE(list.GetBold(2, 1));
+    EXPECT_TRUE(list.GetEnabled(2));
+    EXPECT_FALSE(list.GetEnabled(20));
+
+    EXPECT_EQ(list.GetCurSel(), -1);
+    EXPECT_TRUE(list.SetCurSel(2));
+    EXPECT_EQ(list.GetCurSel(), 2);
+    EXPECT_FALSE(list.SetCurSel(-1));
+
+    EXPECT_EQ(list.SetExtendedStyleX(5), 0u);
+    EXPECT_EQ(list.SetExtendedStyleX(9), 5u);
+    EXPECT_EQ(list.GetExtendedStyleX(), 9u);
+
+    EXPECT_FALSE(list.DeleteItem(99));
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.GetItemText(0, 0), QStringLiteral("2"));
+    EXPECT_TRUE(list.DeleteAllItems());
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+TEST_F(JobList, UnchangedColoursDoNotRepaint)
+{
+    list.SetItemTextColor(1, 1, 0x000000, 0xFFFFFF);
+    QApplication::processEvents();
+    int paints = 0;
+    struct Counter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &paints;
+    list.viewport()->installEventFilter(&counter);
+    EXPECT_FALSE(list.SetItemTextColor(1, 1, 0x000000, 0xFFFFFF));
+    QApplication::processEvents();
+    EXPECT_EQ(paints, 0);
+    EXPECT_TRUE(list.SetItemTextColor(1, 1, 0x000000, 0x00FFFF));
+    QApplication::processEvents();
+    EXPECT_GT(paints, 0);
+    list.viewport()->removeEventFilter(&counter);
+}
+
+TEST_F(JobList, CellColoursByPixels)
+{
+    list.SetItemText(1, 3, QStringLiteral("HHHH"), 0x0000FF, 0x00FFFF);  // red on yellow
+    const QImage shot = Shot();
+    const QRect cell = Cell(1, 3);
+    EXPECT_EQ(shot.pixelColor(cell.right() - 3, cell.top() + 3), QColor(255, 255, 0));
+    EXPECT_TRUE(HasColor(shot, cell, QColor(255, 0, 0), 40));
+    // Default cells: white with the window-text colour.
+    const QRect other = Cell(2, 3);
+    EXPECT_EQ(shot.pixelColor(other.right() - 3, other.top() + 3), QColor(Qt::white));
+}
+
+TEST_F(JobList, ImageSixPixelsInThenTextOrCentredAlone)
+{
+    list.SetItemText(2, 2, QStringLiteral("Interval"));
+    ASSERT_TRUE(list.SetItemImage(2, 2, 1, FALSE_));
+    QImage shot = Shot();
+    QRect cell = Cell(2, 2);
+    const QImage icon = list.Skin().GetIcon(20005, 0).toImage().convertToFormat(QImage::Format_RGB32);
+    const int iconTop = cell.top() + (cell.height() - 16) / 2;
+    EXPECT_TRUE(SameBlock(shot, QPoint(cell.left() + 6 + 4, iconTop + 4), icon.copy(4, 4, 8, 8)));
+    // The text starts after the image (6 + 16), never under it.
+    EXPECT_TRUE(HasColor(shot, QRect(cell.left() + 22, cell.top(), cell.width() - 22, cell.height()), QColor(0, 0, 0), 60));
+
+    ASSERT_TRUE(list.SetItemImage(2, 2, 0, TRUE_));
+    shot = Shot();
+    const QImage clock = list.Skin().GetIcon(20003, 0).toImage().convertToFormat(QImage::Format_RGB32);
+    const int left = cell.left() + (cell.width() - 16) / 2;
+    EXPECT_TRUE(SameBlock(shot, QPoint(left + 4, iconTop + 4), clock.copy(4, 4, 8, 8)));
+    EXPECT_TRUE(AllColor(shot, QRect(cell.left(), cell.top(), left - cell.left(), cell.height() - 1), Qt::white));
+}
+
+TEST_F(JobList, SelectedRowColourOnlyWithFocus)
+{
+    ASSERT_TRUE(Activate(&list));
+    list.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(list.hasFocus());
+    list.SetCurSel(1);
+    QImage shot = Shot();
+    QRect cell = Cell(1, 3);
+    EXPECT_EQ(shot.pixelColor(cell.right() - 3, cell.top() + 3), QColor(0xE6, 0xFA, 0xE6));
+
+    list.clearFocus();
+    QApplication::processEvents();
+    shot = Shot();
+    EXPECT_EQ(shot.pixelColor(cell.right() - 3, cell.top() + 3), QColor(Qt::white));
+}
+
+TEST_F(JobList, DoubleAndRightClickReachTheMainWindowBeforeTheCallReturns)
+{
+    g_insideListCall = true;
+    list.OnNMDblclk(2, 3);
+    list.OnNMRclk(1, 4);
+    g_insideListCall = false;
+    ASSERT_EQ(mainWindow.received.size(), 2u);
+    EXPECT_EQ(mainWindow.received[0].message, 2025u);
+    EXPECT_EQ(mainWindow.received[0].wParam, 2u);
+    EXPECT_EQ(mainWindow.received[0].lParam, 3);
+    EXPECT_TRUE(mainWindow.received[0].duringCall);
+    EXPECT_EQ(mainWindow.received[1].message, 2026u);
+    EXPECT_EQ(mainWindow.received[1].wParam, 1u);
+    EXPECT_EQ(mainWindow.received[1].lParam, 4);
+
+    mainWindow.received.clear();
+    const QPoint onRow2Col3 = Cell(2, 3).center();
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, onRow2Col3);
+    ASSERT_FALSE(mainWindow.received.empty());
+    EXPECT_EQ(mainWindow.received.back().message, 2025u);
+    EXPECT_EQ(mainWindow.received.back().wParam, 2u);
+    EXPECT_EQ(mainWindow.received.back().lParam, 3);
+
+    mainWindow.received.clear();
+    QTest::mousePress(list.viewport(), Qt::RightButton, Qt::NoModifier, Cell(1, 0).center());
+    ASSERT_EQ(mainWindow.received.size(), 1u);
+    EXPECT_EQ(mainWindow.received[0].message, 2026u);
+    EXPECT_EQ(mainWindow.received[0].wParam, 1u);
+    EXPECT_EQ(mainWindow.received[0].lParam, 0);
+}
+
+TEST_F(JobList, ClicksOnDisabledRowsAreDropped)
+{
+    ASSERT_TRUE(list.SetEnabled(3, FALSE_));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, Cell(3, 3).center());
+    EXPECT_EQ(list.GetCurSel(), -1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, Cell(1, 3).center());
+    EXPECT_EQ(list.GetCurSel(), 1);
+}
+
+TEST_F(JobList, RecordsAreCheckedAgainstTheRowNotTheColumnCount)
+{
+    // A column added after the rows: the old rows have no record for it.
+    list.InsertColumn(5, QStringLiteral("Extra"));
+    EXPECT_FALSE(list.SetItemTextColor(0, 5, 0x0000FF, 0xFFFFFF));
+    EXPECT_FALSE(list.SetItemImage(0, 5, 1, FALSE_));
+    EXPECT_EQ(list.GetItemImage(0, 5), -1);
+    EXPECT_FALSE(list.SetBold(0, 5, TRUE_));
+    EXPECT_TRUE(list.SetItemText(0, 5, QStringLiteral("text only")));
+    EXPECT_EQ(list.GetItemText(0, 5), QStringLiteral("text only"));
+    list.resize(900, 300);
+    EXPECT_FALSE(Shot().isNull());  // draws without touching a missing record
+    const int row = list.InsertItem(4, QStringLiteral("new"));
+    EXPECT_TRUE(list.SetItemTextColor(row, 5, 0x0000FF, 0xFFFFFF));
+}
+
+TEST_F(JobList, HeaderStripAndSeparatorsFromTheSkin)
+{
+    CMorvelHeader* header = list.GetHeaderCtrl();
+    const QImage shot = Snapshot(header->viewport());
+    const int h = shot.height();
+    ASSERT_EQ(h, 33);
+    CMorvelGlobal skin;
+    skin.LoadBitmaps();
+    const QImage strip = skin.GetBitmap(10014);
+    const QImage separator = skin.GetBitmap(10013);
+    for (int y = 0; y < 10; ++y) {
+        EXPECT_EQ(shot.pixel(15, h - 10 + y), strip.pixel(0, y)) << y;
+        EXPECT_EQ(shot.pixel(595, h - 10 + y), strip.pixel(0, y)) << y;  // after the last column
+    }
+    const int border = header->sectionSize(0);
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ(shot.pixel(border, h - 30 + y), separator.pixel(0, y)) << y;
+    EXPECT_EQ(shot.pixelColor(border + 20, 1), QColor(0xF5, 0xF5, 0xF5));
+    // The titles sit near the top, in black.
+    EXPECT_TRUE(HasColor(shot, QRect(border + header->sectionSize(1) + 2, 4, header->sectionSize(2), 16), Qt::black, 60));
+}
+
+TEST(EmptyList, NoticeTenPixelsBelowTheHeader)
+{
+    CMorvelListCtrl list;
+    list.resize(400, 200);
+    list.show();
+    list.ListCtrlHeaderSetting(1);
+    list.SetNoItemMsg(QStringLiteral("No jobs are configured"));
+    const QImage shot = Snapshot(list.viewport());
+    EXPECT_TRUE(AllColor(shot, QRect(0, 0, shot.width(), 10), Qt::white));
+    EXPECT_TRUE(HasColor(shot, QRect(0, 10, shot.width(), 30), Qt::black, 80));
+    QRect text;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                text |= QRect(x, y, 1, 1);
+    EXPECT_NEAR(text.center().x(), shot.width() / 2, 3);
+    EXPECT_GE(text.top(), 10);
+}
+
+TEST(LogList, SetUpScrollingColoursAndClearing)
+{
+    MessageSink mainWindow;
+    SetMorvelMainWindow(&mainWindow);
+    CMorvelListCtrl list;
+    list.resize(500, 120);
+    list.show();
+    list.ListCtrlHeaderSetting(2);
+    EXPECT_EQ(list.GetColumns(), 1);
+    EXPECT_EQ(list.GetColumnWidth(0), 475);  // 95 % of 500
+    EXPECT_FALSE(list.GetHeaderCtrl()->isVisible());
+    EXPECT_FALSE(list.IsJobList());
+
+    for (int i = 0; i < 30; ++i)
+        list.InsertLog(QStringLiteral("HHHH line %1").arg(i), i % 2 ? 3 : 2);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetLogLineCount(), 30);
+    EXPECT_EQ(list.GetItemText(29, 0), QStringLiteral("HHHH line 29"));
+    EXPECT_GT(list.verticalScrollBar()->value(), 0);
+    EXPECT_LE(list.rowViewportPosition(29) + list.rowHeight(29), list.viewport()->height());
+    EXPECT_GE(list.rowViewportPosition(29), 0);
+
+    const QImage shot = Snapshot(list.viewport());
+    GdiRect red, black;
+    list.GetSubItemRect(28, 0, LVIR_BOUNDS, red);
+    list.GetSubItemRect(29, 0, LVIR_BOUNDS, black);
+    EXPECT_TRUE(HasColor(shot, red.ToQRect(), QColor(255, 0, 0), 40));
+    EXPECT_TRUE(HasColor(shot, black.ToQRect(), QColor(0, 0, 0), 40));
+    EXPECT_FALSE(HasColor(shot, black.ToQRect(), QColor(255, 0, 0), 40));
+    // Without grid lines the underline shows along each cell's last pixel row.
+    EXPECT_EQ(shot.pixelColor(black.right - 5, black.bottom), QColor(0xF0, 0xF0, 0xF0));
+
+    // Log rows never take the selection colour; clicks report nothing.
+    ASSERT_TRUE(Activate(&list));
+    list.setFocus();
+    list.SetCurSel(29);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, black.ToQRect().center());
+    QTest::mousePress(list.viewport(), Qt::RightButton, Qt::NoModifier, black.ToQRect().center());
+    EXPECT_TRUE(mainWindow.received.empty());
+    EXPECT_FALSE(HasColor(Snapshot(list.viewport()), black.ToQRect(), QColor(0xE6, 0xFA, 0xE6)));
+
+    list.DeleteAllItems();
+    list.InsertLog(QStringLiteral("after clearing"), 3);
+    QApplication::processEvents();
+    EXPECT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(list.GetItemText(0, 0), QStringLiteral("after clearing"));
+    EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(list.rowViewportPosition(0), 0);
+    SetMorvelMainWindow(nullptr);
+}
+
+TEST(ListWithoutMainWindow, ClicksSendNothingAndDoNotFail)
+{
+    SetMorvelMainWindow(nullptr);
+    CMorvelListCtrl list;
+    list.ListCtrlHeaderSetting(1);
+    list.InsertItem(0, QStringLiteral("1"));
+    EXPECT_EQ(list.OnNMDblclk(0, 0), 0);
+    EXPECT_EQ(list.OnNMRclk(0, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The skin store's slots, helpers and module check, and the off-screen painter.
+#include "ControlsTestSupport.h"
+#include "MorvelDecorate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <type_traits>
+
+using namespace MorvelDecorate;
+
+namespace {
+
+struct BitmapSlot {
+    UINT id;
+    int width;
+    int height;
+};
+
+const BitmapSlot kBitmapSlots[] = {
+    {10000, 26, 18}, {10001, 26, 18}, {10002, 26, 18}, {10003, 90, 27}, {10004, 1, 40},
+    {10005, 10, 40}, {10006, 10, 40}, {10007, 1, 17},  {10008, 10, 1},  {10009, 16, 17},
+    {10010, 10, 1},  {10011, 16, 17}, {10012, 0, 0},   {10013, 1, 20},  {10014, 1, 10},
+};
+
+class SkinStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store.LoadBitmaps();
+        store.LoadIcons();
+    }
+    CMorvelGlobal store;
+};
+
+TEST_F(SkinStore, EveryBitmapSlotHasItsSize)
+{
+    for (const BitmapSlot& slot : kBitmapSlots) {
+        SCOPED_TRACE(slot.id);
+        EXPECT_EQ(store.GetBitmapSize(slot.id), QSize(slot.width, slot.height));
+        EXPECT_EQ(store.GetBitmap(slot.id).isNull(), slot.width == 0);
+    }
+}
+
+TEST_F(SkinStore, IdsOutsideTheSlotsGiveNothing)
+{
+    EXPECT_TRUE(store.GetBitmap(10012).isNull());
+    EXPECT_TRUE(store.GetBitmap(10015).isNull());
+    EXPECT_TRUE(store.GetBitmap(9999).isNull());
+    EXPECT_EQ(store.GetBitmapSize(9999), QSize(0, 0));
+    EXPECT_TRUE(store.GetIcon(20004, 3).isNull());
+    EXPECT_TRUE(store.GetIcon(19999, 0).isNull());
+    EXPECT_TRUE(store.GetIcon(20008, 0).isNull());
+}
+
+TEST_F(SkinStore, EveryIconGroupAtSixteenThirtyTwoAndNinetySix)
+{
+    const int sizes[] = {16, 32, 96};
+    for (UINT group = 20000; group <= 20007; ++group) {
+        for (UINT index = 0; index < 3; ++index) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(group).arg(sizes[index]).toStdString());
+            EXPECT_EQ(store.GetIcon(group, index).size(), QSize(sizes[index], sizes[index]));
+        }
+    }
+}
+
+TEST_F(SkinStore, CarriedPicturesAndEmptyListText)
+{
+    EXPECT_EQ(store.GetPicture(10015).size(), QSize(700, 600));
+    EXPECT_EQ(store.GetPicture(10016).size(), QSize(700, 600));
+    EXPECT_FALSE(store.GetString(CMorvelGlobal::kEmptyListText).isEmpty());
+}
+
+TEST_F(SkinStore, DeleteEmptiesTheSlots)
+{
+    store.DeleteBitmaps();
+    store.DeleteIcons();
+    EXPECT_TRUE(store.GetBitmap(10000).isNull());
+    EXPECT_TRUE(store.GetIcon(20000, 0).isNull());
+}
+
+TEST(SkinStoreOwnership, CannotBeCopied)
+{
+    // A copy would release the same images twice.
+    EXPECT_FALSE(std::is_copy_constructible_v<CMorvelGlobal>);
+    EXPECT_FALSE(std::is_copy_assignable_v<CMorvelGlobal>);
+}
+
+TEST(SkinStoreModule, FindsItsLibraryAndTheProgramFolder)
+{
+    CMorvelGlobal store;
+    EXPECT_TRUE(store.GetModuleFile().endsWith(QStringLiteral("/libMorvelDecorate.so")));
+    EXPECT_EQ(CMorvelGlobal::GetModulePath(), QCoreApplication::applicationDirPath());
+    EXPECT_FALSE(CMorvelGlobal::GetModulePath().endsWith(QLatin1Char('/')));
+}
+
+TEST(SkinStoreModule, UnderAnotherFileNameEverySlotStaysEmpty)
+{
+    QTemporaryDir folder;
+    const QString renamed = folder.filePath(QStringLiteral("libMorvelRenamed.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVEL_DECORATE_FILE), renamed));
+    void* library = dlopen(renamed.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+
+    using Constructor = void (*)(void*);
+    using Loader = void (*)(void*);
+    using SizeOf = QSize (*)(const void*, UINT);
+    auto construct = reinterpret_cast<Constructor>(dlsym(library, "_ZN14MorvelDecorate13CMorvelGlobalC1Ev"));
+    auto destruct = reinterpret_cast<Constructor>(dlsym(library, "_ZN14MorvelDecorate13CMorvelGlobalD1Ev"));
+    auto loadBitmaps = reinterpret_cast<Loader>(dlsym(library, "_ZN14MorvelDecorate13CMorvelGlobal11LoadBitmapsEv"));
+    auto sizeOf = reinterpret_cast<SizeOf>(dlsym(library, "_ZNK14MorvelDecorate13CMorvelGlobal13GetBitmapSizeEj"));
+    ASSERT_TRUE(construct && destruct && loadBitmaps && sizeOf);
+
+    alignas(CMorvelGlobal) unsigned char storage[sizeof(CMorvelGlobal)];
+    construct(storage);
+    loadBitmaps(storage);
+    EXPECT_EQ(sizeOf(storage, 10000), QSize(0, 0));
+    EXPECT_EQ(sizeOf(storage, 10003), QSize(0, 0));
+    destruct(storage);
+
+    CMorvelGlobal own;
+    own.LoadBitmaps();
+    EXPECT_EQ(own.GetBitmapSize(10003), QSize(90, 27));
+}
+
+struct ShadeCase {
+    COLORREF color;
+    float factor;
+    bool lighter;
+    COLORREF expected;
+};
+
+TEST(SkinShading, DarkerAndLighterClampFactorsAndChannels)
+{
+    const ShadeCase cases[] = {
+        {MakeColorRef(64, 128, 255), 0.5f, false, MakeColorRef(32, 64, 127)},
+        {MakeColorRef(64, 128, 255), 2.0f, false, MakeColorRef(64, 128, 255)},
+        {MakeColorRef(64, 128, 255), 0.0f, false, MakeColorRef(0, 0, 0)},
+        {MakeColorRef(64, 128, 255), -3.0f, false, MakeColorRef(0, 0, 0)},
+        {MakeColorRef(128, 128, 128), 3.0f, true, MakeColorRef(255, 255, 255)},
+        {MakeColorRef(100, 50, 10), 0.5f, true, MakeColorRef(100, 50, 10)},
+        {MakeColorRef(100, 50, 10), 1.5f, true, MakeColorRef(150, 75, 15)},
+    };
+    for (const ShadeCase& c : cases) {
+        SCOPED_TRACE(c.factor);
+        const COLORREF got = c.lighter ? CMorvelGlobal::Lighter(c.color, c.factor) : CMorvelGlobal::Darker(c.color, c.factor);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(SkinText, FormatTextEndsALongTextInAnEllipsis)
+{
+    QImage canvas(200, 50, QImage::Format_RGB32);
+    QPainter dc(&canvas);
+    QString longText = QStringLiteral("Nightly transfer of the customer table to the archive");
+    const QSize extent = CMorvelGlobal::FormatText(longText, &dc, 80);
+    EXPECT_TRUE(longText.endsWith(QChar(0x2026)));
+    EXPECT_LE(extent.width(), 80);
+    EXPECT_GT(extent.height(), 0);
+
+    QString shortText = QStringLiteral("Job");
+    CMorvelGlobal::FormatText(shortText, &dc, 80);
+    EXPECT_EQ(shortText, QStringLiteral("Job"));
+}
+
+TEST(ColorAndRectHelpers, ConvertBothWays)
+{
+    EXPECT_EQ(ToQColor(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(ToQColor(0xE6FAE6), QColor(0xE6, 0xFA, 0xE6));
+    EXPECT_EQ(FromQColor(QColor(1, 2, 3)), MakeColorRef(1, 2, 3));
+    const GdiRect rect{10, 20, 30, 25};
+    EXPECT_EQ(rect.ToQRect(), QRect(10, 20, 20, 5));
+    EXPECT_EQ(GdiRect::FromQRect(QRect(10, 20, 20, 5)).right, 30);
+    EXPECT_TRUE(rect.Contains(29, 24));
+    EXPECT_FALSE(rect.Contains(30, 24));
+}
+
+TEST(MemoryPainter, CopiesTheClipBoxToTheTargetWhenItEnds)
+{
+    QImage target(40, 40, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    painter.setClipRect(QRect(10, 10, 20, 20));
+    {
+        CMorvelMemDC dc(&painter);
+        EXPECT_TRUE(dc.IsOffScreen());
+        EXPECT_EQ(dc.ClipBox(), QRect(10, 10, 20, 20));
+        dc->fillRect(QRect(12, 12, 4, 4), Qt::red);  // target coordinates
+        EXPECT_EQ(target.pixelColor(13, 13), QColor(Qt::white));
+    }
+    painter.end();
+    EXPECT_EQ(target.pixelColor(13, 13), QColor(Qt::red));
+    EXPECT_EQ(target.pixelColor(5, 5), QColor(Qt::white));  // outside the clip box: untouched
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// A host for tests: records every call, answers questions from a script, and delivers window
+// messages at once on the calling thread. Installs itself for its lifetime.
+#include "Host.h"
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ScriptedHost final : public Host {
+ public:
+  struct Box {
+    MessageKind kind;
+    std::string caption;
+    std::string text;
+    MessageReceiver* owner;
+  };
+  struct SentMessage {
+    MessageReceiver* receiver;
+    int message;
+  };
+
+  ScriptedHost();
+  ~ScriptedHost() override;
+
+  // Answers for the next AskYesNo calls, in order; No once they run out.
+  void QueueYesNo(bool answer);
+  // The next Login call answers with `answer` (OK); without one queued the login is cancelled.
+  void QueueLogin(const LoginRequest& answer);
+
+  std::vector<Box> Boxes() const;
+  std::vector<std::string> Questions() const;
+  std::vector<LoginRequest> LoginRequests() const;
+  std::vector<SentMessage> Messages() const;
+  int BusyDepth() const;
+  void Clear();
+
+  void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text,
+                   MessageReceiver* owner) override;
+  bool AskYesNo(const std::string& text) override;
+  bool Login(LoginRequest& request) override;
+  void ShowProgress(const std::string& text, int position, int total) override;
+  void ProcessPendingMessages() override;
+  void SetBusyCursor(bool busy) override;
+  std::intptr_t SendMessage(MessageReceiver& receiver, int message, std::intptr_t wParam,
+                            std::intptr_t lParam) override;
+  std::string BrowseForFolder(const std::string& title) override;
+  std::string SelectOpenFile(const std::string& filter) override;
+
+  std::vector<std::string> progress;   // "text position/total"
+  std::string folderAnswer;            // what BrowseForFolder returns
+  std::string fileAnswer;              // what SelectOpenFile returns
+  std::vector<std::string> fileFilters;  // filters SelectOpenFile was given
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Box> boxes_;
+  std::vector<std::string> questions_;
+  std::deque<bool> yesNo_;
+  std::deque<LoginRequest> logins_;
+  std::vector<LoginRequest> loginRequests_;
+  std::vector<SentMessage> messages_;
+  int busyDepth_ = 0;
+};

@@ -1,0 +1,263 @@
+// Statement splitters, comment stripping and the text routines.
+#include "Glob.h"
+#include "ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every statement GetNextStatement cuts from `script`, in order.
+std::vector<std::string> splitAll(std::string script, bool caseSensitive, const std::string& term,
+                                  bool byLine) {
+  std::vector<std::string> statements;
+  for (int guard = 0; !script.empty(); ++guard) {
+    if (guard > 100000) {
+      ADD_FAILURE() << "splitter does not consume the script";
+      break;
+    }
+    statements.push_back(byLine ? GetNextStatementByLine(script, caseSensitive, term)
+                                : GetNextStatement(script, caseSensitive, term));
+  }
+  return statements;
+}
+
+// The same statements through one StatementReader.
+std::vector<std::string> readAll(std::string script, bool caseSensitive, const std::string& term,
+                                 bool byLine) {
+  StatementReader reader(std::move(script), caseSensitive, term, byLine);
+  std::vector<std::string> statements;
+  for (std::string statement; reader.Next(statement);) statements.push_back(statement);
+  EXPECT_EQ(reader.Remaining(), "");
+  return statements;
+}
+
+struct SplitCase {
+  const char* name;
+  std::string script;
+  std::string terminator;
+  bool caseSensitive;
+  std::vector<std::string> statements;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+
+class StatementSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(StatementSplit, CutsAtTheTerminator) {
+  const SplitCase& c = GetParam();
+  EXPECT_EQ(splitAll(c.script, c.caseSensitive, c.terminator, false), c.statements);
+  EXPECT_EQ(readAll(c.script, c.caseSensitive, c.terminator, false), c.statements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatementSplit,
+    ::testing::Values(
+        SplitCase{"TwoStatements", "select 1; select 2", ";", true, {"select 1", "select 2"}},
+        SplitCase{"QuotesAreNotKnown", "select ';'", ";", true, {"select '", "'"}},
+        SplitCase{"WordIgnoringCase", "select 1 GO select 2", "go", false, {"select 1", "select 2"}},
+        SplitCase{"WordWithCase", "select 1 GO select 2", "go", true, {"select 1 GO select 2"}},
+        SplitCase{"NoTerminatorKeepsBlanks", "  select 1  ", ";", true, {"  select 1  "}},
+        SplitCase{"TrimsControlCharacters", "\tselect 1 \r\n;\r\n select 2", ";", true,
+                  {"select 1", "select 2"}},
+        SplitCase{"EmptyStatementsBetween", "a;;b", ";", true, {"a", "", "b"}},
+        SplitCase{"TrailingTerminator", "a;", ";", true, {"a"}},
+        SplitCase{"EmptyTerminatorDoesNotSplit", "a;b", "", true, {"a;b"}},
+        SplitCase{"MultiCharacterTerminator", "a$$b$$c", "$$", true, {"a", "b", "c"}},
+        SplitCase{"NonAsciiTerminatorIgnoringCase", "eins ÄNDE zwei", "ände", false,
+                  {"eins", "zwei"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class LineSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(LineSplit, CutsOnlyAtTerminatorLines) {
+  const SplitCase& c = GetParam();
+  EXPECT_EQ(splitAll(c.script, c.caseSensitive, c.terminator, true), c.statements);
+  EXPECT_EQ(readAll(c.script, c.caseSensitive, c.terminator, true), c.statements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineSplit,
+    ::testing::Values(
+        SplitCase{"ThreeLines", "select 1\nGO\nselect 2", "GO", true,
+                  {"select 1\r\n", "select 2\r\n"}},
+        SplitCase{"BlanksAroundIgnoringCase", "select 1\r\n  go  \r\nselect 2", "GO", false,
+                  {"select 1\r\n", "select 2\r\n"}},
+        SplitCase{"WithCaseNoMatch", "select 1\r\n  go  \r\nselect 2", "GO", true,
+                  {"select 1\r\n  go  \r\nselect 2\r\n"}},
+        SplitCase{"TerminatorInsideLine", "select 1 GO", "GO", true, {"select 1 GO\r\n"}},
+        SplitCase{"FirstLineTerminatorSkipped", "GO\rselect 1", "GO", true, {"select 1\r\n"}},
+        SplitCase{"OnlyTerminatorLines", "GO\nGO\nGO", "GO", true, {"", "", ""}},
+        SplitCase{"EmptyTerminatorDoesNotSplit", "a\n\nb", "", true, {"a\r\n\r\nb\r\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatementSplit, RemainderOfLineModeStartsWithTheTerminatorLine) {
+  std::string script = "a\nGO\nb\n";
+  EXPECT_EQ(GetNextStatementByLine(script, true, "GO"), "a\r\n");
+  EXPECT_EQ(script, "GO\r\nb\r\n");
+}
+
+TEST(StatementSplit, ReaderLeavesWhatTheInOutFormsLeave) {
+  StatementReader reader(" a ;\n b ; c \n", true, ";", false);
+  std::string statement;
+  ASSERT_TRUE(reader.Next(statement));
+  EXPECT_EQ(statement, "a");
+  EXPECT_EQ(reader.Remaining(), "b ; c");
+  StatementReader lines("a\rGO\nb\r\nGO\nc", true, "GO", true);
+  ASSERT_TRUE(lines.Next(statement));
+  EXPECT_EQ(lines.Remaining(), "GO\r\nb\r\nGO\r\nc\r\n");
+}
+
+TEST(StatementSplit, ReaderOverALongMixedScriptMatchesTheInOutForms) {
+  std::string script;
+  for (int i = 0; i < 2000; ++i)
+    script += "insert into t values (" + std::to_string(i) + (i % 7 ? ");\r\n" : ") GO\n go\n");
+  for (bool byLine : {false, true})
+    for (const char* term : {";", "go", "GO"})
+      for (bool caseSensitive : {false, true})
+        EXPECT_EQ(readAll(script, caseSensitive, term, byLine), splitAll(script, caseSensitive, term, byLine))
+            << term << byLine << caseSensitive;
+}
+
+TEST(StatementSplit, TwoArgumentFormsUseTheGlobalTerminator) {
+  QueryTerminator = "go";
+  std::string script = "a go b";
+  EXPECT_EQ(GetNextStatement(script, true), "a");
+  std::string lines = "a\ngo\nb";
+  EXPECT_EQ(GetNextStatementByLine(lines, true), "a\r\n");
+  QueryTerminator = ";";
+}
+
+struct TextCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+class BlockComments : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(BlockComments, AreRemoved) {
+  EXPECT_EQ(StripBlockComments(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockComments,
+    ::testing::Values(TextCase{"Two", "a /* x */ b /* y", "a  b "},
+                      TextCase{"Empty", "/**/", ""},
+                      TextCase{"Unterminated", "/*/ x", ""},
+                      TextCase{"NoNesting", "/* a /* b */ c */", " c */"},
+                      TextCase{"SpansLines", "a/*\nline\n*/b", "ab"},
+                      TextCase{"OpenerFormedAcrossARemovedComment", "x//* c */* d */y", "xy"},
+                      TextCase{"NoComment", "select 1 / 2 * 3", "select 1 / 2 * 3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineComments, AreCutPerLineAndEveryLineEndsWithCrLf) {
+  EXPECT_EQ(StripLineComments("select 1 -- note", "--"), "select 1 \r\n");
+  EXPECT_EQ(StripLineComments("a -- x\nb\r\n-- only", "--"), "a \r\nb\r\n\r\n");
+  EXPECT_EQ(StripLineComments("", "--"), "");
+  EXPECT_EQ(StripComments("a /* -- */ b -- c\n/* x\n y */d"), "a  b \r\nd\r\n");
+}
+
+TEST(TextRoutines, NamesAndPaths) {
+  EXPECT_EQ(GetPathPart("/home/u/q.sql"), "/home/u/");
+  EXPECT_EQ(GetPathPart("c:\\dir\\q.sql"), "c:\\dir\\");
+  EXPECT_EQ(GetPathPart("q.sql"), "");
+  EXPECT_EQ(GetFileNamePart("/home/u/q.sql"), "q.sql");
+  EXPECT_EQ(GetFileNamePart("q.sql"), "q.sql");
+  EXPECT_EQ(GetOwnerPart("dbo.orders"), "dbo");
+  EXPECT_EQ(GetOwnerPart("orders"), "");
+  EXPECT_EQ(GetNamePart("dbo.orders.x"), "orders.x");
+  EXPECT_EQ(GetNamePart("orders"), "orders");
+}
+
+TEST(TextRoutines, Tokens) {
+  EXPECT_EQ(GetToken("a|b|c", "|", 1), "a");
+  EXPECT_EQ(GetToken("a|b|c", "|", 3), "c");
+  EXPECT_EQ(GetToken("a|b|c", "|", 4), "");
+  EXPECT_EQ(GetToken("a|b|c", "|", 0), "");
+  EXPECT_EQ(GetToken("a||c", "|", 2), "");
+  EXPECT_EQ(GetToken("a<->b", "<->", 2), "b");
+  EXPECT_EQ(GetToken("abc", "|", 1), "abc");
+}
+
+TEST(TextRoutines, Replacing) {
+  EXPECT_EQ(ReplaceChar("a.b.c", '.', '_'), "a_b_c");
+  EXPECT_EQ(ReplaceFirst("a-a-a", "a", "bb"), "bb-a-a");
+  EXPECT_EQ(ReplaceFirst("abc", "x", "y"), "abc");
+  EXPECT_EQ(ReplaceFirst("abc", "A", "y"), "abc");
+  EXPECT_EQ(ReplaceFirstNoCase("Select * FROM t from", "from", "From"), "Select * From t from");
+  EXPECT_EQ(ReplaceFirstNoCase("Größe ÜBER", "über", "unter"), "Größe unter");
+  EXPECT_EQ(ReplaceFirstNoCase("abc", "", "x"), "abc");
+}
+
+TEST(TextRoutines, TailFieldAndBracketPrefixes) {
+  EXPECT_EQ(GetTailField("name                 42"), "42");
+  EXPECT_EQ(GetTailField(" 7 "), "7");
+  EXPECT_EQ(GetTailField("abcdefghijklmnop"), "fghijklmnop");
+  EXPECT_EQ(StripBracketPrefixes("[A][B][C][D] text", 1), "[D] text");
+  EXPECT_EQ(StripBracketPrefixes("[unixODBC][Driver]message", 1), "message");
+  EXPECT_EQ(StripBracketPrefixes("[open text", 1), "[open text");
+  EXPECT_EQ(StripBracketPrefixes("[A] x", 4), "[A] x");
+}
+
+TEST(TextRoutines, PaddingCountsCharacters) {
+  EXPECT_EQ(PadRight("abcdef", 4, ' '), "abcd");
+  EXPECT_EQ(PadRight("ab", 4, '.'), "ab..");
+  EXPECT_EQ(PadRight("", 3, '-'), "---");
+  EXPECT_EQ(PadLeft("abcdef", 4, ' '), "abcdef");
+  EXPECT_EQ(PadLeft("7", 3, '0'), "007");
+  EXPECT_EQ(PadRight("äöüß", 6, '.'), "äöüß..");
+  EXPECT_EQ(PadRight("äöüß", 2, '.'), "äö");
+  EXPECT_EQ(PadLeft("äö", 3, ' '), " äö");
+}
+
+TEST(TextRoutines, CuttingNeverSplitsASequence) {
+  EXPECT_EQ(CutToBuffer(std::string(200, 'u'), 108).size(), 107u);
+  EXPECT_EQ(CutToBuffer("short", 108), "short");
+  EXPECT_EQ(CutToBuffer("abä", 4), "ab");  // "ä" is two bytes and does not fit whole
+  EXPECT_EQ(CutToBuffer("abä", 5), "abä");
+  EXPECT_EQ(DropIncompleteTail("ab\xC3"), "ab");
+  EXPECT_EQ(DropIncompleteTail("ab\xE2\x82"), "ab");
+  EXPECT_EQ(DropIncompleteTail("ab\xE2\x82\xAC"), "ab\xE2\x82\xAC");
+  EXPECT_EQ(TrimText(" \t\r\nx y\n "), "x y");
+}
+
+TEST(CommaDates, RoundTripAndEdges) {
+  ScriptedHost host;
+  QDateTime march(QDate(1999, 3, 7), QTime(14, 5, 0, 0));
+  EXPECT_EQ(DateTimeToCommaText(march), "1999,3,7,14,5,0,0,");
+  EXPECT_EQ(CommaTextToDateTime("1999,3,7,14,5,0,0,"), march);
+  QDateTime withMs(QDate(2026, 12, 31), QTime(23, 59, 58, 999));
+  EXPECT_EQ(CommaTextToDateTime(DateTimeToCommaText(withMs)), withMs);
+  const QDateTime start1990(QDate(1990, 1, 1), QTime(0, 0));
+  EXPECT_EQ(CommaTextToDateTime("   "), start1990);
+  EXPECT_TRUE(host.Boxes().empty());
+
+  for (const char* bad : {"1999,2,30,0,0,0,0,", "1999,x,7,14,5,0,0,", "1999,3,7", "1999,3,7,25,0,0,0,"}) {
+    host.Clear();
+    EXPECT_EQ(CommaTextToDateTime(bad), start1990) << bad;
+    ASSERT_EQ(host.Boxes().size(), 1u) << bad;
+    EXPECT_EQ(host.Boxes()[0].kind, MessageKind::Error);
+    EXPECT_EQ(host.Boxes()[0].text, "Date conversion error. The date is set to January 1, 1990");
+  }
+}
+
+TEST(VersionText, PacksDottedNumbers) {
+  EXPECT_EQ(PackVersionNumber("1.2.3.4"), 0x01020304);
+  EXPECT_EQ(PackVersionNumber("5.1"), 0x05010000);
+  EXPECT_EQ(PackVersionNumber("0x10,010.3"), 0x10080300);
+  EXPECT_EQ(PackVersionNumber("2.x.9"), 0x02000000);
+  EXPECT_EQ(PackVersionNumber("1.2.3.4.5"), 0x01020304);
+  EXPECT_EQ(PackVersionNumber(""), 0);
+  int version = -1;
+  EXPECT_EQ(GetVersionInfoString("FileVersion", &version), MORVEL_VERSION_TEXT_FOR_TESTS);
+  EXPECT_EQ(version, PackVersionNumber(MORVEL_VERSION_TEXT_FOR_TESTS));
+  EXPECT_EQ(GetVersionInfoString("NoSuchKey", &version), "");
+  EXPECT_EQ(version, 0);
+}
+
+}  // namespace

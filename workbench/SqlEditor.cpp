@@ -1,0 +1,64 @@
+#include "SqlEditor.h"
+
+#include "SqlStyleScheme.h"
+
+#include <Qsci/qscilexersql.h>
+
+namespace {
+
+constexpr int kRightMargin = 80;
+constexpr int kTabWidth = 4;
+constexpr int kIndentStep = 1;
+
+}  // namespace
+
+TSqlEditor::TSqlEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new QsciLexerSQL(this)) {
+  setUtf8(true);
+  setLexer(lexer_);
+  setAutoIndent(true);
+  setIndentationWidth(kIndentStep);
+  setTabWidth(kTabWidth);
+  setIndentationsUseTabs(true);
+  setEdgeMode(QsciScintilla::EdgeLine);
+  setEdgeColumn(kRightMargin);
+  setMarginLineNumbers(0, true);
+  setMarginWidth(0, "00000");
+  setSelectionForegroundColor(Qt::blue);
+  setSelectionBackgroundColor(Qt::yellow);
+  setWrapMode(QsciScintilla::WrapNone);
+}
+
+TSqlEditor::~TSqlEditor() = default;
+
+void TSqlEditor::BindScheme(TSqlStyleScheme& scheme) {
+  if (scheme_) disconnect(scheme_, nullptr, this, nullptr);
+  scheme_ = &scheme;
+  connect(&scheme, &TSqlStyleScheme::Changed, this, &TSqlEditor::FollowScheme);
+  FollowScheme();
+}
+
+void TSqlEditor::FollowScheme() {
+  if (scheme_) ShowStyles(scheme_->Styles());
+}
+
+void TSqlEditor::ShowStyles(const QsciLexerSQL& styles) {
+  TSqlStyleScheme::CopyStyles(styles, *lexer_);
+  // The lexer's options are properties of the lexing run: restyle the whole text.
+  recolor();
+}
+
+int TSqlEditor::CaretLine() const {
+  int line = 0, index = 0;
+  getCursorPosition(&line, &index);
+  return line;
+}
+
+int TSqlEditor::CaretColumn() const {
+  const long caret = SendScintilla(SCI_GETCURRENTPOS);
+  const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, SendScintilla(SCI_LINEFROMPOSITION, caret));
+  return int(SendScintilla(SCI_COUNTCHARACTERS, lineStart, caret));
+}
+
+QString TSqlEditor::SelectionOrAll() const {
+  return hasSelectedText() ? selectedText() : text();
+}

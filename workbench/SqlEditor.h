@@ -1,0 +1,35 @@
+#pragma once
+// TSqlEditor: the SQL editor every window of the workbench uses, a QScintilla editor with its own
+// SQL lexer that follows the program's one highlighting scheme (the about form's parMain).
+#include <Qsci/qsciscintilla.h>
+
+#include <QPointer>
+
+class QsciLexerSQL;
+class TSqlStyleScheme;
+
+class TSqlEditor : public QsciScintilla {
+  Q_OBJECT
+
+ public:
+  explicit TSqlEditor(QWidget* parent = nullptr);
+  ~TSqlEditor() override;
+
+  // Follows `scheme` from now on (its styles at once, and every later change).
+  void BindScheme(TSqlStyleScheme& scheme);
+  // Shows the text in `styles` (a copy) until the bound scheme changes again.
+  void ShowStyles(const QsciLexerSQL& styles);
+  const QsciLexerSQL& Lexer() const { return *lexer_; }
+
+  // The caret's line (from 0) and its position in that line in characters (from 0).
+  int CaretLine() const;
+  int CaretColumn() const;
+  // The selected text, or the whole text when nothing is selected.
+  QString SelectionOrAll() const;
+
+ private:
+  void FollowScheme();
+
+  QsciLexerSQL* lexer_;
+  QPointer<TSqlStyleScheme> scheme_;
+};

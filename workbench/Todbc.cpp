@@ -1,0 +1,361 @@
+#include "Todbc.h"
+
+#include "Glob.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<SQLHENV> environment{SQL_NULL_HENV};
+
+// Allocates the process's environment on the first construction; a failure leaves it unset so the
+// next construction tries again.
+void AllocODBCEnvironment() {
+  static std::mutex guard;
+  std::lock_guard lock(guard);
+  if (environment.load() != SQL_NULL_HENV) return;
+  SQLHENV env = SQL_NULL_HENV;
+  if (SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env) == SQL_SUCCESS) {
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
+    environment.store(env);
+    return;
+  }
+  ShowInfoMsg(
+      "Most probable cause for this error is an older version of ODBC manager. Sabrel requires "
+      "version 3.x for ODBC manager");
+}
+
+// Turns the busy cursor on for the lifetime of the guard.
+class BusyCursor {
+ public:
+  BusyCursor() { SetBusyCursor(true); }
+  ~BusyCursor() { SetBusyCursor(false); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+constexpr std::size_t kMessageBufferSize = 511;
+constexpr std::size_t kPageLimit = 2047;
+
+SQLCHAR* sqlText(const std::string& text) {
+  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
+}  // namespace
+
+std::vector<std::string> TDereviDB::SplitIntoPages(const std::vector<std::string>& lines) {
+  std::vector<std::string> pages;
+  std::string page;
+  for (const std::string& line : lines) {
+    if (!page.empty() && CharacterCount(page) + 1 + CharacterCount(line) > kPageLimit) {
+      pages.push_back(page);
+      page.clear();
+    }
+    page += (page.empty() ? "" : "\n") + line;
+  }
+  pages.push_back(page);
+  return pages;
+}
+
+std::string TDereviDB::ErrorLine(const TDBError& error) {
+  char head[96];
+  std::snprintf(head, sizeof head, "SQL Error State:%s, Native Error Code: %X, ODBC Error: ",
+                error.SQLState.c_str(), static_cast<std::uint32_t>(error.NativeError));
+  return head + error.Message;
+}
+
+SQLHENV TDereviDB::Environment() { return environment.load(); }
+
+TDereviDB::TDereviDB(MessageReceiver* owner, bool quiet) : Quiet(quiet), Owner(owner) {
+  AllocODBCEnvironment();
+  Connect();
+}
+
+TDereviDB::TDereviDB(MessageReceiver* owner, const std::string& user, const std::string& password,
+                     const std::string& dataSource, bool quiet)
+    : Quiet(quiet), Owner(owner) {
+  SetCredentials(user, password, dataSource);
+  AllocODBCEnvironment();
+  Connect();
+}
+
+TDereviDB::TDereviDB(const std::string& user, const std::string& password,
+                     const std::string& dataSource, const std::string& outputFileName)
+    : Quiet(true) {
+  SetCredentials(user, password, dataSource);
+  OpenOutputFile(outputFileName);
+  AllocODBCEnvironment();
+  Connect();
+}
+
+TDereviDB::~TDereviDB() {
+  if (OutputFile != 0) ::close(OutputFile);
+  if (Connected) Disconnect();
+  std::fill(PWD.begin(), PWD.end(), '\0');
+}
+
+void TDereviDB::SetCredentials(const std::string& user, const std::string& password,
+                               const std::string& dataSource) {
+  UID = CutToBuffer(user, kUidBufferSize);
+  PWD = CutToBuffer(password, kPwdBufferSize);
+  DSN = CutToBuffer(dataSource, kDsnBufferSize);
+}
+
+bool TDereviDB::AskLogin() {
+  LoginRequest request;
+  GetDataSources(&request.dataSources);
+  if (!CurrentHost().Login(request)) return false;
+  SetCredentials(request.uid, request.pwd, request.dsn);
+  std::fill(request.pwd.begin(), request.pwd.end(), '\0');
+  AutoCommit = request.autoCommit;
+  ServerSideCursor = request.serverSideCursor;
+  return true;
+}
+
+void TDereviDB::RecordFailure(const std::string& logLine, SQLRETURN rc, SQLSMALLINT handleType,
+                              SQLHANDLE handle) {
+  WriteDebugLog(logLine);
+  std::string report = ReportError(rc, handleType, handle);
+  WriteDebugLog(report);
+  WriteOutput(report);
+}
+
+bool TDereviDB::Connect() {
+  if (Connected) Disconnect();
+  AutoCommit = true;
+  ServerSideCursor = false;
+  if (UID.empty() && !AskLogin()) return false;
+
+  SQLRETURN rc = hDbc.Allocate(Environment());
+  if (rc != SQL_SUCCESS) {
+    RecordFailure("SQLAllocHandle returned an error. Message is: ", rc, SQL_HANDLE_ENV,
+                  Environment());
+    hDbc.Free();
+    return false;
+  }
+
+  BusyCursor busy;
+  rc = SQLConnect(hDbc, sqlText(DSN), SQL_NTS, sqlText(UID), SQL_NTS, sqlText(PWD), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) {
+    RecordFailure("SQLConnect returned an error. Message is: ", rc, SQL_HANDLE_DBC, hDbc);
+    hDbc.Free();
+    return false;
+  }
+  // Connected only once the statement handle exists; otherwise the connection is given up.
+  rc = hStmt.Allocate(hDbc);
+  if (!SQL_SUCCEEDED(rc)) {
+    RecordFailure("SQLAllocHandle return an error. Message is: ", rc, SQL_HANDLE_DBC, hDbc);
+    SQLDisconnect(hDbc);
+    hDbc.Free();
+    return false;
+  }
+  Connected = true;
+
+  if (ServerSideCursor) {
+    rc = SQLSetStmtAttr(hStmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_DYNAMIC), 0);
+    if (!SQL_SUCCEEDED(rc))
+      RecordFailure("SQLSetStmtAttr return an error while setting SQL_ATTR_CURSOR_TYPE. Message is: ",
+                    rc, SQL_HANDLE_STMT, hStmt);
+    rc = SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(10), 0);
+    if (rc == SQL_SUCCESS_WITH_INFO)
+      RecordFailure("Info returned by SQLSetStmtAttr while setting SQL_ATTR_ROW_ARRAY_SIZE: ", rc,
+                    SQL_HANDLE_STMT, hStmt);
+    else if (rc != SQL_SUCCESS)
+      RecordFailure(
+          "SQLSetStmtAttr return an error while setting SQL_ATTR_ROW_ARRAY_SIZE. Message is: ", rc,
+          SQL_HANDLE_STMT, hStmt);
+  }
+
+  if (!AutoCommit) {
+    rc = SQLSetConnectAttr(hDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+      RecordFailure("Info returned by SQLSetStmtAttr while setting SQL_ATTR_AUTOCOMMIT: ", rc,
+                    SQL_HANDLE_DBC, hDbc);
+    } else if (rc != SQL_SUCCESS) {
+      RecordFailure("SQLSetStmtAttr return an error while setting SQL_ATTR_AUTOCOMMIT. Message is: ",
+                    rc, SQL_HANDLE_DBC, hDbc);
+      AutoCommit = true;
+    }
+  }
+
+  ReadDriverInformation();
+  return true;
+}
+
+void TDereviDB::ReadDriverInformation() {
+  char ownerTerm[50] = {};
+  SQLSMALLINT length = 0;
+  SQLRETURN rc = SQLGetInfo(hDbc, SQL_OWNER_TERM, ownerTerm, sizeof ownerTerm, &length);
+  if (!SQL_SUCCEEDED(rc)) {
+    WriteDebugLog(ReportError(rc, SQL_HANDLE_DBC, hDbc, kForceBox));
+    return;
+  }
+  OwnerQualified = ownerTerm[0] != '\0';
+  SQLGetInfo(hDbc, SQL_MAX_TABLE_NAME_LEN, &MaxTableNameLen, sizeof MaxTableNameLen, nullptr);
+  SQLGetInfo(hDbc, SQL_MAX_COLUMN_NAME_LEN, &MaxColumnNameLen, sizeof MaxColumnNameLen, nullptr);
+  SQLGetInfo(hDbc, SQL_MAX_CONCURRENT_ACTIVITIES, &MaxConcurrentActivities,
+             sizeof MaxConcurrentActivities, nullptr);
+  SQLGetInfo(hDbc, SQL_IDENTIFIER_CASE, &IdentifierCase, sizeof IdentifierCase, nullptr);
+  IdentifierQuote = GetInfoText(SQL_IDENTIFIER_QUOTE_CHAR, 31);
+  DriverODBCVer = GetInfoText(SQL_DRIVER_ODBC_VER, 50);
+  FillTypeInfo();
+}
+
+std::string TDereviDB::GetInfoText(SQLUSMALLINT infoType, SQLSMALLINT bufferSize) {
+  std::vector<char> buffer(std::size_t(bufferSize) + 1, '\0');
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(hDbc, infoType, buffer.data(), bufferSize, &length))) return {};
+  return DropIncompleteTail(buffer.data());
+}
+
+void TDereviDB::Disconnect() {
+  hStmt.Free();
+  if (!SQL_SUCCEEDED(SQLDisconnect(hDbc))) {
+    // An open transaction blocks the disconnect; what the user did not commit is rolled back.
+    SQLEndTran(SQL_HANDLE_DBC, hDbc, SQL_ROLLBACK);
+    SQLDisconnect(hDbc);
+  }
+  hDbc.Free();
+  Connected = false;
+}
+
+void TDereviDB::EndTransaction(bool commit) {
+  SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
+  if (!SQL_SUCCEEDED(rc)) WriteDebugLog(ReportError(rc, SQL_HANDLE_DBC, hDbc));
+}
+
+bool TDereviDB::SetAutoCommitOff() {
+  SQLRETURN rc = SQLSetConnectAttr(hDbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+  if (!SQL_SUCCEEDED(rc)) {
+    RecordFailure("SQLSetStmtAttr return an error while setting SQL_ATTR_AUTOCOMMIT. Message is: ",
+                  rc, SQL_HANDLE_DBC, hDbc);
+    return false;
+  }
+  if (rc == SQL_SUCCESS_WITH_INFO)
+    RecordFailure("Info returned by SQLSetStmtAttr while setting SQL_ATTR_AUTOCOMMIT: ", rc,
+                  SQL_HANDLE_DBC, hDbc);
+  AutoCommit = false;
+  return true;
+}
+
+bool TDereviDB::IsFunctionSupported(SQLUSMALLINT functionId) {
+  SQLUSMALLINT supported = SQL_FALSE;
+  SQLRETURN rc = SQLGetFunctions(hDbc, functionId, &supported);
+  if (!SQL_SUCCEEDED(rc)) {
+    WriteDebugLog(ReportError(rc, SQL_HANDLE_DBC, hDbc));
+    return false;
+  }
+  return supported == SQL_TRUE;
+}
+
+bool TDereviDB::GetDataSources(std::vector<std::string>* list) {
+  if (!list) {
+    ShowErrorMsg("Memory is not allocated for the TStringList object");
+    return false;
+  }
+  SQLCHAR name[255];
+  SQLCHAR description[512];
+  SQLSMALLINT nameLength = 0, descriptionLength = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  for (;;) {
+    SQLRETURN rc = SQLDataSources(Environment(), direction, name, sizeof name, &nameLength,
+                                  description, sizeof description, &descriptionLength);
+    if (!SQL_SUCCEEDED(rc)) break;
+    list->push_back(reinterpret_cast<char*>(name));
+    direction = SQL_FETCH_NEXT;
+  }
+  return true;
+}
+
+std::string TDereviDB::GetDatabaseName() { return GetInfoText(SQL_DATABASE_NAME, 64); }
+
+std::string TDereviDB::GetDBMSName() { return GetInfoText(SQL_DBMS_NAME, 64); }
+
+bool TDereviDB::NeedLongDataLen() {
+  char answer[4] = {};
+  SQLSMALLINT length = 0;
+  SQLRETURN rc = SQLGetInfo(hDbc, SQL_NEED_LONG_DATA_LEN, answer, sizeof answer, &length);
+  if (!SQL_SUCCEEDED(rc)) {
+    WriteDebugLog(ReportError(rc, SQL_HANDLE_DBC, hDbc));
+    return false;
+  }
+  return answer[0] == 'Y';
+}
+
+bool TDereviDB::GetDataAnyOrder() {
+  SQLUINTEGER extensions = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(hDbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
+    return false;
+  return (extensions & SQL_GD_ANY_ORDER) != 0;
+}
+
+std::string TDereviDB::ReportError(SQLRETURN, SQLSMALLINT handleType, SQLHANDLE handle, int force) {
+  return Report(false, handleType, handle, force);
+}
+
+std::string TDereviDB::ReportWarning(SQLRETURN, SQLSMALLINT handleType, SQLHANDLE handle,
+                                     int force) {
+  return Report(true, handleType, handle, force);
+}
+
+std::string TDereviDB::Report(bool warning, SQLSMALLINT handleType, SQLHANDLE handle, int force) {
+  ErrorList.clear();
+  const bool shown = !Quiet || force == kForceBox;
+  std::vector<std::string> lines;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[kMessageBufferSize] = {};
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = warning ? SQLGetDiagField(handleType, handle, record, SQL_DIAG_MESSAGE_TEXT,
+                                             message, sizeof message, &length)
+                           : SQLGetDiagRec(handleType, handle, record, state, &native, message,
+                                           sizeof message, &length);
+    if (rc == SQL_NO_DATA || rc == SQL_ERROR || rc == SQL_INVALID_HANDLE) break;
+    TDBError error;
+    error.Message = DropIncompleteTail(reinterpret_cast<char*>(message));
+    error.Shown = shown;
+    if (warning) {
+      error.SQLState = "0000";
+      lines.push_back(error.Message);
+    } else {
+      error.SQLState = reinterpret_cast<char*>(state);
+      error.NativeError = native;
+      LastSQLState = error.SQLState;
+      LastNativeError = native;
+      lines.push_back(ErrorLine(error));
+    }
+    ErrorList.push_back(std::move(error));
+  }
+
+  std::vector<std::string> pages = SplitIntoPages(lines);
+  if (shown && !ErrorList.empty()) {
+    for (const std::string& page : pages)
+      CurrentHost().ShowMessage(MessageKind::Warning, warning ? "ODBC Warning" : "ODBC Error",
+                                page, Owner);
+  }
+  if (Owner) {
+    CurrentHost().SendMessage(*Owner, warning ? WM_ODBC_WARNING : WM_ODBC_ERROR, 0, 0);
+    ProcessPendingMessages();
+  }
+  return pages.back();
+}
+
+void TDereviDB::OpenOutputFile(const std::string& fileName) {
+  if (OutputFile != 0) ::close(OutputFile);
+  OutputFile = 0;
+  if (TrimText(fileName).empty()) return;
+  int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  OutputFile = fd > 0 ? fd : 0;
+}
+
+void TDereviDB::WriteOutput(const std::string& text) {
+  if (OutputFile == 0) return;
+  std::string line = text + "\r\n";
+  [[maybe_unused]] ssize_t ignored = ::write(OutputFile, line.data(), line.size());
+}

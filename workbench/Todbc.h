@@ -1,0 +1,129 @@
+#pragma once
+// TDereviDB: one ODBC connection with one statement handle: connect and login, driver
+// information, transactions and the diagnostics list with its boxes and owner notifications.
+// Catalog reads (TodbcCatalog.cpp) and statement execution with the query thread add their
+// operations to this class. One ODBC environment, asking for ODBC 2 behaviour, serves the process.
+#include "Host.h"
+#include "OdbcHandle.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Buffer sizes of the login texts; each text is cut to its size less one byte.
+inline constexpr std::size_t kDsnBufferSize = 256;
+inline constexpr std::size_t kUidBufferSize = 108;
+inline constexpr std::size_t kPwdBufferSize = 64;
+
+// One diagnostic record of the latest report.
+struct TDBError {
+  std::string SQLState;        // five characters; "0000" for warnings
+  std::string Message;         // up to 510 bytes
+  std::int32_t NativeError = 0;  // 0 for warnings
+  bool Shown = false;          // shown in a box, so the owner does not list it again
+};
+
+// One row of the driver's type list (SQLGetTypeInfo); a fixed-size record copied by value.
+struct TDBTypeInfo {
+  char TypeName[64] = {};
+  char CreateParams[64] = {};
+  char LiteralPrefix[32] = {};
+  char LiteralSuffix[32] = {};
+  std::int16_t DataType = 0;
+  std::int32_t ColumnSize = 0;
+  std::int16_t AutoUniqueValue = 0;
+  std::int16_t MinimumScale = 0;
+  std::int16_t MaximumScale = 0;
+  std::int16_t Searchable = 0;
+  std::int16_t Nullable = 0;
+};
+
+// Force level of ReportError/ReportWarning that shows the box even on a quiet connection.
+inline constexpr int kForceBox = 2;
+
+class TDereviDB {
+ public:
+  // Interactive: always asks through the login dialog.
+  TDereviDB(MessageReceiver* owner, bool quiet);
+  // With credentials; the login dialog is shown only when `user` is empty.
+  TDereviDB(MessageReceiver* owner, const std::string& user, const std::string& password,
+            const std::string& dataSource, bool quiet);
+  // Batch: no owner, quiet, output (when `outputFileName` is not blank) appended to that file.
+  TDereviDB(const std::string& user, const std::string& password, const std::string& dataSource,
+            const std::string& outputFileName);
+  virtual ~TDereviDB();
+  TDereviDB(const TDereviDB&) = delete;
+  TDereviDB& operator=(const TDereviDB&) = delete;
+
+  // The process's environment handle; null until the first construction allocated it.
+  static SQLHENV Environment();
+
+  bool Connect();
+  void Disconnect();
+  void EndTransaction(bool commit);
+  bool SetAutoCommitOff();
+  bool IsFunctionSupported(SQLUSMALLINT functionId);
+  bool GetDataSources(std::vector<std::string>* list);
+  std::string GetDatabaseName();
+  std::string GetDBMSName();
+  bool NeedLongDataLen();
+  bool GetDataAnyOrder();
+
+  // Replace ErrorList with the diagnostic records of `handle`, show them in an "ODBC Error" /
+  // "ODBC Warning" box unless quiet (force kForceBox shows it anyway), notify the owner, and
+  // return the text of the last page. `returnCode` is only passed through by callers.
+  std::string ReportError(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle,
+                          int force = 0);
+  std::string ReportWarning(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle,
+                            int force = 0);
+
+  // "SQL Error State:%s, Native Error Code: %lX, ODBC Error: %s" with the native code as 32 bits.
+  static std::string ErrorLine(const TDBError& error);
+  // Lines joined with a line feed into pages of at most 2047 characters; a line is never split.
+  static std::vector<std::string> SplitIntoPages(const std::vector<std::string>& lines);
+
+  // Batch output file (CR LF after each text); nothing happens without one.
+  void OpenOutputFile(const std::string& fileName);
+  void WriteOutput(const std::string& text);
+
+  // Reads the driver's type list into TypeInfoList (once, at connect).
+  void FillTypeInfo();
+
+  // ---- data (public: other units read them) ----
+  std::uint16_t IdentifierCase = 0;
+  bool AutoCommit = true;
+  bool ServerSideCursor = false;
+  bool Quiet = false;
+  std::string DSN;
+  std::string IdentifierQuote;
+  int OutputFile = 0;
+  std::vector<TDBError> ErrorList;
+  std::int32_t LastNativeError = 0;
+  std::string LastSQLState;
+  OdbcConnectionHandle hDbc;
+  OdbcStatementHandle hStmt;
+  bool Connected = false;
+  std::uint16_t MaxColumnNameLen = 0;
+  std::uint16_t MaxConcurrentActivities = 0;
+  std::uint16_t MaxTableNameLen = 0;
+  MessageReceiver* Owner = nullptr;
+  std::string PWD;  // memory only; wiped when the object goes
+  std::atomic<bool> Cancelled{false};
+  bool OwnerQualified = false;
+  std::vector<TDBTypeInfo> TypeInfoList;
+  std::string DriverODBCVer;
+  std::string UID;
+
+ private:
+  void SetCredentials(const std::string& user, const std::string& password,
+                      const std::string& dataSource);
+  bool AskLogin();
+  // Logs `logLine`, reports the diagnostics of `handle` and writes them to the debug log and the
+  // output file: the one way a failed call of the connect sequence is recorded.
+  void RecordFailure(const std::string& logLine, SQLRETURN rc, SQLSMALLINT handleType,
+                     SQLHANDLE handle);
+  void ReadDriverInformation();
+  std::string Report(bool warning, SQLSMALLINT handleType, SQLHANDLE handle, int force);
+  std::string GetInfoText(SQLUSMALLINT infoType, SQLSMALLINT bufferSize);
+};
