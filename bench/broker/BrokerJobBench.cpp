@@ -1,7 +1,7 @@
-// Usage: BrokerJobBench [rows] [rounds]. Moves the rows (default 100,000) from one PostgreSQL database to another with a commit per row:
-// once with a broker job run by CJobExecutor, once with the plain ODBC loop, on the same data
-// sources, alternating the two for the given rounds (default 2), and prints the best rows per
-// second of each and their ratio. Needs the private test server
+// Usage: BrokerJobBench [rows] [rounds]. Moves the rows (default 100,000) from one PostgreSQL
+// database to another with a commit per row: with a broker job run by CJobExecutor and with the
+// plain ODBC loop, on the same data sources, alternating the two for the given rounds (default
+// 2), and prints the best rows per second of each and their ratio. Needs the private test server
 // (tools/pg-test-server start); bench/broker/run-broker-bench does the whole round.
 #include "CJobExecutor.h"
 #include "OdbcTestEnv.h"
