@@ -69,6 +69,37 @@ INSTANTIATE_TEST_SUITE_P(Sides, KilledConnection,
                                            Route{Engine::Sqlite, Engine::Postgres, "DestinationKilled"}),
                          RouteName);
 
+// A destination procedure answers through an output parameter; an answer other than the
+// element's success text fails the row like any other failed step.
+TEST(OutputParameter, AProcedureThatRefusesARowRollsItBack) {
+  REQUIRE_PG();
+  TestDatabase source(Engine::Sqlite, "outsrc");
+  TestDatabase destination(Engine::Postgres, "outdst");
+  ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, moved INTEGER NOT NULL DEFAULT 0);"
+                       "INSERT INTO src (id) VALUES (1), (2), (3);"),
+            "");
+  ASSERT_EQ(destination.Run("CREATE TABLE dst (id INTEGER PRIMARY KEY);"
+                            "CREATE FUNCTION accept_row(p_id integer, INOUT answer varchar) AS $$ BEGIN "
+                            "INSERT INTO dst VALUES (p_id); "
+                            "answer := CASE WHEN p_id = 2 THEN 'refused' ELSE 'ok' END; END $$ LANGUAGE plpgsql;"),
+            "");
+  ST_Job job;
+  job.number = 4;
+  job.sourceConnection = source.ConnectionString();
+  job.sourceQuery = QStringLiteral("SELECT id FROM src WHERE moved = 0 ORDER BY id");
+  job.destConnection = destination.ConnectionString();
+  job.destQueries.push_back({QStringLiteral("{call accept_row(#id#, #ANSWER#)}"),
+                             {ST_Prepared{QStringLiteral("#ANSWER#"), QStringLiteral("Y"), QStringLiteral("ok"),
+                                          QStringLiteral("refused"), {}}}});
+  job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
+  LogRecorder log;
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(destination.Run("SELECT id FROM dst ORDER BY id"), "1\n3\n");
+  EXPECT_EQ(source.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|0\n3|1\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 4 Job Destination DB Execute Dynamic Query Procedure out parameter #ANSWER# value refused")), 1)
+      << log.Dump().toStdString();
+}
+
 // Pre and source on one database: the mark holds a lock on the pre row until the pre row's
 // commit, and the premark, on the pre connection, waits for that same lock.
 TEST(PreAndSourceOnOneDatabase, APremarkWaitingOnTheMarksLockTimesOutInsteadOfHanging) {
