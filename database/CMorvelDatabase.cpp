@@ -1,0 +1,158 @@
+#include "CMorvelDatabase.h"
+
+#include "ado/AdoCommand.h"
+#include "MorvelComErrorText.h"
+
+namespace {
+
+const QString kOutputMarkerPrefix = QStringLiteral(":");
+// Output parameters get a buffer of this many characters.
+constexpr int kOutputBufferLength = 100;
+
+}  // namespace
+
+CMorvelDatabase::CMorvelDatabase() {
+  try {
+    connection_ = ado::Connection::Create();
+  } catch (const ado::ComError&) {
+    // Without an ODBC environment every later call reports an invalid-pointer error.
+  }
+}
+
+CMorvelDatabase::~CMorvelDatabase() {
+  try {
+    Close();
+  } catch (const ado::ComError&) {
+    // The connection is released below whatever its close reported.
+  }
+  connection_.reset();
+}
+
+ado::Connection& CMorvelDatabase::RequireConnection() const {
+  if (!connection_) {
+    throw ado::ComError(ado::kInvalidPointer, QStringLiteral("MorvelDatabase"),
+                        QStringLiteral("The connection object could not be created."));
+  }
+  return *connection_;
+}
+
+void CMorvelDatabase::SetConnectionMode(cadoConnectModeEnum mode) {
+  RequireConnection().SetMode(static_cast<ado::ConnectMode>(mode));
+}
+
+bool CMorvelDatabase::Open(QString* errorText, const QString& connectionString, const QString& user,
+                           const QString& password) {
+  if (connection_ && connection_->State() != ado::adStateClosed) Close();
+  if (!connectionString.isEmpty()) connectionString_ = connectionString;
+  try {
+    ado::Connection& connection = RequireConnection();
+    if (connectionTimeout_ != 0) connection.SetConnectionTimeout(connectionTimeout_);
+    connection.Open(connectionString_, user, password, 0);
+    return true;
+  } catch (const ado::ComError& error) {
+    if (errorText) *errorText = morvel::ShortErrorText(error);
+    return false;
+  }
+}
+
+bool CMorvelDatabase::IsOpen() { return connection_ && connection_->State() != ado::adStateClosed; }
+
+void CMorvelDatabase::Close() {
+  if (connection_ && connection_->State() != ado::adStateClosed) connection_->Close();
+}
+
+bool CMorvelDatabase::Execute(const QString& statement, QString& errorText) {
+  recordsAffected_ = 0;
+  try {
+    ado::Connection& connection = RequireConnection();
+    connection.SetCursorLocation(ado::adUseClient);
+    long affected = 0;
+    connection.Execute(statement, &affected, ado::adExecuteNoRecords);
+    recordsAffected_ = static_cast<std::int32_t>(affected);
+    return true;
+  } catch (const ado::ComError& error) {
+    errorText = morvel::ShortErrorText(error);
+    return false;
+  }
+}
+
+bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamArray& params, QString& resultText) {
+  ado::Command command;
+  try {
+    command.SetCommandType(ado::adCmdText);
+    command.SetCommandText(statement);
+    command.SetPrepared(true);
+    RequireConnection();
+    command.SetActiveConnection(connection_);
+    resultText.clear();
+    QString workingStatement = statement;
+    QString checkName, checkPlaceholder, checkSuccess;
+    for (size_t i = 0; i < params.size(); ++i) {
+      const auto& [placeholder, givenValue, out, success, failure] = params[i];
+      QString name = QStringLiteral("FIELD%1").arg(i + 1);
+      QString value = givenValue;
+      ado::ParameterDirection direction = ado::adParamInput;
+      if (out == u"Y") {
+        if (value.isEmpty()) {
+          value = QString(kOutputBufferLength, QChar(0));
+          // An empty placeholder would put the marker between every two characters.
+          if (!placeholder.isEmpty()) workingStatement.replace(placeholder, kOutputMarkerPrefix + name);
+          command.SetCommandText(workingStatement);
+        }
+        if (!success.isEmpty() && !failure.isEmpty()) {
+          checkName = name;
+          checkPlaceholder = placeholder;
+          checkSuccess = success;
+        }
+        direction = ado::adParamInputOutput;
+      }
+      ado::Variant bound;
+      QString sizedText;
+      if (!value.isEmpty()) {
+        bound = ado::Variant::FromText(value.left(value.indexOf(QChar(0)) < 0 ? value.size() : value.indexOf(QChar(0))));
+        sizedText = value;
+      } else {
+        bound = ado::Variant::Null();
+        sizedText = QStringLiteral("0");
+      }
+      // Sized by UTF-8 bytes, which the driver receives, not by UTF-16 units.
+      long size = 2 * static_cast<long>(sizedText.toUtf8().size());
+      ado::ParameterPtr parameter = command.CreateParameter(name, ado::adVarChar, direction, size, bound);
+      command.Append(parameter);
+      parameter->SetValue(bound);
+    }
+    command.Execute(nullptr, ado::adCmdUnspecified);
+    if (checkName.isEmpty()) return true;
+    for (const ado::ParameterPtr& parameter : command.Parameters()) {
+      if (parameter->Name() != checkName) continue;
+      QString returned = parameter->Value().ToPlainText();
+      resultText = QStringLiteral("Procedure out parameter %1 value %2").arg(checkPlaceholder, returned);
+      if (returned == checkSuccess) return true;
+    }
+    return false;
+  } catch (const ado::ComError& error) {
+    resultText = morvel::ShortErrorText(error);
+    return false;
+  }
+}
+
+std::int64_t CMorvelDatabase::GetRecordCount(const ado::RecordsetPtr& recordset) {
+  if (!recordset) {
+    throw ado::ComError(ado::kInvalidPointer, QStringLiteral("MorvelDatabase"), QStringLiteral("No recordset was given."));
+  }
+  // A client-side recordset always knows its count; it is never the unknown -1.
+  return recordset->RecordCount();
+}
+
+long CMorvelDatabase::BeginTransaction() { return RequireConnection().BeginTrans(); }
+
+long CMorvelDatabase::CommitTransaction() { return RequireConnection().CommitTrans(); }
+
+long CMorvelDatabase::RollbackTransaction() { return RequireConnection().RollbackTrans(); }
+
+void CMorvelDatabase::dump_com_error(const ado::ComError& error) {
+  errorDescription_ = error.Description();
+  lastErrorText_ = QStringLiteral("Connection String = ") + morvel::MaskedConnectionString(connectionString_) + u'\n' +
+                   morvel::ErrorReport(QStringLiteral("CFerrantDatabase"), error);
+  lastErrorCode_ = error.Error();
+}

@@ -1,0 +1,672 @@
+#include "CMorvelRecordset.h"
+
+#include "CMorvelCommand.h"
+#include "CMorvelDatabase.h"
+#include "MorvelComErrorText.h"
+#include "MorvelValueText.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const QString kSource = QStringLiteral("MorvelRecordset");
+// Long data moves in pieces of this many characters or bytes.
+constexpr long kChunkSize = 100;
+
+bool IsSelection(const QString& query) { return query.left(7).compare(u"Select ", Qt::CaseInsensitive) == 0; }
+
+QString WithoutLeadingBlanks(const QString& text) {
+  qsizetype first = 0;
+  while (first < text.size() && text[first].isSpace()) ++first;
+  return text.mid(first);
+}
+
+}  // namespace
+
+CMorvelRecordset::CMorvelRecordset()
+    : recordset_(ado::Recordset::Create()), command_(std::make_shared<ado::Command>()) {}
+
+CMorvelRecordset::CMorvelRecordset(CMorvelDatabase* database) : CMorvelRecordset() {
+  if (database) connection_ = database->GetActiveConnection();
+}
+
+CMorvelRecordset::~CMorvelRecordset() {
+  try {
+    Close();
+  } catch (const ado::ComError&) {
+    // Released below whatever closing reported.
+  }
+  recordBinding_ = nullptr;
+}
+
+ado::Recordset& CMorvelRecordset::Rows() const {
+  if (!recordset_) {
+    throw ado::ComError(ado::kInvalidPointer, kSource, QStringLiteral("The recordset object could not be created."));
+  }
+  return *recordset_;
+}
+
+void CMorvelRecordset::dump_com_error(const ado::ComError& error) {
+  lastErrorText_ = QStringLiteral("Query = ") + query_ + u'\n' + morvel::ErrorReport(QStringLiteral("CFerrantDatabase"), error);
+  lastErrorCode_ = error.Error();
+}
+
+bool CMorvelRecordset::Caught(const std::function<bool()>& action) {
+  try {
+    return action();
+  } catch (const ado::ComError& error) {
+    dump_com_error(error);
+    return false;
+  }
+}
+
+bool CMorvelRecordset::Open(QString& errorText, const ado::ConnectionPtr& connection, const QString& query, int mode) {
+  Close();
+  if (!query.isEmpty()) query_ = query;
+  if (!connection_) connection_ = connection;
+  query_ = WithoutLeadingBlanks(query_);
+  try {
+    return OpenSelection(query_, mode);
+  } catch (const ado::ComError& error) {
+    errorText = morvel::ShortErrorText(error);
+    return false;
+  }
+}
+
+bool CMorvelRecordset::OpenSelection(const QString& query, int mode) {
+  bool selection = IsSelection(query);
+  if (!selection && (mode < openQuery || mode > openStoredProc)) return false;
+  if (!connection_) throw ado::ComError(ado::kInvalidPointer, kSource, QStringLiteral("The recordset has no connection."));
+  if (selection || mode == openQuery || mode == openText) {
+    recordset_ = ado::Recordset::Create();
+    recordset_->Open(query, connection_, ado::adOpenStatic, ado::adLockOptimistic, ado::adCmdUnknown);
+  } else if (mode == openTable) {
+    recordset_ = ado::Recordset::Create();
+    recordset_->Open(query, connection_, ado::adOpenKeyset, ado::adLockOptimistic, ado::adCmdTable);
+  } else {
+    command_->SetActiveConnection(connection_);
+    command_->SetCommandText(query);
+    command_->SetCommandType(ado::adCmdStoredProc);
+    connection_->SetCursorLocation(ado::adUseClient);
+    recordset_ = command_->Execute(nullptr, ado::adCmdStoredProc);
+  }
+  return recordset_->State() != ado::adStateClosed;
+}
+
+bool CMorvelRecordset::Open(QString& errorText, const QString& query, int mode) {
+  return Open(errorText, connection_, query, mode);
+}
+
+bool CMorvelRecordset::ExecutePrepared(const ado::ConnectionPtr& connection, const QString& statement,
+                                       CPreparedParamArray& params, QString& errorText) {
+  if (IsOpen()) Close();
+  if (!connection_) connection_ = connection;
+  errorText.clear();
+  try {
+    command_->SetCommandType(ado::adCmdText);
+    command_->SetCommandText(statement);
+    command_->SetPrepared(true);
+    command_->SetActiveConnection(connection_);
+    // The parameters of an earlier execution on this object are not carried over.
+    command_->Parameters().clear();
+    for (size_t i = 0; i < params.size(); ++i) {
+      const QString& value = std::get<kValue>(params[i]);
+      ado::Variant bound = value.isEmpty() ? ado::Variant::Null() : ado::Variant::FromText(value);
+      // Sized by the UTF-8 bytes the driver receives, not by UTF-16 units.
+      long size = 2 * static_cast<long>((value.isEmpty() ? QStringLiteral("0") : value).toUtf8().size());
+      ado::ParameterPtr parameter = command_->CreateParameter(QStringLiteral("FIELD%1").arg(i + 1), ado::adVarChar,
+                                                              ado::adParamInput, size, bound);
+      command_->Append(parameter);
+      parameter->SetValue(bound);
+    }
+    recordset_ = command_->Execute(nullptr, ado::adCmdUnspecified);
+    return true;
+  } catch (const ado::ComError& error) {
+    errorText = morvel::ShortErrorText(error);
+    return false;
+  }
+}
+
+bool CMorvelRecordset::Execute(CMorvelCommand* command) {
+  return Caught([&] {
+    if (!command) throw ado::ComError(ado::kInvalidPointer, kSource, QStringLiteral("No command was given."));
+    if (IsOpen()) Close();
+    ado::Command& adoCommand = *command->GetCommand();
+    if (adoCommand.ActiveConnection()) adoCommand.ActiveConnection()->SetCursorLocation(ado::adUseClient);
+    recordset_ = adoCommand.Execute(nullptr, command->GetType());
+    return true;
+  });
+}
+
+bool CMorvelRecordset::OpenSchema(int schemaKind, const QString& criteria) {
+  return Caught([&] {
+    if (!connection_) throw ado::ComError(ado::kInvalidPointer, kSource, QStringLiteral("The recordset has no connection."));
+    std::vector<QString> restrictions;
+    for (const QString& part : criteria.split(u',')) restrictions.push_back(part.trimmed());
+    if (criteria.trimmed().isEmpty()) restrictions.clear();
+    recordset_ = connection_->OpenSchema(static_cast<ado::SchemaKind>(schemaKind), restrictions);
+    return true;
+  });
+}
+
+bool CMorvelRecordset::OpenXML(const QString& fileName) {
+  return Caught([&] {
+    if (IsOpen()) Close();
+    ado::RecordsetPtr loaded = ado::Recordset::Create();
+    loaded->OpenFile(fileName);
+    recordset_ = loaded;
+    return true;
+  });
+}
+
+bool CMorvelRecordset::SaveAsXML(const QString& fileName) {
+  return Caught([&] {
+    Rows().Save(fileName, ado::adPersistXML);
+    return true;
+  });
+}
+
+bool CMorvelRecordset::Requery() {
+  return Caught([&] {
+    if (!IsOpen()) return true;
+    Rows().Requery(512);
+    FillBinding();
+    return true;
+  });
+}
+
+bool CMorvelRecordset::Clone(CMorvelRecordset& target) {
+  return Caught([&] {
+    target.recordset_ = Rows().Clone();
+    if (!target.connection_) target.connection_ = connection_;
+    return true;
+  });
+}
+
+bool CMorvelRecordset::SetFilter(const QString& filter) {
+  return Caught([&] {
+    Rows().SetFilter(filter);
+    return true;
+  });
+}
+
+bool CMorvelRecordset::SetSort(const QString& sort) {
+  return Caught([&] {
+    Rows().SetSort(sort);
+    return true;
+  });
+}
+
+void CMorvelRecordset::Close() {
+  if (!IsOpen()) return;
+  if (editStatus_ != kNotEditing) {
+    Rows().CancelUpdate();
+    editStatus_ = kNotEditing;
+  }
+  Rows().SetSort(QString());
+  Rows().Close();
+}
+
+bool CMorvelRecordset::IsOpen() {
+  if (!recordset_ || !IsConnectionOpen()) return false;
+  return recordset_->State() != ado::adStateClosed;
+}
+
+bool CMorvelRecordset::IsConnectionOpen() { return connection_ && connection_->State() != ado::adStateClosed; }
+
+std::int64_t CMorvelRecordset::GetRecordCount() { return Rows().RecordCount(); }
+
+void CMorvelRecordset::MoveFirst() {
+  Rows().MoveFirst();
+  FillBinding();
+}
+
+void CMorvelRecordset::MoveNext() {
+  Rows().MoveNext();
+  FillBinding();
+}
+
+void CMorvelRecordset::MovePrevious() {
+  Rows().MovePrevious();
+  FillBinding();
+}
+
+void CMorvelRecordset::MoveLast() {
+  Rows().MoveLast();
+  FillBinding();
+}
+
+bool CMorvelRecordset::IsEOF() { return Rows().IsEof(); }
+
+bool CMorvelRecordset::IsBOF() { return Rows().IsBof(); }
+
+bool CMorvelRecordset::EndOfSearch(int direction) {
+  bool ended = direction == 1 ? Rows().IsEof() : Rows().IsBof();
+  if (!ended) findBookmark_ = Rows().Bookmark();
+  FillBinding();
+  return !ended;
+}
+
+bool CMorvelRecordset::Find(const QString& criteria, int direction) {
+  findCriteria_ = criteria;
+  searchDirection_ = direction;
+  if (direction != 1 && direction != -1) {
+    searchDirection_ = 1;
+    return false;
+  }
+  Rows().Find(criteria, 0, static_cast<ado::SearchDirection>(direction), ado::Variant());
+  return EndOfSearch(direction);
+}
+
+bool CMorvelRecordset::FindFirst(const QString& criteria) {
+  Rows().MoveFirst();
+  return Find(criteria, 1);
+}
+
+bool CMorvelRecordset::FindNext() {
+  Rows().Find(findCriteria_, 1, static_cast<ado::SearchDirection>(searchDirection_), findBookmark_);
+  return EndOfSearch(searchDirection_);
+}
+
+void CMorvelRecordset::GetBookmark() { keptBookmark_ = Rows().Bookmark(); }
+
+bool CMorvelRecordset::SetBookmark() {
+  if (keptBookmark_.IsEmpty()) return false;
+  Rows().SetBookmark(keptBookmark_);
+  FillBinding();
+  return true;
+}
+
+std::int64_t CMorvelRecordset::GetPageCount() { return Rows().PageCount(); }
+long CMorvelRecordset::GetPageSize() { return Rows().PageSize(); }
+std::int64_t CMorvelRecordset::GetAbsolutePage() { return Rows().AbsolutePage(); }
+std::int64_t CMorvelRecordset::GetAbsolutePosition() { return Rows().AbsolutePosition(); }
+void CMorvelRecordset::SetAbsolutePage(int page) { Rows().SetAbsolutePage(page); }
+void CMorvelRecordset::SetPageSize(int size) { Rows().SetPageSize(size); }
+void CMorvelRecordset::SetAbsolutePosition(int position) { Rows().SetAbsolutePosition(position); }
+
+bool CMorvelRecordset::AddNew() {
+  editStatus_ = kNotEditing;
+  Rows().AddNew();
+  editStatus_ = kAdding;
+  return true;
+}
+
+bool CMorvelRecordset::AddNew(CADORecordBinding& binding) {
+  return Caught([&] {
+    ado::Recordset& rows = Rows();
+    rows.AddNew();
+    try {
+      for (const CADOBoundField& field : binding.GetBoundFields()) rows.SetValue(rows.FieldIndex(field.ordinal), *field.value);
+      rows.Update();
+    } catch (const ado::ComError&) {
+      rows.CancelUpdate();
+      throw;
+    }
+    return true;
+  });
+}
+
+bool CMorvelRecordset::RecordBinding(CADORecordBinding& binding) {
+  recordBinding_ = &binding;
+  FillBinding();
+  return true;
+}
+
+void CMorvelRecordset::FillBinding() {
+  if (!recordBinding_ || !recordset_ || recordset_->State() == ado::adStateClosed) return;
+  if (recordset_->IsEof() || recordset_->IsBof()) return;
+  for (const CADOBoundField& field : recordBinding_->GetBoundFields())
+    *field.value = recordset_->Value(recordset_->FieldIndex(field.ordinal));
+}
+
+bool CMorvelRecordset::Update() {
+  if (editStatus_ == kNotEditing) return true;
+  try {
+    Rows().Update();
+    editStatus_ = kNotEditing;
+    return true;
+  } catch (const ado::ComError& error) {
+    dump_com_error(error);
+    try {
+      Rows().CancelUpdate();
+    } catch (const ado::ComError&) {
+      // The failure that matters is already recorded.
+    }
+    editStatus_ = kNotEditing;
+    return false;
+  }
+}
+
+void CMorvelRecordset::CancelUpdate() {
+  Rows().CancelUpdate();
+  editStatus_ = kNotEditing;
+}
+
+bool CMorvelRecordset::Delete() {
+  Rows().Delete();
+  Rows().Update();
+  editStatus_ = kNotEditing;
+  return true;
+}
+
+CMorvelRecordset::FieldRef CMorvelRecordset::ByIndex(int index) {
+  // The index travels as a 2-byte integer, as the field collection takes it.
+  return [index](const ado::Recordset& rows) { return rows.FieldIndex(static_cast<int>(static_cast<std::int16_t>(index))); };
+}
+
+CMorvelRecordset::FieldRef CMorvelRecordset::ByName(const QString& name) {
+  return [name](const ado::Recordset& rows) { return rows.FieldIndex(name); };
+}
+
+bool CMorvelRecordset::SetField(const FieldRef& field, const ado::Variant& value) {
+  if (editStatus_ == kNotEditing) return false;
+  return Caught([&] {
+    ado::Recordset& rows = Rows();
+    rows.SetValue(field(rows), value);
+    return true;
+  });
+}
+
+namespace {
+
+// A long keeps all its bits: a 4-byte integer when it fits, else an 8-byte one.
+ado::Variant LongVariant(long value) {
+  if (value >= INT32_MIN && value <= INT32_MAX) return ado::Variant::FromI4(static_cast<std::int32_t>(value));
+  return ado::Variant::FromI8(value);
+}
+
+ado::Variant UnsignedLongVariant(unsigned long value) {
+  if (value <= UINT32_MAX) return ado::Variant::FromUI4(static_cast<std::uint32_t>(value));
+  return ado::Variant::FromUI8(value);
+}
+
+ado::Variant IntVariant(int value) { return ado::Variant::FromI2(static_cast<std::int16_t>(value)); }
+
+ado::Variant DateVariant(const QDateTime& value) {
+  return value.isValid() ? ado::Variant::FromDate(ado::DateTimeValue::FromQDateTime(value)) : ado::Variant::Null();
+}
+
+ado::Variant CurrencyVariant(ado::Currency value) {
+  return value.isNull ? ado::Variant::Null() : ado::Variant::FromCurrency(value);
+}
+
+}  // namespace
+
+bool CMorvelRecordset::SetFieldValue(int index, int value) { return SetField(ByIndex(index), IntVariant(value)); }
+bool CMorvelRecordset::SetFieldValue(const QString& name, int value) { return SetField(ByName(name), IntVariant(value)); }
+bool CMorvelRecordset::SetFieldValue(int index, long value) { return SetField(ByIndex(index), LongVariant(value)); }
+bool CMorvelRecordset::SetFieldValue(const QString& name, long value) { return SetField(ByName(name), LongVariant(value)); }
+bool CMorvelRecordset::SetFieldValue(int index, unsigned long value) {
+  return SetField(ByIndex(index), UnsignedLongVariant(value));
+}
+bool CMorvelRecordset::SetFieldValue(const QString& name, unsigned long value) {
+  return SetField(ByName(name), UnsignedLongVariant(value));
+}
+bool CMorvelRecordset::SetFieldValue(int index, double value) { return SetField(ByIndex(index), ado::Variant::FromR8(value)); }
+bool CMorvelRecordset::SetFieldValue(const QString& name, double value) {
+  return SetField(ByName(name), ado::Variant::FromR8(value));
+}
+bool CMorvelRecordset::SetFieldValue(int index, const QString& value) {
+  return SetField(ByIndex(index), ado::Variant::FromText(value));
+}
+bool CMorvelRecordset::SetFieldValue(const QString& name, const QString& value) {
+  return SetField(ByName(name), ado::Variant::FromText(value));
+}
+bool CMorvelRecordset::SetFieldValue(int index, const QDateTime& value) { return SetField(ByIndex(index), DateVariant(value)); }
+bool CMorvelRecordset::SetFieldValue(const QString& name, const QDateTime& value) {
+  return SetField(ByName(name), DateVariant(value));
+}
+bool CMorvelRecordset::SetFieldValue(int index, bool value) { return SetField(ByIndex(index), ado::Variant::FromBool(value)); }
+bool CMorvelRecordset::SetFieldValue(const QString& name, bool value) {
+  return SetField(ByName(name), ado::Variant::FromBool(value));
+}
+bool CMorvelRecordset::SetFieldValue(int index, ado::Currency value) { return SetField(ByIndex(index), CurrencyVariant(value)); }
+bool CMorvelRecordset::SetFieldValue(const QString& name, ado::Currency value) {
+  return SetField(ByName(name), CurrencyVariant(value));
+}
+bool CMorvelRecordset::SetFieldValue(int index, const ado::Variant& value) { return SetField(ByIndex(index), value); }
+bool CMorvelRecordset::SetFieldValue(const QString& name, const ado::Variant& value) { return SetField(ByName(name), value); }
+bool CMorvelRecordset::SetFieldEmpty(int index) { return SetField(ByIndex(index), ado::Variant()); }
+bool CMorvelRecordset::SetFieldEmpty(const QString& name) { return SetField(ByName(name), ado::Variant()); }
+
+QString CMorvelRecordset::GetString(const QString& columnDelimiter, const QString& rowDelimiter, const QString& nullText,
+                                    long rows) {
+  ado::Recordset& recordset = Rows();
+  long count = rows == 0 ? static_cast<long>(GetRecordCount()) : rows;
+  return recordset.GetString(ado::adClipString, count, columnDelimiter.isEmpty() ? QStringLiteral("\t") : columnDelimiter,
+                             rowDelimiter.isEmpty() ? QStringLiteral("\r") : rowDelimiter, nullText);
+}
+
+long CMorvelRecordset::GetFieldCount() { return Rows().FieldCount(); }
+
+bool CMorvelRecordset::FillFieldInfo(const FieldRef& field, CMorvelFieldInfo* info) {
+  std::memset(info, 0, sizeof *info);
+  ado::Recordset& rows = Rows();
+  int index = field(rows);
+  const ado::FieldInfo& description = rows.Field(index);
+  qsizetype length = std::min<qsizetype>(description.name.size(), CMorvelFieldInfo::kNameCapacity - 1);
+  // A surrogate pair is never cut in half.
+  if (length > 0 && length < description.name.size() && description.name[length - 1].isHighSurrogate()) --length;
+  std::copy_n(reinterpret_cast<const char16_t*>(description.name.utf16()), length, info->name);
+  info->definedSize = description.definedSize;
+  info->type = static_cast<std::int16_t>(description.type);
+  info->attributes = description.attributes;
+  if (!rows.IsEof()) info->actualSize = rows.ActualSize(index);
+  return true;
+}
+
+bool CMorvelRecordset::GetFieldInfo(int index, CMorvelFieldInfo* info) { return FillFieldInfo(ByIndex(index), info); }
+bool CMorvelRecordset::GetFieldInfo(const QString& name, CMorvelFieldInfo* info) { return FillFieldInfo(ByName(name), info); }
+
+bool CMorvelRecordset::ReadField(const FieldRef& field, const std::function<bool(const ado::Variant&)>& convert) {
+  return Caught([&] {
+    ado::Recordset& rows = Rows();
+    return convert(rows.Value(field(rows)));
+  });
+}
+
+namespace {
+
+// Integer conversions keep the whole value; a value the target cannot hold is an error.
+template <typename Target>
+bool ToInteger(const ado::Variant& value, Target& out, ado::VarType wide) {
+  if (value.IsEmptyOrNull()) {
+    out = 0;
+    return true;
+  }
+  ado::Variant converted = value.ConvertTo(wide);
+  out = static_cast<Target>(converted.IsSignedInteger() ? converted.IntegerValue() : converted.UnsignedValue());
+  return true;
+}
+
+}  // namespace
+
+bool CMorvelRecordset::GetFieldValue(int index, int& value) {
+  return ReadField(ByIndex(index), [&](const ado::Variant& v) { return ToInteger(v, value, ado::vtI4); });
+}
+bool CMorvelRecordset::GetFieldValue(const QString& name, int& value) {
+  return ReadField(ByName(name), [&](const ado::Variant& v) { return ToInteger(v, value, ado::vtI4); });
+}
+bool CMorvelRecordset::GetFieldValue(int index, long& value) {
+  return ReadField(ByIndex(index), [&](const ado::Variant& v) { return ToInteger(v, value, ado::vtI8); });
+}
+bool CMorvelRecordset::GetFieldValue(const QString& name, long& value) {
+  return ReadField(ByName(name), [&](const ado::Variant& v) { return ToInteger(v, value, ado::vtI8); });
+}
+bool CMorvelRecordset::GetFieldValue(int index, unsigned long& value) {
+  return ReadField(ByIndex(index), [&](const ado::Variant& v) { return ToInteger(v, value, ado::vtUI8); });
+}
+bool CMorvelRecordset::GetFieldValue(const QString& name, unsigned long& value) {
+  return ReadField(ByName(name), [&](const ado::Variant& v) { return ToInteger(v, value, ado::vtUI8); });
+}
+
+namespace {
+
+bool ToDouble(const ado::Variant& value, double& out) {
+  out = value.IsEmptyOrNull() ? 0.0 : value.ToDouble();
+  return true;
+}
+
+bool ToDate(const ado::Variant& value, QDateTime& out) {
+  if (value.IsEmptyOrNull()) {
+    out = QDateTime();
+    return true;
+  }
+  if (value.Type() != ado::vtDate) return false;
+  out = value.DateValue().ToQDateTime();
+  return true;
+}
+
+bool ToCurrency(const ado::Variant& value, ado::Currency& out) {
+  if (value.IsEmptyOrNull()) {
+    out = ado::Currency{0, true};
+    return true;
+  }
+  if (value.Type() != ado::vtCurrency) return false;
+  out = value.CurrencyValue();
+  return true;
+}
+
+bool ToBool(const ado::Variant& value, bool& out) {
+  if (value.IsEmptyOrNull()) {
+    out = false;
+    return true;
+  }
+  if (value.Type() != ado::vtBool) return false;
+  out = value.BoolValue();
+  return true;
+}
+
+}  // namespace
+
+bool CMorvelRecordset::GetFieldValue(int index, double& value) {
+  return ReadField(ByIndex(index), [&](const ado::Variant& v) { return ToDouble(v, value); });
+}
+bool CMorvelRecordset::GetFieldValue(const QString& name, double& value) {
+  return ReadField(ByName(name), [&](const ado::Variant& v) { return ToDouble(v, value); });
+}
+bool CMorvelRecordset::GetFieldValue(int index, QDateTime& value) {
+  return ReadField(ByIndex(index), [&](const ado::Variant& v) { return ToDate(v, value); });
+}
+bool CMorvelRecordset::GetFieldValue(const QString& name, QDateTime& value) {
+  return ReadField(ByName(name), [&](const ado::Variant& v) { return ToDate(v, value); });
+}
+bool CMorvelRecordset::GetFieldValue(int index, ado::Currency& value) {
+  return ReadField(ByIndex(index), [&](const ado::Variant& v) { return ToCurrency(v, value); });
+}
+bool CMorvelRecordset::GetFieldValue(const QString& name, ado::Currency& value) {
+  return ReadField(ByName(name), [&](const ado::Variant& v) { return ToCurrency(v, value); });
+}
+bool CMorvelRecordset::GetFieldValue(int index, ado::Variant& value) {
+  return ReadField(ByIndex(index), [&](const ado::Variant& v) {
+    value = v;
+    return true;
+  });
+}
+bool CMorvelRecordset::GetFieldValue(const QString& name, ado::Variant& value) {
+  return ReadField(ByName(name), [&](const ado::Variant& v) {
+    value = v;
+    return true;
+  });
+}
+bool CMorvelRecordset::GetFieldValue(const QString& name, bool& value) {
+  return ReadField(ByName(name), [&](const ado::Variant& v) { return ToBool(v, value); });
+}
+
+bool CMorvelRecordset::ReadText(const FieldRef& field, QString& value, const QString& dateFormat) {
+  return ReadField(field, [&](const ado::Variant& v) {
+    std::optional<QString> text = morvel::ValueText(v, dateFormat, morvel::ValueTextOwner::Field);
+    if (!text) return false;
+    value = *text;
+    return true;
+  });
+}
+
+bool CMorvelRecordset::GetFieldValue(int index, QString& value, const QString& dateFormat) {
+  return ReadText(ByIndex(index), value, dateFormat);
+}
+bool CMorvelRecordset::GetFieldValue(const QString& name, QString& value, const QString& dateFormat) {
+  return ReadText(ByName(name), value, dateFormat);
+}
+
+bool CMorvelRecordset::IsFieldNull(int index) {
+  return ReadField(ByIndex(index), [](const ado::Variant& v) { return v.IsNull(); });
+}
+bool CMorvelRecordset::IsFieldNull(const QString& name) {
+  return ReadField(ByName(name), [](const ado::Variant& v) { return v.IsNull(); });
+}
+bool CMorvelRecordset::IsFieldEmpty(int index) {
+  return ReadField(ByIndex(index), [](const ado::Variant& v) { return v.IsEmptyOrNull(); });
+}
+bool CMorvelRecordset::IsFieldEmpty(const QString& name) {
+  return ReadField(ByName(name), [](const ado::Variant& v) { return v.IsEmptyOrNull(); });
+}
+
+bool CMorvelRecordset::ReadChunks(const FieldRef& field, const std::function<void(const ado::Variant&)>& append) {
+  return Caught([&] {
+    ado::Recordset& rows = Rows();
+    int index = field(rows);
+    std::int64_t actualSize = rows.ActualSize(index);
+    for (std::int64_t offset = 0; offset < actualSize; offset += kChunkSize) {
+      ado::Variant chunk = rows.GetChunk(index, kChunkSize);
+      if (!chunk.IsEmptyOrNull()) append(chunk);
+    }
+    return true;
+  });
+}
+
+bool CMorvelRecordset::GetChunk(int index, QString& value) {
+  QString work;
+  if (!ReadChunks(ByIndex(index), [&](const ado::Variant& chunk) { work += chunk.ToPlainText(); })) return false;
+  value = work;
+  return true;
+}
+bool CMorvelRecordset::GetChunk(const QString& name, QString& value) {
+  QString work;
+  if (!ReadChunks(ByName(name), [&](const ado::Variant& chunk) { work += chunk.ToPlainText(); })) return false;
+  value = work;
+  return true;
+}
+
+namespace {
+
+void AppendBytes(QByteArray& buffer, const ado::Variant& chunk) {
+  QByteArray bytes = chunk.Type() == ado::vtBytes ? chunk.BytesValue() : chunk.ToPlainText().toUtf8();
+  buffer += bytes.left(kChunkSize);
+}
+
+}  // namespace
+
+bool CMorvelRecordset::GetChunk(int index, QByteArray& value) {
+  QByteArray work;
+  if (!ReadChunks(ByIndex(index), [&](const ado::Variant& chunk) { AppendBytes(work, chunk); })) return false;
+  value = work;
+  return true;
+}
+bool CMorvelRecordset::GetChunk(const QString& name, QByteArray& value) {
+  QByteArray work;
+  if (!ReadChunks(ByName(name), [&](const ado::Variant& chunk) { AppendBytes(work, chunk); })) return false;
+  value = work;
+  return true;
+}
+
+bool CMorvelRecordset::AppendChunk(int index, const void* bytes, unsigned long count) {
+  if (!bytes && count > 0) return false;
+  return Caught([&] {
+    ado::Recordset& rows = Rows();
+    rows.AppendChunk(ByIndex(index)(rows), ado::Variant::FromBytes(QByteArray(static_cast<const char*>(bytes), static_cast<int>(count))));
+    return true;
+  });
+}
+bool CMorvelRecordset::AppendChunk(const QString& name, const void* bytes, unsigned long count) {
+  if (!bytes && count > 0) return false;
+  return Caught([&] {
+    ado::Recordset& rows = Rows();
+    rows.AppendChunk(rows.FieldIndex(name), ado::Variant::FromBytes(QByteArray(static_cast<const char*>(bytes), static_cast<int>(count))));
+    return true;
+  });
+}

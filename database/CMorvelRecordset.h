@@ -1,0 +1,186 @@
+#pragma once
+// One recordset on a database connection: open from a statement, a table, a stored procedure,
+// a prepared statement, a command, a catalog query or a saved XML file; navigate, find, keep
+// bookmarks, page, edit, save; describe the fields and read their values, as text too.
+#include "CADORecordBinding.h"
+#include "CMorvelFieldInfo.h"
+#include "ST_PreparedParam.h"
+#include "ado/AdoCommand.h"
+#include "ado/AdoConnection.h"
+#include "ado/AdoError.h"
+#include "ado/AdoRecordset.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class CMorvelDatabase;
+class CMorvelCommand;
+
+class CMorvelRecordset {
+ public:
+  // Open modes.
+  enum { openQuery = 0, openText = 1, openTable = 2, openStoredProc = 3 };
+
+  CMorvelRecordset();
+  explicit CMorvelRecordset(CMorvelDatabase* database);
+  virtual ~CMorvelRecordset();
+  // A copy would share, and on its destruction close, the original's recordset.
+  CMorvelRecordset(const CMorvelRecordset&) = delete;
+  CMorvelRecordset& operator=(const CMorvelRecordset&) = delete;
+
+  // Opening; failures are caught: the error text receives "Description = ..., Code meaning = ...".
+  bool Open(QString& errorText, const ado::ConnectionPtr& connection, const QString& query, int mode);
+  bool Open(QString& errorText, const QString& query, int mode);
+  bool ExecutePrepared(const ado::ConnectionPtr& connection, const QString& statement, CPreparedParamArray& params,
+                       QString& errorText);
+  // These record a failure for GetLastErrorString and GetLastError.
+  bool Execute(CMorvelCommand* command);
+  // criteria: comma-separated restrictions of the kind (catalog, schema, name, type).
+  bool OpenSchema(int schemaKind, const QString& criteria);
+  bool OpenXML(const QString& fileName);
+  bool SaveAsXML(const QString& fileName);
+  bool Requery();
+  bool Clone(CMorvelRecordset& target);
+  bool SetFilter(const QString& filter);
+  bool SetSort(const QString& sort);
+
+  // Navigation and state; these throw ado::ComError.
+  void Close();
+  bool IsOpen();
+  bool IsConnectionOpen();
+  std::int64_t GetRecordCount();
+  void MoveFirst();
+  void MoveNext();
+  void MovePrevious();
+  void MoveLast();
+  bool IsEOF();
+  bool IsEof() { return IsEOF(); }
+  bool IsBOF();
+  bool IsBof() { return IsBOF(); }
+  // direction 1 forward, -1 backward.
+  bool Find(const QString& criteria, int direction = 1);
+  bool FindFirst(const QString& criteria);
+  bool FindNext();
+  void GetBookmark();
+  bool SetBookmark();
+  std::int64_t GetPageCount();
+  long GetPageSize();
+  std::int64_t GetAbsolutePage();
+  std::int64_t GetAbsolutePosition();
+  void SetAbsolutePage(int page);
+  void SetPageSize(int size);
+  void SetAbsolutePosition(int position);
+
+  // Editing.
+  bool AddNew();
+  bool AddNew(CADORecordBinding& binding);
+  bool RecordBinding(CADORecordBinding& binding);
+  void Edit() { editStatus_ = kEditing; }
+  bool Update();
+  void CancelUpdate();
+  bool Delete();
+  // Only while adding or editing; otherwise false.
+  bool SetFieldValue(int index, int value);
+  bool SetFieldValue(const QString& name, int value);
+  bool SetFieldValue(int index, long value);
+  bool SetFieldValue(const QString& name, long value);
+  bool SetFieldValue(int index, unsigned long value);
+  bool SetFieldValue(const QString& name, unsigned long value);
+  bool SetFieldValue(int index, double value);
+  bool SetFieldValue(const QString& name, double value);
+  bool SetFieldValue(int index, const QString& value);
+  bool SetFieldValue(const QString& name, const QString& value);
+  bool SetFieldValue(int index, const QDateTime& value);
+  bool SetFieldValue(const QString& name, const QDateTime& value);
+  bool SetFieldValue(int index, bool value);
+  bool SetFieldValue(const QString& name, bool value);
+  bool SetFieldValue(int index, ado::Currency value);
+  bool SetFieldValue(const QString& name, ado::Currency value);
+  // A literal text, so that it is not taken for a bool.
+  bool SetFieldValue(int index, const char* value) { return SetFieldValue(index, QString::fromUtf8(value)); }
+  bool SetFieldValue(const QString& name, const char* value) { return SetFieldValue(name, QString::fromUtf8(value)); }
+  bool SetFieldValue(int index, const ado::Variant& value);
+  bool SetFieldValue(const QString& name, const ado::Variant& value);
+  bool SetFieldEmpty(int index);
+  bool SetFieldEmpty(const QString& name);
+
+  // Throws ado::ComError. Empty delimiters mean a tab and a carriage return; rows 0 means all.
+  QString GetString(const QString& columnDelimiter, const QString& rowDelimiter, const QString& nullText, long rows = 0);
+
+  // Fields. GetFieldCount and GetFieldInfo throw ado::ComError; the rest record failures.
+  long GetFieldCount();
+  bool GetFieldInfo(int index, CMorvelFieldInfo* info);
+  bool GetFieldInfo(const QString& name, CMorvelFieldInfo* info);
+  bool GetFieldValue(int index, int& value);
+  bool GetFieldValue(const QString& name, int& value);
+  bool GetFieldValue(int index, long& value);
+  bool GetFieldValue(const QString& name, long& value);
+  bool GetFieldValue(int index, unsigned long& value);
+  bool GetFieldValue(const QString& name, unsigned long& value);
+  bool GetFieldValue(int index, double& value);
+  bool GetFieldValue(const QString& name, double& value);
+  bool GetFieldValue(int index, QDateTime& value);
+  bool GetFieldValue(const QString& name, QDateTime& value);
+  bool GetFieldValue(int index, ado::Currency& value);
+  bool GetFieldValue(const QString& name, ado::Currency& value);
+  bool GetFieldValue(int index, ado::Variant& value);
+  bool GetFieldValue(const QString& name, ado::Variant& value);
+  bool GetFieldValue(const QString& name, bool& value);
+  // The value as text (see MorvelValueText.h); dateFormat uses strftime codes.
+  bool GetFieldValue(int index, QString& value, const QString& dateFormat);
+  bool GetFieldValue(const QString& name, QString& value, const QString& dateFormat);
+  bool IsFieldNull(int index);
+  bool IsFieldNull(const QString& name);
+  bool IsFieldEmpty(int index);
+  bool IsFieldEmpty(const QString& name);
+  // Long data in chunks of 100 characters or bytes.
+  bool GetChunk(int index, QString& value);
+  bool GetChunk(const QString& name, QString& value);
+  bool GetChunk(int index, QByteArray& value);
+  bool GetChunk(const QString& name, QByteArray& value);
+  bool AppendChunk(int index, const void* bytes, unsigned long count);
+  bool AppendChunk(const QString& name, const void* bytes, unsigned long count);
+
+  void SetQuery(const char* query) { query_ = QString::fromUtf8(query); }
+  QString GetQuery() const { return query_; }
+  QString GetLastErrorString() const { return lastErrorText_; }
+  unsigned long GetLastError() const { return lastErrorCode_; }
+  ado::RecordsetPtr GetRecordset() const { return recordset_; }
+  ado::ConnectionPtr GetActiveConnection() const { return connection_; }
+  void dump_com_error(const ado::ComError& error);
+
+ private:
+  enum EditStatus { kNotEditing = 0, kAdding = 1, kEditing = 2 };
+  using FieldRef = std::function<int(const ado::Recordset&)>;
+
+  static FieldRef ByIndex(int index);
+  static FieldRef ByName(const QString& name);
+  ado::Recordset& Rows() const;
+  bool SetField(const FieldRef& field, const ado::Variant& value);
+  // Runs `read` and turns a layer failure into dump_com_error and false.
+  bool Caught(const std::function<bool()>& action);
+  bool ReadField(const FieldRef& field, const std::function<bool(const ado::Variant&)>& convert);
+  bool ReadText(const FieldRef& field, QString& value, const QString& dateFormat);
+  bool ReadChunks(const FieldRef& field, const std::function<void(const ado::Variant&)>& append);
+  bool FillFieldInfo(const FieldRef& field, CMorvelFieldInfo* info);
+  bool EndOfSearch(int direction);
+  void FillBinding();
+  bool OpenSelection(const QString& query, int mode);
+
+  ado::ConnectionPtr connection_;
+  ado::RecordsetPtr recordset_;
+  std::shared_ptr<ado::Command> command_;
+  std::int32_t searchDirection_ = 1;
+  std::int32_t editStatus_ = kNotEditing;
+  QString findCriteria_;
+  QString lastErrorText_;
+  QString query_;
+  ado::Variant findBookmark_;
+  ado::Variant keptBookmark_;
+  CADORecordBinding* recordBinding_ = nullptr;
+  std::uint32_t lastErrorCode_ = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The texts field and parameter values are turned into. Every rule is locale-free: the decimal
+// point is always ".", whatever the runtime locale says.
+#include "ado/AdoVariant.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace morvel {
+
+// 10 significant digits: fixed notation for exponents -1 to 9 (trailing zeros of the decimals
+// dropped, the point kept unless no decimals were written), else one digit, the point, up to
+// nine decimals, "e", the sign and three exponent digits: 12 -> "12.", 1e10 -> "1.e+010".
+QString RealNumberText(double value);
+// Every digit of an exact decimal: the same shape as the real-number text for the numbers
+// that text writes in fixed notation, and the whole number in place of exponent notation.
+QString DecimalText(const ado::Decimal& value);
+// strftime codes; an empty format means "%Y-%m-%d %H:%M:%S"; dates outside years 100 to 9999
+// give "Invalid DateTime".
+QString DateText(const ado::DateTimeValue& value, const QString& format);
+// The amount with six decimals ("12.500000").
+QString CurrencyText(ado::Currency value);
+
+enum class ValueTextOwner { Field, Parameter };
+// The text of a value as a recordset field or a command parameter renders it; no text for the
+// types the owner does not convert (byte arrays; for parameters also currency, boolean and
+// 4-byte unsigned values).
+std::optional<QString> ValueText(const ado::Variant& value, const QString& dateFormat, ValueTextOwner owner);
+
+}  // namespace morvel

@@ -1,0 +1,77 @@
+#pragma once
+// An ODBC connection with ADO's connection contract: open with an ADO-style connection string,
+// login timeout, access mode, transactions (autocommit off, SQLEndTran, autocommit on) and
+// closing that rolls back an open transaction first.
+#include "AdoEnums.h"
+#include "AdoStatement.h"
+#include "OdbcHandle.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace ado {
+
+class Recordset;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+class Connection;
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  static ConnectionPtr Create();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  ObjectState State() const { return opened_ ? adStateOpen : adStateClosed; }
+  const QString& ConnectionString() const { return connectionString_; }
+  void SetConnectionString(const QString& text);
+  long ConnectionTimeout() const { return connectionTimeout_; }
+  void SetConnectionTimeout(long seconds);
+  long CommandTimeout() const { return commandTimeout_; }
+  void SetCommandTimeout(long seconds) { commandTimeout_ = seconds; }
+  ConnectMode Mode() const { return mode_; }
+  void SetMode(ConnectMode mode);
+  CursorLocation GetCursorLocation() const { return cursorLocation_; }
+  void SetCursorLocation(CursorLocation location) { cursorLocation_ = location; }
+
+  void Open(const QString& connectionString, const QString& user, const QString& password, int options = 0);
+  void Close();
+
+  // Returns the nesting level (always 1: ODBC has one transaction per connection).
+  long BeginTrans();
+  long CommitTrans();
+  long RollbackTrans();
+  bool InTransaction() const { return transactionLevel_ > 0; }
+
+  // Runs a statement; unless options hold adExecuteNoRecords the rows come back as an open,
+  // read-only recordset (closed when the statement returned none).
+  RecordsetPtr Execute(const QString& text, long* recordsAffected, int options);
+  RecordsetPtr OpenSchema(SchemaKind kind, const std::vector<QString>& restrictions);
+
+  // The open ODBC connection; throws when closed.
+  SQLHDBC Handle() const;
+  // The driver's identifier quote character (empty when it has none).
+  QString IdentifierQuote();
+
+ private:
+  Connection();
+  void SetAutocommit(bool on);
+  void EndTransaction(SQLSMALLINT completion);
+
+  std::shared_ptr<OdbcEnvironment> environment_;
+  OdbcHandle connection_;
+  bool opened_ = false;
+  QString connectionString_;
+  long connectionTimeout_ = 15;
+  long commandTimeout_ = 30;
+  ConnectMode mode_ = adModeUnknown;
+  CursorLocation cursorLocation_ = adUseServer;
+  long transactionLevel_ = 0;
+  QString identifierQuote_;
+  bool identifierQuoteKnown_ = false;
+};
+
+}  // namespace ado

@@ -1,0 +1,453 @@
+#include "AdoRecordset.h"
+
+#include "AdoError.h"
+#include "AdoSqlText.h"
+#include "AdoXmlPersist.h"
+
+#include <algorithm>
+
+namespace ado {
+namespace {
+
+const QString kSource = QStringLiteral("ADO.Recordset");
+
+[[noreturn]] void ThrowNoCurrentRecord() {
+  throw ComError(kNoCurrentRecord, kSource, QStringLiteral("There is no current record (BOF or EOF, or the record was deleted)."));
+}
+
+}  // namespace
+
+RecordsetPtr Recordset::Create() { return RecordsetPtr(new Recordset()); }
+
+void Recordset::RequireOpen() const {
+  if (!store_) throw ComError(kObjectClosed, kSource, QStringLiteral("The recordset is closed."));
+}
+
+void Recordset::RequireCurrent() const {
+  RequireOpen();
+  if (currentDeleted_ || position_ < 0 || position_ >= static_cast<qsizetype>(view_.size())) ThrowNoCurrentRecord();
+}
+
+void Recordset::RequireUpdatable() const {
+  RequireOpen();
+  if (lockType_ == adLockReadOnly) {
+    throw ComError(kFeatureNotAvailable, kSource, QStringLiteral("The recordset is read-only (its lock type allows no changes)."));
+  }
+}
+
+const Recordset::StoredRow& Recordset::CurrentRow() const {
+  RequireCurrent();
+  return store_->rows[view_[position_]];
+}
+
+void Recordset::Open(const QString& source, const ConnectionPtr& connection, CursorType cursorType, LockType lockType,
+                     int options) {
+  if (store_) throw ComError(kObjectOpen, kSource, QStringLiteral("The recordset is already open."));
+  if (!connection || connection->State() != adStateOpen) {
+    throw ComError(kInvalidConnection, kSource, QStringLiteral("The recordset needs an open connection."));
+  }
+  int type = options & adCommandTypeMask;
+  QString statement = source;
+  if (type == adCmdTable || type == adCmdTableDirect) {
+    statement = QStringLiteral("SELECT * FROM ") + QuoteTableReference(source, connection->IdentifierQuote());
+  } else if (type == adCmdStoredProc) {
+    statement = QStringLiteral("{call ") + source.trimmed() + u'}';
+  }
+  ResultSet result = RunStatement(connection->Handle(), statement, {}, connection->CommandTimeout(), true);
+  cursorType_ = cursorType;
+  options_ = type;
+  OpenResult(std::move(result), connection, source, lockType);
+}
+
+void Recordset::OpenResult(ResultSet result, const ConnectionPtr& connection, const QString& source, LockType lockType) {
+  if (!result.hasColumns) return;  // a statement without rows leaves the recordset closed
+  connection_ = connection;
+  source_ = source;
+  lockType_ = lockType;
+  store_ = std::make_shared<RowStore>();
+  store_->fields = std::move(result.fields);
+  store_->rows.reserve(result.rows.size());
+  for (Row& row : result.rows) store_->rows.push_back({std::move(row), false});
+  writer_.reset();
+  RebuildView();
+}
+
+void Recordset::OpenFile(const QString& path) {
+  if (store_) throw ComError(kObjectOpen, kSource, QStringLiteral("The recordset is already open."));
+  ResultSet result = LoadRowsetXml(path);
+  connection_.reset();
+  options_ = adCmdFile;
+  OpenResult(std::move(result), nullptr, path, adLockBatchOptimistic);
+}
+
+void Recordset::Save(const QString& path, PersistFormat) const {
+  RequireOpen();
+  std::vector<Row> rows;
+  rows.reserve(view_.size());
+  for (size_t index : view_) rows.push_back(store_->rows[index].values);
+  SaveRowsetXml(path, store_->fields, rows);
+}
+
+void Recordset::Close() {
+  RequireOpen();
+  editMode_ = adEditNone;
+  store_.reset();
+  view_.clear();
+  filter_.clear();
+  filterCriteria_.reset();
+  sort_.clear();
+  sortKeys_.clear();
+  writer_.reset();
+  chunkOffsets_.clear();
+  currentDeleted_ = false;
+}
+
+void Recordset::Requery(int) {
+  RequireOpen();
+  if (!connection_ || source_.isEmpty() || options_ == adCmdFile) {
+    throw ComError(kInvalidConnection, kSource, QStringLiteral("The recordset has no connection and source to read again."));
+  }
+  ConnectionPtr connection = connection_;
+  QString source = source_;
+  LockType lock = lockType_;
+  int options = options_;
+  QString filter = filter_;
+  QString sort = sort_;
+  Close();
+  Open(source, connection, cursorType_, lock, options);
+  if (!filter.isEmpty()) SetFilter(filter);
+  if (!sort.isEmpty()) SetSort(sort);
+}
+
+RecordsetPtr Recordset::Clone() {
+  RequireOpen();
+  RecordsetPtr clone = Create();
+  clone->connection_ = connection_;
+  clone->source_ = source_;
+  clone->options_ = options_;
+  clone->cursorType_ = cursorType_;
+  clone->lockType_ = lockType_;
+  clone->store_ = store_;
+  clone->RebuildView();
+  return clone;
+}
+
+void Recordset::RebuildView() {
+  view_.clear();
+  for (size_t i = 0; i < store_->rows.size(); ++i) {
+    const StoredRow& row = store_->rows[i];
+    if (!row.deleted && (!filterCriteria_ || filterCriteria_->Matches(row.values))) view_.push_back(i);
+  }
+  if (!sortKeys_.empty()) {
+    std::stable_sort(view_.begin(), view_.end(), [this](size_t a, size_t b) {
+      for (const SortKey& key : sortKeys_) {
+        int order = CompareValues(store_->rows[a].values[key.field], store_->rows[b].values[key.field]);
+        if (order != 0) return key.descending ? order > 0 : order < 0;
+      }
+      return false;
+    });
+  }
+  MoveTo(0);
+}
+
+void Recordset::MoveTo(qsizetype position) {
+  position_ = position;
+  currentDeleted_ = false;
+  chunkOffsets_.clear();
+}
+
+void Recordset::FinishPendingEdit() {
+  if (editMode_ != adEditNone) Update();
+}
+
+bool Recordset::IsEof() const {
+  RequireOpen();
+  return view_.empty() || position_ >= static_cast<qsizetype>(view_.size());
+}
+
+bool Recordset::IsBof() const {
+  RequireOpen();
+  return view_.empty() || position_ < 0;
+}
+
+void Recordset::MoveFirst() {
+  RequireOpen();
+  FinishPendingEdit();
+  if (view_.empty()) ThrowNoCurrentRecord();
+  MoveTo(0);
+}
+
+void Recordset::MoveLast() {
+  RequireOpen();
+  FinishPendingEdit();
+  if (view_.empty()) ThrowNoCurrentRecord();
+  MoveTo(static_cast<qsizetype>(view_.size()) - 1);
+}
+
+void Recordset::MoveNext() {
+  if (IsEof()) ThrowNoCurrentRecord();
+  FinishPendingEdit();
+  // After a delete the current slot already holds the following row.
+  MoveTo(currentDeleted_ ? position_ : position_ + 1);
+}
+
+void Recordset::MovePrevious() {
+  if (IsBof()) ThrowNoCurrentRecord();
+  FinishPendingEdit();
+  MoveTo(position_ - 1);
+}
+
+long Recordset::RecordCount() const {
+  RequireOpen();
+  return static_cast<long>(view_.size());
+}
+
+Variant Recordset::Bookmark() const {
+  RequireCurrent();
+  return Variant::FromR8(static_cast<double>(view_[position_] + 1));
+}
+
+void Recordset::SetBookmark(const Variant& bookmark) {
+  RequireOpen();
+  double stored = bookmark.IsEmptyOrNull() ? 0 : bookmark.ToDouble();
+  auto found = std::find(view_.begin(), view_.end(), static_cast<size_t>(stored) - 1);
+  if (stored < 1 || found == view_.end()) {
+    throw ComError(kInvalidArgument, kSource, QStringLiteral("The bookmark names no row of this recordset."));
+  }
+  FinishPendingEdit();
+  MoveTo(found - view_.begin());
+}
+
+long Recordset::AbsolutePosition() const {
+  RequireOpen();
+  if (view_.empty()) return adPosUnknown;
+  if (position_ < 0) return adPosBOF;
+  if (position_ >= static_cast<qsizetype>(view_.size())) return adPosEOF;
+  return static_cast<long>(position_ + 1);
+}
+
+void Recordset::SetAbsolutePosition(long position) {
+  RequireOpen();
+  if (position < 1 || position > static_cast<long>(view_.size())) {
+    throw ComError(kInvalidArgument, kSource, QStringLiteral("Position %1 is outside the recordset.").arg(position));
+  }
+  FinishPendingEdit();
+  MoveTo(position - 1);
+}
+
+void Recordset::SetPageSize(long size) {
+  if (size < 1) throw ComError(kInvalidArgument, kSource, QStringLiteral("A page holds at least one record."));
+  pageSize_ = size;
+}
+
+long Recordset::PageCount() const {
+  RequireOpen();
+  return static_cast<long>((view_.size() + pageSize_ - 1) / pageSize_);
+}
+
+long Recordset::AbsolutePage() const {
+  long position = AbsolutePosition();
+  return position < 1 ? position : (position - 1) / pageSize_ + 1;
+}
+
+void Recordset::SetAbsolutePage(long page) {
+  if (page < 1 || page > PageCount()) {
+    throw ComError(kInvalidArgument, kSource, QStringLiteral("Page %1 is outside the recordset.").arg(page));
+  }
+  FinishPendingEdit();
+  MoveTo((page - 1) * pageSize_);
+}
+
+void Recordset::Find(const QString& criteria, long skipRecords, SearchDirection direction, const Variant& start) {
+  RequireOpen();
+  Criteria parsed = Criteria::Parse(criteria, store_->fields);
+  if (!start.IsEmptyOrNull()) SetBookmark(start);
+  FinishPendingEdit();
+  qsizetype count = static_cast<qsizetype>(view_.size());
+  qsizetype step = direction == adSearchBackward ? -1 : 1;
+  qsizetype from = std::clamp<qsizetype>(position_, -1, count);
+  if (currentDeleted_ && step < 0) --from;
+  if (from == -1 && step > 0) from = 0;
+  if (from == count && step < 0) from = count - 1;
+  for (qsizetype i = from + step * skipRecords; i >= 0 && i < count; i += step) {
+    if (parsed.Matches(store_->rows[view_[i]].values)) {
+      MoveTo(i);
+      return;
+    }
+  }
+  MoveTo(step > 0 ? count : -1);
+}
+
+void Recordset::SetFilter(const QString& criteria) {
+  RequireOpen();
+  std::optional<Criteria> parsed;
+  if (!criteria.trimmed().isEmpty()) parsed = Criteria::Parse(criteria, store_->fields);
+  FinishPendingEdit();
+  filter_ = criteria.trimmed();
+  filterCriteria_ = std::move(parsed);
+  RebuildView();
+}
+
+void Recordset::SetSort(const QString& sort) {
+  RequireOpen();
+  std::vector<SortKey> keys = ParseSort(sort, store_->fields);
+  FinishPendingEdit();
+  sort_ = sort.trimmed();
+  sortKeys_ = std::move(keys);
+  RebuildView();
+}
+
+QString Recordset::GetString(StringFormat, long rows, const QString& columnDelimiter, const QString& rowDelimiter,
+                             const QString& nullExpression) {
+  RequireCurrent();
+  QString text;
+  qsizetype end = static_cast<qsizetype>(view_.size());
+  if (rows > 0) end = std::min<qsizetype>(end, position_ + rows);
+  for (qsizetype i = position_; i < end; ++i) {
+    const Row& row = store_->rows[view_[i]].values;
+    for (size_t column = 0; column < row.size(); ++column) {
+      if (column > 0) text += columnDelimiter;
+      text += row[column].IsEmptyOrNull() ? nullExpression : row[column].ToPlainText();
+    }
+    text += rowDelimiter;
+  }
+  MoveTo(end);
+  return text;
+}
+
+long Recordset::FieldCount() const {
+  RequireOpen();
+  return static_cast<long>(store_->fields.size());
+}
+
+int Recordset::FieldIndex(const QString& name) const {
+  RequireOpen();
+  for (size_t i = 0; i < store_->fields.size(); ++i)
+    if (store_->fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  throw ComError(kItemNotFound, kSource, QStringLiteral("The recordset has no field named \"%1\".").arg(name));
+}
+
+int Recordset::FieldIndex(int position) const {
+  RequireOpen();
+  if (position < 0 || position >= static_cast<int>(store_->fields.size())) {
+    throw ComError(kItemNotFound, kSource, QStringLiteral("The recordset has no field at position %1.").arg(position));
+  }
+  return position;
+}
+
+const FieldInfo& Recordset::Field(int index) const { return store_->fields[FieldIndex(index)]; }
+
+Variant Recordset::Value(int index) const {
+  FieldIndex(index);
+  if (editMode_ != adEditNone) return editBuffer_[index];
+  return CurrentRow().values[index];
+}
+
+void Recordset::SetValue(int index, const Variant& value) {
+  FieldIndex(index);
+  RequireUpdatable();
+  if (editMode_ == adEditNone) {
+    editBuffer_ = CurrentRow().values;
+    changed_.assign(editBuffer_.size(), false);
+    editMode_ = adEditInProgress;
+  }
+  editBuffer_[index] = value.IsEmptyOrNull() ? value : value.ConvertTo(VarTypeFor(store_->fields[index].type));
+  changed_[index] = true;
+}
+
+std::int64_t Recordset::ActualSize(int index) const {
+  FieldIndex(index);
+  return ActualSizeOf(store_->fields[index], Value(index));
+}
+
+Variant Recordset::GetChunk(int index, long length) {
+  Variant value = Value(index);
+  if (value.IsEmptyOrNull()) return Variant::Null();
+  qsizetype& offset = chunkOffsets_[index];
+  if (value.Type() == vtBytes) {
+    const QByteArray& bytes = value.BytesValue();
+    if (offset >= bytes.size()) return Variant::Null();
+    QByteArray chunk = bytes.mid(offset, length);
+    offset += chunk.size();
+    return Variant::FromBytes(chunk);
+  }
+  if (!IsTextType(store_->fields[index].type)) {
+    throw ComError(kIllegalOperation, kSource, QStringLiteral("Only text and binary fields are read in chunks."));
+  }
+  const QString& text = value.TextValue();
+  if (offset >= text.size()) return Variant::Null();
+  QString chunk = text.mid(offset, length);
+  offset += chunk.size();
+  return Variant::FromText(chunk);
+}
+
+void Recordset::AppendChunk(int index, const Variant& data) {
+  FieldIndex(index);
+  const FieldInfo& field = store_->fields[index];
+  if (!IsTextType(field.type) && !IsBinaryType(field.type)) {
+    throw ComError(kIllegalOperation, kSource, QStringLiteral("Only text and binary fields take data in chunks."));
+  }
+  bool continuing = editMode_ != adEditNone && changed_[index];
+  Variant current = continuing ? editBuffer_[index] : Variant();
+  if (IsBinaryType(field.type)) {
+    QByteArray bytes = current.IsEmptyOrNull() ? QByteArray() : current.BytesValue();
+    SetValue(index, Variant::FromBytes(bytes + data.ConvertTo(vtBytes).BytesValue()));
+  } else {
+    QString text = current.IsEmptyOrNull() ? QString() : current.TextValue();
+    QString piece = data.Type() == vtBytes ? QString::fromUtf8(data.BytesValue()) : data.ToPlainText();
+    SetValue(index, Variant::FromText(text + piece));
+  }
+}
+
+RowWriter& Recordset::Writer() {
+  if (!writer_) writer_.emplace(*connection_, store_->fields, options_ == adCmdTable ? source_ : QString());
+  return *writer_;
+}
+
+void Recordset::AddNew() {
+  RequireUpdatable();
+  FinishPendingEdit();
+  positionBeforeAdd_ = position_;
+  editBuffer_.assign(store_->fields.size(), Variant());
+  changed_.assign(store_->fields.size(), false);
+  editMode_ = adEditAdd;
+}
+
+void Recordset::Update() {
+  RequireOpen();
+  if (editMode_ == adEditNone) return;
+  if (editMode_ == adEditAdd) {
+    if (connection_) Writer().Insert(editBuffer_, changed_);
+    store_->rows.push_back({editBuffer_, false});
+    view_.push_back(store_->rows.size() - 1);
+    editMode_ = adEditNone;
+    MoveTo(static_cast<qsizetype>(view_.size()) - 1);
+    return;
+  }
+  StoredRow& row = store_->rows[view_[position_]];
+  if (connection_) Writer().Update(row.values, editBuffer_, changed_);
+  row.values = editBuffer_;
+  editMode_ = adEditNone;
+}
+
+void Recordset::CancelUpdate() {
+  RequireOpen();
+  if (editMode_ == adEditAdd) MoveTo(positionBeforeAdd_);
+  editMode_ = adEditNone;
+}
+
+void Recordset::Delete() {
+  RequireUpdatable();
+  if (editMode_ == adEditAdd) {
+    CancelUpdate();
+    return;
+  }
+  editMode_ = adEditNone;
+  StoredRow& row = const_cast<StoredRow&>(CurrentRow());
+  if (connection_) Writer().Delete(row.values);
+  row.deleted = true;
+  view_.erase(view_.begin() + position_);
+  currentDeleted_ = true;
+}
+
+}  // namespace ado

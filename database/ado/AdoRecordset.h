@@ -1,0 +1,132 @@
+#pragma once
+// A client-side recordset: the whole result is read at open and the statement closed, then
+// rows are navigated, found, filtered, sorted, paged, bookmarked, edited (written back with
+// generated statements on the base table) and persisted as XML in memory.
+#include "AdoConnection.h"
+#include "AdoCriteria.h"
+#include "AdoEnums.h"
+#include "AdoField.h"
+#include "AdoRowWriter.h"
+#include "AdoStatement.h"
+#include "AdoVariant.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ado {
+
+class Recordset : public std::enable_shared_from_this<Recordset> {
+ public:
+  static RecordsetPtr Create();
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
+
+  ObjectState State() const { return store_ ? adStateOpen : adStateClosed; }
+  CursorType GetCursorType() const { return cursorType_; }
+  void SetCursorType(CursorType type) { cursorType_ = type; }
+  LockType GetLockType() const { return lockType_; }
+  void SetLockType(LockType type) { lockType_ = type; }
+  void SetCursorLocation(CursorLocation) {}  // every recordset here is client-side
+  const ConnectionPtr& ActiveConnection() const { return connection_; }
+  const QString& Source() const { return source_; }
+
+  // options: adCmdText, adCmdUnknown, adCmdTable, adCmdStoredProc.
+  void Open(const QString& source, const ConnectionPtr& connection, CursorType cursorType, LockType lockType, int options);
+  // Takes over rows already read (a command's or a catalog call's result).
+  void OpenResult(ResultSet result, const ConnectionPtr& connection, const QString& source, LockType lockType);
+  void OpenFile(const QString& path);
+  void Save(const QString& path, PersistFormat format) const;
+  void Close();
+  void Requery(int options);
+  RecordsetPtr Clone();
+
+  bool IsEof() const;
+  bool IsBof() const;
+  void MoveFirst();
+  void MoveLast();
+  void MoveNext();
+  void MovePrevious();
+  long RecordCount() const;
+  Variant Bookmark() const;
+  void SetBookmark(const Variant& bookmark);
+  long AbsolutePosition() const;
+  void SetAbsolutePosition(long position);
+  long PageSize() const { return pageSize_; }
+  void SetPageSize(long size);
+  long PageCount() const;
+  long AbsolutePage() const;
+  void SetAbsolutePage(long page);
+
+  void Find(const QString& criteria, long skipRecords, SearchDirection direction, const Variant& start);
+  const QString& Filter() const { return filter_; }
+  void SetFilter(const QString& criteria);
+  const QString& Sort() const { return sort_; }
+  void SetSort(const QString& sort);
+  QString GetString(StringFormat format, long rows, const QString& columnDelimiter, const QString& rowDelimiter,
+                    const QString& nullExpression);
+
+  long FieldCount() const;
+  // The field's index; throws ComError (item not found) for an unknown name or position.
+  int FieldIndex(const QString& name) const;
+  int FieldIndex(int position) const;
+  const FieldInfo& Field(int index) const;
+  Variant Value(int index) const;
+  void SetValue(int index, const Variant& value);
+  std::int64_t ActualSize(int index) const;
+  // The next `length` characters (text) or bytes (binary) of the value; null after the end.
+  Variant GetChunk(int index, long length);
+  void AppendChunk(int index, const Variant& data);
+
+  EditMode GetEditMode() const { return editMode_; }
+  void AddNew();
+  void Update();
+  void CancelUpdate();
+  void Delete();
+
+ private:
+  struct StoredRow {
+    Row values;
+    bool deleted = false;
+  };
+  struct RowStore {
+    std::vector<FieldInfo> fields;
+    std::vector<StoredRow> rows;
+  };
+
+  Recordset() = default;
+  void RequireOpen() const;
+  void RequireCurrent() const;
+  void RequireUpdatable() const;
+  const StoredRow& CurrentRow() const;
+  void RebuildView();
+  void MoveTo(qsizetype position);
+  void FinishPendingEdit();
+  RowWriter& Writer();
+
+  ConnectionPtr connection_;
+  QString source_;
+  int options_ = adCmdText;
+  CursorType cursorType_ = adOpenForwardOnly;
+  LockType lockType_ = adLockReadOnly;
+  std::shared_ptr<RowStore> store_;
+  std::vector<size_t> view_;
+  qsizetype position_ = 0;
+  bool currentDeleted_ = false;
+  QString filter_;
+  std::optional<Criteria> filterCriteria_;
+  QString sort_;
+  std::vector<SortKey> sortKeys_;
+  long pageSize_ = 10;
+  EditMode editMode_ = adEditNone;
+  Row editBuffer_;
+  std::vector<bool> changed_;
+  qsizetype positionBeforeAdd_ = 0;
+  std::map<int, qsizetype> chunkOffsets_;
+  std::optional<RowWriter> writer_;
+};
+
+}  // namespace ado

@@ -1,0 +1,158 @@
+#include "AdoRowWriter.h"
+
+#include "AdoConnection.h"
+#include "AdoError.h"
+#include "AdoSqlText.h"
+
+#include <QStringList>
+
+namespace ado {
+namespace {
+
+const QString kSource = QStringLiteral("ADO.Recordset");
+
+[[noreturn]] void ThrowNotUpdatable(const QString& why) {
+  throw ComError(kFeatureNotAvailable, kSource, QStringLiteral("The recordset cannot be updated: %1").arg(why));
+}
+
+bool ComparableForLocating(const FieldInfo& field) {
+  VarType held = VarTypeFor(field.type);
+  return !IsLongType(field.type) && held != vtBytes && held != vtR4 && held != vtR8;
+}
+
+}  // namespace
+
+RowWriter::RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference)
+    : connection_(connection), fields_(fields), tableReference_(tableReference) {
+  for (const FieldInfo& field : fields_) {
+    if (field.baseTable.isEmpty()) continue;
+    if (table_.isEmpty()) {
+      table_ = field.baseTable;
+      schema_ = field.baseSchema;
+    } else if (field.baseTable != table_ || field.baseSchema != schema_) {
+      ThrowNotUpdatable(QStringLiteral("its fields come from more than one table"));
+    }
+  }
+  if (table_.isEmpty() && tableReference_.isEmpty()) ThrowNotUpdatable(QStringLiteral("its base table is not known"));
+}
+
+QString RowWriter::TableName() {
+  if (table_.isEmpty()) return QuoteTableReference(tableReference_, connection_.IdentifierQuote());
+  return QualifiedName(schema_, table_, connection_.IdentifierQuote());
+}
+
+QString RowWriter::ColumnName(int field) const {
+  const FieldInfo& info = fields_[field];
+  return info.baseColumn.isEmpty() ? info.name : info.baseColumn;
+}
+
+bool RowWriter::BelongsToTable(int field) const { return table_.isEmpty() || !fields_[field].baseTable.isEmpty(); }
+
+ParameterPtr RowWriter::BoundValue(int field, const Variant& value) const {
+  return std::make_shared<Parameter>(QString(), fields_[field].type, adParamInput, 0, value);
+}
+
+long RowWriter::Run(const QString& sql, const std::vector<ParameterPtr>& parameters) {
+  return RunStatement(connection_.Handle(), sql, parameters, connection_.CommandTimeout(), false).recordsAffected;
+}
+
+const std::vector<int>& RowWriter::LocatorColumns() {
+  if (locator_) return *locator_;
+  std::vector<int> key;
+  if (!table_.isEmpty()) {
+    ResultSet keys = RunCatalog(connection_.Handle(), adSchemaPrimaryKeys, {fields_.front().baseCatalog, schema_, table_});
+    for (const Row& row : keys.rows) {
+      QString column = row.size() > 3 ? row[3].ToPlainText() : QString();
+      int found = -1;
+      for (size_t i = 0; i < fields_.size(); ++i)
+        if (BelongsToTable(static_cast<int>(i)) && ColumnName(static_cast<int>(i)).compare(column, Qt::CaseInsensitive) == 0)
+          found = static_cast<int>(i);
+      if (found < 0) {
+        key.clear();
+        break;
+      }
+      key.push_back(found);
+    }
+  }
+  locatedByKey_ = !key.empty();
+  if (!locatedByKey_) {
+    for (size_t i = 0; i < fields_.size(); ++i)
+      if (BelongsToTable(static_cast<int>(i)) && ComparableForLocating(fields_[i])) key.push_back(static_cast<int>(i));
+  }
+  if (key.empty()) ThrowNotUpdatable(QStringLiteral("no column can locate its rows"));
+  locator_ = key;
+  return *locator_;
+}
+
+QString RowWriter::WhereClause(const Row& original, std::vector<ParameterPtr>& parameters) {
+  QStringList terms;
+  QString quote = connection_.IdentifierQuote();
+  for (int field : LocatorColumns()) {
+    QString column = QuoteIdentifier(ColumnName(field), quote);
+    if (original[field].IsEmptyOrNull()) {
+      terms << column + QStringLiteral(" IS NULL");
+    } else {
+      terms << column + QStringLiteral(" = ?");
+      parameters.push_back(BoundValue(field, original[field]));
+    }
+  }
+  return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+void RowWriter::RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters) {
+  if (locatedByKey_) return;
+  ResultSet count = RunStatement(connection_.Handle(), QStringLiteral("SELECT COUNT(*) FROM ") + TableName() + where,
+                                 parameters, connection_.CommandTimeout(), true);
+  long matches = count.rows.empty() ? 0 : static_cast<long>(count.rows.front().front().ToDouble());
+  if (matches != 1) {
+    throw ComError(kRowNotLocated, kSource,
+                   QStringLiteral("%1 rows of the table match the row to change; it is changed only when exactly one does.")
+                       .arg(matches));
+  }
+}
+
+void RowWriter::Insert(const Row& values, const std::vector<bool>& assigned) {
+  QStringList columns, markers;
+  std::vector<ParameterPtr> parameters;
+  QString quote = connection_.IdentifierQuote();
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!assigned[i] || !BelongsToTable(static_cast<int>(i))) continue;
+    columns << QuoteIdentifier(ColumnName(static_cast<int>(i)), quote);
+    markers << QStringLiteral("?");
+    parameters.push_back(BoundValue(static_cast<int>(i), values[i]));
+  }
+  QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" DEFAULT VALUES")
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(TableName(), columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+  Run(sql, parameters);
+}
+
+void RowWriter::Update(const Row& original, const Row& values, const std::vector<bool>& changed) {
+  QStringList assignments;
+  std::vector<ParameterPtr> parameters;
+  QString quote = connection_.IdentifierQuote();
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!changed[i] || !BelongsToTable(static_cast<int>(i))) continue;
+    assignments << QuoteIdentifier(ColumnName(static_cast<int>(i)), quote) + QStringLiteral(" = ?");
+    parameters.push_back(BoundValue(static_cast<int>(i), values[i]));
+  }
+  if (assignments.isEmpty()) return;
+  std::vector<ParameterPtr> locating;
+  QString where = WhereClause(original, locating);
+  RequireSingleMatch(where, locating);
+  parameters.insert(parameters.end(), locating.begin(), locating.end());
+  long affected = Run(QStringLiteral("UPDATE ") + TableName() + QStringLiteral(" SET ") +
+                          assignments.join(QStringLiteral(", ")) + where,
+                      parameters);
+  if (affected == 0) throw ComError(kRowNotLocated, kSource, QStringLiteral("The row to update no longer exists."));
+}
+
+void RowWriter::Delete(const Row& original) {
+  std::vector<ParameterPtr> parameters;
+  QString where = WhereClause(original, parameters);
+  RequireSingleMatch(where, parameters);
+  long affected = Run(QStringLiteral("DELETE FROM ") + TableName() + where, parameters);
+  if (affected == 0) throw ComError(kRowNotLocated, kSource, QStringLiteral("The row to delete no longer exists."));
+}
+
+}  // namespace ado

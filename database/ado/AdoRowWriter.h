@@ -1,0 +1,47 @@
+#pragma once
+// Writes the edits of a cached recordset back to its base table with generated INSERT, UPDATE
+// and DELETE statements whose values are bound as parameters. Rows are located by the table's
+// primary key when the result holds all of it, else by every comparable column (and then only
+// when exactly one row matches).
+#include "AdoField.h"
+#include "AdoStatement.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace ado {
+
+class Connection;
+
+class RowWriter {
+ public:
+  // `tableReference` names the table when the driver reports no base table (a table open).
+  RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference);
+
+  // Throws ComError (feature not available) when the fields come from no single table.
+  void Insert(const Row& values, const std::vector<bool>& assigned);
+  void Update(const Row& original, const Row& values, const std::vector<bool>& changed);
+  void Delete(const Row& original);
+
+ private:
+  QString TableName();
+  QString ColumnName(int field) const;
+  bool BelongsToTable(int field) const;
+  const std::vector<int>& LocatorColumns();
+  QString WhereClause(const Row& original, std::vector<ParameterPtr>& parameters);
+  void RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters);
+  ParameterPtr BoundValue(int field, const Variant& value) const;
+  long Run(const QString& sql, const std::vector<ParameterPtr>& parameters);
+
+  Connection& connection_;
+  std::vector<FieldInfo> fields_;
+  QString tableReference_;
+  QString schema_;
+  QString table_;
+  std::optional<std::vector<int>> locator_;
+  bool locatedByKey_ = false;
+};
+
+}  // namespace ado

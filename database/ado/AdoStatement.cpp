@@ -1,0 +1,463 @@
+#include "AdoStatement.h"
+
+#include "OdbcHandle.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ado {
+namespace {
+
+const QString kSource = QStringLiteral("ODBC");
+
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Index just past a quoted run or comment starting at i, or i when none starts there.
+qsizetype SkipQuotedOrComment(const QString& text, qsizetype i) {
+  QChar c = text[i];
+  if (c == u'\'' || c == u'"' || c == u'`') {
+    qsizetype close = text.indexOf(c, i + 1);
+    return close < 0 ? text.size() : close + 1;
+  }
+  if (c == u'-' && i + 1 < text.size() && text[i + 1] == u'-') {
+    qsizetype end = text.indexOf(u'\n', i);
+    return end < 0 ? text.size() : end;
+  }
+  if (c == u'/' && i + 1 < text.size() && text[i + 1] == u'*') {
+    qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+    return end < 0 ? text.size() : end + 2;
+  }
+  return i;
+}
+
+ParameterPtr NamedParameter(const std::vector<ParameterPtr>& parameters, QStringView name) {
+  for (const ParameterPtr& parameter : parameters)
+    if (!parameter->Name().isEmpty() && parameter->Name().compare(name, Qt::CaseInsensitive) == 0) return parameter;
+  return nullptr;
+}
+
+// Walks the markers of `text`, calling onMarker(start, end, parameter-or-null-for-"?").
+template <typename OnMarker>
+void WalkMarkers(const QString& text, const std::vector<ParameterPtr>& parameters, OnMarker onMarker) {
+  for (qsizetype i = 0; i < text.size();) {
+    qsizetype skipped = SkipQuotedOrComment(text, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
+    if (text[i] == u'?') {
+      onMarker(i, i + 1, nullptr);
+      ++i;
+      continue;
+    }
+    bool colonMarker = text[i] == u':' && (i == 0 || text[i - 1] != u':') && i + 1 < text.size() &&
+                       text[i + 1] != u':' && IsNameChar(text[i + 1]);
+    if (colonMarker) {
+      qsizetype end = i + 1;
+      while (end < text.size() && IsNameChar(text[end])) ++end;
+      if (ParameterPtr parameter = NamedParameter(parameters, QStringView(text).mid(i + 1, end - i - 1))) {
+        onMarker(i, end, parameter);
+        i = end;
+        continue;
+      }
+      i = end;
+      continue;
+    }
+    ++i;
+  }
+}
+
+// One bound marker: its buffer and indicator live until the statement is done.
+struct Binding {
+  ParameterPtr parameter;
+  SQLSMALLINT cType = SQL_C_CHAR;
+  SQLSMALLINT sqlType = SQL_VARCHAR;
+  SQLULEN columnSize = 0;
+  SQLSMALLINT digits = 0;
+  QByteArray buffer;
+  SQLLEN indicator = 0;
+};
+
+void PutFixed(Binding& binding, const void* data, size_t size) {
+  binding.buffer = QByteArray(static_cast<const char*>(data), static_cast<int>(size));
+  binding.indicator = 0;
+}
+
+void PrepareBinding(Binding& binding) {
+  const Parameter& parameter = *binding.parameter;
+  const Variant& value = parameter.Value();
+  DataType type = parameter.Type() == adEmpty ? adVarChar : parameter.Type();
+  bool isNull = value.IsEmptyOrNull();
+  switch (VarTypeFor(type)) {
+    case vtI1:
+    case vtI2:
+    case vtI4:
+    case vtI8:
+    case vtUI1:
+    case vtUI2:
+    case vtUI4:
+    case vtUI8: {
+      binding.cType = SQL_C_SBIGINT;
+      binding.sqlType = type == adSmallInt ? SQL_SMALLINT : type == adTinyInt ? SQL_TINYINT
+                        : type == adBigInt ? SQL_BIGINT : SQL_INTEGER;
+      std::int64_t number = isNull ? 0 : value.ConvertTo(vtI8).IntegerValue();
+      PutFixed(binding, &number, sizeof number);
+      break;
+    }
+    case vtR4:
+    case vtR8: {
+      binding.cType = SQL_C_DOUBLE;
+      binding.sqlType = type == adSingle ? SQL_REAL : SQL_DOUBLE;
+      double number = isNull ? 0.0 : value.ToDouble();
+      PutFixed(binding, &number, sizeof number);
+      break;
+    }
+    case vtBool: {
+      binding.cType = SQL_C_BIT;
+      binding.sqlType = SQL_BIT;
+      unsigned char bit = isNull ? 0 : value.ConvertTo(vtBool).BoolValue() ? 1 : 0;
+      PutFixed(binding, &bit, 1);
+      break;
+    }
+    case vtBytes: {
+      binding.cType = SQL_C_BINARY;
+      binding.sqlType = type == adLongVarBinary ? SQL_LONGVARBINARY : SQL_VARBINARY;
+      binding.buffer = isNull ? QByteArray() : value.ConvertTo(vtBytes).BytesValue();
+      binding.indicator = binding.buffer.size();
+      break;
+    }
+    default: {
+      binding.cType = SQL_C_CHAR;
+      VarType held = VarTypeFor(type);
+      binding.sqlType = held == vtDecimal || held == vtCurrency ? SQL_NUMERIC
+                        : type == adDBDate                      ? SQL_TYPE_DATE
+                        : type == adDBTime                      ? SQL_TYPE_TIME
+                        : held == vtDate                        ? SQL_TYPE_TIMESTAMP
+                        : type == adLongVarChar || type == adLongVarWChar ? SQL_LONGVARCHAR
+                                                                          : SQL_VARCHAR;
+      binding.buffer = isNull ? QByteArray() : value.ConvertTo(held).ToPlainText().toUtf8();
+      binding.indicator = binding.buffer.size();
+      if (held == vtDecimal || held == vtCurrency) binding.digits = static_cast<SQLSMALLINT>(parameter.NumericScale());
+      if (held == vtDate && type != adDBDate) binding.digits = 6;
+      break;
+    }
+  }
+  // Sizes count bytes of the UTF-8 text, so a value never outgrows its declared size.
+  std::int64_t valueBytes = binding.buffer.size();
+  binding.columnSize = static_cast<SQLULEN>(std::max<std::int64_t>({parameter.Size(), valueBytes, parameter.Precision(), 1}));
+  if (parameter.IsOutput()) {
+    std::int64_t capacity = std::max<std::int64_t>(binding.columnSize, binding.buffer.size()) + 1;
+    binding.buffer.resize(static_cast<int>(capacity));
+    binding.buffer[static_cast<int>(std::min<std::int64_t>(valueBytes, capacity - 1))] = '\0';
+  }
+  if (isNull) binding.indicator = SQL_NULL_DATA;
+}
+
+SQLSMALLINT OdbcDirection(ParameterDirection direction) {
+  switch (direction) {
+    case adParamOutput:
+    case adParamReturnValue: return SQL_PARAM_OUTPUT;
+    case adParamInputOutput: return SQL_PARAM_INPUT_OUTPUT;
+    default: return SQL_PARAM_INPUT;
+  }
+}
+
+Variant VariantFromOutput(const Binding& binding) {
+  if (binding.indicator == SQL_NULL_DATA) return Variant::Null();
+  DataType type = binding.parameter->Type() == adEmpty ? adVarChar : binding.parameter->Type();
+  switch (binding.cType) {
+    case SQL_C_SBIGINT: {
+      std::int64_t number = 0;
+      std::memcpy(&number, binding.buffer.constData(), sizeof number);
+      return Variant::FromI8(number).ConvertTo(VarTypeFor(type));
+    }
+    case SQL_C_DOUBLE: {
+      double number = 0;
+      std::memcpy(&number, binding.buffer.constData(), sizeof number);
+      return type == adSingle ? Variant::FromR4(static_cast<float>(number)) : Variant::FromR8(number);
+    }
+    case SQL_C_BIT: return Variant::FromBool(binding.buffer[0] != 0);
+    case SQL_C_BINARY: {
+      SQLLEN length = binding.indicator == SQL_NO_TOTAL ? binding.buffer.size() : binding.indicator;
+      return Variant::FromBytes(binding.buffer.left(static_cast<int>(std::min<SQLLEN>(length, binding.buffer.size()))));
+    }
+    default: {
+      QString text = QString::fromUtf8(binding.buffer.constData(), static_cast<int>(qstrnlen(binding.buffer.constData(), binding.buffer.size())));
+      return Variant::FromText(text).ConvertTo(VarTypeFor(type));
+    }
+  }
+}
+
+QString TextAttribute(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field) {
+  char buffer[512] = {0};
+  SQLSMALLINT length = 0;
+  // Optional descriptive attributes: a driver that lacks one simply leaves it empty.
+  if (!SQL_SUCCEEDED(SQLColAttribute(statement, column, field, buffer, sizeof buffer, &length, nullptr))) return {};
+  return QString::fromUtf8(buffer);
+}
+
+SQLLEN NumericAttribute(SQLHSTMT statement, SQLUSMALLINT column, SQLUSMALLINT field) {
+  SQLLEN value = 0;
+  if (!SQL_SUCCEEDED(SQLColAttribute(statement, column, field, nullptr, 0, nullptr, &value))) return 0;
+  return value;
+}
+
+std::vector<FieldInfo> DescribeColumns(const OdbcHandle& statement, SQLSMALLINT columnCount) {
+  std::vector<FieldInfo> fields;
+  for (SQLUSMALLINT column = 1; column <= columnCount; ++column) {
+    QByteArray name(512, '\0');
+    SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    CheckOdbc(SQLDescribeCol(statement.Get(), column, reinterpret_cast<SQLCHAR*>(name.data()), static_cast<SQLSMALLINT>(name.size()),
+                             &nameLength, &sqlType, &size, &digits, &nullable),
+              statement, kSource);
+    FieldInfo field;
+    field.name = QString::fromUtf8(name.constData(), qMin<int>(nameLength, name.size() - 1));
+    field.odbcType = sqlType;
+    field.type = DataTypeForOdbc(sqlType, NumericAttribute(statement.Get(), column, SQL_DESC_UNSIGNED) == SQL_TRUE);
+    std::int64_t fixed = FixedSizeOf(field.type);
+    field.definedSize = fixed ? fixed : static_cast<std::int64_t>(size);
+    field.precision = VarTypeFor(field.type) == vtDecimal ? static_cast<int>(size) : 0;
+    field.numericScale = digits;
+    field.attributes = (nullable != SQL_NO_NULLS ? adFldIsNullable | adFldMayBeNull : 0) | (fixed ? adFldFixed : 0) |
+                       (IsLongType(field.type) ? adFldLong : 0);
+    field.baseCatalog = TextAttribute(statement.Get(), column, SQL_DESC_CATALOG_NAME);
+    field.baseSchema = TextAttribute(statement.Get(), column, SQL_DESC_SCHEMA_NAME);
+    field.baseTable = TextAttribute(statement.Get(), column, SQL_DESC_BASE_TABLE_NAME);
+    field.baseColumn = TextAttribute(statement.Get(), column, SQL_DESC_BASE_COLUMN_NAME);
+    fields.push_back(field);
+  }
+  return fields;
+}
+
+// Reads a character or binary value of any length; false when it is NULL.
+bool ReadAllData(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType, QByteArray& data) {
+  char buffer[8192];
+  const SQLLEN room = cType == SQL_C_CHAR ? sizeof buffer - 1 : sizeof buffer;
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = CheckOdbc(SQLGetData(statement.Get(), column, cType, buffer, sizeof buffer, &indicator), statement,
+                             kSource, true);
+    if (rc == SQL_NO_DATA) return true;
+    if (indicator == SQL_NULL_DATA) return false;
+    bool complete = indicator != SQL_NO_TOTAL && indicator <= room;
+    data.append(buffer, static_cast<int>(complete ? indicator : room));
+    if (complete) return true;
+  }
+}
+
+template <typename T>
+bool ReadFixed(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType, T& value) {
+  SQLLEN indicator = 0;
+  CheckOdbc(SQLGetData(statement.Get(), column, cType, &value, sizeof value, &indicator), statement, kSource);
+  return indicator != SQL_NULL_DATA;
+}
+
+Variant ReadCell(const OdbcHandle& statement, SQLUSMALLINT column, const FieldInfo& field) {
+  VarType held = VarTypeFor(field.type);
+  switch (held) {
+    case vtI1:
+    case vtI2:
+    case vtI4:
+    case vtI8:
+    case vtUI1:
+    case vtUI2:
+    case vtUI4: {
+      SQLBIGINT number = 0;
+      if (!ReadFixed(statement, column, SQL_C_SBIGINT, number)) return Variant::Null();
+      return Variant::FromI8(number).ConvertTo(held);
+    }
+    case vtUI8: {
+      SQLUBIGINT number = 0;
+      if (!ReadFixed(statement, column, SQL_C_UBIGINT, number)) return Variant::Null();
+      return Variant::FromUI8(number);
+    }
+    case vtR4: {
+      SQLREAL number = 0;
+      return ReadFixed(statement, column, SQL_C_FLOAT, number) ? Variant::FromR4(number) : Variant::Null();
+    }
+    case vtR8: {
+      SQLDOUBLE number = 0;
+      return ReadFixed(statement, column, SQL_C_DOUBLE, number) ? Variant::FromR8(number) : Variant::Null();
+    }
+    case vtBool: {
+      unsigned char bit = 0;
+      return ReadFixed(statement, column, SQL_C_BIT, bit) ? Variant::FromBool(bit != 0) : Variant::Null();
+    }
+    case vtBytes: {
+      QByteArray data;
+      return ReadAllData(statement, column, SQL_C_BINARY, data) ? Variant::FromBytes(data) : Variant::Null();
+    }
+    default: break;
+  }
+  QByteArray data;
+  if (!ReadAllData(statement, column, SQL_C_CHAR, data)) return Variant::Null();
+  QString text = QString::fromUtf8(data);
+  // Values the driver writes in a form the exact types cannot hold (a NaN numeric, an infinite
+  // timestamp) stay text rather than being lost.
+  if (held == vtDecimal) {
+    if (std::optional<Decimal> number = Decimal::Parse(text)) return Variant::FromDecimal(*number);
+  } else if (held == vtDate) {
+    if (std::optional<DateTimeValue> date = DateTimeValue::Parse(text)) return Variant::FromDate(*date);
+  } else if (held == vtGuid) {
+    return Variant::FromGuid(text);
+  }
+  return Variant::FromText(text);
+}
+
+ResultSet ReadResult(const OdbcHandle& statement, bool fetchRows) {
+  ResultSet result;
+  SQLSMALLINT columns = 0;
+  CheckOdbc(SQLNumResultCols(statement.Get(), &columns), statement, kSource);
+  if (columns == 0) {
+    SQLLEN affected = 0;
+    CheckOdbc(SQLRowCount(statement.Get(), &affected), statement, kSource);
+    result.recordsAffected = static_cast<long>(affected);
+    return result;
+  }
+  result.hasColumns = true;
+  if (!fetchRows) return result;
+  result.fields = DescribeColumns(statement, columns);
+  while (CheckOdbc(SQLFetch(statement.Get()), statement, kSource, true) != SQL_NO_DATA) {
+    Row row;
+    row.reserve(result.fields.size());
+    for (SQLUSMALLINT column = 1; column <= columns; ++column)
+      row.push_back(ReadCell(statement, column, result.fields[column - 1]));
+    result.rows.push_back(std::move(row));
+  }
+  return result;
+}
+
+OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds) {
+  OdbcHandle statement(SQL_HANDLE_STMT, connection, kSource);
+  if (timeoutSeconds > 0) {
+    CheckOdbc(SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0),
+              statement, kSource);
+  }
+  return statement;
+}
+
+// NULL for an empty restriction, so that it restricts nothing.
+struct CatalogArgument {
+  QByteArray bytes;
+  bool given = false;
+  SQLCHAR* Pointer() { return given ? reinterpret_cast<SQLCHAR*>(bytes.data()) : nullptr; }
+  SQLSMALLINT Length() const { return given ? SQL_NTS : 0; }
+};
+
+}  // namespace
+
+MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters) {
+  std::vector<ParameterPtr> named;
+  WalkMarkers(text, parameters, [&](qsizetype, qsizetype, const ParameterPtr& parameter) {
+    if (parameter) named.push_back(parameter);
+  });
+  std::vector<ParameterPtr> positional;
+  for (const ParameterPtr& parameter : parameters)
+    if (std::find(named.begin(), named.end(), parameter) == named.end()) positional.push_back(parameter);
+
+  MarkerPlan plan;
+  size_t nextPositional = 0;
+  qsizetype copied = 0;
+  WalkMarkers(text, parameters, [&](qsizetype start, qsizetype end, const ParameterPtr& parameter) {
+    plan.odbcText += QStringView(text).mid(copied, start - copied);
+    plan.odbcText += u'?';
+    copied = end;
+    if (parameter) {
+      plan.markers.push_back(parameter);
+    } else if (nextPositional < positional.size()) {
+      plan.markers.push_back(positional[nextPositional++]);
+    }
+  });
+  plan.odbcText += QStringView(text).mid(copied);
+  return plan;
+}
+
+ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters,
+                       long timeoutSeconds, bool fetchRows) {
+  OdbcHandle statement = NewStatement(connection, timeoutSeconds);
+  SQLRETURN rc;
+  std::vector<Binding> bindings;
+  if (parameters.empty()) {
+    QByteArray sql = ToOdbcText(text);
+    rc = SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS);
+  } else {
+    MarkerPlan plan = PlanMarkers(text, parameters);
+    QByteArray sql = ToOdbcText(plan.odbcText);
+    CheckOdbc(SQLPrepare(statement.Get(), OdbcChars(sql), SQL_NTS), statement, kSource);
+    bindings.resize(plan.markers.size());
+    for (size_t i = 0; i < plan.markers.size(); ++i) {
+      Binding& binding = bindings[i];
+      binding.parameter = plan.markers[i];
+      PrepareBinding(binding);
+      CheckOdbc(SQLBindParameter(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), OdbcDirection(binding.parameter->Direction()),
+                                 binding.cType, binding.sqlType, binding.columnSize, binding.digits,
+                                 binding.buffer.isEmpty() ? nullptr : binding.buffer.data(), binding.buffer.size(),
+                                 &binding.indicator),
+                statement, kSource);
+    }
+    rc = SQLExecute(statement.Get());
+  }
+  if (CheckOdbc(rc, statement, kSource, true) == SQL_NO_DATA) {
+    ResultSet none;
+    none.recordsAffected = 0;
+    return none;
+  }
+  ResultSet result = ReadResult(statement, fetchRows);
+  for (Binding& binding : bindings)
+    if (binding.parameter->IsOutput()) binding.parameter->SetValue(VariantFromOutput(binding));
+  return result;
+}
+
+ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QString>& restrictions) {
+  OdbcHandle statement = NewStatement(connection, 0);
+  CatalogArgument argument[4];
+  for (size_t i = 0; i < 4 && i < restrictions.size(); ++i) {
+    argument[i].given = !restrictions[i].isEmpty();
+    argument[i].bytes = ToOdbcText(restrictions[i]);
+  }
+  SQLHSTMT handle = statement.Get();
+  SQLRETURN rc;
+  switch (kind) {
+    case adSchemaTables:
+      rc = SQLTables(handle, argument[0].Pointer(), argument[0].Length(), argument[1].Pointer(), argument[1].Length(),
+                     argument[2].Pointer(), argument[2].Length(), argument[3].Pointer(), argument[3].Length());
+      break;
+    case adSchemaColumns:
+      rc = SQLColumns(handle, argument[0].Pointer(), argument[0].Length(), argument[1].Pointer(), argument[1].Length(),
+                      argument[2].Pointer(), argument[2].Length(), argument[3].Pointer(), argument[3].Length());
+      break;
+    case adSchemaProcedures:
+      rc = SQLProcedures(handle, argument[0].Pointer(), argument[0].Length(), argument[1].Pointer(), argument[1].Length(),
+                         argument[2].Pointer(), argument[2].Length());
+      break;
+    case adSchemaProcedureParameters:
+      rc = SQLProcedureColumns(handle, argument[0].Pointer(), argument[0].Length(), argument[1].Pointer(),
+                               argument[1].Length(), argument[2].Pointer(), argument[2].Length(), argument[3].Pointer(),
+                               argument[3].Length());
+      break;
+    case adSchemaPrimaryKeys:
+      rc = SQLPrimaryKeys(handle, argument[0].Pointer(), argument[0].Length(), argument[1].Pointer(), argument[1].Length(),
+                          argument[2].Pointer(), argument[2].Length());
+      break;
+    case adSchemaIndexes:
+      rc = SQLStatistics(handle, argument[0].Pointer(), argument[0].Length(), argument[1].Pointer(), argument[1].Length(),
+                         argument[2].Pointer(), argument[2].Length(), SQL_INDEX_ALL, SQL_QUICK);
+      break;
+    case adSchemaForeignKeys:
+      rc = SQLForeignKeys(handle, argument[0].Pointer(), argument[0].Length(), argument[1].Pointer(), argument[1].Length(),
+                          argument[2].Pointer(), argument[2].Length(), nullptr, 0, nullptr, 0, argument[3].Pointer(),
+                          argument[3].Length());
+      break;
+    case adSchemaProviderTypes: rc = SQLGetTypeInfo(handle, SQL_ALL_TYPES); break;
+    default:
+      throw ComError(kInvalidArgument, QStringLiteral("ADO.Connection"),
+                     QStringLiteral("Schema kind %1 is not supported.").arg(static_cast<int>(kind)));
+  }
+  CheckOdbc(rc, statement, kSource);
+  return ReadResult(statement, true);
+}
+
+}  // namespace ado

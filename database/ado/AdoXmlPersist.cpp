@@ -1,0 +1,161 @@
+#include "AdoXmlPersist.h"
+
+#include "AdoError.h"
+
+#include <QFile>
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
+namespace ado {
+namespace {
+
+const QString kSource = QStringLiteral("ADO.Recordset");
+
+const char* DataTypeName(DataType type) {
+  switch (VarTypeFor(type)) {
+    case vtI1: return "i1";
+    case vtI2: return "i2";
+    case vtI4: return "int";
+    case vtI8: return "i8";
+    case vtUI1: return "ui1";
+    case vtUI2: return "ui2";
+    case vtUI4: return "ui4";
+    case vtUI8: return "ui8";
+    case vtR4: return "r4";
+    case vtR8: return "float";
+    case vtCurrency:
+    case vtDecimal: return "number";
+    case vtBool: return "boolean";
+    case vtDate: return "dateTime";
+    case vtGuid: return "uuid";
+    case vtBytes: return "bin.hex";
+    default: return "string";
+  }
+}
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
+
+std::string ColumnAttribute(size_t column) { return "c" + std::to_string(column); }
+
+[[noreturn]] void ThrowUnreadable(const QString& path, const QString& why) {
+  throw ComError(kFileNotFound, kSource, QStringLiteral("The rowset file \"%1\" cannot be read: %2").arg(path, why));
+}
+
+Variant ValueFromText(const QString& text, const FieldInfo& field) {
+  VarType held = VarTypeFor(field.type);
+  if (held == vtBytes) return Variant::FromBytes(QByteArray::fromHex(text.toLatin1()));
+  if (held == vtGuid) return Variant::FromGuid(text);
+  if (held == vtDecimal) {
+    if (auto number = Decimal::Parse(text)) return Variant::FromDecimal(*number);
+    return Variant::FromText(text);
+  }
+  if (held == vtDate) {
+    if (auto date = DateTimeValue::Parse(text)) return Variant::FromDate(*date);
+    return Variant::FromText(text);
+  }
+  return Variant::FromText(text).ConvertTo(held);
+}
+
+}  // namespace
+
+void SaveRowsetXml(const QString& path, const std::vector<FieldInfo>& fields, const std::vector<Row>& rows) {
+  pugi::xml_document document;
+  pugi::xml_node root = document.append_child("xml");
+  root.append_attribute("xmlns:s") = "urn:morvel-ado:rowset-schema";
+  root.append_attribute("xmlns:dt") = "urn:morvel-ado:datatypes";
+  root.append_attribute("xmlns:rs") = "urn:morvel-ado:rowset";
+  root.append_attribute("xmlns:z") = "#RowsetSchema";
+  pugi::xml_node schema = root.append_child("s:Schema");
+  schema.append_attribute("id") = "RowsetSchema";
+  pugi::xml_node elementType = schema.append_child("s:ElementType");
+  elementType.append_attribute("name") = "row";
+  elementType.append_attribute("content") = "eltOnly";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const FieldInfo& field = fields[i];
+    pugi::xml_node column = elementType.append_child("s:AttributeType");
+    column.append_attribute("name") = ColumnAttribute(i).c_str();
+    column.append_attribute("rs:name") = Utf8(field.name).c_str();
+    column.append_attribute("rs:number") = static_cast<unsigned>(i + 1);
+    column.append_attribute("rs:attributes") = field.attributes;
+    if (!field.baseTable.isEmpty()) {
+      column.append_attribute("rs:baseschema") = Utf8(field.baseSchema).c_str();
+      column.append_attribute("rs:basetable") = Utf8(field.baseTable).c_str();
+      column.append_attribute("rs:basecolumn") = Utf8(field.baseColumn).c_str();
+    }
+    pugi::xml_node datatype = column.append_child("s:datatype");
+    datatype.append_attribute("dt:type") = DataTypeName(field.type);
+    datatype.append_attribute("rs:adotype") = static_cast<int>(field.type);
+    datatype.append_attribute("dt:maxLength") = static_cast<long long>(field.definedSize);
+    datatype.append_attribute("rs:precision") = field.precision;
+    datatype.append_attribute("rs:scale") = field.numericScale;
+  }
+  elementType.append_child("s:extends").append_attribute("type") = "rs:rowbase";
+  pugi::xml_node data = root.append_child("rs:data");
+  for (const Row& row : rows) {
+    pugi::xml_node element = data.append_child("z:row");
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (row[i].IsEmptyOrNull()) continue;
+      QString text = row[i].Type() == vtBool ? QString(row[i].BoolValue() ? u'1' : u'0') : row[i].ToPlainText();
+      element.append_attribute(ColumnAttribute(i).c_str()) = Utf8(text).c_str();
+    }
+  }
+  std::ostringstream out;
+  document.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+  QFile file(path);
+  std::string bytes = out.str();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    throw ComError(kFileNotFound, kSource, QStringLiteral("The rowset file \"%1\" cannot be written.").arg(path));
+  }
+}
+
+ResultSet LoadRowsetXml(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) ThrowUnreadable(path, QStringLiteral("it cannot be opened"));
+  QByteArray bytes = file.readAll();
+  pugi::xml_document document;
+  // Attribute values keep their line breaks and tabs exactly as saved.
+  unsigned flags = pugi::parse_minimal | pugi::parse_escapes | pugi::parse_declaration;
+  pugi::xml_parse_result parsed = document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), flags, pugi::encoding_utf8);
+  if (!parsed) ThrowUnreadable(path, QString::fromUtf8(parsed.description()));
+  pugi::xml_node elementType = document.child("xml").child("s:Schema").child("s:ElementType");
+  pugi::xml_node data = document.child("xml").child("rs:data");
+  if (!elementType || !data) ThrowUnreadable(path, QStringLiteral("it holds no rowset schema and data"));
+  ResultSet result;
+  result.hasColumns = true;
+  std::vector<std::string> attributeNames;
+  for (pugi::xml_node column : elementType.children("s:AttributeType")) {
+    pugi::xml_node datatype = column.child("s:datatype");
+    FieldInfo field;
+    field.name = FromUtf8(column.attribute("rs:name").as_string(column.attribute("name").as_string()));
+    field.attributes = column.attribute("rs:attributes").as_int();
+    field.baseSchema = FromUtf8(column.attribute("rs:baseschema").as_string());
+    field.baseTable = FromUtf8(column.attribute("rs:basetable").as_string());
+    field.baseColumn = FromUtf8(column.attribute("rs:basecolumn").as_string());
+    field.type = static_cast<DataType>(datatype.attribute("rs:adotype").as_int(adVarChar));
+    field.definedSize = datatype.attribute("dt:maxLength").as_llong();
+    field.precision = datatype.attribute("rs:precision").as_int();
+    field.numericScale = datatype.attribute("rs:scale").as_int();
+    attributeNames.push_back(column.attribute("name").as_string());
+    result.fields.push_back(field);
+  }
+  if (result.fields.empty()) ThrowUnreadable(path, QStringLiteral("its schema names no column"));
+  try {
+    for (pugi::xml_node element : data.children("z:row")) {
+      Row row(result.fields.size(), Variant::Null());
+      for (size_t i = 0; i < result.fields.size(); ++i) {
+        pugi::xml_attribute attribute = element.attribute(attributeNames[i].c_str());
+        if (attribute) row[i] = ValueFromText(FromUtf8(attribute.value()), result.fields[i]);
+      }
+      result.rows.push_back(std::move(row));
+    }
+  } catch (const ComError& error) {
+    ThrowUnreadable(path, error.Description());
+  }
+  return result;
+}
+
+}  // namespace ado

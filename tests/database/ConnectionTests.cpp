@@ -1,0 +1,149 @@
+// Connections, statements without rows, transactions and prepared execution on a real driver.
+#include "DriverFixture.h"
+
+#include <QString>
+
+namespace {
+
+using ConnectionTest = DriverTest;
+
+TEST_F(ConnectionTest, OpensGoodAndRefusesBadConnectionsWithAOneLineError) {
+  CMorvelDatabase database;
+  QString error;
+  EXPECT_FALSE(database.IsOpen());
+  ASSERT_TRUE(database.Open(&error, connectionString_, "", "")) << error.toStdString();
+  EXPECT_TRUE(database.IsOpen());
+  EXPECT_EQ(database.GetConnectionString(), connectionString_);
+  database.Close();
+  EXPECT_FALSE(database.IsOpen());
+
+  CMorvelDatabase bad;
+  QString badString = IsPostgres() ? connectionString_ + "PWD=wrong;" : QStringLiteral("DSN=no_such_source;");
+  ASSERT_FALSE(bad.Open(&error, badString, "", ""));
+  EXPECT_TRUE(error.startsWith("Description = ")) << error.toStdString();
+  EXPECT_TRUE(error.contains(", Code meaning = Unspecified error")) << error.toStdString();
+  EXPECT_FALSE(error.contains('\n'));
+  EXPECT_FALSE(bad.IsOpen());
+  // Open and Execute leave the recorded last error alone.
+  EXPECT_EQ(bad.GetLastError(), 0u);
+  EXPECT_TRUE(bad.GetLastErrorString().isEmpty());
+}
+
+TEST_F(ConnectionTest, OpenWithEmptyTextsUsesTheStoredStringAndReopens) {
+  CMorvelDatabase database;
+  database.SetConnectionString(connectionString_);
+  database.SetConnectionTimeout(0);
+  QString error;
+  ASSERT_TRUE(database.Open(&error, "", "", "")) << error.toStdString();
+  // Opening an open connection closes it and opens it again with the stored string.
+  ASSERT_TRUE(database.Open(&error, "", "", "")) << error.toStdString();
+  EXPECT_TRUE(database.IsOpen());
+}
+
+TEST_F(ConnectionTest, ExecuteCountsAffectedRecordsAndReportsFailures) {
+  CreateItems(5);
+  auto database = OpenDatabase();
+  QString error;
+  ASSERT_TRUE(database->Execute("UPDATE items SET amount = 0 WHERE id <= 3", error)) << error.toStdString();
+  EXPECT_EQ(database->GetRecordsAffected(), 3);
+  ASSERT_TRUE(database->Execute("DELETE FROM items WHERE id = 99", error));
+  EXPECT_EQ(database->GetRecordsAffected(), 0);
+  EXPECT_FALSE(database->Execute("UPDATE no_such_table SET x = 1", error));
+  EXPECT_TRUE(error.startsWith("Description = ")) << error.toStdString();
+  EXPECT_FALSE(error.contains('\n'));
+  EXPECT_EQ(database->GetRecordsAffected(), 0);
+}
+
+TEST_F(ConnectionTest, CommitAndRollbackAreSeenFromASecondConnection) {
+  CreateItems(1);
+  auto database = OpenDatabase();
+  QString error;
+  EXPECT_EQ(database->BeginTransaction(), 1);
+  ASSERT_TRUE(database->Execute("INSERT INTO items (id, name) VALUES (10, 'kept')", error)) << error.toStdString();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "1");
+  EXPECT_EQ(database->CommitTransaction(), 0);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "2");
+
+  database->BeginTransaction();
+  ASSERT_TRUE(database->Execute("INSERT INTO items (id, name) VALUES (11, 'dropped')", error));
+  EXPECT_EQ(database->RollbackTransaction(), 0);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "2");
+
+  // Outside a transaction each statement commits on its own again.
+  ASSERT_TRUE(database->Execute("INSERT INTO items (id, name) VALUES (12, 'auto')", error));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "3");
+}
+
+TEST_F(ConnectionTest, TransactionMisuseIsPassedOnAsAComError) {
+  auto database = OpenDatabase();
+  EXPECT_THROW(database->CommitTransaction(), ado::ComError);
+  EXPECT_THROW(database->RollbackTransaction(), ado::ComError);
+  database->BeginTransaction();
+  EXPECT_THROW(database->BeginTransaction(), ado::ComError);
+  database->RollbackTransaction();
+  database->Close();
+  EXPECT_THROW(database->BeginTransaction(), ado::ComError);
+}
+
+TEST_F(ConnectionTest, ClosingWithAnOpenTransactionRollsItBack) {
+  CreateItems(1);
+  {
+    auto database = OpenDatabase();
+    database->BeginTransaction();
+    QString error;
+    ASSERT_TRUE(database->Execute("INSERT INTO items (id, name) VALUES (20, 'lost')", error));
+    database->Close();
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "1");
+}
+
+TEST_F(ConnectionTest, PreparedExecutionBindsValuesAndNulls) {
+  CreateItems(0);
+  auto database = OpenDatabase();
+  CPreparedParamArray params;
+  params.Add({"", "7", "", "", ""});
+  params.Add({"", "", "", "", ""});  // empty value: NULL
+  params.Add({"", "2.50", "", "", ""});
+  QString result = "untouched";
+  ASSERT_TRUE(database->ExecutePrepared("INSERT INTO items (id, name, amount) VALUES (?, ?, ?)", params, result))
+      << result.toStdString();
+  EXPECT_TRUE(result.isEmpty());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items WHERE id = 7 AND name IS NULL"), "1");
+  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 7"), "2.5");
+
+  CPreparedParamArray none;
+  ASSERT_TRUE(database->ExecutePrepared("DELETE FROM items", none, result));
+  EXPECT_TRUE(result.isEmpty());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "0");
+
+  EXPECT_FALSE(database->ExecutePrepared("INSERT INTO nowhere VALUES (?)", params, result));
+  EXPECT_TRUE(result.startsWith("Description = ")) << result.toStdString();
+}
+
+TEST_F(ConnectionTest, MultiByteTextIsNotCutByParameterSizes) {
+  Run("CREATE TABLE texts (id INTEGER, body VARCHAR(200))");
+  auto database = OpenDatabase();
+  // Three bytes per character in UTF-8, one UTF-16 unit each.
+  const QString euros = QString(30, QChar(0x20AC)) + QStringLiteral("ü\U0001F600");
+  CPreparedParamArray params;
+  params.Add({"", "1", "", "", ""});
+  params.Add({"", euros, "", "", ""});
+  QString result;
+  ASSERT_TRUE(database->ExecutePrepared("INSERT INTO texts VALUES (?, ?)", params, result)) << result.toStdString();
+  EXPECT_EQ(Scalar("SELECT body FROM texts WHERE id = 1"), euros);
+}
+
+TEST_F(ConnectionTest, AnOutputParameterWithoutFailureTextIsNotChecked) {
+  CreateItems(0);
+  auto database = OpenDatabase();
+  CPreparedParamArray params;
+  params.Add({"", "5", "y", "0", "1"});  // lower-case "y": a plain input
+  params.Add({"", "x", "Y", "0", ""});   // no failure text: no check
+  QString result;
+  ASSERT_TRUE(database->ExecutePrepared("INSERT INTO items (id, name) VALUES (?, ?)", params, result))
+      << result.toStdString();
+  EXPECT_TRUE(result.isEmpty());
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 5"), "x");
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include "DriverFixture.h"
+
+#include "OdbcTestEnv.h"
+#include "PgTestServer.h"
+
+bool DriverTest::IsPostgres() {
+#ifdef MORVEL_TEST_POSTGRES
+  return true;
+#else
+  return false;
+#endif
+}
+
+void DriverTest::SetUp() {
+  if (IsPostgres()) {
+    REQUIRE_PG();
+    databaseName_ = QString::fromStdString(testenv::createPgDatabase("morveldb"));
+    connectionString_ = QString::fromStdString(testenv::pgConnectionString(databaseName_.toStdString()));
+  } else {
+    databaseName_ = QString::fromStdString(testenv::newTempPath(".db"));
+    connectionString_ = QString::fromStdString(testenv::sqliteConnectionString(databaseName_.toStdString()));
+  }
+}
+
+std::unique_ptr<CMorvelDatabase> DriverTest::OpenDatabase() {
+  auto database = std::make_unique<CMorvelDatabase>();
+  QString error;
+  EXPECT_TRUE(database->Open(&error, connectionString_, "", "")) << error.toStdString();
+  return database;
+}
+
+void DriverTest::Run(const QString& sql) {
+  auto database = OpenDatabase();
+  QString error;
+  ASSERT_TRUE(database->Execute(sql, error)) << sql.toStdString() << ": " << error.toStdString();
+}
+
+QString DriverTest::Scalar(const QString& query) {
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error, value;
+  EXPECT_TRUE(recordset.Open(error, database->GetActiveConnection(), query, 0)) << error.toStdString();
+  if (!recordset.IsEOF()) recordset.GetFieldValue(0, value, "");
+  return value;
+}
+
+void DriverTest::CreateItems(int rows) {
+  Run(QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(40), amount %1, created %2)")
+          .arg(DecimalType(), TimestampType()));
+  auto database = OpenDatabase();
+  database->BeginTransaction();
+  for (int id = 1; id <= rows; ++id) {
+    QString name = id == 3 ? QStringLiteral("NULL") : QStringLiteral("'name%1'").arg(id);
+    QString error;
+    ASSERT_TRUE(database->Execute(QStringLiteral("INSERT INTO items VALUES (%1, %2, %3, '2018-01-%4 13:05:09')")
+                                      .arg(id)
+                                      .arg(name)
+                                      .arg(QString::number(id * 1.5, 'f', 1))
+                                      .arg(std::min(id, 28), 2, 10, QChar('0')),
+                                  error))
+        << error.toStdString();
+  }
+  database->CommitTransaction();
+}
+
+QString BlobType() { return DriverTest::IsPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"); }
+QString DecimalType() { return QStringLiteral("DECIMAL(14,2)"); }
+QString TimestampType() { return QStringLiteral("TIMESTAMP"); }

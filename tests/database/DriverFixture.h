@@ -1,0 +1,37 @@
+#pragma once
+// A fresh database per test on the driver this suite was built for (SQLite3 or PostgreSQL),
+// with a helper to run set-up SQL and one to read a value back through a second connection.
+#include "MorvelDatabase.h"
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+
+class DriverTest : public ::testing::Test {
+ public:
+  static bool IsPostgres();
+
+ protected:
+  void SetUp() override;
+
+  // Runs set-up statements on a connection of their own, failing the test on an error.
+  void Run(const QString& sql);
+  // The first column of the first row of `query`, read through a new connection ("" for none).
+  QString Scalar(const QString& query);
+  // An open database on this test's data.
+  std::unique_ptr<CMorvelDatabase> OpenDatabase();
+  // Creates `items(id, name, amount, created)` with `rows` rows: id 1..rows, name "name<id>",
+  // amount id * 1.5, created 2018-01-<id> 13:05:09 (id up to 28); row 3 has a NULL name.
+  void CreateItems(int rows);
+
+  QString connectionString_;
+  QString databaseName_;
+};
+
+// The SQL type names that differ between the drivers.
+QString BlobType();
+QString DecimalType();
+QString TimestampType();

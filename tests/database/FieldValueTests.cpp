@@ -1,0 +1,124 @@
+// Values of every kind of column read through the text form and the typed forms.
+#include "DriverFixture.h"
+
+#include <QByteArray>
+
+namespace {
+
+using FieldValueTest = DriverTest;
+
+struct TextCase {
+  const char* column;
+  QString expected;
+};
+
+TEST_F(FieldValueTest, EveryColumnTypeBecomesItsText) {
+  Run(QStringLiteral("CREATE TABLE kinds (i INTEGER, s SMALLINT, b BIGINT, r REAL, d DOUBLE PRECISION, "
+                     "exact %1, ts %2, dt DATE, t VARCHAR(20), z VARCHAR(5))")
+          .arg(DecimalType(), TimestampType()));
+  Run("INSERT INTO kinds VALUES (-42, 7, 9000000000123, 0.1, 12345678901, 1234567890.12, "
+      "'2018-01-27 13:05:09', '2018-01-27', 'text', NULL)");
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT * FROM kinds", 0)) << error.toStdString();
+  const TextCase cases[] = {
+      {"i", "-42"},
+      {"s", "7"},
+      {"b", "9000000000123"},
+      // SQLite keeps REAL as an 8-byte real; PostgreSQL as a 4-byte one, widened.
+      {"r", IsPostgres() ? "0.1000000015" : "0.1"},
+      {"d", "1.23456789e+010"},
+      // Exact, not through a double: 1234567890.12 keeps its cents.
+      {"exact", "1234567890.12"},
+      {"ts", "2018-01-27 13:05:09"},
+      {"dt", "2018-01-27 00:00:00"},
+      {"t", "text"},
+      {"z", ""},
+  };
+  for (const TextCase& c : cases) {
+    QString value = "stale";
+    EXPECT_TRUE(recordset.GetFieldValue(c.column, value, "")) << c.column;
+    EXPECT_EQ(value, c.expected) << c.column;
+  }
+  QString day;
+  ASSERT_TRUE(recordset.GetFieldValue("ts", day, "%Y-%m-%d"));
+  EXPECT_EQ(day, "2018-01-27");
+  EXPECT_TRUE(recordset.IsFieldNull("z"));
+  EXPECT_TRUE(recordset.IsFieldEmpty("z"));
+  EXPECT_FALSE(recordset.IsFieldNull("t"));
+  EXPECT_FALSE(recordset.IsFieldNull("no_such_field"));
+  EXPECT_TRUE(recordset.GetLastErrorString().startsWith("Query = SELECT * FROM kinds\nCFerrantDatabase Error\n\tCode = 800a0cc1"))
+      << recordset.GetLastErrorString().toStdString();
+}
+
+TEST_F(FieldValueTest, TypedFormsConvertAndRefuseWhatTheyCannotHold) {
+  Run(QStringLiteral("CREATE TABLE typed (i INTEGER, b BIGINT, ts %1, t VARCHAR(10), n INTEGER)").arg(TimestampType()));
+  Run("INSERT INTO typed VALUES (70000, 9000000000123, '2018-01-27 13:05:09', 'abc', NULL)");
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT * FROM typed", 0)) << error.toStdString();
+  int small = 0;
+  ASSERT_TRUE(recordset.GetFieldValue("i", small));
+  EXPECT_EQ(small, 70000);
+  EXPECT_FALSE(recordset.GetFieldValue("b", small));  // too large for an int: refused, not cut
+  long big = 0;
+  ASSERT_TRUE(recordset.GetFieldValue(1, big));
+  EXPECT_EQ(big, 9000000000123L);
+  double real = 0;
+  ASSERT_TRUE(recordset.GetFieldValue("ts", real));
+  EXPECT_NEAR(real, 43127.5452430556, 1e-9);  // days since 30 December 1899
+  QDateTime when;
+  ASSERT_TRUE(recordset.GetFieldValue("ts", when));
+  EXPECT_EQ(when, QDateTime(QDate(2018, 1, 27), QTime(13, 5, 9)));
+  EXPECT_FALSE(recordset.GetFieldValue("t", when));
+  ASSERT_TRUE(recordset.GetFieldValue("n", when));
+  EXPECT_TRUE(when.isNull());
+  long fromNull = 5;
+  ASSERT_TRUE(recordset.GetFieldValue("n", fromNull));
+  EXPECT_EQ(fromNull, 0);
+  ado::Variant raw;
+  ASSERT_TRUE(recordset.GetFieldValue("t", raw));
+  EXPECT_EQ(raw.TextValue(), "abc");
+}
+
+TEST_F(FieldValueTest, ByteArraysHaveNoTextButComeInChunks) {
+  Run(QStringLiteral("CREATE TABLE blobs (id INTEGER, data %1, body TEXT)").arg(BlobType()));
+  QByteArray bytes;
+  for (int i = 0; i < 250; ++i) bytes.append(static_cast<char>(i));
+  const QString body = QString(120, QChar(0x00E9)) + QString(130, 'x');  // 250 characters, 370 bytes
+  {
+    auto database = OpenDatabase();
+    CMorvelRecordset recordset;
+    QString error;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "blobs", 2)) << error.toStdString();
+    ASSERT_TRUE(recordset.AddNew());
+    ASSERT_TRUE(recordset.SetFieldValue("id", 1L));
+    // Appended in two pieces: the second continues the first.
+    ASSERT_TRUE(recordset.AppendChunk("data", bytes.constData(), 100));
+    ASSERT_TRUE(recordset.AppendChunk(1, bytes.constData() + 100, 150));
+    ASSERT_TRUE(recordset.SetFieldValue("body", body));
+    ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  }
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT * FROM blobs", 0)) << error.toStdString();
+  QString text = "unchanged";
+  EXPECT_FALSE(recordset.GetFieldValue("data", text, ""));
+  EXPECT_EQ(text, "unchanged");
+  CMorvelFieldInfo info;
+  recordset.GetFieldInfo("data", &info);
+  EXPECT_EQ(info.actualSize, 250);
+  QByteArray read;
+  ASSERT_TRUE(recordset.GetChunk("data", read));
+  EXPECT_EQ(read, bytes);
+  QString longText;
+  ASSERT_TRUE(recordset.GetChunk(2, longText));
+  EXPECT_EQ(longText, body);
+  EXPECT_FALSE(recordset.GetChunk("missing", longText));
+  EXPECT_EQ(longText, body);
+}
+
+}  // namespace

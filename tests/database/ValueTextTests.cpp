@@ -1,0 +1,143 @@
+// The texts values become, independent of the runtime locale.
+#include "MorvelValueText.h"
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using morvel::ValueTextOwner;
+
+struct RealCase {
+  double value;
+  const char* text;
+};
+
+TEST(RealNumberText, FollowsTheTenDigitGeneralFormat) {
+  const RealCase cases[] = {
+      {12.0, "12."},
+      {12.5, "12.5"},
+      {0.5, "0.5"},
+      {0.0, "0."},
+      {1234567890.0, "1234567890"},
+      {12345678901.0, "1.23456789e+010"},
+      {1e10, "1.e+010"},
+      {0.05, "5.e-002"},
+      {M_PI, "3.141592654"},
+      {-12.5, "-12.5"},
+      {static_cast<double>(0.1f), "0.1000000015"},
+      {9999999999.5, "1.e+010"},  // rounding carries into the exponent
+      {1e-300, "1.e-300"},
+      {-0.0, "0."},
+      {123456.0, "123456."},
+  };
+  for (const RealCase& c : cases) EXPECT_EQ(morvel::RealNumberText(c.value), c.text) << c.value;
+}
+
+struct DecimalCase {
+  const char* input;
+  const char* text;
+};
+
+TEST(DecimalText, KeepsEveryDigit) {
+  const DecimalCase cases[] = {
+      {"100.00", "100."},
+      {"-1234.5", "-1234.5"},
+      {"1234567890.12", "1234567890.12"},
+      {"0.05", "0.05"},
+      {"0", "0."},
+      {"-0.00", "0."},
+      {"12345678901234567890.123456789", "12345678901234567890.123456789"},
+      {"1234567890", "1234567890"},
+      {"1e3", "1000."},
+  };
+  for (const DecimalCase& c : cases) {
+    auto decimal = ado::Decimal::Parse(QString::fromLatin1(c.input));
+    ASSERT_TRUE(decimal) << c.input;
+    EXPECT_EQ(morvel::DecimalText(*decimal), c.text) << c.input;
+  }
+  ado::Decimal mantissa = ado::Decimal::FromInteger(10000);
+  mantissa.scale = 2;
+  EXPECT_EQ(morvel::DecimalText(mantissa), "100.");
+  ado::Decimal negative = ado::Decimal::FromInteger(-12345);
+  negative.scale = 1;
+  EXPECT_EQ(morvel::DecimalText(negative), "-1234.5");
+}
+
+TEST(DateText, UsesTheFormatOrTheDefault) {
+  ado::DateTimeValue date{2018, 1, 27, 13, 5, 9, 0};
+  EXPECT_EQ(morvel::DateText(date, ""), "2018-01-27 13:05:09");
+  EXPECT_EQ(morvel::DateText(date, "%Y-%m-%d"), "2018-01-27");
+  EXPECT_EQ(morvel::DateText(date, "%d.%m.%y %j"), "27.01.18 027");
+  ado::DateTimeValue outOfRange{10000, 1, 1, 0, 0, 0, 0};
+  EXPECT_EQ(morvel::DateText(outOfRange, ""), "Invalid DateTime");
+  ado::DateTimeValue yearZero{99, 12, 31, 0, 0, 0, 0};
+  EXPECT_EQ(morvel::DateText(yearZero, ""), "Invalid DateTime");
+}
+
+struct OwnerCase {
+  ado::Variant value;
+  std::optional<QString> field;
+  std::optional<QString> parameter;
+};
+
+TEST(ValueText, EachVariantTypeForFieldsAndParameters) {
+  const QString none;
+  const OwnerCase cases[] = {
+      {ado::Variant(), QString(), QString()},
+      {ado::Variant::Null(), QString(), QString()},
+      {ado::Variant::FromI2(-5), "-5", "-5"},
+      {ado::Variant::FromI4(-70000), "-70000", "-70000"},
+      {ado::Variant::FromUI1(200), "200", "200"},
+      {ado::Variant::FromI1(-3), "-3", "-3"},
+      {ado::Variant::FromI8(9000000000123), "9000000000123", "9000000000123"},
+      {ado::Variant::FromUI4(4000000000u), "4000000000", std::nullopt},
+      {ado::Variant::FromR8(12.0), "12.", "12."},
+      {ado::Variant::FromR4(0.1f), "0.1000000015", "0.1000000015"},
+      {ado::Variant::FromText("abc"), "abc", "abc"},
+      {ado::Variant::FromGuid("A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"), "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11",
+       "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"},
+      {ado::Variant::FromBool(true), "T", std::nullopt},
+      {ado::Variant::FromBool(false), "F", std::nullopt},
+      {ado::Variant::FromCurrency({125000, false}), "12.500000", std::nullopt},
+      {ado::Variant::FromBytes("\x01\x02"), std::nullopt, std::nullopt},
+  };
+  for (const OwnerCase& c : cases) {
+    EXPECT_EQ(morvel::ValueText(c.value, "", ValueTextOwner::Field), c.field) << c.value.Type();
+    EXPECT_EQ(morvel::ValueText(c.value, "", ValueTextOwner::Parameter), c.parameter) << c.value.Type();
+  }
+}
+
+// A locale whose decimal separator is a comma, made for this process; empty when unavailable.
+bool UseCommaLocale(const QString& folder) {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+  QString command = QStringLiteral("localedef -i de_DE -f UTF-8 '%1/de_DE.UTF-8' >/dev/null 2>&1").arg(folder);
+  if (std::system(command.toLocal8Bit().constData()) != 0) return false;
+  setenv("LOCPATH", folder.toLocal8Bit().constData(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(ValueText, DoesNotFollowTheLocaleDecimalSeparator) {
+  QTemporaryDir folder;
+  if (!UseCommaLocale(folder.path())) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+  ASSERT_STREQ(probe, "0,5");  // the comma locale is really in force
+  EXPECT_EQ(morvel::RealNumberText(1234.5), "1234.5");
+  EXPECT_EQ(morvel::RealNumberText(0.05), "5.e-002");
+  EXPECT_EQ(morvel::DecimalText(*ado::Decimal::Parse("-12.75")), "-12.75");
+  EXPECT_EQ(morvel::CurrencyText({125000, false}), "12.500000");
+  EXPECT_EQ(*ado::Decimal::Parse("1.5"), *ado::Decimal::Parse("15e-1"));
+  EXPECT_DOUBLE_EQ(ado::Variant::FromText("2.25").ToDouble(), 2.25);
+  std::setlocale(LC_NUMERIC, "C");
+}
+
+}  // namespace

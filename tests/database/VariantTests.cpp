@@ -1,0 +1,60 @@
+// Conversions of the layer's variant and the exact decimal and date values it carries.
+#include "MorvelDatabase.h"
+#include "QStringPrinter.h"
+#include "ado/AdoVariant.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ado::Variant;
+
+TEST(Variant, ConvertsBetweenTypesKeepingAllDigits) {
+  EXPECT_EQ(Variant::FromText("9000000000000000123").ConvertTo(ado::vtI8).IntegerValue(), 9000000000000000123LL);
+  EXPECT_EQ(Variant::FromText(" 42 ").ConvertTo(ado::vtI4).IntegerValue(), 42);
+  EXPECT_EQ(Variant::FromR8(2.5).ConvertTo(ado::vtI4).IntegerValue(), 2);  // to the even neighbour
+  EXPECT_EQ(Variant::FromI4(7).ConvertTo(ado::vtText).TextValue(), "7");
+  EXPECT_EQ(Variant::FromText("12.50").ConvertTo(ado::vtDecimal).DecimalValue().ToPlainText(), "12.50");
+  EXPECT_EQ(Variant::FromR8(0.1).ConvertTo(ado::vtDecimal).DecimalValue().ToPlainText(), "0.1");
+  EXPECT_TRUE(Variant::FromText("true").ConvertTo(ado::vtBool).BoolValue());
+  EXPECT_EQ(Variant::FromText("2018-01-27 13:05:09.25").ConvertTo(ado::vtDate).DateValue(),
+            (ado::DateTimeValue{2018, 1, 27, 13, 5, 9, 250000000}));
+  EXPECT_TRUE(Variant::Null().ConvertTo(ado::vtI4).IsNull());
+}
+
+TEST(Variant, RefusesValuesTheTargetCannotHold) {
+  EXPECT_THROW(Variant::FromI4(70000).ConvertTo(ado::vtI2), ado::ComError);
+  EXPECT_THROW(Variant::FromI4(-1).ConvertTo(ado::vtUI4), ado::ComError);
+  EXPECT_THROW(Variant::FromText("abc").ConvertTo(ado::vtI4), ado::ComError);
+  EXPECT_THROW(Variant::FromText("maybe").ConvertTo(ado::vtBool), ado::ComError);
+  EXPECT_THROW(Variant::FromText("2018-02-30").ConvertTo(ado::vtDate), ado::ComError);
+  EXPECT_THROW(Variant::FromBytes("x").ConvertTo(ado::vtR8), ado::ComError);
+}
+
+TEST(DateTimeValue, DayNumbersRoundTrip) {
+  ado::DateTimeValue date{2018, 1, 27, 13, 5, 9, 0};
+  EXPECT_NEAR(date.ToDayNumber(), 43127.5452430556, 1e-9);
+  EXPECT_EQ(ado::DateTimeValue::FromDayNumber(date.ToDayNumber()), date);
+  ado::DateTimeValue before{1899, 12, 29, 6, 0, 0, 0};
+  EXPECT_DOUBLE_EQ(before.ToDayNumber(), -1.25);
+  EXPECT_EQ(ado::DateTimeValue::FromDayNumber(-1.25), before);
+}
+
+TEST(Decimal, ParsesOnlyNumbers) {
+  for (const char* bad : {"", ".", "1.2.3", "abc", "1e", "--1"}) EXPECT_FALSE(ado::Decimal::Parse(QString::fromLatin1(bad))) << bad;
+  auto parsed = ado::Decimal::Parse("-000123.4500");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->ToPlainText(), "-123.4500");
+  EXPECT_DOUBLE_EQ(parsed->ToDouble(), -123.45);
+}
+
+TEST(Objects, CannotBeCopiedSoNoCopyClosesTheOriginalsConnection) {
+  static_assert(!std::is_copy_constructible_v<CMorvelDatabase> && !std::is_copy_assignable_v<CMorvelDatabase>);
+  static_assert(!std::is_copy_constructible_v<CMorvelRecordset> && !std::is_copy_assignable_v<CMorvelRecordset>);
+  static_assert(!std::is_copy_constructible_v<CMorvelCommand> && !std::is_copy_assignable_v<CMorvelCommand>);
+  static_assert(!std::is_copy_constructible_v<CMorvelParameter> && !std::is_copy_assignable_v<CMorvelParameter>);
+  CMorvelDatabase database;
+  EXPECT_FALSE(database.IsOpen());
+}
+
+}  // namespace
