@@ -144,9 +144,15 @@ bool CMorvelRecordset::Execute(CMorvelCommand* command) {
 bool CMorvelRecordset::OpenSchema(int schemaKind, const QString& criteria) {
   return Caught([&] {
     if (!connection_) throw ado::ComError(ado::kInvalidPointer, kSource, QStringLiteral("The recordset has no connection."));
+    // Catalog, schema and name; the fourth restriction takes the rest (a table-type list has commas).
     std::vector<QString> restrictions;
-    for (const QString& part : criteria.split(u',')) restrictions.push_back(part.trimmed());
-    if (criteria.trimmed().isEmpty()) restrictions.clear();
+    QString rest = criteria;
+    while (!rest.trimmed().isEmpty() || !restrictions.empty()) {
+      qsizetype comma = restrictions.size() < 3 ? rest.indexOf(u',') : -1;
+      restrictions.push_back((comma < 0 ? rest : rest.left(comma)).trimmed());
+      if (comma < 0) break;
+      rest = rest.mid(comma + 1);
+    }
     recordset_ = connection_->OpenSchema(static_cast<ado::SchemaKind>(schemaKind), restrictions);
     return true;
   });

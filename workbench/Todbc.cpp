@@ -244,6 +244,7 @@ bool TDereviDB::SetAutoCommitOff() {
 }
 
 bool TDereviDB::IsFunctionSupported(SQLUSMALLINT functionId) {
+  if (UnsupportedFunctions.count(functionId)) return false;
   SQLUSMALLINT supported = SQL_FALSE;
   SQLRETURN rc = SQLGetFunctions(hDbc, functionId, &supported);
   if (!SQL_SUCCEEDED(rc)) {

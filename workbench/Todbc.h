@@ -3,11 +3,13 @@
 // information, transactions and the diagnostics list with its boxes and owner notifications.
 // Catalog reads (TodbcCatalog.cpp) and statement execution with the query thread add their
 // operations to this class. One ODBC environment, asking for ODBC 2 behaviour, serves the process.
+#include "DBCatalog.h"
 #include "Host.h"
 #include "OdbcHandle.h"
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,21 +24,6 @@ struct TDBError {
   std::string Message;         // up to 510 bytes
   std::int32_t NativeError = 0;  // 0 for warnings
   bool Shown = false;          // shown in a box, so the owner does not list it again
-};
-
-// One row of the driver's type list (SQLGetTypeInfo); a fixed-size record copied by value.
-struct TDBTypeInfo {
-  char TypeName[64] = {};
-  char CreateParams[64] = {};
-  char LiteralPrefix[32] = {};
-  char LiteralSuffix[32] = {};
-  std::int16_t DataType = 0;
-  std::int32_t ColumnSize = 0;
-  std::int16_t AutoUniqueValue = 0;
-  std::int16_t MinimumScale = 0;
-  std::int16_t MaximumScale = 0;
-  std::int16_t Searchable = 0;
-  std::int16_t Nullable = 0;
 };
 
 // Force level of ReportError/ReportWarning that shows the box even on a quiet connection.
@@ -87,8 +74,61 @@ class TDereviDB {
   void OpenOutputFile(const std::string& fileName);
   void WriteOutput(const std::string& text);
 
+  // ---- Catalog reads (TodbcCatalog.cpp) ----
+  // Each read runs on a statement of its own and appends records to lists the caller owns.
+  // Owners blank after trimming restrict nothing; «owner.name» texts are split only when the
+  // driver has owners (OwnerQualified). Names are matched literally, never as patterns.
+
+  // Tables and views of `typeFilter` (0 tables, 1 views, 2 tables and system tables, 3 system
+  // tables, 4 tables and views) whose names match `tablePattern` (empty: all); false when the
+  // driver refused the read.
+  bool GetTableList(int typeFilter, TDBTableList& list, const std::string& owner,
+                    const std::string& tablePattern);
+  // The same read as names ("owner.name" where a row has an owner); the list is emptied first.
+  bool GetTableNames(int typeFilter, std::vector<std::string>* names, const std::string& owner,
+                     const std::string& tablePattern);
+  // Adds each owner (schema) not listed yet.
+  bool GetOwners(std::vector<std::string>& owners);
+  // The record named by `qualifiedName`; none shows "Table not found".
+  TDBTables* GetTableFromList(TDBTableList& list, const std::string& qualifiedName);
+
+  // The table's columns into its FieldList (created, or emptied first).
+  void FillColumnInformation(TDBTables& table);
+  // The columns of a table, appended to `fieldList`.
+  bool getColumnInfo(const std::string& qualifiedName, std::vector<TDBFields>* fieldList);
+  // The column names of a table; the list is emptied first.
+  bool getColumnInfo(const std::string& qualifiedName, std::vector<std::string>* names);
+  // The type-list record of one column: the type of its name, else the first of its data type.
+  bool getColumnInfo(const std::string& qualifiedName, const std::string& columnName,
+                     TDBTypeInfo& typeInfo);
+  // The column named exactly `columnName` and its position (-1 when none); a name not in the list
+  // shows "Field not found".
+  TDBFields* GetFieldFromList(TDBTables* table, const std::string& columnName, int& index);
+  // The columns of a prepared or executed statement (`statement`, or hStmt when null).
+  bool GetResultColumns(std::vector<TDBFields>& list, SQLHSTMT statement);
+
+  // The table's indexes into its IndexList (created, or emptied first).
+  void FillIndexInformation(TDBTables* table);
+  static bool IsIndexInList(const std::vector<TDBIndex>& list, const std::string& indexName);
+  TDBIndex* GetIndexFromList(TDBTables* table, const std::string& indexName);
+  // PrimaryKeys, ForeignKeys and DependentTables, read once (while KeysPending).
+  void FillKeyInformation(TDBTables& table);
+  // One record per foreign-key column of the table, appended to `list`.
+  bool GetForeignKeyFields(const std::string& qualifiedName, std::vector<TFKField>* list);
+
+  // The procedures of `owner` (blank: all owners).
+  bool GetProcedures(TDBProcList& list, const std::string& owner);
+  // The procedure's parameters and result columns into its Fields (created, or emptied first).
+  void FillProcedureDetail(TDBProcs* procedure);
+  // The record named by `qualifiedName`; none shows "Procedure not found".
+  TDBProcs* GetProcFromList(TDBProcList& list, const std::string& qualifiedName);
+
   // Reads the driver's type list into TypeInfoList (once, at connect).
   void FillTypeInfo();
+  // The type of `sqlType` named `typeName` (any case), else the last type of `sqlType`, else none.
+  const TDBTypeInfo* FindTypeInfo(std::int16_t sqlType, const std::string& typeName) const;
+  // The C type a column of `sqlType` is bound with.
+  static std::int16_t GetCType(std::int16_t sqlType);
 
   // ---- data (public: other units read them) ----
   std::uint16_t IdentifierCase = 0;
@@ -112,6 +152,9 @@ class TDereviDB {
   std::atomic<bool> Cancelled{false};
   bool OwnerQualified = false;
   std::vector<TDBTypeInfo> TypeInfoList;
+  // Functions taken as missing whatever the driver reports, so the paths for drivers that lack
+  // them can be reached (tests).
+  std::set<SQLUSMALLINT> UnsupportedFunctions;
   std::string DriverODBCVer;
   std::string UID;
 

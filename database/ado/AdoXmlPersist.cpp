@@ -118,7 +118,7 @@ ResultSet LoadRowsetXml(const QString& path) {
   QByteArray bytes = file.readAll();
   pugi::xml_document document;
   // Attribute values keep their line breaks and tabs exactly as saved.
-  unsigned flags = pugi::parse_minimal | pugi::parse_escapes | pugi::parse_declaration;
+  unsigned flags = pugi::parse_minimal | pugi::parse_escapes;
   pugi::xml_parse_result parsed = document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), flags, pugi::encoding_utf8);
   if (!parsed) ThrowUnreadable(path, QString::fromUtf8(parsed.description()));
   pugi::xml_node elementType = document.child("xml").child("s:Schema").child("s:ElementType");

@@ -38,13 +38,13 @@ bool CMorvelAbout::OnInitDialog()
     DoDataExchange();
     CentreDialog(this, 340, 440);
     m_picture.setPixmap(QPixmap::fromImage(Skin().GetPicture(skin::AboutPicture)));
-    PlaceInClient(this, &m_picture, 20, 20, 260, 123);
+    PlaceControl(&m_picture, 20, 20, 260, 123);
     m_ok.ButtonYesSetting();
-    PlaceInClient(this, &m_title, 20, 180, 100, 17);
-    PlaceInClient(this, &m_version, 20, 200, 200, 17);
-    PlaceInClient(this, &m_description, 20, 240, 270, 85);
-    PlaceInClient(this, &m_link, 20, 340, 200, 17);
-    PlaceInClient(this, &m_ok, 210, 335, 90, 30);
+    PlaceControl(&m_title, 20, 180, 100, 17);
+    PlaceControl(&m_version, 20, 200, 200, 17);
+    PlaceControl(&m_description, 20, 240, 270, 85);
+    PlaceControl(&m_link, 20, 340, 200, 17);
+    PlaceControl(&m_ok, 210, 335, 90, 30);
     // A weight of ten times the point size, as the box always had.
     StyleStatic(&m_title, 10, 100, 0x7F7F7F);
     StyleStatic(&m_version, 10, 100, 0x7F7F7F);

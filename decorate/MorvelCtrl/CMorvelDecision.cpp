@@ -32,11 +32,11 @@ bool CMorvelDecision::OnInitDialog()
 {
     DoDataExchange();
     CentreDialog(this, 400, 150);
-    PlaceInClient(this, &m_question, 10, 8, 360, 40);
+    PlaceControl(&m_question, 10, 8, 360, 40);
     m_yes.ButtonYesSetting();
-    PlaceInClient(this, &m_yes, 80, 55, 90, 30);
+    PlaceControl(&m_yes, 80, 55, 90, 30);
     m_no.ButtonNoSetting();
-    PlaceInClient(this, &m_no, 204, 55, 90, 30);
+    PlaceControl(&m_no, 204, 55, 90, 30);
     StyleStatic(&m_question, 11, 900, 0x000000);
     return true;
 }

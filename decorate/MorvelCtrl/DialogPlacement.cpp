@@ -15,12 +15,6 @@ void CentreDialog(QWidget* dialog, int width, int height)
     dialog->move(area.center() - QPoint(width / 2, height / 2));
 }
 
-void PlaceInClient(CMorvelDialog* dialog, QWidget* control, int x, int y, int width, int height)
-{
-    const GdiRect client = dialog->ClientRect();
-    control->setGeometry(client.left + x, client.top + y, width, height);
-}
-
 void StyleStatic(QWidget* control, int points, int weight, COLORREF color)
 {
     QFont font(QStringLiteral("Arial"));

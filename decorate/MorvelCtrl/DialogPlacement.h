@@ -1,6 +1,6 @@
 #pragma once
 // Placing a skinned dialog and its controls the way their templates do.
-#include "CMorvelDialog.h"
+#include "ColorRef.h"
 
 #include <QFont>
 
@@ -10,9 +10,6 @@ namespace MORVEL_NS {
 
 // Sizes the dialog and centres it on its parent (or the screen).
 void CentreDialog(QWidget* dialog, int width, int height);
-
-// Moves a control to client coordinates of the skinned dialog.
-void PlaceInClient(CMorvelDialog* dialog, QWidget* control, int x, int y, int width, int height);
 
 // "Arial" at the given points and weight, with the text colour and a clear background.
 void StyleStatic(QWidget* control, int points, int weight, COLORREF color);

@@ -27,7 +27,7 @@ inline COLORREF DialogClientColor() { return 0xFFFFFF; }
 inline COLORREF CaptionColor(bool active) { return active ? 0x000000 : 0x7F7F7F; }
 constexpr int kCloseTopWhenMaximised = 0;
 constexpr COLORREF kHeaderFillColor = 0xF5F5F5;
-using ResultFlag = BOOL;
+using ResultFlag = WinBool;
 inline COLORREF ListFrameColor() { return 0x7F7F7F; }
 
 class CMorvelHeader;

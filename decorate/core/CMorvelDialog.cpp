@@ -83,6 +83,12 @@ GdiRect CMorvelDialog::ClientRect() const
     return GdiRect::FromQRect(contentsRect());
 }
 
+void CMorvelDialog::PlaceControl(QWidget* control, int x, int y, int width, int height) const
+{
+    const GdiRect client = ClientRect();
+    control->setGeometry(client.left + x, client.top + y, width, height);
+}
+
 GdiRect CMorvelDialog::CloseButtonRect() const
 {
     const int top = (isMaximized() && !isMinimized()) ? kCloseTopWhenMaximised : 0;
@@ -171,7 +177,6 @@ void CMorvelDialog::paintEvent(QPaintEvent*)
 
 void CMorvelDialog::OnActivate(bool active)
 {
-    m_active = active;
     if (!m_caption)
         return;
     m_captionColor = CaptionColor(active);
@@ -293,7 +298,7 @@ void CMorvelDialog::mouseMoveEvent(QMouseEvent* event)
         return QDialog::mouseMoveEvent(event);
     if (!IsNonClient(pos)) {
         if (m_trackingLeave)
-            leaveEvent(event);
+            OnNcMouseLeave();
         return QDialog::mouseMoveEvent(event);
     }
     m_trackingLeave = true;
@@ -349,6 +354,11 @@ void CMorvelDialog::mouseReleaseEvent(QMouseEvent* event)
 void CMorvelDialog::leaveEvent(QEvent* event)
 {
     QDialog::leaveEvent(event);
+    OnNcMouseLeave();
+}
+
+void CMorvelDialog::OnNcMouseLeave()
+{
     if (!m_caption)
         return;
     m_trackingLeave = false;

@@ -4,7 +4,7 @@
 // the window is translucent while it is dragged, and Escape, Enter and Alt+F4 never close it.
 //
 // The frame lies inside the widget: ClientRect() is the area children belong to (the layout
-// margins are set to it).
+// margins are set to it; PlaceControl positions a child in client coordinates).
 #include "ColorRef.h"
 #include "GdiRect.h"
 #include "MorvelBuild.h"
@@ -40,6 +40,8 @@ public:
 
     // Where the frame ends and the children's area begins, in widget coordinates.
     GdiRect ClientRect() const;
+    // Moves a child to (x, y, width, height) in client coordinates, as the templates place them.
+    void PlaceControl(QWidget* control, int x, int y, int width, int height) const;
     // The close button's place, in widget coordinates, where it is drawn.
     GdiRect CloseButtonRect() const;
 
@@ -72,6 +74,7 @@ protected:
 
 private:
     void ShowCloseImage(UINT id);
+    void OnNcMouseLeave();
     void UpdateMargins();
     bool IsNonClient(QPoint pos) const;
 
@@ -82,7 +85,6 @@ private:
     bool m_closePressed = false;
     bool m_trackingLeave = false;
     bool m_translucentMove = false;
-    bool m_active = false;
     bool m_caption = true;
     COLORREF m_captionColor = 0;
     QSize m_pieceSize[kPieceCount];

@@ -115,19 +115,6 @@ void CMorvelHeader::mouseMoveEvent(QMouseEvent* event)
     QHeaderView::mouseMoveEvent(event);
 }
 
-void CMorvelHeader::mousePressEvent(QMouseEvent* event)
-{
-    m_leftButton = event->button() == Qt::LeftButton;
-    QHeaderView::mousePressEvent(event);
-}
-
-void CMorvelHeader::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_leftButton = false;
-    QHeaderView::mouseReleaseEvent(event);
-}
-
 void CMorvelHeader::leaveEvent(QEvent* event)
 {
     m_tracking = false;

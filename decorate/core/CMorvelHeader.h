@@ -39,8 +39,6 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
     SkinStore& Skin() { return m_skin.Get(); }
@@ -53,7 +51,6 @@ protected:
     int m_marginLeft = 8;
     int m_marginRight = 8;
     bool m_tracking = false;
-    bool m_leftButton = false;
     COLORREF m_textColor = 0x000000;
     int m_height = 30;
     std::optional<QFont> m_font;

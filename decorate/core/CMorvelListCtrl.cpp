@@ -388,7 +388,6 @@ void CMorvelListCtrl::SetColorUnderLine(COLORREF color)
 
 void CMorvelListCtrl::EnableResize(ResultFlag on)
 {
-    m_resize = on;
     m_header->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 
@@ -397,12 +396,6 @@ DWORD CMorvelListCtrl::SetExtendedStyleX(DWORD style)
     const DWORD previous = m_styleX;
     m_styleX = style;
     return previous;
-}
-
-void CMorvelListCtrl::SubclassHeaderControl()
-{
-    // The skinned header is in place from construction; only the once-flag remains to keep.
-    m_headerSubclassed = true;
 }
 
 int CMorvelListCtrl::OnNMDblclk(int item, int subItem)

@@ -117,7 +117,6 @@ public:
     void EnableResize(ResultFlag on);
     DWORD SetExtendedStyleX(DWORD style);
     DWORD GetExtendedStyleX() const { return m_styleX; }
-    void SubclassHeaderControl();
     int OnNMDblclk(int item, int subItem);
 
     bool IsJobList() const { return m_jobList; }
@@ -165,12 +164,10 @@ private:
     std::optional<QFont> m_font;
 #endif
     bool m_underLine = true;
-    bool m_resize = true;
 #if MORVEL_OLDER_BUILD
     bool m_focusRect = true;
     const QFont* m_textFont = nullptr;
 #endif
-    bool m_headerSubclassed = false;
     bool m_jobList = false;
     bool m_logView = false;
     DWORD m_styleX = 0;

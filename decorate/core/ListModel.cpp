@@ -131,9 +131,18 @@ void ListModel::SortRows(const std::vector<const QString*>& keys, bool ascending
     emit layoutAboutToBeChanged();
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
-    for (size_t from : order)
-        sorted.push_back(std::move(m_rows[from]));
+    std::vector<int> newRowOf(m_rows.size());
+    for (size_t to = 0; to < order.size(); ++to) {
+        sorted.push_back(std::move(m_rows[order[to]]));
+        newRowOf[order[to]] = static_cast<int>(to);
+    }
     m_rows = std::move(sorted);
+    // The selection and the current row follow their rows.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& index : before)
+        after.append(this->index(newRowOf[static_cast<size_t>(index.row())], index.column()));
+    changePersistentIndexList(before, after);
     emit layoutChanged();
 }
 

@@ -15,11 +15,12 @@ namespace MORVEL_NS {
 using UINT = std::uint32_t;
 using BYTE = std::uint8_t;
 using DWORD = std::uint32_t;
-using BOOL = int;
+// The platform's BOOL; not under that name, which the ODBC headers take as a macro.
+using WinBool = int;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 
-constexpr BOOL TRUE_ = 1;
-constexpr BOOL FALSE_ = 0;
+constexpr WinBool kTrue = 1;
+constexpr WinBool kFalse = 0;
 
 }  // namespace MORVEL_NS

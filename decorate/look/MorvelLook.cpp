@@ -3,53 +3,17 @@
 // Run it on a real or virtual X server; docs/look/take-screenshots does that under Xvfb.
 #include "MorvelDecorate.h"
 
+#include "LookShot.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QLabel>
-#include <QScreen>
-#include <QTimer>
 
 #include <cstdio>
 
 using namespace MorvelDecorate;
 
 namespace {
-
-void Settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool SaveWindow(QWidget* window, const QString& path)
-{
-    Settle(400);
-    const QRect area = window->frameGeometry();
-    QImage shot = window->screen()
-                      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                      .toImage()
-                      .convertToFormat(QImage::Format_ARGB32);
-    // What the window's region cuts away shows the screen behind it; the picture leaves it clear.
-    const QRegion shape = window->mask();
-    for (int y = 0; y < shot.height() && !shape.isEmpty(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (!shape.contains(QPoint(x, y)))
-                shot.setPixel(x, y, 0);
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
-void Place(CMorvelDialog& dialog, QWidget& control, int x, int y, int w, int h)
-{
-    const GdiRect client = dialog.ClientRect();
-    control.setGeometry(client.left + x, client.top + y, w, h);
-}
 
 struct JobRow {
     const char* status;
@@ -69,11 +33,11 @@ public:
         jobLabel.setText(QStringLiteral("Job List"));
         logLabel.setText(QStringLiteral("Log List"));
         exitButton.setText(QStringLiteral("EXIT"));
-        Place(*this, jobLabel, 10, 10, 50, 20);
-        Place(*this, jobs, 10, 35, 660, 268);
-        Place(*this, logLabel, 10, 320, 60, 20);
-        Place(*this, logs, 10, 345, 660, 150);
-        Place(*this, exitButton, 582, 505, 90, 27);
+        PlaceControl(&jobLabel, 10, 10, 50, 20);
+        PlaceControl(&jobs, 10, 35, 660, 268);
+        PlaceControl(&logLabel, 10, 320, 60, 20);
+        PlaceControl(&logs, 10, 345, 660, 150);
+        PlaceControl(&exitButton, 582, 505, 90, 27);
         jobs.ListCtrlHeaderSetting(1);
         logs.ListCtrlHeaderSetting(2);
         exitButton.ButtonNoSetting();
@@ -90,7 +54,7 @@ public:
             const int row = jobs.InsertItem(i, QString::number(i + 1));
             jobs.SetItemText(row, 1, QString::fromLatin1(r.status), r.statusColor, kNoColor);
             jobs.SetItemText(row, 2, QString::fromLatin1(r.type));
-            jobs.SetItemImage(row, 2, r.image, FALSE_);
+            jobs.SetItemImage(row, 2, r.image, kFalse);
             jobs.SetItemText(row, 3, QString::fromLatin1(r.name));
             jobs.SetItemText(row, 4, QString::fromLatin1(r.lastRun));
         }
@@ -127,9 +91,9 @@ public:
         question.setAlignment(Qt::AlignCenter);
         yes.setText(QStringLiteral("Yes"));
         no.setText(QStringLiteral("No"));
-        Place(*this, question, 10, 8, 360, 40);
-        Place(*this, yes, 80, 55, 90, 30);
-        Place(*this, no, 204, 55, 90, 30);
+        PlaceControl(&question, 10, 8, 360, 40);
+        PlaceControl(&yes, 80, 55, 90, 30);
+        PlaceControl(&no, 204, 55, 90, 30);
         yes.ButtonYesSetting();
         no.ButtonNoSetting();
     }
@@ -157,13 +121,13 @@ int main(int argc, char** argv)
     broker.activateWindow();
     broker.jobs.setFocus();
     broker.jobs.SetCurSel(1);
-    bool ok = SaveWindow(&broker, folder + QStringLiteral("/broker-dialog.png"));
+    bool ok = SaveWindowPicture(&broker, folder + QStringLiteral("/broker-dialog.png"));
 
     QuestionLook question(&broker);
     question.move(190, 265);
     question.show();
     question.activateWindow();
-    ok &= SaveWindow(&question, folder + QStringLiteral("/question-box.png"));
-    ok &= SaveWindow(&broker, folder + QStringLiteral("/broker-dialog-inactive.png"));
+    ok &= SaveWindowPicture(&question, folder + QStringLiteral("/question-box.png"));
+    ok &= SaveWindowPicture(&broker, folder + QStringLiteral("/broker-dialog-inactive.png"));
     return ok ? 0 : 1;
 }

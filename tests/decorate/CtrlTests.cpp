@@ -163,7 +163,9 @@ TEST_F(OlderJobList, SortByColumnThenColumnZeroKeepingItemData)
     Add("a", "Weekly", 2);
     Add("c", "Daily", 3);
     Add("a", "Daily", 4);
+    list.SetCurSel(2);  // the row with item data 3
     list.Sort(2, true);
+    EXPECT_EQ(list.GetItemData(list.GetCurSel()), 3u);  // the selection follows its row
     const std::vector<std::pair<QString, DWORD>> ascending = {{"a", 4}, {"b", 1}, {"c", 3}, {"a", 2}};
     for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(list.GetItemText(row, 0), ascending[row].first) << row;

@@ -63,6 +63,9 @@ TEST_F(SkinnedDialog, NinePiecesAtTheirPlaces)
     EXPECT_TRUE(SameBlock(shot, QPoint(w - 26 - 10, 0), Bitmap(10000)));
     EXPECT_EQ(shot.pixelColor(200, 150), QColor(Qt::white));  // the client area
     EXPECT_EQ(dialog.ClientRect().ToQRect(), QRect(10, 40, w - 20, h - 40 - 17));
+    QWidget child(&dialog);
+    dialog.PlaceControl(&child, 10, 35, 100, 20);
+    EXPECT_EQ(child.geometry(), QRect(20, 75, 100, 20));
 }
 
 TEST_F(SkinnedDialog, CaptionColourAndIconFollowActivation)

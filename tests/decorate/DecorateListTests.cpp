@@ -112,16 +112,16 @@ TEST_F(JobList, PinnedReturnValues)
     EXPECT_FALSE(list.SetItemTextColor(1, 2, 0x112233, 0x445566));
     EXPECT_FALSE(list.SetItemTextColor(-1, 2, 0, 0));
 
-    EXPECT_TRUE(list.SetItemImage(1, 2, 1, FALSE_));
-    EXPECT_TRUE(list.SetItemImage(1, 2, 1, FALSE_));
+    EXPECT_TRUE(list.SetItemImage(1, 2, 1, kFalse));
+    EXPECT_TRUE(list.SetItemImage(1, 2, 1, kFalse));
     EXPECT_EQ(list.GetItemImage(1, 2), 1);
     EXPECT_EQ(list.GetItemImage(1, 7), -1);
-    EXPECT_FALSE(list.SetItemImage(7, 1, 0, FALSE_));
+    EXPECT_FALSE(list.SetItemImage(7, 1, 0, kFalse));
 
     EXPECT_TRUE(list.SetItemData(2, 77));
     EXPECT_EQ(list.GetItemData(2), 77u);
     EXPECT_EQ(list.GetItemData(20), 0u);
-    EXPECT_TRUE(list.SetBold(2, 1, TRUE_));
+    EXPECT_TRUE(list.SetBold(2, 1, kTrue));
     EXPECT_TRUE(list.GetBold(2, 1));
     EXPECT_TRUE(list.GetEnabled(2));
     EXPECT_FALSE(list.GetEnabled(20));
@@ -182,7 +182,7 @@ TEST_F(JobList, CellColoursByPixels)
 TEST_F(JobList, ImageSixPixelsInThenTextOrCentredAlone)
 {
     list.SetItemText(2, 2, QStringLiteral("Interval"));
-    ASSERT_TRUE(list.SetItemImage(2, 2, 1, FALSE_));
+    ASSERT_TRUE(list.SetItemImage(2, 2, 1, kFalse));
     QImage shot = Shot();
     QRect cell = Cell(2, 2);
     const QImage icon = list.Skin().GetIcon(20005, 0).toImage().convertToFormat(QImage::Format_RGB32);
@@ -191,7 +191,7 @@ TEST_F(JobList, ImageSixPixelsInThenTextOrCentredAlone)
     // The text starts after the image (6 + 16), never under it.
     EXPECT_TRUE(HasColor(shot, QRect(cell.left() + 22, cell.top(), cell.width() - 22, cell.height()), QColor(0, 0, 0), 60));
 
-    ASSERT_TRUE(list.SetItemImage(2, 2, 0, TRUE_));
+    ASSERT_TRUE(list.SetItemImage(2, 2, 0, kTrue));
     shot = Shot();
     const QImage clock = list.Skin().GetIcon(20003, 0).toImage().convertToFormat(QImage::Format_RGB32);
     const int left = cell.left() + (cell.width() - 16) / 2;
@@ -249,7 +249,7 @@ TEST_F(JobList, DoubleAndRightClickReachTheMainWindowBeforeTheCallReturns)
 
 TEST_F(JobList, ClicksOnDisabledRowsAreDropped)
 {
-    ASSERT_TRUE(list.SetEnabled(3, FALSE_));
+    ASSERT_TRUE(list.SetEnabled(3, kFalse));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, Cell(3, 3).center());
     EXPECT_EQ(list.GetCurSel(), -1);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, Cell(1, 3).center());
@@ -261,9 +261,9 @@ TEST_F(JobList, RecordsAreCheckedAgainstTheRowNotTheColumnCount)
     // A column added after the rows: the old rows have no record for it.
     list.InsertColumn(5, QStringLiteral("Extra"));
     EXPECT_FALSE(list.SetItemTextColor(0, 5, 0x0000FF, 0xFFFFFF));
-    EXPECT_FALSE(list.SetItemImage(0, 5, 1, FALSE_));
+    EXPECT_FALSE(list.SetItemImage(0, 5, 1, kFalse));
     EXPECT_EQ(list.GetItemImage(0, 5), -1);
-    EXPECT_FALSE(list.SetBold(0, 5, TRUE_));
+    EXPECT_FALSE(list.SetBold(0, 5, kTrue));
     EXPECT_TRUE(list.SetItemText(0, 5, QStringLiteral("text only")));
     EXPECT_EQ(list.GetItemText(0, 5), QStringLiteral("text only"));
     list.resize(900, 300);
@@ -292,6 +292,29 @@ TEST_F(JobList, HeaderStripAndSeparatorsFromTheSkin)
     EXPECT_EQ(shot.pixelColor(border + 20, 1), QColor(0xF5, 0xF5, 0xF5));
     // The titles sit near the top, in black.
     EXPECT_TRUE(HasColor(shot, QRect(border + header->sectionSize(1) + 2, 4, header->sectionSize(2), 16), Qt::black, 60));
+}
+
+TEST_F(JobList, ColumnBordersDragOnlyWhileResizeIsEnabled)
+{
+    CMorvelHeader* header = list.GetHeaderCtrl();
+    auto drag = [&](int dx) {
+        const int border = header->sectionViewportPosition(3) + header->sectionSize(3) - 1;
+        const QPoint from(border, header->height() / 2);
+        SendMouse(header->viewport(), QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        SendMouse(header->viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(header->viewport(), QEvent::MouseMove, from + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+        SendMouse(header->viewport(), QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+    };
+    const int before = list.GetColumnWidth(3);
+    drag(-40);
+    EXPECT_EQ(list.GetColumnWidth(3), before - 40);
+    list.EnableResize(kFalse);
+    drag(-40);
+    EXPECT_EQ(list.GetColumnWidth(3), before - 40);
+    drag(-10000);  // never to nothing, even when enabled
+    list.EnableResize(kTrue);
+    drag(-10000);
+    EXPECT_GE(list.GetColumnWidth(3), 1);
 }
 
 TEST(EmptyList, NoticeTenPixelsBelowTheHeader)

@@ -1,4 +1,7 @@
 // The skin store's slots, helpers and module check, and the off-screen painter.
+// The ODBC headers come first on purpose: the controls' header must live beside their macros.
+#include <sql.h>
+
 #include "ControlsTestSupport.h"
 #include "MorvelDecorate.h"
 

@@ -1,0 +1,96 @@
+// Commands and parameters built by hand.
+#include "DriverFixture.h"
+
+namespace {
+
+using CommandTest = DriverTest;
+
+// Exposes the error text the classes keep without an accessor.
+class InspectedCommand : public CMorvelCommand {
+ public:
+  using CMorvelCommand::CMorvelCommand;
+  const QString& ErrorText() const { return lastErrorText_; }
+};
+
+TEST_F(CommandTest, ExecutesWithParametersAndCountsRecords) {
+  CreateItems(0);
+  auto database = OpenDatabase();
+  CMorvelCommand command(database.get(), "INSERT INTO items (id, name, amount, created) VALUES (?, ?, ?, ?)", ado::adCmdText);
+  ASSERT_TRUE(command.AddParameter("id", ado::adInteger, ado::adParamInput, 4, 40000L));
+  ASSERT_TRUE(command.AddParameter("name", ado::adVarChar, ado::adParamInput, 40, QString("Zoë")));
+  ASSERT_TRUE(command.AddParameter("amount", ado::adNumeric, ado::adParamInput, 0, 12.75, 14, 2));
+  ASSERT_TRUE(command.AddParameter("created", ado::adDBTimeStamp, ado::adParamInput, 0,
+                                   QDateTime(QDate(2018, 1, 27), QTime(13, 5, 9))));
+  ASSERT_TRUE(command.Execute(ado::adCmdText | ado::adExecuteNoRecords));
+  EXPECT_EQ(command.GetRecordsAffected(), 1);
+  EXPECT_EQ(command.GetType(), ado::adCmdText | ado::adExecuteNoRecords);
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 40000"), "Zoë");
+  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 40000"), "12.75");
+  EXPECT_EQ(Scalar("SELECT created FROM items WHERE id = 40000"), "2018-01-27 13:05:09");
+}
+
+TEST_F(CommandTest, AnIntParameterIsCarriedInTwoBytes) {
+  CreateItems(0);
+  auto database = OpenDatabase();
+  CMorvelCommand command(database.get(), "INSERT INTO items (id) VALUES (?)", ado::adCmdText);
+  ASSERT_TRUE(command.AddParameter("id", ado::adInteger, ado::adParamInput, 4, 40000));
+  ASSERT_TRUE(command.Execute());
+  EXPECT_EQ(Scalar("SELECT id FROM items"), "-25536");
+}
+
+TEST_F(CommandTest, ParameterObjectsAndRecordsetsFromCommands) {
+  CreateItems(5);
+  auto database = OpenDatabase();
+  CMorvelCommand command(database.get(), "SELECT id FROM items WHERE id >= ? ORDER BY id", ado::adCmdText);
+  CMorvelParameter lowest(ado::adInteger, 0, ado::adParamInput, "lowest");
+  ASSERT_TRUE(lowest.SetValue(4L));
+  ASSERT_TRUE(command.AddParameter(&lowest));
+  CMorvelRecordset recordset;
+  ASSERT_TRUE(recordset.Execute(&command));
+  EXPECT_EQ(recordset.GetRecordCount(), 2);
+  QString id;
+  ASSERT_TRUE(recordset.GetFieldValue(0, id, ""));
+  EXPECT_EQ(id, "4");
+
+  lowest.SetName("renamed");
+  EXPECT_EQ(lowest.GetName(), "renamed");
+  EXPECT_EQ(lowest.GetParameter()->Name(), "lowest");
+  long value = 0;
+  ASSERT_TRUE(lowest.GetValue(value));
+  EXPECT_EQ(value, 4);
+  QString text;
+  ASSERT_TRUE(lowest.GetValue(text, ""));
+  EXPECT_EQ(text, "4");
+}
+
+TEST_F(CommandTest, FailuresAreRecordedAsCommandErrors) {
+  auto database = OpenDatabase();
+  InspectedCommand command(database.get(), "DELETE FROM no_such_table", ado::adCmdText);
+  EXPECT_FALSE(command.Execute(-1));
+  EXPECT_TRUE(command.ErrorText().startsWith("CFerrantCommand Error\n\tCode = 80040e14\n\t")) << command.ErrorText().toStdString();
+  EXPECT_EQ(command.GetRecordsAffected(), 0);
+  EXPECT_THROW(CMorvelCommand(nullptr, "SELECT 1", ado::adCmdText), ado::ComError);
+  EXPECT_THROW(command.SetType(12345), ado::ComError);
+}
+
+TEST_F(CommandTest, ParameterValuesSizeThemselves) {
+  CMorvelParameter text(ado::adVarChar, 0, ado::adParamInput, "p");
+  ASSERT_TRUE(text.SetValue(QString()));
+  EXPECT_EQ(text.GetParameter()->Size(), 0);  // the empty text is a null
+  EXPECT_TRUE(text.GetParameter()->Value().IsNull());
+  ASSERT_TRUE(text.SetValue(QString("€uro")));
+  EXPECT_EQ(text.GetParameter()->Size(), 6);  // UTF-8 bytes, not UTF-16 units
+  CMorvelParameter number(ado::adInteger, 0, ado::adParamInput, "n");
+  ASSERT_TRUE(number.SetValue(70000));
+  int small = 0;
+  ASSERT_TRUE(number.GetValue(small));
+  EXPECT_EQ(small, 4464);
+  EXPECT_EQ(number.GetParameter()->Size(), 4);
+  CMorvelParameter flag(ado::adBoolean, 2, ado::adParamInput, "b");
+  ASSERT_TRUE(flag.SetValue(ado::Variant::FromBool(true)));
+  QString shown = "same";
+  EXPECT_FALSE(flag.GetValue(shown, ""));  // booleans have no parameter text
+  EXPECT_EQ(shown, "same");
+}
+
+}  // namespace

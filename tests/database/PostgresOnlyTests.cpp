@@ -1,0 +1,115 @@
+// What only the PostgreSQL driver offers or needs: output parameters, stored procedures, the
+// ADO keys it would otherwise ignore, passwords with separators, its own column types.
+#include "DriverFixture.h"
+
+#include "PgTestServer.h"
+
+#include <unistd.h>
+
+namespace {
+
+using PostgresTest = DriverTest;
+
+QString ServerOnlyConnectionString(const QString& database) {
+  auto server = *testenv::pgServer();
+  return QStringLiteral("DRIVER={PostgreSQL};Servername=%1;Port=%2;Database=%3;")
+      .arg(QString::fromStdString(server.host))
+      .arg(server.port)
+      .arg(database);
+}
+
+TEST_F(PostgresTest, OutputParameterIsCheckedAgainstTheSuccessText) {
+  Run("CREATE FUNCTION twice(a VARCHAR, INOUT b VARCHAR) AS $$ BEGIN b := (a::int * 2)::varchar; END $$ LANGUAGE plpgsql");
+  auto database = OpenDatabase();
+  struct Case {
+    const char* input;
+    bool succeeds;
+    const char* result;
+  } cases[] = {{"5", true, "Procedure out parameter @RESULT value 10"},
+               {"4", false, "Procedure out parameter @RESULT value 8"}};
+  for (const Case& c : cases) {
+    CPreparedParamArray params;
+    params.Add({"", c.input, "", "", ""});
+    params.Add({"@RESULT", "", "Y", "10", "0"});
+    QString result;
+    // The placeholder becomes the named marker ":FIELD2", which reaches the driver as "?".
+    EXPECT_EQ(database->ExecutePrepared("{call twice(?, @RESULT)}", params, result), c.succeeds) << c.input;
+    EXPECT_EQ(result, c.result);
+  }
+}
+
+TEST_F(PostgresTest, StoredProcedureModeReturnsItsRows) {
+  CreateItems(3);
+  Run("CREATE FUNCTION big_items() RETURNS SETOF items AS $$ SELECT * FROM items WHERE id > 1 $$ LANGUAGE sql");
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "big_items", 3)) << error.toStdString();
+  EXPECT_EQ(recordset.GetRecordCount(), 2);
+}
+
+TEST_F(PostgresTest, AdoKeysAndPasswordsWithSeparatorsConnect) {
+  const QString role = QStringLiteral("odd_role_%1").arg(getpid());
+  const QString password = QStringLiteral(" lead;semi}brace");
+  testenv::pgPsql(databaseName_.toStdString(),
+                  QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN PASSWORD ' lead;semi}brace'").arg(role).toStdString());
+  QString error;
+  CMorvelDatabase byArguments;
+  EXPECT_TRUE(byArguments.Open(&error, ServerOnlyConnectionString(databaseName_), role, password)) << error.toStdString();
+
+  // "User ID" alone is ignored by this driver: it must arrive as UID.
+  CMorvelDatabase byAdoKeys;
+  QString ado = QStringLiteral("Provider=MSDASQL;") + ServerOnlyConnectionString(databaseName_) +
+                QStringLiteral("User ID=%1;Password={ lead;semi}}brace};").arg(role);
+  EXPECT_TRUE(byAdoKeys.Open(&error, ado, "", "")) << error.toStdString();
+
+  CMorvelDatabase wrong;
+  EXPECT_FALSE(wrong.Open(&error, ServerOnlyConnectionString(databaseName_), role, " lead;semi"));
+  EXPECT_FALSE(error.contains("lead;semi"));
+  wrong.dump_com_error(ado::ComError(ado::kUnspecifiedError, "ODBC", "failed"));
+  EXPECT_FALSE(wrong.GetLastErrorString().contains("lead"));
+}
+
+TEST_F(PostgresTest, ItsOwnTypesHaveTexts) {
+  Run("CREATE TABLE own (g UUID, b BIGINT, f BOOLEAN, txt TEXT, n NUMERIC(30,10))");
+  Run("INSERT INTO own VALUES ('a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', -9000000000123, true, 'long text', "
+      "12345678901234567890.0123456789)");
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT * FROM own", 0)) << error.toStdString();
+  const std::pair<const char*, const char*> cases[] = {
+      {"g", "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"},
+      {"b", "-9000000000123"},
+      {"f", "1"},  // booleans arrive as text unless the data source says BoolsAsChar=0
+      {"txt", "long text"},
+      {"n", "12345678901234567890.0123456789"},
+  };
+  for (const auto& [column, expected] : cases) {
+    QString value;
+    EXPECT_TRUE(recordset.GetFieldValue(column, value, "")) << column;
+    EXPECT_EQ(value, expected) << column;
+  }
+  CMorvelFieldInfo info;
+  recordset.GetFieldInfo("g", &info);
+  EXPECT_EQ(info.type, ado::adGUID);
+  recordset.GetFieldInfo("n", &info);
+  EXPECT_EQ(info.type, ado::adNumeric);
+  recordset.GetFieldInfo("txt", &info);
+  EXPECT_EQ(info.type, ado::adLongVarChar);
+}
+
+TEST_F(PostgresTest, CatalogQueriesListTables) {
+  CreateItems(1);
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset(database.get());
+  ASSERT_TRUE(recordset.OpenSchema(ado::adSchemaTables, ",public,items")) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(recordset.GetRecordCount(), 1);
+  QString name;
+  ASSERT_TRUE(recordset.GetFieldValue("TABLE_NAME", name, ""));
+  EXPECT_EQ(name, "items");
+  ASSERT_TRUE(recordset.OpenSchema(ado::adSchemaColumns, ",public,items"));
+  EXPECT_EQ(recordset.GetRecordCount(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include "DBCatalog.h"
+
+#include "Glob.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+std::string TableTypeList(int typeFilter) {
+  switch (typeFilter) {
+    case 0: return "'TABLE'";
+    case 1: return "'VIEW'";
+    case 2: return "'TABLE','SYSTEM TABLE'";
+    case 3: return "'SYSTEM TABLE'";
+    case 4: return "'TABLE','VIEW'";
+    default: return "";
+  }
+}
+
+std::string EscapeSearchPattern(const std::string& name, const std::string& escape) {
+  if (escape.empty()) return name;
+  std::string pattern;
+  pattern.reserve(name.size() * 2);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '_' || name[i] == '%' || name.compare(i, escape.size(), escape) == 0) {
+      pattern += escape;
+    }
+    pattern += name[i];
+  }
+  return pattern;
+}
+
+std::int16_t CTypeForSQLType(std::int16_t sqlType) {
+  switch (sqlType) {
+    case SQL_CHAR:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_VARCHAR:
+    case SQL_BIGINT:
+    case SQL_LONGVARCHAR: return SQL_C_CHAR;
+    case SQL_INTEGER: return SQL_C_LONG;
+    case SQL_SMALLINT: return SQL_C_SHORT;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return SQL_C_DOUBLE;
+    case SQL_REAL: return SQL_C_FLOAT;
+    case SQL_DATE: return SQL_C_DATE;
+    case SQL_TIME: return SQL_C_TIME;
+    case SQL_TIMESTAMP: return SQL_C_TIMESTAMP;
+    case SQL_BIT: return SQL_C_BIT;
+    case SQL_TINYINT: return SQL_C_TINYINT;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return SQL_C_BINARY;
+    default: return SQL_C_DEFAULT;
+  }
+}
+
+std::string QualifiedObjectName(const std::string& owner, const std::string& name) {
+  if (TrimText(owner).empty()) return name;
+  return owner + "." + name;
+}
