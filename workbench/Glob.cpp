@@ -480,11 +480,23 @@ std::size_t CharacterCount(const std::string& text) {
   return count;
 }
 
+void AppendPadRight(std::string& out, std::string_view text, int width, char ch) {
+  if (width <= 0) return;
+  std::size_t chars = 0;
+  std::size_t end = 0;
+  for (; end < text.size(); ++end) {
+    if (isContinuationByte(text[end])) continue;
+    if (chars == std::size_t(width)) break;
+    ++chars;
+  }
+  out.append(text.data(), end);
+  out.append(std::size_t(width) - chars, ch);
+}
+
 std::string PadRight(const std::string& text, int width, char ch) {
-  if (width <= 0) return {};
-  std::size_t count = CharacterCount(text);
-  if (count >= std::size_t(width)) return text.substr(0, byteOffsetOfChar(text, std::size_t(width)));
-  return text + std::string(std::size_t(width) - count, ch);
+  std::string padded;
+  AppendPadRight(padded, text, width, ch);
+  return padded;
 }
 
 std::string PadLeft(const std::string& text, int width, char ch) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 
 // ---- Settings globals (filled by LoadSettingsGlobals, changed by the options dialog) ----
@@ -130,6 +131,8 @@ std::string GetTailField(const std::string& text);
 std::string StripBracketPrefixes(const std::string& text, int depth);
 // `text` followed by `ch` up to exactly `width` characters (a longer text is cut).
 std::string PadRight(const std::string& text, int width, char ch);
+// The same appended to `out`, for writers of long outputs.
+void AppendPadRight(std::string& out, std::string_view text, int width, char ch);
 // `ch` in front up to `width` characters; a longer text is returned whole.
 std::string PadLeft(const std::string& text, int width, char ch);
 // Number of characters (UTF-8 sequences) in `text`.

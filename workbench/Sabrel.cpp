@@ -1,38 +1,65 @@
-// The Sabrel program: settings, debug mode, the Qt host, and a login to an ODBC data source.
+// The Sabrel program. An auto-close run without the usage box is unattended: it runs the batch
+// tasks without a window (so it also works where no display is available) and its exit code says
+// whether every task succeeded. Otherwise the frame window starts and runs them from its timer.
+#include "About.h"
+#include "BatchRun.h"
+#include "CmdLineOpt.h"
 #include "Glob.h"
+#include "Main.h"
 #include "QtHost.h"
-#include "Todbc.h"
 
 #include <QApplication>
-#include <QString>
+#include <QCoreApplication>
 
-#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void NameApplication() {
+  QCoreApplication::setApplicationName("Sabrel");
+  QCoreApplication::setOrganizationName("Pellow");
+}
+
+int RunUnattended(int argc, char* argv[], const std::vector<std::string>& parameters,
+                  const TCmdLineOpt& options) {
+  QCoreApplication app(argc, argv);
+  NameApplication();
+  OpenSettingsKey();
+  LoadSettingsGlobals();
+  DebugMode = ScanStartupParameters(parameters).DebugMode;
+  if (DebugMode) OpenDebugLog();
+  const bool ok = RunBatchTasks(options);
+  CloseDebugLog();
+  CloseSettingsKey();
+  return ok ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  // The program path is never read as an option.
+  const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const TCmdLineOpt options = ParseCommandLine(parameters);
+  if (options.AutoClose && !options.ShowUsage)
+    return RunUnattended(argc, argv, parameters, options);
+
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Sabrel");
-  QApplication::setOrganizationName("Pellow");
+  NameApplication();
   QApplication::setApplicationDisplayName("Sabrel");
   QtHost host;
   SetHost(&host);
-
   OpenSettingsKey();
-  LoadSettingsGlobals();
-  for (int i = 0; i < argc; ++i)
-    if (QString(argv[i]).toUpper() == "-G" || QString(argv[i]).toUpper() == "/G") DebugMode = true;
-  if (DebugMode) OpenDebugLog();
-
-  int status = 0;
+  int exitCode = 0;
   {
-    TDereviDB db(nullptr, false);
-    if (db.Connected) {
-      ShowInfoMsg("Connected to " + db.DSN + " (" + db.GetDBMSName() + ")");
-    } else {
-      status = 1;
-    }
+    TMainForm frame(parameters);
+    TfrmAbout about(&frame);
+    frame.UpdateMenuItems();
+    if (!frame.CmdLineOpt().AutoClose) frame.show();
+    app.exec();
+    exitCode = frame.ExitCode();
   }
-  CloseDebugLog();
   CloseSettingsKey();
   SetHost(nullptr);
-  return status;
+  return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "Todbc.h"
 
 #include "Glob.h"
+#include "QryThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -94,6 +95,8 @@ TDereviDB::TDereviDB(const std::string& user, const std::string& password,
 }
 
 TDereviDB::~TDereviDB() {
+  // A script still running on this connection is cancelled and waited for first.
+  TQryThread::CancelAndWait(*this);
   if (OutputFile != 0) ::close(OutputFile);
   if (Connected) Disconnect();
   std::fill(PWD.begin(), PWD.end(), '\0');
@@ -347,16 +350,33 @@ std::string TDereviDB::Report(bool warning, SQLSMALLINT handleType, SQLHANDLE ha
   return pages.back();
 }
 
-void TDereviDB::OpenOutputFile(const std::string& fileName) {
-  if (OutputFile != 0) ::close(OutputFile);
-  OutputFile = 0;
-  if (TrimText(fileName).empty()) return;
+namespace {
+
+// The batch output file opened for appending; 0 when the name is blank or it cannot be opened.
+int OpenOutputHandle(const std::string& fileName) {
+  if (TrimText(fileName).empty()) return 0;
   int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  OutputFile = fd > 0 ? fd : 0;
+  return fd > 0 ? fd : 0;
 }
 
-void TDereviDB::WriteOutput(const std::string& text) {
-  if (OutputFile == 0) return;
+// A failed write is not reported.
+void WriteOutputLine(int handle, const std::string& text) {
+  if (handle == 0) return;
   std::string line = text + "\r\n";
-  [[maybe_unused]] ssize_t ignored = ::write(OutputFile, line.data(), line.size());
+  [[maybe_unused]] ssize_t ignored = ::write(handle, line.data(), line.size());
 }
+
+}  // namespace
+
+void AppendOutputLine(const std::string& fileName, const std::string& text) {
+  const int handle = OpenOutputHandle(fileName);
+  WriteOutputLine(handle, text);
+  if (handle != 0) ::close(handle);
+}
+
+void TDereviDB::OpenOutputFile(const std::string& fileName) {
+  if (OutputFile != 0) ::close(OutputFile);
+  OutputFile = OpenOutputHandle(fileName);
+}
+
+void TDereviDB::WriteOutput(const std::string& text) { WriteOutputLine(OutputFile, text); }

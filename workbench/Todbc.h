@@ -7,6 +7,8 @@
 #include "Host.h"
 #include "OdbcHandle.h"
 
+#include <QDateTime>
+
 #include <atomic>
 #include <cstdint>
 #include <set>
@@ -28,6 +30,24 @@ struct TDBError {
 
 // Force level of ReportError/ReportWarning that shows the box even on a quiet connection.
 inline constexpr int kForceBox = 2;
+
+class TResultPages;
+
+// The cells of a string grid that a synchronous browse fills (the catalog page's data grid).
+class TStringGridTarget {
+ public:
+  virtual ~TStringGridTarget() = default;
+  // Every cell emptied.
+  virtual void Clear() = 0;
+  virtual void SetSize(int columns, int rows) = 0;
+  virtual void AddRow() = 0;
+  virtual void SetCell(int column, int row, const std::string& text) = 0;
+  virtual void SetColumnPixels(int column, int pixels) = 0;
+};
+
+// Appends `text` and CR LF to the batch output file `fileName` (nothing when the name is blank);
+// for failures that happen before a batch connection exists.
+void AppendOutputLine(const std::string& fileName, const std::string& text);
 
 class TDereviDB {
  public:
@@ -130,6 +150,36 @@ class TDereviDB {
   // The C type a column of `sqlType` is bound with.
   static std::int16_t GetCType(std::int16_t sqlType);
 
+  // ---- Statement execution (TodbcExecute.cpp) ----
+  // Starts the query thread on this connection (grid mode when `pages` is given); returns at once.
+  void RunQuery(const std::string& script, TResultPages* pages);
+  // From the GUI thread while a script runs: cancels the running call and sets Cancelled.
+  void Cancel();
+  bool ExecDerevi(const std::string& sql);
+  // On `statement`, or on hStmt when it is null.
+  bool Prepare(const std::string& sql, SQLHSTMT statement = SQL_NULL_HSTMT);
+  int NumResultCols();
+  void GetColumnName(int column, SQLLEN& displaySize, std::string& name);
+  void GetColumnNameAndType(int column, SQLLEN& displaySize, std::string& name, SQLLEN& type);
+  bool Fetch();
+  // The value as text read through a buffer of `bufferSize` bytes; "Error" when the read failed.
+  std::string GetData(int column, std::size_t bufferSize);
+  bool GetDateTime(int column, QDateTime& dateTime);
+  void CloseQuery();
+  void CloseCursor();
+  // The catalog page's data browse: -1 when the statement fails, else the rows placed.
+  int QueryToGrid(const std::string& sql, TStringGridTarget& grid, int maxRows);
+  // Runs `sql` and writes every result it returns as text into the output file; false when a
+  // failure was written there instead.
+  bool ExecuteToFile(const std::string& sql);
+  static void DateTimeToTimestamp(const QDateTime& dateTime, SQL_TIMESTAMP_STRUCT& stamp);
+  static QDateTime TimestampToDateTime(const SQL_TIMESTAMP_STRUCT& stamp);
+
+  // Logs `logLine`, reports the diagnostics of `handle` and writes them to the debug log and the
+  // output file: the one way a failed call of a batch connection is recorded.
+  void RecordFailure(const std::string& logLine, SQLRETURN rc, SQLSMALLINT handleType,
+                     SQLHANDLE handle);
+
   // ---- data (public: other units read them) ----
   std::uint16_t IdentifierCase = 0;
   bool AutoCommit = true;
@@ -162,10 +212,6 @@ class TDereviDB {
   void SetCredentials(const std::string& user, const std::string& password,
                       const std::string& dataSource);
   bool AskLogin();
-  // Logs `logLine`, reports the diagnostics of `handle` and writes them to the debug log and the
-  // output file: the one way a failed call of the connect sequence is recorded.
-  void RecordFailure(const std::string& logLine, SQLRETURN rc, SQLSMALLINT handleType,
-                     SQLHANDLE handle);
   void ReadDriverInformation();
   std::string Report(bool warning, SQLSMALLINT handleType, SQLHANDLE handle, int force);
   std::string GetInfoText(SQLUSMALLINT infoType, SQLSMALLINT bufferSize);

@@ -1,0 +1,111 @@
+// Batch runs on the PostgreSQL driver: a script of several statements is one call, and every
+// result it returns is written, byte for byte.
+#include "BatchTestSupport.h"
+#include "OdbcTestEnv.h"
+#include "PgTestServer.h"
+#include "Todbc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using batchtest::ReadFile;
+using batchtest::RunSabrel;
+using batchtest::WriteFile;
+
+class PostgresBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_PG();
+    server = *testenv::pgServer();
+    database = testenv::createPgDatabase("batch");
+    dsn = database;
+    testenv::addPgDsn(dsn, database);
+    output = testenv::newTempPath(".txt");
+    testenv::pgPsql(database,
+                    "CREATE TABLE people (id INTEGER, name VARCHAR(10), note TEXT);"
+                    "INSERT INTO people VALUES (1, 'Ada', 'first'), (2, NULL, NULL), "
+                    "(3, 'Grace', '')");
+  }
+
+  std::string Script(const std::string& text) {
+    std::string path = testenv::newTempPath(".sql");
+    WriteFile(path, text);
+    return path;
+  }
+  std::vector<std::string> Login() {
+    return {"-d" + dsn, "-u" + server.user, "-p" + server.password};
+  }
+
+  testenv::PgServer server;
+  std::string database;
+  std::string dsn;
+  std::string output;
+};
+
+TEST_F(PostgresBatch, EveryResultOfTheScriptIsWritten) {
+  const std::string script = Script(
+      "SELECT id, name FROM people ORDER BY id;\n"
+      "UPDATE people SET name = 'Z' WHERE id = 2;\n"
+      "UPDATE people SET name = 'Z' WHERE id = 99;\n"
+      "CREATE TABLE other (a INTEGER);\n"
+      "SELECT count(*) AS n, CAST(max(name) AS VARCHAR(10)) AS top FROM people;\n");
+  std::vector<std::string> parameters = Login();
+  parameters.insert(parameters.end(), {"-q" + script, "-o" + output, "-a"});
+  EXPECT_EQ(RunSabrel(parameters), 0);
+  // INTEGER: display size 11; VARCHAR(10): 10; count(*) is a BIGINT of display size 20.
+  EXPECT_EQ(ReadFile(output),
+            "id          name       \r\n"
+            "----------- ---------- \r\n"
+            "1           Ada        \r\n"
+            "2           NULL       \r\n"
+            "3           Grace      \r\n"
+            " \r\n3 Row(s) affected \r\n \r\n"
+            "1 Row(s) affected \r\n"
+            "This command did not return data, and it did not return any rows\r\n"
+            "This command did not return data, and it did not return any rows\r\n"
+            "n                    top        \r\n"
+            "-------------------- ---------- \r\n"
+            "3                    Z          \r\n"
+            " \r\n1 Row(s) affected \r\n \r\n");
+}
+
+TEST_F(PostgresBatch, LongValuesAreCutAtTheBuffer) {
+  testenv::pgPsql(database, "UPDATE people SET note = repeat('y', 600) WHERE id = 1;"
+                            "UPDATE people SET note = repeat('é', 300) WHERE id = 2");
+  TDereviDB db(server.user, server.password, dsn, output);
+  ASSERT_TRUE(db.Connected);
+  EXPECT_TRUE(db.ExecuteToFile("SELECT note FROM people WHERE id < 3 ORDER BY id"));
+  std::string accents;
+  for (int i = 0; i < 255; ++i) accents += "\xC3\xA9";
+  // TEXT has a display size of 8190, capped at 512.
+  EXPECT_EQ(ReadFile(output), "note" + std::string(508, ' ') + " \r\n" + std::string(512, '-') +
+                                  " \r\n" + std::string(511, 'y') + "  \r\n" + accents +
+                                  std::string(512 - 255, ' ') + " \r\n" +
+                                  " \r\n2 Row(s) affected \r\n \r\n");
+}
+
+TEST_F(PostgresBatch, AFailingStatementIsReportedInTheOutputFile) {
+  const std::string script = Script("SELECT 1 AS a;\nSELECT * FROM nosuch;\n");
+  std::vector<std::string> parameters = Login();
+  parameters.insert(parameters.end(), {"-q" + script, "-o" + output, "-a"});
+  EXPECT_EQ(RunSabrel(parameters), 1);
+  EXPECT_EQ(ReadFile(output),
+            "SQL Error State:42P01, Native Error Code: 1, ODBC Error: ERROR: relation \"nosuch\" "
+            "does not exist;\nError while executing the query\r\n");
+}
+
+TEST_F(PostgresBatch, AWrongPasswordIsReportedInTheOutputFile) {
+  const std::string script = Script("SELECT 1");
+  EXPECT_EQ(RunSabrel({"-d" + dsn, "-u" + server.user, "-pwrong", "-q" + script, "-o" + output,
+                       "-a"}),
+            1);
+  const std::string written = ReadFile(output);
+  EXPECT_EQ(written.rfind("SQL Error State:08001, Native Error Code: ", 0), 0u) << written;
+  EXPECT_NE(written.find("password authentication failed"), std::string::npos) << written;
+  EXPECT_EQ(written.find("wrong"), std::string::npos) << "the password must not be written";
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// Batch runs on the SQLite3 driver: the output file byte for byte, through the connection and
+// through the program run as a user runs it.
+#include "BatchRun.h"
+#include "BatchTestSupport.h"
+#include "OdbcTestEnv.h"
+#include "Todbc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using batchtest::ReadFile;
+using batchtest::RunSabrel;
+using batchtest::WriteFile;
+
+// A data source of its own with a small table: three people, one without name or note, one note
+// longer than the batch output's value buffer.
+class SqliteBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dsn = "batch" + std::to_string(++counter);
+    testenv::addSqliteDsn(dsn, testenv::newTempPath(".db"));
+    output = testenv::newTempPath(".txt");
+    TDereviDB db("u", "", dsn, "");
+    ASSERT_TRUE(db.Connected);
+    for (const char* sql :
+         {"CREATE TABLE people (id INTEGER, name VARCHAR(10), note TEXT)",
+          "INSERT INTO people VALUES (1, 'Ada', 'first')", "INSERT INTO people VALUES (2, NULL, NULL)",
+          "INSERT INTO people VALUES (3, 'Grace', '')"})
+      ASSERT_TRUE(db.ExecDerevi(sql)) << sql;
+  }
+
+  std::string Script(const std::string& text) {
+    std::string path = testenv::newTempPath(".sql");
+    WriteFile(path, text);
+    return path;
+  }
+
+  static inline int counter = 0;
+  std::string dsn;
+  std::string output;
+};
+
+TEST_F(SqliteBatch, ResultRowCountsAndNullsAreWrittenAsText) {
+  {
+    TDereviDB db("u", "", dsn, output);
+    ASSERT_TRUE(db.Connected);
+    EXPECT_TRUE(db.ExecuteToFile("SELECT id, name, note FROM people ORDER BY id"));
+    EXPECT_TRUE(db.ExecuteToFile("UPDATE people SET name = 'X' WHERE id < 3"));
+    EXPECT_TRUE(db.ExecuteToFile("UPDATE people SET name = 'X' WHERE id > 10"));
+    EXPECT_TRUE(db.ExecuteToFile("CREATE TABLE other (a INTEGER)"));
+    EXPECT_TRUE(db.ExecuteToFile("SELECT id FROM people WHERE id > 10"));
+  }
+  // id: display size 10; name: 10; note: TEXT, display size capped at 512.
+  const std::string note = std::string("note") + std::string(508, ' ');
+  const std::string expected =
+      "id         name       " + note + " \r\n" +
+      "---------- ---------- " + std::string(512, '-') + " \r\n" +
+      "1          Ada        " + "first" + std::string(507, ' ') + " \r\n" +
+      "2          NULL       " + "NULL" + std::string(508, ' ') + " \r\n" +
+      "3          Grace      " + "NULL" + std::string(508, ' ') + " \r\n" +
+      " \r\n3 Row(s) affected \r\n \r\n"
+      "2 Row(s) affected \r\n"
+      "This command did not return data, and it did not return any rows\r\n"
+      "This command did not return data, and it did not return any rows\r\n"
+      "id         \r\n"
+      "---------- \r\n"
+      " \r\n0 Row(s) affected \r\n \r\n";
+  EXPECT_EQ(ReadFile(output), expected);
+}
+
+TEST_F(SqliteBatch, LongValuesAreCutAtTheBufferWithoutSplittingACharacter) {
+  {
+    TDereviDB db("u", "", dsn, "");
+    ASSERT_TRUE(db.ExecDerevi("UPDATE people SET note = '" + std::string(600, 'y') + "' WHERE id = 1"));
+    std::string accents;
+    for (int i = 0; i < 300; ++i) accents += "\xC3\xA9";  // é
+    ASSERT_TRUE(db.ExecDerevi("UPDATE people SET note = '" + accents + "' WHERE id = 2"));
+  }
+  TDereviDB db("u", "", dsn, output);
+  EXPECT_TRUE(db.ExecuteToFile("SELECT note FROM people WHERE id < 3 ORDER BY id"));
+  std::string accents;
+  for (int i = 0; i < 255; ++i) accents += "\xC3\xA9";  // 510 of the 511 bytes: whole characters
+  const std::string expected = "note" + std::string(508, ' ') + " \r\n" + std::string(512, '-') +
+                               " \r\n" + std::string(511, 'y') + "  \r\n" + accents +
+                               std::string(512 - 255, ' ') + " \r\n" +
+                               " \r\n2 Row(s) affected \r\n \r\n";
+  EXPECT_EQ(ReadFile(output), expected);
+}
+
+TEST_F(SqliteBatch, FailuresGoIntoTheOutputFile) {
+  TDereviDB db("u", "", dsn, output);
+  EXPECT_FALSE(db.ExecuteToFile("SELECT * FROM nosuch"));
+  // The driver takes one statement per call and refuses a script of several.
+  EXPECT_FALSE(db.ExecuteToFile("SELECT 1; SELECT 2"));
+  EXPECT_EQ(ReadFile(output),
+            "SQL Error State:S1000, Native Error Code: 1, ODBC Error: [SQLite]no such table: "
+            "nosuch (1)\r\n"
+            "SQL Error State:S1000, Native Error Code: FFFFFFFF, ODBC Error: [SQLite]only one SQL "
+            "statement allowed\r\n");
+}
+
+TEST_F(SqliteBatch, ProgramRunsTheScriptUnattendedAndAppends) {
+  const std::string script = Script("SELECT id, name\r\nFROM people\r\nWHERE id <> 2\r\nORDER BY id\r\n");
+  WriteFile(output, "before\r\n");
+  EXPECT_EQ(RunSabrel({"-d" + dsn, "-uadmin", "-q" + script, "-o" + output, "-a"}), 0);
+  EXPECT_EQ(ReadFile(output),
+            "before\r\n"
+            "id         name       \r\n"
+            "---------- ---------- \r\n"
+            "1          Ada        \r\n"
+            "3          Grace      \r\n"
+            " \r\n2 Row(s) affected \r\n \r\n");
+}
+
+TEST_F(SqliteBatch, ProgramReportsEachFailureAndEndsWithAnErrorCode) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parameters;
+    std::string output;
+  };
+  const std::string bad = Script("SELECT * FROM nowhere");
+  const std::string good = Script("SELECT 1");
+  const std::vector<Case> cases = {
+      {"statement fails", {"-d" + dsn, "-uadmin", "-q" + bad},
+       "SQL Error State:S1000, Native Error Code: 1, ODBC Error: [SQLite]no such table: nowhere "
+       "(1)\r\n"},
+      {"script file missing", {"-d" + dsn, "-uadmin", "-q" + testenv::newTempPath(".sql")},
+       "Query file was not found.\r\n"},
+      {"data source missing", {"-dNoSuchSource", "-uadmin", "-q" + good},
+       "SQL Error State:IM002, Native Error Code: 0, ODBC Error: [unixODBC][Driver Manager]Data "
+       "source name not found and no default driver specified\r\n"},
+      {"export template missing", {"-x" + testenv::newTempPath(".sxt")},
+       "Sabrel export template file not found\r\n"},
+      {"HTML template missing", {"-h" + testenv::newTempPath(".het")},
+       "HTML export template file not found\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = testenv::newTempPath(".txt");
+    std::vector<std::string> parameters = c.parameters;
+    parameters.push_back("-o" + out);
+    parameters.push_back("-a");
+    EXPECT_EQ(RunSabrel(parameters), 1);
+    EXPECT_EQ(ReadFile(out), c.output);
+  }
+}
+
+TEST_F(SqliteBatch, ProgramWithoutUserRunsNoScript) {
+  const std::string script = Script("SELECT 1");
+  EXPECT_EQ(RunSabrel({"-d" + dsn, "-q" + script, "-o" + output, "-a"}), 0);
+  EXPECT_EQ(ReadFile(output), "");
+}
+
+}  // namespace

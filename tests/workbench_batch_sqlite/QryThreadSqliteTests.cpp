@@ -1,0 +1,143 @@
+// The query thread on the SQLite3 driver: text lines, grids, errors and settings, handed to a
+// real QObject window on the GUI thread.
+#include "BatchTestSupport.h"
+#include "Glob.h"
+#include "OdbcTestEnv.h"
+#include "QryThread.h"
+#include "Todbc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using batchtest::TRecordingWindow;
+using Lines = std::vector<std::string>;
+
+class SqliteQueryThread : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QueryTerminator = ";";
+    TermOnNewLine = false;
+    TermIsCaseSensitive = true;
+    RightAlignNums = false;
+    ShowWarnings = true;
+    dsn = "thread" + std::to_string(++counter);
+    testenv::addSqliteDsn(dsn, testenv::newTempPath(".db"));
+    db = std::make_unique<TDereviDB>(&window, "u", "", dsn, true);
+    ASSERT_TRUE(db->Connected);
+    window.db = db.get();
+    ASSERT_TRUE(window.Run(*db,
+                           "CREATE TABLE people (id INTEGER, name VARCHAR(10));"
+                           "INSERT INTO people VALUES (1, 'Ada');"
+                           "INSERT INTO people VALUES (2, NULL);"
+                           "INSERT INTO people VALUES (12345678901, 'Grace')",
+                           false));
+    window.events.clear();
+    window.lines.clear();
+  }
+  void TearDown() override { db.reset(); }
+
+  static inline int counter = 0;
+  TRecordingWindow window;
+  std::string dsn;
+  std::unique_ptr<TDereviDB> db;
+};
+
+TEST_F(SqliteQueryThread, TextModeWritesEveryStatementsResult) {
+  ASSERT_TRUE(window.Run(*db,
+                         "SELECT id, name FROM people ORDER BY id;\n"
+                         "UPDATE people SET name = 'Q' WHERE id = 1;\n"
+                         "SELECT * FROM nosuch;\n"
+                         "CREATE TABLE empty (a INTEGER);\n"
+                         "SELECT name FROM people WHERE id = 1",
+                         false));
+  EXPECT_TRUE(window.onGuiThread);
+  // A value wider than its column is cut in text mode unless the column is right-aligned.
+  const Lines expected = {
+      "id         name       ", "---------- ---------- ", "1          Ada        ",
+      "2          NULL       ", "1234567890 Grace      ", " ", "3 Row(s) affected ", " ",
+      " ", "1 Row(s) affected ",
+      "This command did not return data, and it did not return any rows",
+      "name       ", "---------- ", "Q          ", " ", "1 Row(s) affected ", " "};
+  EXPECT_EQ(window.lines, expected);
+  EXPECT_EQ(window.events.front(), "started");
+  EXPECT_EQ(window.events.back(), "finished");
+  // The failing statement reached the window as an error it could read while the worker waited,
+  // between the update's lines and the next statement's.
+  auto error = std::find(window.events.begin(), window.events.end(),
+                         "error:S1000:[SQLite]no such table: nosuch (1)");
+  ASSERT_NE(error, window.events.end());
+  EXPECT_EQ(*(error - 1), "line:1 Row(s) affected ");
+  EXPECT_EQ(*(error + 1), "line:This command did not return data, and it did not return any rows");
+}
+
+TEST_F(SqliteQueryThread, RightAlignedNumbersAreNeverCut) {
+  RightAlignNums = true;
+  ASSERT_TRUE(window.Run(*db, "SELECT id, name FROM people ORDER BY id", false));
+  const Lines expected = {"id         name       ", "---------- ---------- ",
+                          "         1 Ada        ", "         2 NULL       ",
+                          "12345678901 Grace      ", " ", "3 Row(s) affected ", " "};
+  EXPECT_EQ(window.lines, expected);
+}
+
+TEST_F(SqliteQueryThread, LineModeCutsOnlyAtTerminatorLines) {
+  TermOnNewLine = true;
+  TermIsCaseSensitive = false;
+  QueryTerminator = "GO";
+  ASSERT_TRUE(window.Run(*db, "SELECT 'a GO b' AS t\n  go  \nSELECT 2 AS n\n", false));
+  // The driver gives a text literal a display size of 255.
+  const Lines expected = {"t" + std::string(255, ' '), std::string(255, '-') + " ",
+                          "a GO b" + std::string(250, ' '), " ", "1 Row(s) affected ", " ",
+                          "n          ", "---------- ", "2          ", " ",
+                          "1 Row(s) affected ", " "};
+  EXPECT_EQ(window.lines, expected);
+}
+
+TEST_F(SqliteQueryThread, TerminatorChangedDuringARunAppliesToTheNextRun) {
+  // The run copies the settings it starts with; the window may change them meanwhile.
+  db->RunQuery("SELECT 1 AS a;SELECT 2 AS b", nullptr);
+  QueryTerminator = "#";
+  ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return !TQryThread::IsRunning(*db); }, 30));
+  EXPECT_EQ(std::count(window.lines.begin(), window.lines.end(), "1 Row(s) affected "), 2);
+}
+
+TEST_F(SqliteQueryThread, GridModeHandsHeadingsAndRowsToTheWindow) {
+  ASSERT_TRUE(window.Run(*db,
+                         "SELECT id, name FROM people ORDER BY id;"
+                         "SELECT name AS a_rather_long_column_name_over_35_chars FROM people "
+                         "WHERE id = 2",
+                         true));
+  EXPECT_TRUE(window.onGuiThread);
+  ASSERT_EQ(window.grids.size(), 2u);
+  const batchtest::Grid& first = window.grids[0];
+  EXPECT_EQ(first.tag, 1);
+  EXPECT_EQ(first.headings, (Lines{"id", "name"}));
+  EXPECT_EQ(first.pixels, (std::vector<int>{100, 100}));
+  EXPECT_EQ(first.rows, (std::vector<Lines>{{"1", "Ada"}, {"2", ""}, {"12345678901", "Grace"}}));
+  EXPECT_EQ(first.addedRows, 4);  // one per fetch, also the one that finds no row
+  const batchtest::Grid& second = window.grids[1];
+  EXPECT_EQ(second.pixels, (std::vector<int>{350}));
+  EXPECT_EQ(second.rows, (std::vector<Lines>{{""}}));
+  EXPECT_EQ(window.lines, (Lines{"3 Row(s) affected ", "1 Row(s) affected "}));
+  // Each grid is announced after its headings exist.
+  auto grid = std::find(window.events.begin(), window.events.end(), "grid:1");
+  ASSERT_NE(grid, window.events.end());
+  EXPECT_EQ(*(grid + 1), "ready");
+}
+
+TEST_F(SqliteQueryThread, GridCellsTakeLongValuesInPieces) {
+  ASSERT_TRUE(window.Run(*db,
+                         "CREATE TABLE big (t TEXT);"
+                         "INSERT INTO big VALUES (substr(hex(zeroblob(50000)), 1, 100000))",
+                         false));
+  ASSERT_TRUE(window.Run(*db, "SELECT t FROM big", true));
+  ASSERT_EQ(window.grids.size(), 1u);
+  ASSERT_EQ(window.grids[0].rows.size(), 1u);
+  // Pieces of 4095 characters up to the first boundary past 32766 characters.
+  EXPECT_EQ(window.grids[0].rows[0][0], std::string(4095 * 9, '0'));
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// Test pieces for the batch run and the query thread: files, the Sabrel program run whole, and a
+// query-window stand-in that records what a script run hands to the GUI thread.
+#include "Host.h"
+#include "QryThread.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class TDereviDB;
+
+namespace batchtest {
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& text);
+
+// Runs the built Sabrel program with `parameters` (no program path) and returns its exit code.
+int RunSabrel(const std::vector<std::string>& parameters);
+
+// Isolated settings and desktop folders, the offscreen platform, a QApplication and the Qt host;
+// then runs every test.
+int RunQtTests(int argc, char** argv);
+
+// Opens a quiet batch-free connection with the window as owner (as a query window does).
+struct Grid {
+  int tag = 0;
+  std::vector<std::string> headings;
+  std::vector<int> pixels;
+  std::vector<std::vector<std::string>> rows;  // rows with cells, in order
+  int addedRows = 0;                           // AddResultGridRow calls, with and without cells
+};
+
+// A real QObject living on the GUI thread, standing in for the query window.
+class TRecordingWindow final : public QObject, public MessageReceiver, public TResultPages {
+ public:
+  std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
+  int AddResultGrid(const std::vector<std::string>& headings,
+                    const std::vector<int>& pixels) override;
+  void AddResultGridRow(int tag, const std::vector<std::string>* cells, long rowNumber) override;
+
+  // Starts `script` on `db` and serves the hand-overs until the run has finished (false when it
+  // did not finish within `seconds`).
+  bool Run(TDereviDB& db, const std::string& script, bool grid, int seconds = 60);
+  // Serves the GUI thread until `done` or `seconds` have passed.
+  static bool ServeUntil(const std::function<bool()>& done, int seconds);
+
+  TDereviDB* db = nullptr;
+  // What arrived, in order: "started", "finished", "ready", "line:<text>",
+  // "error:<state>:<message>", "warning:<message>", "grid:<tag>".
+  std::vector<std::string> events;
+  std::vector<std::string> lines;
+  std::vector<Grid> grids;
+  std::atomic<bool> started{false};
+  std::atomic<bool> finished{false};
+  // Every call came on the GUI thread.
+  bool onGuiThread = true;
+
+ private:
+  void Note(const std::string& event);
+};
+
+}  // namespace batchtest

@@ -1,0 +1,77 @@
+#include "CmdLineOpt.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+bool IsOptionParameter(const std::string& parameter) {
+  if (parameter.empty()) return false;
+  if (parameter[0] == '-') return true;
+  if (parameter[0] != '/') return false;
+  std::error_code error;
+  return !std::filesystem::exists(parameter, error);
+}
+
+TStartupParameters ScanStartupParameters(const std::vector<std::string>& parameters) {
+  TStartupParameters result;
+  for (const std::string& parameter : parameters) {
+    const bool option = IsOptionParameter(parameter);
+    if (option && AsciiLower(parameter) == std::string{parameter[0], 'g'}) {
+      result.DebugMode = true;
+      continue;
+    }
+    result.StartupFile = option ? std::string{} : parameter;
+  }
+  return result;
+}
+
+TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters) {
+  TCmdLineOpt options;
+  for (const std::string& parameter : parameters) {
+    if (parameter.size() < 2 || !IsOptionParameter(parameter)) continue;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(parameter[1])));
+    const std::string value = parameter.substr(2);
+    switch (letter) {
+      case 'd': options.DSN = value; break;
+      case 'u': options.UID = value; break;
+      case 'p': options.PWD = value; break;
+      case 'a': options.AutoClose = true; break;
+      case 'o': options.OutputFile = value; break;
+      case 'x': options.ExportTemplate = value; break;
+      case 'h': options.HTMLTemplate = value; break;
+      case 'q': options.QueryFile = value; break;
+      case '?': options.ShowUsage = true; break;
+      default: break;
+    }
+  }
+  return options;
+}
+
+std::string UsageText() {
+  return "Usage: Sabrel <fileName> | <Option:Value>\n"
+         "Options: \n"
+         "\t[-g debug mode]\n"
+         "\t[-d ODBC DSN Name]\n"
+         "\t[-u User name]\n"
+         "\t[-p User password]\n"
+         "\t[-q File name that hold SQL query script]\n"
+         "\t[-a Auto close after task completion]\n"
+         "\t[-o Output file name]\n"
+         "\t[-x Export template file (Must exist)]\n"
+         "\n"
+         "Example:\n"
+         "Sabrel \"-dMy DSN Name\" -uAdmin -ppassword -qMyQuery.sql -s\n"
+         "\n"
+         "Important:\n"
+         "There should not be any <space> between the option and its value and if a value contains a "
+         "space, it must be enclosed in quotes.";
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The workbench's command line: the batch options, the debug switch and the file queued for the
+// first query window. Parameters are those after the program path (the path itself is never read
+// as an option: on Linux it starts with "/").
+#include <string>
+#include <vector>
+
+struct TCmdLineOpt {
+  std::string DSN;             // -d
+  std::string PWD;             // -p
+  std::string UID;             // -u
+  std::string QueryFile;       // -q
+  std::string OutputFile;      // -o
+  std::string ExportTemplate;  // -x
+  std::string HTMLTemplate;    // -h
+  bool AutoClose = false;      // -a
+  bool ShowUsage = false;      // -?
+};
+
+// "-" always starts an option; "/" starts one only when the parameter names no existing file or
+// folder, since every absolute path starts with it too.
+bool IsOptionParameter(const std::string& parameter);
+
+// The debug switch and the start-up file: the last parameter that is not the debug switch decides
+// the file, which stays queued only when no option follows it.
+struct TStartupParameters {
+  bool DebugMode = false;
+  std::string StartupFile;
+};
+TStartupParameters ScanStartupParameters(const std::vector<std::string>& parameters);
+
+// Each option is its first two characters (letter in either case, "-" or "/"), its value the
+// rest of the parameter; a later occurrence overwrites an earlier one; other parameters are ignored.
+TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters);
+
+// The text of the usage box (lines separated by LF).
+std::string UsageText();

@@ -1,0 +1,404 @@
+#include "Main.h"
+
+#include "About.h"
+#include "BatchRun.h"
+#include "PConfig.h"
+#include "Glob.h"
+#include "QryThread.h"
+#include "SyntaxStyles.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+TMainForm::QueryWindowFactory queryWindowFactory;
+
+constexpr int kStartTimerMs = 500;
+
+QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+std::string str(const QString& text) { return text.toUtf8().toStdString(); }
+
+// A menu caption shows a file path literally.
+QString MenuCaptionForPath(const std::string& path) { return qs(path).replace('&', "&&"); }
+
+int SettingInt(const char* name) {
+  bool ok = false;
+  const int value = QString::fromStdString(ReadSetting(name, "0")).toInt(&ok);
+  return ok ? value : 0;
+}
+
+}  // namespace
+
+void TMainForm::SetQueryWindowFactory(QueryWindowFactory factory) {
+  queryWindowFactory = std::move(factory);
+}
+
+TMainForm::TMainForm(const std::vector<std::string>& parameters, QWidget* parent)
+    : QMainWindow(parent), parameters_(parameters) {
+  setWindowTitle("Sabrel");
+  mdiArea_ = new QMdiArea(this);
+  // The client area behind the query windows is the stock grey.
+  mdiArea_->setBackground(QBrush(QColor(128, 128, 128)));
+  setCentralWidget(mdiArea_);
+  statusBar()->showMessage(QString());
+  tmrMain = new QTimer(this);
+  tmrMain->setInterval(kStartTimerMs);
+  tmrMain->setSingleShot(true);
+  connect(tmrMain, &QTimer::timeout, this, &TMainForm::tmrMainTimer);
+  BuildMenus();
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
+  FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+std::intptr_t TMainForm::HandleMessage(int, std::intptr_t, std::intptr_t) { return 0; }
+
+// ---------------------------------------------------------------- start-up
+
+void TMainForm::FormCreate() {
+  DebugMode = false;
+  LoadSettingsGlobals();
+  const TStartupParameters startup = ScanStartupParameters(parameters_);
+  StartupFile = startup.StartupFile;
+  DebugMode = startup.DebugMode;
+  if (DebugMode) {
+    OpenDebugLog();
+    setWindowTitle(windowTitle() + "; DEBUG MODE");
+  }
+  CheckSqlAssociation();
+  ReadGeometry();
+  mnuResultText->setChecked(!ResultInGrid);
+  mnuResultGrid->setChecked(ResultInGrid);
+  LoadRecentFiles();
+  ParseCommandLine();
+  UpdateMenuItems();
+  tmrMain->start();
+}
+
+void TMainForm::ParseCommandLine() { cmdLineOpt_ = ::ParseCommandLine(parameters_); }
+
+void TMainForm::CheckSqlAssociation() {
+  CheckFileAssociation("sql", str(QCoreApplication::applicationFilePath()), [this] {
+    QMessageBox box(QMessageBox::Question, QString(),
+                    "The extension SQL is associated with another program. Do you wish to "
+                    "associate it with Sabrel?",
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    QCheckBox dontAsk("Don't ask this question again");
+    box.setCheckBox(&dontAsk);
+    AssociationAnswer answer;
+    answer.takeOver = box.exec() == QMessageBox::Yes;
+    answer.dontAskAgain = dontAsk.isChecked();
+    return answer;
+  });
+}
+
+void TMainForm::ReadGeometry() {
+  if (ReadSetting("LastMax", "0") == "1") {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    return;
+  }
+  const int height = SettingInt("LastHeight"), width = SettingInt("LastWidth");
+  const int left = SettingInt("LastLeft"), top = SettingInt("LastTop");
+  resize(width != 0 ? width : this->width(), height != 0 ? height : this->height());
+  move(left != 0 ? left : x(), top != 0 ? top : y());
+}
+
+void TMainForm::WriteGeometry() {
+  if (isMaximized()) {
+    WriteSetting("LastMax", "1");
+    return;
+  }
+  WriteSetting("LastMax", "0");
+  WriteSetting("LastHeight", std::to_string(height()));
+  WriteSetting("LastWidth", std::to_string(width()));
+  WriteSetting("LastLeft", std::to_string(x()));
+  WriteSetting("LastTop", std::to_string(y()));
+}
+
+void TMainForm::tmrMainTimer() {
+  tmrMain->stop();
+  SetBusyCursor(true);
+  const bool ok = RunBatchTasks(cmdLineOpt_);
+  if (cmdLineOpt_.ShowUsage) ShowInfoMsg(UsageText());
+  SetBusyCursor(false);
+  if (cmdLineOpt_.AutoClose) {
+    exitCode_ = ok ? 0 : 1;
+    close();
+  } else {
+    FileNew();
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // Each query window asks its own close question; one refusal keeps the program running.
+  mdiArea_->closeAllSubWindows();
+  if (!mdiArea_->subWindowList().isEmpty()) {
+    event->ignore();
+    return;
+  }
+  TQryThread::CancelAllAndWait();
+  CloseDebugLog();
+  WriteGeometry();
+  event->accept();
+  QCoreApplication::exit(exitCode_);
+}
+
+// ---------------------------------------------------------------- query windows
+
+void TMainForm::NewQueryWindow(const std::string& caption) {
+  if (!queryWindowFactory) return;
+  QWidget* window = queryWindowFactory(*this);
+  mdiArea_->addSubWindow(window);
+  window->show();  // the window takes StartupFile as it is shown
+  if (!StartupFile.empty())
+    StartupFile.clear();
+  else
+    window->setWindowTitle(qs(caption));
+  UpdateMenuItems();
+}
+
+int TMainForm::QueryWindowCount() const { return int(mdiArea_->subWindowList().size()); }
+
+void TMainForm::FileNew() {
+  NewQueryWindow("Query - Untitled " + std::to_string(QueryWindowCount() + 1));
+}
+
+void TMainForm::FileOpenItemClick() {
+  const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), "SQL Files (*.sql)");
+  if (file.isEmpty()) return;
+  StartupFile = str(file);
+  const std::string opened = StartupFile;
+  FileNew();
+  while (int position = recentFiles_.Find(opened)) RemoveRecentFile(position);
+}
+
+void TMainForm::OpenRecentFile(int position) {
+  StartupFile = recentFiles_.At(position).Caption;
+  FileNew();
+  RemoveRecentFile(position);
+}
+
+void TMainForm::FileCloseItemClick() {
+  if (QMdiSubWindow* window = mdiArea_->activeSubWindow()) window->close();
+}
+
+void TMainForm::FilePrintSetup() {
+  static QPrinter printer;
+  QPageSetupDialog(&printer, this).exec();
+}
+
+void TMainForm::FileExit() { close(); }
+
+void TMainForm::mnuResultTextClick() {
+  mnuResultText->setChecked(true);
+  mnuResultGrid->setChecked(false);
+  ResultInGrid = false;
+  WriteSetting("ResultInGrid", "0");
+}
+
+void TMainForm::mnuResultGridClick() {
+  mnuResultText->setChecked(false);
+  mnuResultGrid->setChecked(true);
+  ResultInGrid = true;
+  WriteSetting("ResultInGrid", "1");
+}
+
+void TMainForm::Options1Click() { TfrmConfig(this).exec(); }
+
+void TMainForm::SyntaxHighlighting1Click() {
+  if (frmAbout) TfrmSyntaxStyles(this).Execute(frmAbout->parMain);
+}
+
+void TMainForm::HelpAbout() {
+  if (frmAbout) frmAbout->exec();
+}
+
+void TMainForm::WindowTile() { mdiArea_->tileSubWindows(); }
+void TMainForm::WindowCascade() { mdiArea_->cascadeSubWindows(); }
+
+void TMainForm::WindowArrange() {
+  // Minimized windows are lined up again along the bottom of the client area.
+  for (QMdiSubWindow* window : mdiArea_->subWindowList())
+    if (window->isMinimized()) {
+      window->showNormal();
+      window->showMinimized();
+    }
+}
+
+// ---------------------------------------------------------------- recent files
+
+void TMainForm::LoadRecentFiles() {
+  std::array<std::string, TRecentFiles::kCount> values;
+  for (int n = 1; n <= TRecentFiles::kCount; ++n)
+    values[std::size_t(n - 1)] = ReadSetting("RecentFile" + std::to_string(n), "");
+  recentFiles_.Load(values);
+  ShowRecentFiles();
+}
+
+void TMainForm::AddRecentFile(const std::string& file) {
+  recentFiles_.Add(file);
+  ShowRecentFiles();
+  for (int n = 1; n <= TRecentFiles::kCount; ++n)
+    if (recentFiles_.At(n).Visible)
+      WriteSetting("RecentFile" + std::to_string(n), recentFiles_.At(n).Caption);
+}
+
+void TMainForm::RemoveRecentFile(int position) {
+  recentFiles_.Remove(position);
+  ShowRecentFiles();
+}
+
+void TMainForm::ShowRecentFiles() {
+  for (int n = 1; n <= TRecentFiles::kCount; ++n) {
+    const TRecentFiles::Item& item = recentFiles_.At(n);
+    RC[std::size_t(n - 1)]->setText(MenuCaptionForPath(item.Caption));
+    RC[std::size_t(n - 1)]->setVisible(item.Visible);
+  }
+  RecentFiles1->setEnabled(recentFiles_.Enabled());
+}
+
+// ---------------------------------------------------------------- menus
+
+QAction* TMainForm::AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut) {
+  QAction* action = menu->addAction(caption);
+  action->setShortcut(shortcut);
+  return action;
+}
+
+void TMainForm::BuildMenus() {
+  auto window = [this](QAction* action) {
+    windowItems_.push_back(action);
+    return action;
+  };
+  auto pending = [this](QAction* action) {
+    pendingItems_.push_back(action);
+    action->setEnabled(false);
+    return action;
+  };
+
+  QMenu* file = menuBar()->addMenu("&File");
+  newItem_ = AddItem(file, "&New");
+  connect(newItem_, &QAction::triggered, this, &TMainForm::FileNew);
+  openItem_ = AddItem(file, "&Open...");
+  connect(openItem_, &QAction::triggered, this, &TMainForm::FileOpenItemClick);
+  pending(window(AddItem(file, "&Save")));
+  pending(window(AddItem(file, "Save &As...")));
+  connect(window(AddItem(file, "&Close")), &QAction::triggered, this,
+          &TMainForm::FileCloseItemClick);
+  pending(window(AddItem(file, "&Print")));
+  connect(AddItem(file, "P&rint Setup..."), &QAction::triggered, this, &TMainForm::FilePrintSetup);
+  RecentFiles1 = file->addMenu("Recen&t Files");
+  for (int n = 1; n <= TRecentFiles::kCount; ++n) {
+    QAction* item = RecentFiles1->addAction(QString());
+    item->setObjectName(QString("RC%1").arg(n));
+    item->setData(n);
+    connect(item, &QAction::triggered, this, [this, n] { OpenRecentFile(n); });
+    RC[std::size_t(n - 1)] = item;
+  }
+  connect(AddItem(file, "E&xit"), &QAction::triggered, this, &TMainForm::FileExit);
+
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  pending(window(AddItem(edit, "&Undo", QKeySequence("Ctrl+Z"))));
+  pending(window(AddItem(edit, "Cu&t", QKeySequence("Ctrl+X"))));
+  pending(window(AddItem(edit, "&Copy", QKeySequence("Ctrl+C"))));
+  pending(window(AddItem(edit, "&Paste", QKeySequence("Ctrl+V"))));
+  for (const char* keys : {"Shift+Del", "Ctrl+Ins", "Shift+Ins"}) {
+    QAction* hidden = pending(AddItem(edit, QString(), QKeySequence(keys)));
+    hidden->setVisible(false);
+  }
+  pending(window(AddItem(edit, "&Select All", QKeySequence("Ctrl+A"))));
+  pending(window(AddItem(edit, "Comment &Block", QKeySequence("Ctrl+B"))));
+  pending(window(AddItem(edit, "Uncomment Block", QKeySequence("Shift+Ctrl+B"))));
+  pending(window(AddItem(edit, "Indent Code", QKeySequence("Shift+Ctrl+I"))));
+  pending(window(AddItem(edit, "Undent Code", QKeySequence("Shift+Ctrl+U"))));
+  pending(window(AddItem(edit, "&Find ...", QKeySequence("Ctrl+F"))));
+  pending(window(AddItem(edit, "&Search Again", QKeySequence("F3"))));
+  pending(window(AddItem(edit, "&Replace", QKeySequence("Ctrl+R"))));
+  connect(AddItem(edit, "&Options..."), &QAction::triggered, this, &TMainForm::Options1Click);
+  syntaxItem_ = AddItem(edit, "Syntax Highlighting...");
+  connect(syntaxItem_, &QAction::triggered, this, &TMainForm::SyntaxHighlighting1Click);
+
+  QMenu* view = menuBar()->addMenu("&View");
+  pending(window(AddItem(view, "Quer&y", QKeySequence("Alt+Y"))));
+  pending(window(AddItem(view, "&Results", QKeySequence("Alt+R"))));
+  pending(window(AddItem(view, "&Catalog", QKeySequence("Alt+C"))));
+  pending(window(AddItem(view, "SQL &Wizard", QKeySequence("Shift+Alt+W"))));
+  pending(window(AddItem(view, "New Table Wizard", QKeySequence("Alt+T"))));
+  pending(window(AddItem(view, "&Query History")));
+
+  QMenu* query = menuBar()->addMenu("&Query");
+  pending(window(AddItem(query, "E&xecute", QKeySequence("Alt+X"))));
+  pending(window(AddItem(query, "&Cancel")));
+  pending(window(AddItem(query, "&New Query")));
+  mnuResultText = AddItem(query, "Display Result In &Text");
+  mnuResultText->setCheckable(true);
+  connect(mnuResultText, &QAction::triggered, this, &TMainForm::mnuResultTextClick);
+  mnuResultGrid = AddItem(query, "Display Result In &Grid");
+  mnuResultGrid->setCheckable(true);
+  connect(mnuResultGrid, &QAction::triggered, this, &TMainForm::mnuResultGridClick);
+  pending(window(AddItem(query, "&Export")));
+  pending(window(AddItem(query, "&Publish as HTML")));
+
+  WindowMenu = menuBar()->addMenu("&Window");
+  connect(window(AddItem(WindowMenu, "&Tile")), &QAction::triggered, this, &TMainForm::WindowTile);
+  connect(window(AddItem(WindowMenu, "&Cascade")), &QAction::triggered, this,
+          &TMainForm::WindowCascade);
+  connect(window(AddItem(WindowMenu, "&Arrange All")), &QAction::triggered, this,
+          &TMainForm::WindowArrange);
+  connect(WindowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
+
+  QMenu* help = menuBar()->addMenu("&Help");
+  aboutItem_ = AddItem(help, "&About...");
+  connect(aboutItem_, &QAction::triggered, this, &TMainForm::HelpAbout);
+}
+
+void TMainForm::FillWindowMenu() {
+  // The fixed items come first; the open query windows are listed after a separator.
+  const QList<QAction*> actions = WindowMenu->actions();
+  for (qsizetype i = 3; i < actions.size(); ++i) {
+    WindowMenu->removeAction(actions[i]);
+    actions[i]->deleteLater();
+  }
+  const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+  if (windows.isEmpty()) return;
+  WindowMenu->addSeparator();
+  for (QMdiSubWindow* window : windows) {
+    QAction* item = WindowMenu->addAction(window->windowTitle());
+    item->setCheckable(true);
+    item->setChecked(window == mdiArea_->activeSubWindow());
+    connect(item, &QAction::triggered, mdiArea_,
+            [this, window] { mdiArea_->setActiveSubWindow(window); });
+  }
+}
+
+void TMainForm::UpdateMenuItems() {
+  const bool haveWindow = QueryWindowCount() > 0;
+  for (QAction* item : windowItems_)
+    item->setEnabled(haveWindow && std::find(pendingItems_.begin(), pendingItems_.end(), item) ==
+                                       pendingItems_.end());
+  // The about form owns the highlighting scheme; it is made right after the frame.
+  syntaxItem_->setEnabled(frmAbout != nullptr);
+  aboutItem_->setEnabled(frmAbout != nullptr);
+  newItem_->setEnabled(bool(queryWindowFactory));
+  openItem_->setEnabled(bool(queryWindowFactory));
+}
+
+QAction* TMainForm::MenuItem(const QString& caption) const {
+  for (QAction* action : findChildren<QAction*>())
+    if (action->text() == caption) return action;
+  return nullptr;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// TMainForm: the frame window. It holds the query windows as MDI children, reads the settings at
+// start-up, keeps the recent-file menu and the window geometry, checks the ".sql" association,
+// and runs the command line's batch tasks from a one-shot timer before it opens the first query
+// window or ends the program.
+#include "CmdLineOpt.h"
+#include "Host.h"
+#include "RecentFiles.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QTimer;
+
+class TMainForm final : public QMainWindow, public MessageReceiver {
+  Q_OBJECT
+
+ public:
+  // Makes a query window for the frame (the window reads and clears StartupFile when first
+  // shown). Until one is registered the frame cannot open query windows.
+  using QueryWindowFactory = std::function<QWidget*(TMainForm& frame)>;
+  static void SetQueryWindowFactory(QueryWindowFactory factory);
+
+  // `parameters`: the command line without the program path. Runs FormCreate.
+  explicit TMainForm(const std::vector<std::string>& parameters, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Progress and error messages of batch runners and windows are accepted and ignored here.
+  std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
+
+  void NewQueryWindow(const std::string& caption);
+  void ParseCommandLine();
+  void LoadRecentFiles();
+  void AddRecentFile(const std::string& file);
+  void RemoveRecentFile(int position);
+  void UpdateMenuItems();
+
+  const TCmdLineOpt& CmdLineOpt() const { return cmdLineOpt_; }
+  const TRecentFiles& RecentFiles() const { return recentFiles_; }
+  QMdiArea* MdiArea() const { return mdiArea_; }
+  // A menu item by its caption (with its "&"), for the query window and tests; null when none.
+  QAction* MenuItem(const QString& caption) const;
+  // The exit code of the program once the frame has closed: non-zero after a failed batch task
+  // in auto-close mode.
+  int ExitCode() const { return exitCode_; }
+
+ public slots:
+  void FileNew();
+  void FileOpenItemClick();
+  void FileCloseItemClick();
+  void FilePrintSetup();
+  void FileExit();
+  void Options1Click();
+  void SyntaxHighlighting1Click();
+  void HelpAbout();
+  void mnuResultTextClick();
+  void mnuResultGridClick();
+  void WindowTile();
+  void WindowCascade();
+  void WindowArrange();
+  void tmrMainTimer();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void BuildMenus();
+  QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {});
+  void ReadGeometry();
+  void WriteGeometry();
+  void CheckSqlAssociation();
+  void ShowRecentFiles();
+  void OpenRecentFile(int position);
+  void FillWindowMenu();
+  int QueryWindowCount() const;
+
+  std::vector<std::string> parameters_;
+  TCmdLineOpt cmdLineOpt_;
+  TRecentFiles recentFiles_;
+  QMdiArea* mdiArea_ = nullptr;
+  QTimer* tmrMain = nullptr;
+  QMenu* WindowMenu = nullptr;
+  QMenu* RecentFiles1 = nullptr;
+  std::array<QAction*, TRecentFiles::kCount> RC{};
+  QAction* mnuResultText = nullptr;
+  QAction* mnuResultGrid = nullptr;
+  QAction* newItem_ = nullptr;
+  QAction* openItem_ = nullptr;
+  QAction* syntaxItem_ = nullptr;
+  QAction* aboutItem_ = nullptr;
+  // Items enabled only while a query window is open.
+  std::vector<QAction*> windowItems_;
+  // Items whose target the query window brings; they stay disabled until it connects them.
+  std::vector<QAction*> pendingItems_;
+  int exitCode_ = 0;
+};

@@ -1,0 +1,399 @@
+// Statement execution on TDereviDB: the synchronous operations, the batch output and the script
+// run that starts the query thread.
+#include "TodbcExecute.h"
+
+#include "Glob.h"
+#include "QryThread.h"
+#include "Todbc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr SQLLEN kOutputValueBytes = 512;     // values of the batch output
+constexpr SQLLEN kColumnNameBytes = 50;
+constexpr std::size_t kOutputFlushBytes = 1 << 16;
+// Rows fetched per call by the batch output; kept within about 4 MB of value buffers.
+constexpr SQLULEN kMaxRowsPerBlock = 1024;
+constexpr std::size_t kBlockBufferBytes = 4 << 20;
+
+SQLCHAR* sqlText(const std::string& text) {
+  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared pieces
+
+TResultColumn DescribeResultColumn(SQLHSTMT statement, SQLUSMALLINT column) {
+  TResultColumn result;
+  char name[kColumnNameBytes] = {};
+  SQLSMALLINT nameLength = 0;
+  SQLColAttribute(statement, column, SQL_DESC_NAME, name, sizeof name, &nameLength, nullptr);
+  result.Name = DropIncompleteTail(name);
+  SQLColAttribute(statement, column, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr,
+                  &result.DisplaySize);
+  SQLColAttribute(statement, column, SQL_DESC_TYPE, nullptr, 0, nullptr, &result.Type);
+  return result;
+}
+
+int ResultColumnWidth(const TResultColumn& column, SQLLEN cap) {
+  const SQLLEN size = std::clamp<SQLLEN>(column.DisplaySize, 0, cap);
+  return static_cast<int>(std::max<SQLLEN>(size, SQLLEN(CharacterCount(column.Name))));
+}
+
+int ResultColumnPixels(const TResultColumn& column) {
+  return 10 * std::clamp(ResultColumnWidth(column, 512), 5, 35);
+}
+
+bool IsNumericSqlType(SQLLEN type) {
+  switch (type) {
+    case SQL_INTEGER: case SQL_DECIMAL: case SQL_NUMERIC: case SQL_SMALLINT: case SQL_REAL:
+    case SQL_FLOAT: case SQL_TINYINT: case SQL_BIGINT: case SQL_DOUBLE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator) {
+  if (indicator == SQL_NULL_DATA) return {};
+  std::string text(buffer, strnlen(buffer, std::size_t(bufferSize)));
+  const bool cut = indicator == SQL_NO_TOTAL || indicator >= bufferSize;
+  return cut ? DropIncompleteTail(text) : text;
+}
+
+std::string RowsAffectedText(SQLLEN count) { return std::to_string(count) + " Row(s) affected "; }
+
+// ---------------------------------------------------------------- script run
+
+void TDereviDB::RunQuery(const std::string& script, TResultPages* pages) {
+  Cancelled = false;
+  TQryThread::Start(*this, pages, script);
+}
+
+void TDereviDB::Cancel() {
+  SQLRETURN rc = SQLCancel(hStmt);
+  if (rc != SQL_SUCCESS) WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
+  Cancelled = true;
+}
+
+// ---------------------------------------------------------------- synchronous operations
+
+bool TDereviDB::ExecDerevi(const std::string& sql) {
+  if (!Connected) {
+    WriteDebugLog("Database connection not established");
+    return false;
+  }
+  SQLRETURN rc = SQLExecDirect(hStmt, sqlText(sql), SQL_NTS);
+  if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return true;
+  WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
+  return rc == SQL_SUCCESS_WITH_INFO;
+}
+
+bool TDereviDB::Prepare(const std::string& sql, SQLHSTMT statement) {
+  SQLHSTMT target = statement != SQL_NULL_HSTMT ? statement : SQLHSTMT(hStmt);
+  SQLRETURN rc = SQLPrepare(target, sqlText(sql), SQL_NTS);
+  if (rc == SQL_SUCCESS) return true;
+  WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, target));
+  return rc == SQL_SUCCESS_WITH_INFO;
+}
+
+int TDereviDB::NumResultCols() {
+  SQLSMALLINT count = 0;
+  SQLRETURN rc = SQLNumResultCols(hStmt, &count);
+  if (rc == SQL_SUCCESS) return count;
+  WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
+  return rc == SQL_SUCCESS_WITH_INFO ? count : -1;
+}
+
+void TDereviDB::GetColumnName(int column, SQLLEN& displaySize, std::string& name) {
+  SQLLEN type = 0;
+  GetColumnNameAndType(column, displaySize, name, type);
+}
+
+void TDereviDB::GetColumnNameAndType(int column, SQLLEN& displaySize, std::string& name,
+                                     SQLLEN& type) {
+  char buffer[255] = {};
+  SQLSMALLINT length = 0;
+  SQLColAttribute(hStmt, SQLUSMALLINT(column), SQL_DESC_NAME, buffer, sizeof buffer, &length,
+                  nullptr);
+  name = DropIncompleteTail(buffer);
+  SQLColAttribute(hStmt, SQLUSMALLINT(column), SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr,
+                  &displaySize);
+  SQLColAttribute(hStmt, SQLUSMALLINT(column), SQL_DESC_TYPE, nullptr, 0, nullptr, &type);
+}
+
+bool TDereviDB::Fetch() {
+  SQLRETURN rc = SQLFetch(hStmt);
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) return true;
+  if (rc != SQL_NO_DATA) WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
+  return false;
+}
+
+std::string TDereviDB::GetData(int column, std::size_t bufferSize) {
+  std::vector<char> buffer(std::max<std::size_t>(bufferSize, 1), '\0');
+  SQLLEN indicator = 0;
+  SQLRETURN rc = SQLGetData(hStmt, SQLUSMALLINT(column), SQL_C_CHAR, buffer.data(),
+                            SQLLEN(buffer.size()), &indicator);
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
+    return BufferText(buffer.data(), SQLLEN(buffer.size()), indicator);
+  if (rc == SQL_ERROR) {
+    WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
+    return "Error";
+  }
+  return {};
+}
+
+bool TDereviDB::GetDateTime(int column, QDateTime& dateTime) {
+  SQL_TIMESTAMP_STRUCT stamp{};
+  SQLLEN indicator = 0;
+  SQLRETURN rc = SQLGetData(hStmt, SQLUSMALLINT(column), SQL_C_TIMESTAMP, &stamp, sizeof stamp,
+                            &indicator);
+  if (rc == SQL_ERROR) {
+    ShowInfoMsg(WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt)));
+    return false;
+  }
+  if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) return false;
+  dateTime = TimestampToDateTime(stamp);
+  return true;
+}
+
+void TDereviDB::CloseQuery() { SQLFreeStmt(hStmt, SQL_CLOSE); }
+
+void TDereviDB::CloseCursor() { CloseQuery(); }
+
+int TDereviDB::QueryToGrid(const std::string& sql, TStringGridTarget& grid, int maxRows) {
+  if (!ExecDerevi(sql)) return -1;
+  const int columns = std::max(NumResultCols(), 0);
+  grid.Clear();
+  grid.SetSize(columns, 5);
+  for (int c = 1; c <= columns; ++c) {
+    TResultColumn column = DescribeResultColumn(hStmt, SQLUSMALLINT(c));
+    grid.SetCell(c - 1, 0, column.Name);
+    grid.SetColumnPixels(c - 1, ResultColumnPixels(column));
+  }
+  int rows = 0;
+  while (rows < maxRows && Fetch()) {
+    ++rows;
+    grid.AddRow();
+    for (int c = 1; c <= columns; ++c) grid.SetCell(c - 1, rows, GetData(c, 1024));
+  }
+  CloseQuery();
+  return rows;
+}
+
+QDateTime TDereviDB::TimestampToDateTime(const SQL_TIMESTAMP_STRUCT& stamp) {
+  return QDateTime(QDate(stamp.year, stamp.month, stamp.day),
+                   QTime(stamp.hour, stamp.minute, stamp.second, int(stamp.fraction / 1000000)));
+}
+
+void TDereviDB::DateTimeToTimestamp(const QDateTime& dateTime, SQL_TIMESTAMP_STRUCT& stamp) {
+  const QDate date = dateTime.date();
+  const QTime time = dateTime.time();
+  stamp.year = SQLSMALLINT(date.year());
+  stamp.month = SQLUSMALLINT(date.month());
+  stamp.day = SQLUSMALLINT(date.day());
+  stamp.hour = SQLUSMALLINT(time.hour());
+  stamp.minute = SQLUSMALLINT(time.minute());
+  stamp.second = SQLUSMALLINT(time.second());
+  stamp.fraction = SQLUINTEGER(time.msec()) * 1000000u;
+}
+
+// ---------------------------------------------------------------- batch output
+
+namespace {
+
+// Lines of the batch output gathered into large writes; the file gets the same bytes as one
+// WriteOutput per line.
+class TOutputLines {
+ public:
+  explicit TOutputLines(TDereviDB& db) : db_(db) {}
+  ~TOutputLines() { Flush(); }
+  TOutputLines(const TOutputLines&) = delete;
+  TOutputLines& operator=(const TOutputLines&) = delete;
+
+  void Add(const std::string& line) {
+    if (lines_++ > 0) pending_ += "\r\n";
+    pending_ += line;
+    if (pending_.size() >= kOutputFlushBytes) Flush();
+  }
+  void Flush() {
+    if (lines_ > 0) db_.WriteOutput(pending_);
+    pending_.clear();
+    lines_ = 0;
+  }
+
+ private:
+  TDereviDB& db_;
+  std::string pending_;
+  std::size_t lines_ = 0;
+};
+
+// Writes the results of an executed statement as text: column values bound as text and fetched
+// in blocks, so a long result costs one driver call per block instead of one per value.
+class TBatchResultWriter {
+ public:
+  explicit TBatchResultWriter(TDereviDB& db) : db_(db), out_(db) {}
+
+  // The current result; false when a failure was recorded.
+  bool WriteResult() {
+    SQLSMALLINT count = 0;
+    SQLRETURN rc = SQLNumResultCols(db_.hStmt, &count);
+    if (!SQL_SUCCEEDED(rc)) return Failure("SQLNumResultCols returned an error. Message is: ", rc);
+    return count > 0 ? WriteRows(count) : WriteRowCount();
+  }
+
+  // A failure of a statement call, in the output file like the connection's own failures.
+  bool Failure(const std::string& logLine, SQLRETURN rc) {
+    out_.Flush();
+    db_.RecordFailure(logLine, rc, SQL_HANDLE_STMT, db_.hStmt);
+    return false;
+  }
+
+ private:
+  bool WriteRowCount() {
+    SQLLEN count = -1;
+    SQLRETURN rc = SQLRowCount(db_.hStmt, &count);
+    if (!SQL_SUCCEEDED(rc)) {
+      out_.Add("SQLRowCount returned an error");
+      return Failure("SQLRowCount returned an error", rc);
+    }
+    out_.Add(count < 1 ? kNoDataText : RowsAffectedText(count));
+    return true;
+  }
+
+  bool WriteRows(SQLSMALLINT columnCount) {
+    std::vector<int> widths;
+    std::string heading, rule;
+    for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
+      TResultColumn column = DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c));
+      const int width = ResultColumnWidth(column, kOutputValueBytes);
+      widths.push_back(width);
+      heading += PadRight(column.Name, width, ' ') + ' ';
+      rule += std::string(std::size_t(width), '-') + ' ';
+    }
+    out_.Add(heading);
+    out_.Add(rule);
+
+    const SQLULEN blockRows = std::clamp<SQLULEN>(
+        kBlockBufferBytes / (std::size_t(columnCount) * kOutputValueBytes), 1, kMaxRowsPerBlock);
+    std::vector<char> values(std::size_t(columnCount) * blockRows * kOutputValueBytes);
+    std::vector<SQLLEN> indicators(std::size_t(columnCount) * blockRows);
+    std::vector<SQLUSMALLINT> status(blockRows);
+    SQLULEN fetched = 0;
+    TBoundBlock bound(db_.hStmt, blockRows, &fetched, status.data());
+    for (SQLSMALLINT c = 0; c < columnCount; ++c)
+      SQLBindCol(db_.hStmt, SQLUSMALLINT(c + 1), SQL_C_CHAR,
+                 &values[std::size_t(c) * blockRows * kOutputValueBytes], kOutputValueBytes,
+                 &indicators[std::size_t(c) * blockRows]);
+
+    bool ok = true;
+    SQLLEN rows = 0;
+    std::string line;
+    for (;;) {
+      fetched = 0;
+      SQLRETURN rc = SQLFetch(db_.hStmt);
+      if (rc == SQL_ERROR) {
+        ok = Failure("SQLFetch returned an error. Message is: ", rc);
+      } else if (rc == SQL_SUCCESS_WITH_INFO) {
+        WriteDebugLog(db_.ReportError(rc, SQL_HANDLE_STMT, db_.hStmt));
+      }
+      if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+      bool rowErrorReported = false;
+      for (SQLULEN r = 0; r < fetched; ++r) {
+        if (status[r] == SQL_ROW_NOROW) continue;
+        line.clear();
+        if (status[r] == SQL_ROW_ERROR) {
+          // The driver could not read this row's values: the row stays empty, as a value read
+          // that fails ends the row's columns.
+          if (!rowErrorReported) ok = Failure("SQLFetch returned an error. Message is: ", rc);
+          rowErrorReported = true;
+        } else {
+          for (SQLSMALLINT c = 0; c < columnCount; ++c) {
+            const std::size_t slot = std::size_t(c) * blockRows + r;
+            const char* value = &values[slot * kOutputValueBytes];
+            const SQLLEN indicator = indicators[slot];
+            std::string_view text;
+            std::string cutText;
+            if (indicator != SQL_NULL_DATA) {
+              text = std::string_view(value, strnlen(value, kOutputValueBytes));
+              if (indicator == SQL_NO_TOTAL || indicator >= kOutputValueBytes)
+                text = cutText = BufferText(value, kOutputValueBytes, indicator);
+            }
+            AppendPadRight(line, text.empty() ? std::string_view("NULL") : text,
+                           widths[std::size_t(c)], ' ');
+            line += ' ';
+          }
+        }
+        out_.Add(line);
+        ++rows;
+      }
+    }
+    out_.Add(" ");
+    out_.Add(RowsAffectedText(rows));
+    out_.Add(" ");
+    return ok;
+  }
+
+  // Block fetching set up on the statement for one result, and the statement's own set-up put
+  // back afterwards (an interactive connection may use a row array of its own).
+  class TBoundBlock {
+   public:
+    TBoundBlock(SQLHSTMT statement, SQLULEN rows, SQLULEN* fetched, SQLUSMALLINT* status)
+        : statement_(statement) {
+      SQLGetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, &previousRows_, 0, nullptr);
+      SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+      SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, fetched, 0);
+      SQLSetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, status, 0);
+    }
+    ~TBoundBlock() {
+      SQLFreeStmt(statement_, SQL_UNBIND);
+      SQLSetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+      SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+      SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE,
+                     reinterpret_cast<SQLPOINTER>(previousRows_ ? previousRows_ : 1), 0);
+    }
+    TBoundBlock(const TBoundBlock&) = delete;
+    TBoundBlock& operator=(const TBoundBlock&) = delete;
+
+   private:
+    SQLHSTMT statement_;
+    SQLULEN previousRows_ = 1;
+  };
+
+  TDereviDB& db_;
+  TOutputLines out_;
+};
+
+}  // namespace
+
+bool TDereviDB::ExecuteToFile(const std::string& sql) {
+  if (!Connected) {
+    WriteOutput("Database connection not established");
+    return false;
+  }
+  TBatchResultWriter writer(*this);
+  SQLRETURN rc = SQLExecDirect(hStmt, sqlText(sql), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    writer.Failure("SQLExecDirect returned an error. Message is: ", rc);
+    CloseCursor();
+    return false;
+  }
+  // SQL_NO_DATA (a searched update or delete that touched no row) is a result without rows.
+  bool ok = true;
+  for (;;) {
+    ok = writer.WriteResult() && ok;
+    rc = SQLMoreResults(hStmt);
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) {
+      ok = writer.Failure("SQLMoreResults returned an error. Message is: ", rc);
+      break;
+    }
+  }
+  CloseCursor();
+  return ok;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Pieces of statement execution shared by the synchronous operations, the batch output and the
+// query thread: column descriptions, value texts and the row-count lines.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <string>
+
+// One result column as the text and grid writers see it.
+struct TResultColumn {
+  std::string Name;      // SQL_DESC_NAME, at most 49 bytes
+  SQLLEN DisplaySize = 0;  // SQL_DESC_DISPLAY_SIZE
+  SQLLEN Type = 0;       // SQL_DESC_TYPE
+};
+
+// Reads the name (a 50-byte buffer), the display size and the type of `column` (from 1).
+TResultColumn DescribeResultColumn(SQLHSTMT statement, SQLUSMALLINT column);
+
+// The text width of a column: its display size, at most `cap`, but at least its name's length.
+int ResultColumnWidth(const TResultColumn& column, SQLLEN cap);
+
+// The grid column width in pixels: 10 times the greater of name length and display size (at most
+// 512), kept between 5 and 35 characters.
+int ResultColumnPixels(const TResultColumn& column);
+
+// Whether values of this SQL type are right-aligned when numbers are.
+bool IsNumericSqlType(SQLLEN type);
+
+// The text that a zero-filled buffer holds after a read with indicator `indicator`: NULL gives an
+// empty text; a cut value loses a partial character at its end.
+std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator);
+
+// "N Row(s) affected "
+std::string RowsAffectedText(SQLLEN count);
+
+inline constexpr const char* kNoDataText =
+    "This command did not return data, and it did not return any rows";
