@@ -88,7 +88,20 @@ void Connection::SetAutocommit(bool on) {
             connection_, kSource);
 }
 
+bool Connection::IsConnectionDead() const {
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  // A driver that cannot tell is taken at its word that the connection lives.
+  SQLRETURN rc = SQLGetConnectAttr(Handle(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 void Connection::EndTransaction(SQLSMALLINT completion) {
+  // A lost connection took its transaction with it: a commit must not look successful.
+  if (completion == SQL_COMMIT && IsConnectionDead()) {
+    transactionLevel_ = 0;
+    throw ComError(kUnspecifiedError, kSource,
+                   QStringLiteral("The connection to the data source was lost; the transaction was not committed."));
+  }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
   transactionLevel_ = 0;
   CheckOdbc(rc, connection_, kSource);

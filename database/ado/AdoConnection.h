@@ -59,6 +59,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
  private:
   Connection();
   void SetAutocommit(bool on);
+  bool IsConnectionDead() const;
   void EndTransaction(SQLSMALLINT completion);
 
   std::shared_ptr<OdbcEnvironment> environment_;

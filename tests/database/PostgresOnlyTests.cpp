@@ -112,4 +112,30 @@ TEST_F(PostgresTest, CatalogQueriesListTables) {
   EXPECT_EQ(recordset.GetRecordCount(), 4);
 }
 
+
+TEST_F(PostgresTest, AServerThatGoesAwayGivesErrorsNotCrashes) {
+  CreateItems(2);
+  auto database = OpenDatabase();
+  QString backend = [&] {
+    CMorvelRecordset recordset;
+    QString error, pid;
+    EXPECT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT pg_backend_pid()", 0));
+    recordset.GetFieldValue(0, pid, "");
+    return pid;
+  }();
+  database->BeginTransaction();
+  QString error;
+  ASSERT_TRUE(database->Execute("UPDATE items SET name = 'pending'", error));
+  Run("SELECT pg_terminate_backend(" + backend + ")");
+  EXPECT_FALSE(database->Execute("UPDATE items SET name = 'later'", error));
+  EXPECT_TRUE(error.startsWith("Description = ")) << error.toStdString();
+  CMorvelRecordset recordset;
+  EXPECT_FALSE(recordset.Open(error, database->GetActiveConnection(), "SELECT * FROM items", 0));
+  EXPECT_ANY_THROW(database->CommitTransaction());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items WHERE name = 'pending'"), "0");
+  // A fresh open on the same object works again.
+  EXPECT_TRUE(database->Open(&error, "", "", "")) << error.toStdString();
+  EXPECT_TRUE(database->Execute("UPDATE items SET name = 'again'", error)) << error.toStdString();
+}
+
 }  // namespace

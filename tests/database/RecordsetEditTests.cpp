@@ -138,3 +138,34 @@ TEST_F(EditTest, CloseCancelsAPendingEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Binds the id and name of `items` to two members.
+class ItemBinding : public CADORecordBinding {
+ public:
+  ado::Variant id;
+  ado::Variant name;
+  std::vector<CADOBoundField> GetBoundFields() override { return {{0, &id}, {1, &name}}; }
+};
+
+TEST_F(EditTest, BoundMembersFollowTheCurrentRowAndAddRows) {
+  CMorvelRecordset recordset;
+  OpenItems(recordset);
+  ItemBinding binding;
+  ASSERT_TRUE(recordset.RecordBinding(binding));
+  EXPECT_EQ(binding.name.TextValue(), "name1");
+  recordset.MoveNext();
+  EXPECT_EQ(binding.id.ToPlainText(), "2");
+  EXPECT_EQ(binding.name.TextValue(), "name2");
+
+  ItemBinding added;
+  added.id = ado::Variant::FromI4(50);
+  added.name = ado::Variant::FromText("bound");
+  ASSERT_TRUE(recordset.AddNew(added)) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 50"), "bound");
+  EXPECT_FALSE(recordset.AddNew(added));  // the same key again
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "4");
+}
+
+}  // namespace
