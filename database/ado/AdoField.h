@@ -17,7 +17,6 @@ struct FieldInfo {
   int precision = 0;
   int numericScale = 0;
   int attributes = 0;
-  short odbcType = 0;  // the SQL type the driver reported
   QString baseCatalog;
   QString baseSchema;
   QString baseTable;

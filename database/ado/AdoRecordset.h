@@ -27,10 +27,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
 
   ObjectState State() const { return store_ ? adStateOpen : adStateClosed; }
   CursorType GetCursorType() const { return cursorType_; }
-  void SetCursorType(CursorType type) { cursorType_ = type; }
   LockType GetLockType() const { return lockType_; }
-  void SetLockType(LockType type) { lockType_ = type; }
-  void SetCursorLocation(CursorLocation) {}  // every recordset here is client-side
   const ConnectionPtr& ActiveConnection() const { return connection_; }
   const QString& Source() const { return source_; }
 

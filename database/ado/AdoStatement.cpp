@@ -215,7 +215,6 @@ std::vector<FieldInfo> DescribeColumns(const OdbcHandle& statement, SQLSMALLINT 
               statement, kSource);
     FieldInfo field;
     field.name = QString::fromUtf8(name.constData(), qMin<int>(nameLength, name.size() - 1));
-    field.odbcType = sqlType;
     field.type = DataTypeForOdbc(sqlType, NumericAttribute(statement.Get(), column, SQL_DESC_UNSIGNED) == SQL_TRUE);
     std::int64_t fixed = FixedSizeOf(field.type);
     field.definedSize = fixed ? fixed : static_cast<std::int64_t>(size);

@@ -3,6 +3,7 @@
 #include "CMorvelListCtrl.h"
 
 #include "CMorvelHeaderCtrl.h"
+#include "GuiThreadCall.h"
 #include "ListModel.h"
 
 #include <optional>
@@ -63,6 +64,8 @@ int CMorvelListCtrl::ErrorListCtrlSetting()
 
 void CMorvelListCtrl::ErrLog(const QString& text)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return ErrLog(text); });
     const int row = InsertItem(GetItemCount(), text, 0x0000FF, 0xFFFFFF);
     EnsureVisible(row);
     ++m_logLines;
@@ -82,6 +85,8 @@ void CMorvelListCtrl::SetTextFont(const QFont* font)
 
 void CMorvelListCtrl::Sort(int column, bool ascending)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return Sort(column, ascending); });
     if (GetItemCount() == 0 || column < 0 || column >= GetColumns())
         return;
     // The keys live in a table of their own; the rows' item data is never touched.

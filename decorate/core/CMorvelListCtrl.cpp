@@ -1,5 +1,6 @@
 #include "CMorvelListCtrl.h"
 
+#include "GuiThreadCall.h"
 #include "ListModel.h"
 #include "MorvelMessage.h"
 
@@ -95,11 +96,15 @@ int CMorvelListCtrl::InsertColumn(int column, const QString& title, int format)
 
 int CMorvelListCtrl::GetItemCount() const
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return GetItemCount(); });
     return m_model->rowCount();
 }
 
 QString CMorvelListCtrl::GetItemText(int row, int column) const
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return GetItemText(row, column); });
     return m_model->InRange(row, column) ? m_model->Text(row, column) : QString();
 }
 
@@ -130,6 +135,8 @@ void CMorvelListCtrl::SetImageList(const QList<QPixmap>& images)
 
 void CMorvelListCtrl::EnsureVisible(int row)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return EnsureVisible(row); });
     if (row < 0 || row >= GetItemCount())
         return;
     updateGeometries();  // the scroll range must already count a row inserted just now
@@ -138,6 +145,8 @@ void CMorvelListCtrl::EnsureVisible(int row)
 
 int CMorvelListCtrl::InsertItem(int row, const QString& text, COLORREF textColor, COLORREF background)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return InsertItem(row, text, textColor, background); });
     if (row < 0)
         return -1;
     XLISTCTRLDATA defaults;
@@ -152,11 +161,15 @@ int CMorvelListCtrl::InsertItem(int row, const QString& text, COLORREF textColor
 
 int CMorvelListCtrl::InsertItem(int row, const QString& text)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return InsertItem(row, text); });
     return InsertItem(row, text, m_defaultTextColor, m_backgroundColor);
 }
 
 int CMorvelListCtrl::InsertItem(const LVITEM* item)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return InsertItem(item); });
     const int row = InsertItem(item->iItem, (item->mask & LVIF_TEXT) ? item->pszText : QString());
     if (XLISTCTRLDATA* first = m_model->Record(row, 0); first && (item->mask & LVIF_IMAGE))
         first->image = item->iImage;
@@ -165,6 +178,8 @@ int CMorvelListCtrl::InsertItem(const LVITEM* item)
 
 ResultFlag CMorvelListCtrl::SetItem(const LVITEM* item)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return SetItem(item); });
     if (!m_model->InRange(item->iItem, item->iSubItem))
         return false;
     if (item->mask & LVIF_TEXT)
@@ -177,6 +192,8 @@ ResultFlag CMorvelListCtrl::SetItem(const LVITEM* item)
 
 ResultFlag CMorvelListCtrl::SetItemText(int row, int column, const QString& text)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return SetItemText(row, column, text); });
     if (!m_model->InRange(row, column) || m_model->Text(row, column) == text)
         return false;
     m_model->SetText(row, column, text);
@@ -187,6 +204,8 @@ ResultFlag CMorvelListCtrl::SetItemText(int row, int column, const QString& text
 ResultFlag CMorvelListCtrl::SetItemText(int row, int column, const QString& text, COLORREF textColor,
                                         COLORREF background)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return SetItemText(row, column, text, textColor, background); });
     if (!m_model->InRange(row, column))
         return false;
     const COLORREF wantedText = textColor == kNoColor ? m_defaultTextColor : textColor;
@@ -208,6 +227,8 @@ ResultFlag CMorvelListCtrl::SetItemText(int row, int column, const QString& text
 
 ResultFlag CMorvelListCtrl::SetItemTextColor(int row, int column, COLORREF textColor, COLORREF background)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return SetItemTextColor(row, column, textColor, background); });
     XLISTCTRLDATA* cell = m_model->InRange(row, column) ? m_model->Record(row, column) : nullptr;
     if (!cell)
         return false;
@@ -228,6 +249,8 @@ void CMorvelListCtrl::UpdateDate(int row, int column, COLORREF textColor, COLORR
 
 ResultFlag CMorvelListCtrl::SetItemImage(int row, int column, int image, ResultFlag centre)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return SetItemImage(row, column, image, centre); });
     XLISTCTRLDATA* cell = m_model->InRange(row, column) ? m_model->Record(row, column) : nullptr;
     if (!cell)
         return false;
@@ -242,12 +265,16 @@ ResultFlag CMorvelListCtrl::SetItemImage(int row, int column, int image, ResultF
 
 int CMorvelListCtrl::GetItemImage(int row, int column) const
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return GetItemImage(row, column); });
     const XLISTCTRLDATA* cell = m_model->InRange(row, column) ? m_model->Record(row, column) : nullptr;
     return cell ? cell->image : -1;
 }
 
 ResultFlag CMorvelListCtrl::SetBold(int row, int column, ResultFlag bold)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return SetBold(row, column, bold); });
     XLISTCTRLDATA* cell = m_model->InRange(row, column) ? m_model->Record(row, column) : nullptr;
     if (!cell)
         return false;
@@ -258,12 +285,16 @@ ResultFlag CMorvelListCtrl::SetBold(int row, int column, ResultFlag bold)
 
 ResultFlag CMorvelListCtrl::GetBold(int row, int column) const
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return GetBold(row, column); });
     const XLISTCTRLDATA* cell = m_model->InRange(row, column) ? m_model->Record(row, column) : nullptr;
     return cell && cell->bold;
 }
 
 ResultFlag CMorvelListCtrl::SetEnabled(int row, ResultFlag enabled)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return SetEnabled(row, enabled); });
     XLISTCTRLDATA* first = m_model->Record(row, 0);
     if (!first)
         return false;
@@ -274,12 +305,16 @@ ResultFlag CMorvelListCtrl::SetEnabled(int row, ResultFlag enabled)
 
 ResultFlag CMorvelListCtrl::GetEnabled(int row) const
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return GetEnabled(row); });
     const XLISTCTRLDATA* first = m_model->Record(row, 0);
     return first && first->enabled;
 }
 
 ResultFlag CMorvelListCtrl::SetItemData(int row, DWORD data)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return SetItemData(row, data); });
     XLISTCTRLDATA* first = m_model->Record(row, 0);
     if (!first)
         return false;
@@ -289,12 +324,16 @@ ResultFlag CMorvelListCtrl::SetItemData(int row, DWORD data)
 
 DWORD CMorvelListCtrl::GetItemData(int row) const
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return GetItemData(row); });
     const XLISTCTRLDATA* first = m_model->Record(row, 0);
     return first ? first->itemData : 0;
 }
 
 ResultFlag CMorvelListCtrl::DeleteItem(int row)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return DeleteItem(row); });
     if (row == m_hotRow)
         m_hotRow = -1;
     return m_model->RemoveRow(row);
@@ -302,6 +341,8 @@ ResultFlag CMorvelListCtrl::DeleteItem(int row)
 
 ResultFlag CMorvelListCtrl::DeleteAllItems()
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return DeleteAllItems(); });
     m_hotRow = -1;
     m_model->RemoveAllRows();
     return true;
@@ -320,6 +361,8 @@ ResultFlag CMorvelListCtrl::GetSubItemRect(int row, int column, int, GdiRect& re
 
 ResultFlag CMorvelListCtrl::SetCurSel(int row)
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return SetCurSel(row); });
     if (row < 0 || row >= GetItemCount())
         return false;
     selectionModel()->setCurrentIndex(m_model->index(row, 0),
@@ -329,6 +372,8 @@ ResultFlag CMorvelListCtrl::SetCurSel(int row)
 
 int CMorvelListCtrl::GetCurSel() const
 {
+    if (!OnThreadOf(this))
+        return CallOnThreadOf(this, [&] { return GetCurSel(); });
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }

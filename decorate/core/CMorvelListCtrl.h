@@ -5,7 +5,9 @@
 // build, a right-click) on the list is sent to the main window (SetMorvelMainWindow) as
 // WM_LIST_DBLCLK / WM_LIST_RCLICK before the click handling returns.
 //
-// Operations are for the GUI thread.
+// The row and cell operations may be called from a worker thread: they then run on the GUI
+// thread while the worker waits, as messages sent to a window did (so the GUI thread must not
+// wait for that worker meanwhile). Set-ups and settings are for the GUI thread.
 #include "CMorvelHeader.h"
 #include "ColorRef.h"
 #include "GdiRect.h"

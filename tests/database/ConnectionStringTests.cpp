@@ -15,14 +15,14 @@ struct TranslationCase {
 
 TEST(ConnectionString, TranslatesAdoKeysAndBracesUnsafeValues) {
   const TranslationCase cases[] = {
-      {"Provider=MSDASQL;Data Source=sales;User ID=sa;Password=pw;", "", "", "DSN=sales;UID=sa;PWD=pw;"},
+      {"Provider=OdbcBridge;Data Source=sales;User ID=sa;Password=pw;", "", "", "DSN=sales;UID=sa;PWD=pw;"},
       {"DRIVER={PostgreSQL};Servername=h;Initial Catalog=db", "", "", "DRIVER={PostgreSQL};Servername=h;Database=db;"},
       {"sales", "", "", "DSN=sales;"},
       {"DSN=a;UID=old;PWD=old", "new", "se;cret", "DSN=a;UID=new;PWD={se;cret};"},
       {"DSN=a", "", " leading blank", "DSN=a;PWD={ leading blank};"},
       {"DSN=a", "", "br}ace", "DSN=a;PWD={br}}ace};"},
       {"DSN=a;PWD={x;y}}z};UID=u", "", "", "DSN=a;PWD={x;y}}z};UID=u;"},
-      {"Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u\"", "", "", "DSN=x;UID=u;"},
+      {"Provider=OdbcBridge;Extended Properties=\"DSN=x;UID=u\"", "", "", "DSN=x;UID=u;"},
       {"dsn=a;DSN=b", "", "", "DSN=b;"},
       {"", "u", "", "UID=u;"},
   };

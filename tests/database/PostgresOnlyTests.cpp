@@ -59,7 +59,7 @@ TEST_F(PostgresTest, AdoKeysAndPasswordsWithSeparatorsConnect) {
 
   // "User ID" alone is ignored by this driver: it must arrive as UID.
   CMorvelDatabase byAdoKeys;
-  QString ado = QStringLiteral("Provider=MSDASQL;") + ServerOnlyConnectionString(databaseName_) +
+  QString ado = QStringLiteral("Provider=OdbcBridge;") + ServerOnlyConnectionString(databaseName_) +
                 QStringLiteral("User ID=%1;Password={ lead;semi}}brace};").arg(role);
   EXPECT_TRUE(byAdoKeys.Open(&error, ado, "", "")) << error.toStdString();
 

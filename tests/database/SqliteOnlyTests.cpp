@@ -34,7 +34,7 @@ TEST_F(SqliteTest, OpensADataSourceByNameWithAdoKeys) {
   CreateItems(2);
   CMorvelDatabase database;
   QString error;
-  ASSERT_TRUE(database.Open(&error, "Provider=MSDASQL;Data Source=morvel_named;", "", "")) << error.toStdString();
+  ASSERT_TRUE(database.Open(&error, "Provider=OdbcBridge;Data Source=morvel_named;", "", "")) << error.toStdString();
   CMorvelRecordset recordset(&database);
   ASSERT_TRUE(recordset.Open(error, "items", 2)) << error.toStdString();
   EXPECT_EQ(recordset.GetRecordCount(), 2);

@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace MorvelDecorate;
@@ -292,6 +295,35 @@ TEST_F(JobList, HeaderStripAndSeparatorsFromTheSkin)
     EXPECT_EQ(shot.pixelColor(border + 20, 1), QColor(0xF5, 0xF5, 0xF5));
     // The titles sit near the top, in black.
     EXPECT_TRUE(HasColor(shot, QRect(border + header->sectionSize(1) + 2, 4, header->sectionSize(2), 16), Qt::black, 60));
+}
+
+TEST_F(JobList, WorkerUpdatesRunOnTheGuiThreadWhileTheWorkerWaits)
+{
+    QThread* gui = QThread::currentThread();
+    QThread* changedOn = nullptr;
+    QObject::connect(list.model(), &QAbstractItemModel::dataChanged, [&] { changedOn = QThread::currentThread(); });
+    std::atomic<bool> done{false};
+    WinBool textSet = kFalse;
+    WinBool colourSet = kFalse;
+    int inserted = -1;
+    QString readBack;
+    std::thread worker([&] {
+        textSet = list.SetItemText(0, 4, QStringLiteral("2026-12-14 19:30:00"));
+        colourSet = list.SetItemTextColor(0, 1, 0x0000FF, kNoColor);
+        list.UpdateDate(1, 1, 0xFF0000, kNoColor);
+        inserted = list.InsertItem(list.GetItemCount(), QStringLiteral("5"));
+        readBack = list.GetItemText(0, 4);
+        done = true;
+    });
+    while (!done)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_TRUE(textSet);
+    EXPECT_TRUE(colourSet);
+    EXPECT_FALSE(list.SetItemTextColor(1, 1, 0xFF0000, kNoColor));  // the worker's colour is in place
+    EXPECT_EQ(inserted, 4);
+    EXPECT_EQ(readBack, QStringLiteral("2026-12-14 19:30:00"));
+    EXPECT_EQ(changedOn, gui);
 }
 
 TEST_F(JobList, ColumnBordersDragOnlyWhileResizeIsEnabled)
