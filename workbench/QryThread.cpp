@@ -24,7 +24,7 @@ constexpr std::size_t kGridCellLimit = 32766;
 // Connections with an active run (a connection appears once per run).
 std::mutex runsGuard;
 std::condition_variable runsChanged;
-std::vector<const TDereviDB*> activeRuns;
+std::vector<TDereviDB*> activeRuns;
 
 // Runs a piece of work on the GUI thread through the host and waits for it, the way every
 // hand-over of the worker reaches the window.
@@ -49,10 +49,6 @@ void RunOnGuiThread(std::function<void()> work) {
   }
 }
 
-SQLCHAR* sqlText(const std::string& text) {
-  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the run's life
@@ -64,7 +60,7 @@ void TQryThread::Start(TDereviDB& connection, TResultPages* pages, const std::st
   }
   TQryThread* run = new TQryThread(connection, pages, script);
   std::thread([run] {
-    const TDereviDB* key = &run->DereviDB;
+    TDereviDB* key = &run->DereviDB;
     run->Execute();
     delete run;
     {
@@ -103,12 +99,12 @@ void TQryThread::CancelAndWait(TDereviDB& connection) {
 }
 
 void TQryThread::CancelAllAndWait() {
-  std::vector<const TDereviDB*> running;
+  std::vector<TDereviDB*> running;
   {
     std::lock_guard lock(runsGuard);
     running = activeRuns;
   }
-  for (const TDereviDB* connection : running) const_cast<TDereviDB*>(connection)->Cancel();
+  for (TDereviDB* connection : running) connection->Cancel();
   std::unique_lock lock(runsGuard);
   while (!activeRuns.empty()) {
     lock.unlock();
@@ -251,7 +247,7 @@ void TQryThread::RunToGrid(const std::string& statement) {
 
 bool TQryThread::ExecuteStatement(const std::string& statement, SQLRETURN& rc) {
   WriteDebugLog(statement);
-  rc = SQLExecDirect(DereviDB.hStmt, sqlText(statement), SQL_NTS);
+  rc = SQLExecDirect(DereviDB.hStmt, SqlText(statement), SQL_NTS);
   if (Cancelled()) return false;
   // SQL_NO_DATA: a searched update or delete that touched no row; its count is read as usual.
   if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return true;

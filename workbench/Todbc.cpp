@@ -2,6 +2,7 @@
 
 #include "Glob.h"
 #include "QryThread.h"
+#include "TodbcExecute.h"
 
 #include <algorithm>
 #include <atomic>
@@ -42,10 +43,6 @@ class BusyCursor {
 
 constexpr std::size_t kMessageBufferSize = 511;
 constexpr std::size_t kPageLimit = 2047;
-
-SQLCHAR* sqlText(const std::string& text) {
-  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
 
 }  // namespace
 
@@ -143,7 +140,7 @@ bool TDereviDB::Connect() {
   }
 
   BusyCursor busy;
-  rc = SQLConnect(hDbc, sqlText(DSN), SQL_NTS, sqlText(UID), SQL_NTS, sqlText(PWD), SQL_NTS);
+  rc = SQLConnect(hDbc, SqlText(DSN), SQL_NTS, SqlText(UID), SQL_NTS, SqlText(PWD), SQL_NTS);
   if (!SQL_SUCCEEDED(rc)) {
     RecordFailure("SQLConnect returned an error. Message is: ", rc, SQL_HANDLE_DBC, hDbc);
     hDbc.Free();

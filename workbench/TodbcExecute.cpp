@@ -20,10 +20,6 @@ constexpr std::size_t kOutputFlushBytes = 1 << 16;
 constexpr SQLULEN kMaxRowsPerBlock = 1024;
 constexpr std::size_t kBlockBufferBytes = 4 << 20;
 
-SQLCHAR* sqlText(const std::string& text) {
-  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- shared pieces
@@ -88,7 +84,7 @@ bool TDereviDB::ExecDerevi(const std::string& sql) {
     WriteDebugLog("Database connection not established");
     return false;
   }
-  SQLRETURN rc = SQLExecDirect(hStmt, sqlText(sql), SQL_NTS);
+  SQLRETURN rc = SQLExecDirect(hStmt, SqlText(sql), SQL_NTS);
   if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return true;
   WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
   return rc == SQL_SUCCESS_WITH_INFO;
@@ -96,7 +92,7 @@ bool TDereviDB::ExecDerevi(const std::string& sql) {
 
 bool TDereviDB::Prepare(const std::string& sql, SQLHSTMT statement) {
   SQLHSTMT target = statement != SQL_NULL_HSTMT ? statement : SQLHSTMT(hStmt);
-  SQLRETURN rc = SQLPrepare(target, sqlText(sql), SQL_NTS);
+  SQLRETURN rc = SQLPrepare(target, SqlText(sql), SQL_NTS);
   if (rc == SQL_SUCCESS) return true;
   WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, target));
   return rc == SQL_SUCCESS_WITH_INFO;
@@ -208,7 +204,7 @@ void TDereviDB::DateTimeToTimestamp(const QDateTime& dateTime, SQL_TIMESTAMP_STR
 namespace {
 
 // Lines of the batch output gathered into large writes; the file gets the same bytes as one
-// WriteOutput per line.
+// WriteOutput per line. Lines are kept with their CR LF; WriteOutput adds the last one.
 class TOutputLines {
  public:
   explicit TOutputLines(TDereviDB& db) : db_(db) {}
@@ -216,13 +212,22 @@ class TOutputLines {
   TOutputLines(const TOutputLines&) = delete;
   TOutputLines& operator=(const TOutputLines&) = delete;
 
-  void Add(const std::string& line) {
-    if (lines_++ > 0) pending_ += "\r\n";
-    pending_ += line;
+  void Add(std::string_view line) {
+    pending_.append(line);
+    EndLine();
+  }
+  // The buffer a line is appended to in place; EndLine completes it.
+  std::string& Buffer() { return pending_; }
+  void EndLine() {
+    pending_ += "\r\n";
+    ++lines_;
     if (pending_.size() >= kOutputFlushBytes) Flush();
   }
   void Flush() {
-    if (lines_ > 0) db_.WriteOutput(pending_);
+    if (lines_ > 0) {
+      pending_.resize(pending_.size() - 2);
+      db_.WriteOutput(pending_);
+    }
     pending_.clear();
     lines_ = 0;
   }
@@ -286,14 +291,16 @@ class TBatchResultWriter {
     std::vector<SQLUSMALLINT> status(blockRows);
     SQLULEN fetched = 0;
     TBoundBlock bound(db_.hStmt, blockRows, &fetched, status.data());
-    for (SQLSMALLINT c = 0; c < columnCount; ++c)
-      SQLBindCol(db_.hStmt, SQLUSMALLINT(c + 1), SQL_C_CHAR,
-                 &values[std::size_t(c) * blockRows * kOutputValueBytes], kOutputValueBytes,
-                 &indicators[std::size_t(c) * blockRows]);
+    // A driver that refuses the row array fetches one row per call into the first slots.
+    for (SQLSMALLINT c = 0; c < columnCount; ++c) {
+      SQLRETURN rc = SQLBindCol(db_.hStmt, SQLUSMALLINT(c + 1), SQL_C_CHAR,
+                                &values[std::size_t(c) * blockRows * kOutputValueBytes],
+                                kOutputValueBytes, &indicators[std::size_t(c) * blockRows]);
+      if (!SQL_SUCCEEDED(rc)) return Failure("SQLBindCol returned an error. Message is: ", rc);
+    }
 
     bool ok = true;
     SQLLEN rows = 0;
-    std::string line;
     for (;;) {
       fetched = 0;
       SQLRETURN rc = SQLFetch(db_.hStmt);
@@ -306,13 +313,13 @@ class TBatchResultWriter {
       bool rowErrorReported = false;
       for (SQLULEN r = 0; r < fetched; ++r) {
         if (status[r] == SQL_ROW_NOROW) continue;
-        line.clear();
         if (status[r] == SQL_ROW_ERROR) {
           // The driver could not read this row's values: the row stays empty, as a value read
           // that fails ends the row's columns.
           if (!rowErrorReported) ok = Failure("SQLFetch returned an error. Message is: ", rc);
           rowErrorReported = true;
         } else {
+          std::string& line = out_.Buffer();
           for (SQLSMALLINT c = 0; c < columnCount; ++c) {
             const std::size_t slot = std::size_t(c) * blockRows + r;
             const char* value = &values[slot * kOutputValueBytes];
@@ -329,7 +336,7 @@ class TBatchResultWriter {
             line += ' ';
           }
         }
-        out_.Add(line);
+        out_.EndLine();
         ++rows;
       }
     }
@@ -377,7 +384,7 @@ bool TDereviDB::ExecuteToFile(const std::string& sql) {
     return false;
   }
   TBatchResultWriter writer(*this);
-  SQLRETURN rc = SQLExecDirect(hStmt, sqlText(sql), SQL_NTS);
+  SQLRETURN rc = SQLExecDirect(hStmt, SqlText(sql), SQL_NTS);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     writer.Failure("SQLExecDirect returned an error. Message is: ", rc);
     CloseCursor();

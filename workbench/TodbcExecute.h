@@ -6,6 +6,11 @@
 
 #include <string>
 
+// A statement text as the narrow ODBC calls take it.
+inline SQLCHAR* SqlText(const std::string& text) {
+  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
+}
+
 // One result column as the text and grid writers see it.
 struct TResultColumn {
   std::string Name;      // SQL_DESC_NAME, at most 49 bytes

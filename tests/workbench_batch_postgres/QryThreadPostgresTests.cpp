@@ -2,6 +2,7 @@
 // and a connection closed while its script runs.
 #include "BatchTestSupport.h"
 #include "Glob.h"
+#include "Main.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 #include "QryThread.h"
@@ -95,6 +96,18 @@ TEST_F(PostgresQueryThread, ClosingTheConnectionCancelsAndWaitsForTheRun) {
   db.reset();  // on the GUI thread, while the worker runs and reports to the window
   EXPECT_EQ(window.events.back(), "finished");
   EXPECT_EQ(Marks(), "9\n");
+}
+
+TEST_F(PostgresQueryThread, ClosingTheProgramCancelsAndWaitsForRunningScripts) {
+  TMainForm frame({});  // reads the settings: the run's terminator is set again after it
+  QueryTerminator = "GO";
+  TermOnNewLine = true;
+  db->RunQuery("SELECT pg_sleep(60)\nGO\nINSERT INTO marks VALUES (4)\n", nullptr);
+  ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return SleepIsRunning(); }, 30));
+  EXPECT_TRUE(frame.close());
+  EXPECT_FALSE(TQryThread::IsRunning(*db));
+  EXPECT_EQ(window.events.back(), "finished");
+  EXPECT_EQ(Marks(), "4\n");
 }
 
 }  // namespace
