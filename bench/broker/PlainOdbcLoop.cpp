@@ -1,0 +1,111 @@
+#include "PlainOdbcLoop.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <stdexcept>
+
+namespace {
+
+class OdbcHandle {
+ public:
+  OdbcHandle(SQLSMALLINT type, SQLHANDLE parent);
+  OdbcHandle(const OdbcHandle&) = delete;
+  OdbcHandle& operator=(const OdbcHandle&) = delete;
+  ~OdbcHandle() { SQLFreeHandle(type, handle); }
+  SQLHANDLE get() const { return handle; }
+  SQLSMALLINT kind() const { return type; }
+
+ private:
+  SQLSMALLINT type;
+  SQLHANDLE handle = SQL_NULL_HANDLE;
+};
+
+// The one place return codes are checked: a failure becomes an exception with the diagnostics.
+void Check(SQLRETURN rc, const OdbcHandle& on, const char* what) {
+  if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
+  std::string message = std::string(what) + " failed:";
+  SQLCHAR state[6] = {};
+  SQLCHAR text[1024] = {};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  for (SQLSMALLINT record = 1; SQL_SUCCEEDED(SQLGetDiagRec(on.kind(), on.get(), record, state, &native, text,
+                                                           sizeof text, &length));
+       ++record) {
+    message += std::string(" [") + reinterpret_cast<char*>(state) + "] " + reinterpret_cast<char*>(text);
+  }
+  throw std::runtime_error(message);
+}
+
+OdbcHandle::OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type(type) {
+  if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle))) throw std::runtime_error("SQLAllocHandle failed");
+}
+
+class Connection {
+ public:
+  Connection(const OdbcHandle& environment, const std::string& connectionString)
+      : dbc(SQL_HANDLE_DBC, environment.get()) {
+    Check(SQLDriverConnect(dbc.get(), nullptr, (SQLCHAR*)connectionString.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                           SQL_DRIVER_NOPROMPT),
+          dbc, "SQLDriverConnect");
+    Check(SQLSetConnectAttr(dbc.get(), SQL_ATTR_AUTOCOMMIT, (SQLPOINTER)SQL_AUTOCOMMIT_OFF, 0), dbc,
+          "autocommit off");
+  }
+  ~Connection() { SQLDisconnect(dbc.get()); }
+  void Execute(const OdbcHandle& statement, const std::string& sql) {
+    Check(SQLExecDirect(statement.get(), (SQLCHAR*)sql.c_str(), (SQLINTEGER)sql.size()), statement, "SQLExecDirect");
+    Check(SQLFreeStmt(statement.get(), SQL_CLOSE), statement, "SQLFreeStmt");
+  }
+  void Commit() { Check(SQLEndTran(SQL_HANDLE_DBC, dbc.get(), SQL_COMMIT), dbc, "SQLEndTran"); }
+  const OdbcHandle& handle() const { return dbc; }
+
+ private:
+  OdbcHandle dbc;
+};
+
+std::vector<PlainRow> ReadAll(Connection& source, const OdbcHandle& statement, const std::string& query) {
+  Check(SQLExecDirect(statement.get(), (SQLCHAR*)query.c_str(), SQL_NTS), statement, "source query");
+  SQLSMALLINT columns = 0;
+  Check(SQLNumResultCols(statement.get(), &columns), statement, "SQLNumResultCols");
+  std::vector<PlainRow> rows;
+  for (;;) {
+    SQLRETURN rc = SQLFetch(statement.get());
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, statement, "SQLFetch");
+    PlainRow row(columns);
+    for (SQLUSMALLINT column = 1; column <= columns; ++column) {
+      char buffer[512];
+      SQLLEN indicator = 0;
+      Check(SQLGetData(statement.get(), column, SQL_C_CHAR, buffer, sizeof buffer, &indicator), statement,
+            "SQLGetData");
+      if (indicator != SQL_NULL_DATA) row[column - 1] = buffer;
+    }
+    rows.push_back(std::move(row));
+  }
+  Check(SQLFreeStmt(statement.get(), SQL_CLOSE), statement, "SQLFreeStmt");
+  source.Commit();
+  return rows;
+}
+
+}  // namespace
+
+long RunPlainOdbcLoop(const std::string& sourceConnection, const std::string& destConnection,
+                      const std::string& sourceQuery, const StatementOfRow& destinationStatement,
+                      const StatementOfRow& markStatement) {
+  OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+  Check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0), environment,
+        "ODBC version");
+  Connection source(environment, sourceConnection);
+  Connection destination(environment, destConnection);
+  OdbcHandle sourceStatement(SQL_HANDLE_STMT, source.handle().get());
+  OdbcHandle destStatement(SQL_HANDLE_STMT, destination.handle().get());
+  long moved = 0;
+  for (const PlainRow& row : ReadAll(source, sourceStatement, sourceQuery)) {
+    destination.Execute(destStatement, destinationStatement(row));
+    source.Execute(sourceStatement, markStatement(row));
+    destination.Commit();
+    source.Commit();
+    ++moved;
+  }
+  return moved;
+}

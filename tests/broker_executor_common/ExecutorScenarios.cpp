@@ -1,0 +1,189 @@
+#include "ExecutorScenarios.h"
+
+#include "PgTestServer.h"
+
+#include <clocale>
+
+namespace executortest {
+
+std::string RouteName(const ::testing::TestParamInfo<Route>& info) { return info.param.name; }
+
+void ExecutorScenario::SetUp() {
+  if (GetParam().source == Engine::Postgres || GetParam().destination == Engine::Postgres) REQUIRE_PG();
+  source = std::make_unique<TestDatabase>(GetParam().source, "exsrc");
+  destination = std::make_unique<TestDatabase>(GetParam().destination, "exdst");
+  pre = std::make_unique<TestDatabase>(GetParam().source, "expre");
+}
+
+void ExecutorScenario::MakeTables(const std::string& rows) {
+  ASSERT_EQ(source->Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(100), amount NUMERIC(18,4), "
+                        "ratio DOUBLE PRECISION, note VARCHAR(100), batch VARCHAR(10), "
+                        "moved INTEGER NOT NULL DEFAULT 0, guard INTEGER CHECK (guard <> 2));"
+                        "INSERT INTO src (id, name, amount, ratio, note, batch) VALUES " + rows + ";"),
+            "");
+  ASSERT_EQ(destination->Run("CREATE TABLE dst (id INTEGER PRIMARY KEY, name VARCHAR(100), "
+                             "amount NUMERIC(18,4), ratio DOUBLE PRECISION, note VARCHAR(100));"
+                             "CREATE TABLE dst2 (id INTEGER PRIMARY KEY, note VARCHAR(100));"),
+            "");
+  ASSERT_EQ(pre->Run("CREATE TABLE batches (batch VARCHAR(10) PRIMARY KEY, done INTEGER NOT NULL DEFAULT 0);"
+                     "INSERT INTO batches (batch) VALUES ('B1'), ('B2'), ('B3'), ('B4');"),
+            "");
+}
+
+void ExecutorScenario::MakeMoveJob(ST_Job& job) const {
+  job.number = 7;
+  job.sourceConnection = source->ConnectionString();
+  job.sourceQuery = QStringLiteral("SELECT id, name, amount, ratio, note FROM src WHERE moved = 0 ORDER BY id");
+  job.destConnection = destination->ConnectionString();
+  job.destQueries.push_back(ST_DestinationQuery{
+      QStringLiteral("INSERT INTO dst (id, name, amount, ratio, note) "
+                     "VALUES (#id#, '#name#', #amount#, #ratio#, '#note#')"),
+      {}});
+  job.destQueries.push_back(
+      ST_DestinationQuery{QStringLiteral("INSERT INTO dst2 (id, note) VALUES (#id#, '#note#')"), {}});
+  job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
+}
+
+std::string ExecutorScenario::Ids(const TestDatabase& database, const std::string& table) const {
+  return database.Run("SELECT id FROM " + table + " ORDER BY id");
+}
+
+std::string ExecutorScenario::MovedFlags() const {
+  return source->Run("SELECT id, moved FROM src ORDER BY id");
+}
+
+const std::string kThreeRows =
+    "(1, 'one', 1.5, 1, 'n1', 'B1'), (2, 'two', 2.5, 2, 'n2', 'B1'), (3, 'three', 3.5, 3, 'n3', 'B2')";
+
+TEST_P(ExecutorScenario, AFailedRowIsRolledBackAloneAndMovesOnceTheFaultIsGone) {
+  MakeTables(kThreeRows);
+  // Row 2's second destination query runs into a key that is already there.
+  ASSERT_EQ(destination->Run("INSERT INTO dst2 (id, note) VALUES (2, 'blocker')"), "");
+  ST_Job job;
+  MakeMoveJob(job);
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(Ids(*destination, "dst"), "1\n3\n");
+  EXPECT_EQ(destination->Run("SELECT id, note FROM dst2 ORDER BY id"), "1|n1\n2|blocker\n3|n3\n");
+  EXPECT_EQ(MovedFlags(), "1|1\n2|0\n3|1\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Destination DB Rollback")), 1);
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Destination DB Commit")), 2);
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Mark DB Commit")), 2);
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Mark DB Execute Success")), 2);
+  EXPECT_TRUE(log.HasLevel2Containing(QStringLiteral("No. 7 Job Destination DB Execute Fail message = ")));
+
+  ASSERT_EQ(destination->Run("DELETE FROM dst2 WHERE id = 2"), "");
+  LogRecorder second;
+  EXPECT_EQ(RunJob(job, second), 1) << second.Dump().toStdString();
+  EXPECT_EQ(Ids(*destination, "dst"), "1\n2\n3\n");
+  EXPECT_EQ(destination->Run("SELECT id, note FROM dst2 ORDER BY id"), "1|n1\n2|n2\n3|n3\n");
+  EXPECT_EQ(MovedFlags(), "1|1\n2|1\n3|1\n");
+  EXPECT_EQ(second.Count(QStringLiteral("No. 7 Job Source DB Recorde Set Open Success Record Count = [ 1 ]")), 1);
+}
+
+TEST_P(ExecutorScenario, AFailingMarkQueryRollsBackThatRowsDestinationWork) {
+  MakeTables(kThreeRows);
+  ST_Job job;
+  MakeMoveJob(job);
+  job.markQuery = QStringLiteral("UPDATE src SET moved = 1, guard = #id# WHERE id = #id#");
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(Ids(*destination, "dst"), "1\n3\n");
+  EXPECT_EQ(Ids(*destination, "dst2"), "1\n3\n");
+  EXPECT_EQ(MovedFlags(), "1|1\n2|0\n3|1\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Destination DB Rollback")), 1);
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Mark DB Rollback")), 1);
+  EXPECT_TRUE(log.HasLevel2Containing(QStringLiteral("No. 7 Job Mark DB Execute Fail message = ")));
+}
+
+TEST_P(ExecutorScenario, APreRowWhoseSourceRowFailsIsRolledBackWholeAndTheNextPreRowRuns) {
+  MakeTables("(1, 'one', 1, 1, 'n1', 'B1'), (2, 'two', 2, 2, 'n2', 'B1'), (3, 'three', 3, 3, 'n3', 'B2'), "
+             "(4, 'four', 4, 4, 'n4', 'B2'), (5, 'five', 5, 5, 'n5', 'B4')");
+  ASSERT_EQ(destination->Run("INSERT INTO dst2 (id, note) VALUES (4, 'blocker')"), "");
+  ST_Job job;
+  MakeMoveJob(job);
+  job.preConnection = pre->ConnectionString();
+  job.preQuery = QStringLiteral("SELECT batch FROM batches WHERE done = 0 ORDER BY batch");
+  // The pre value travels as a prepared parameter of the source query.
+  job.sourceQuery =
+      QStringLiteral("SELECT id, name, amount, ratio, note FROM src WHERE batch = ? AND moved = 0 ORDER BY id");
+  job.sourcePrepared.push_back(ST_Prepared{QStringLiteral("#batch#"), {}, {}, {}, {}});
+  job.premarkQuery = QStringLiteral("UPDATE batches SET done = 1 WHERE batch = '#batch#'");
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+
+  EXPECT_EQ(pre->Run("SELECT batch, done FROM batches ORDER BY batch"), "B1|1\nB2|0\nB3|1\nB4|1\n");
+  EXPECT_EQ(Ids(*destination, "dst"), "1\n2\n5\n");
+  EXPECT_EQ(Ids(*destination, "dst2"), "1\n2\n4\n5\n");
+  EXPECT_EQ(MovedFlags(), "1|1\n2|1\n3|0\n4|0\n5|1\n");
+  // B3 has no source rows: its premark still runs and commits.
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Source No Data")), 1);
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Pre Mark DB Commit")), 3);
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Destination DB Rollback")), 1);
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Mark DB Rollback")), 1);
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Source Record Set Dynamic Query Value = B2")), 1);
+}
+
+TEST_P(ExecutorScenario, ADestinationThatCannotOpenLeavesEveryMarkUntouched) {
+  MakeTables(kThreeRows);
+  ST_Job job;
+  MakeMoveJob(job);
+  job.destConnection = GetParam().destination == Engine::Sqlite
+                           ? QStringLiteral("DRIVER={SQLite3};Database=/nonexistent-folder/x.db;Timeout=5000;")
+                           : QString::fromStdString(testenv::pgConnectionString("no_such_database_here"));
+  EXPECT_EQ(RunJob(job, log), 0);
+  EXPECT_EQ(MovedFlags(), "1|0\n2|0\n3|0\n");
+  EXPECT_TRUE(log.HasLevel2Containing(QStringLiteral("No. 7 Job Destination DB Open Error Message = [ ")));
+  EXPECT_EQ(log.CountContaining(QStringLiteral("Mark DB Execute")), 0);
+}
+
+TEST_P(ExecutorScenario, RunningTheSameJobTwiceMovesNothingTheSecondTime) {
+  MakeTables(kThreeRows);
+  ST_Job job;
+  MakeMoveJob(job);
+  ASSERT_EQ(RunJob(job, log), 1);
+  const std::string moved = destination->Run("SELECT * FROM dst ORDER BY id");
+  LogRecorder second;
+  EXPECT_EQ(RunJob(job, second), 1);
+  EXPECT_EQ(destination->Run("SELECT * FROM dst ORDER BY id"), moved);
+  EXPECT_EQ(second.Count(QStringLiteral("No. 7 Job Source No Data")), 1);
+  EXPECT_EQ(second.CountContaining(QStringLiteral("Destination DB Execute")), 0);
+}
+
+// Values that quoting, encodings, NULL handling or number texts could change on the way.
+const std::string kAwkwardRows =
+    "(1, 'O''Brien', 1234567890.1234, 2.5, 'it''s', 'B1'), "
+    "(2, '\"<&%>\"', -0.0001, 3, '', 'B1'), "
+    "(3, 'Grüße, 東京 😀', 12.0000, -0.125, NULL, 'B1'), "
+    "(4, NULL, NULL, NULL, 'x#name#y', 'B1'), "
+    "(5, '', 12.5, 0.5, '#amount#', 'B1')";
+
+void ExpectAwkwardValuesArrive(const TestDatabase& source, const TestDatabase& destination, LogRecorder& log,
+                               const ST_Job& job) {
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  const std::string shown =
+      "SELECT id, CASE WHEN name IS NULL THEN 'null' ELSE '[' || name || ']' END, amount, ratio, "
+      "CASE WHEN note IS NULL THEN 'null' ELSE '[' || note || ']' END FROM ";
+  EXPECT_EQ(CanonicalRows(destination.Run(shown + "dst ORDER BY id")), CanonicalRows(source.Run(shown + "src ORDER BY id")));
+  EXPECT_EQ(CanonicalRows(destination.Run(shown + "dst ORDER BY id")),
+            "1|[O'Brien]|1234567890.1234|2.5|[it's]\n"
+            "2|[\"<&%>\"]|-0.0001|3|[]\n"
+            "3|[Grüße, 東京 😀]|12|-0.125|null\n"
+            "4|null|||[x#name#y]\n"
+            "5|[]|12.5|0.5|[#amount#]\n");
+}
+
+TEST_P(ExecutorScenario, AwkwardValuesArriveUnchanged) {
+  MakeTables(kAwkwardRows);
+  ST_Job job;
+  MakeMoveJob(job);
+  ExpectAwkwardValuesArrive(*source, *destination, log, job);
+}
+
+TEST_P(ExecutorScenario, AwkwardValuesArriveUnchangedUnderACommaDecimalLocale) {
+  MakeTables(kAwkwardRows);
+  if (!UseCommaDecimalLocale()) GTEST_SKIP() << "no locale with a comma as decimal separator can be made";
+  ST_Job job;
+  MakeMoveJob(job);
+  ExpectAwkwardValuesArrive(*source, *destination, log, job);
+  std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace executortest

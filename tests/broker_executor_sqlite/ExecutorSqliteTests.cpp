@@ -1,0 +1,123 @@
+// The job executor on SQLite files: the shared scenarios, and what does not depend on the engine.
+#include "ExecutorScenarios.h"
+
+#include <QByteArray>
+
+namespace executortest {
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Routes, ExecutorScenario,
+                         ::testing::Values(Route{Engine::Sqlite, Engine::Sqlite, "SqliteToSqlite"}), RouteName);
+
+class SqliteExecutor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(100), note VARCHAR(100), "
+                         "moved INTEGER NOT NULL DEFAULT 0);"
+                         "INSERT INTO src (id, name, note) VALUES (1, 'O''Brien', 'a'), (2, 'Grüße', NULL), "
+                         "(3, '', '');"),
+              "");
+    ASSERT_EQ(destination.Run("CREATE TABLE dst (id INTEGER PRIMARY KEY, name VARCHAR(100), note VARCHAR(100));"),
+              "");
+  }
+
+  void MakeJob(ST_Job& job) const {
+    job.number = 3;
+    job.sourceConnection = source.ConnectionString();
+    job.sourceQuery = QStringLiteral("SELECT id, name, note FROM src WHERE moved = 0 ORDER BY id");
+    job.destConnection = destination.ConnectionString();
+    job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
+  }
+
+  std::string Moved() const { return source.Run("SELECT id, moved FROM src ORDER BY id"); }
+
+  TestDatabase source{Engine::Sqlite, "src"};
+  TestDatabase destination{Engine::Sqlite, "dst"};
+  LogRecorder log;
+};
+
+TEST_F(SqliteExecutor, FilterResultsFillTheDestinationWhileTheMarkSeesTheRowAsRead) {
+  ST_Job job;
+  MakeJob(job);
+  job.sourceFilters.push_back(
+      ST_Filter{QStringLiteral("#note#"), QStringLiteral("BASE64_ENCODING"), QStringLiteral("#name#"), {}, 0});
+  job.destQueries.push_back(
+      {QStringLiteral("INSERT INTO dst (id, name, note) VALUES (#id#, '#name#', '#note#')"), {}});
+  job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id# AND note = '#note#'");
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  const QString name = QString::fromUtf8("Grüße");
+  EXPECT_EQ(destination.Run("SELECT id, name, note FROM dst ORDER BY id"),
+            "1|O'Brien|" + QByteArray("O'Brien").toBase64().toStdString() + "\n2|Grüße|" +
+                name.toUtf8().toBase64().toStdString() + "\n3||\n");
+  // Row 2's note is NULL, so its mark (note = NULL) finds no row; the others were marked.
+  EXPECT_EQ(Moved(), "1|1\n2|0\n3|1\n");
+}
+
+TEST_F(SqliteExecutor, PreparedDestinationParametersCarryValuesAsRead) {
+  ST_Job job;
+  MakeJob(job);
+  job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id, name, note) VALUES (#id#, ?, ?)"),
+                             {ST_Prepared{QStringLiteral("#NAME#"), {}, {}, {}, {}},
+                              ST_Prepared{QStringLiteral("#note#"), {}, {}, {}, {}}}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  // An empty value binds NULL: that is how the database library's prepared execution reads an
+  // empty parameter. Quoted placeholders keep empty text apart from NULL.
+  EXPECT_EQ(destination.Run("SELECT id, name, CASE WHEN note IS NULL THEN 'null' ELSE note END FROM dst ORDER BY id"),
+            "1|O'Brien|a\n2|Grüße|null\n3||null\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 3 Job Destination DB Execute Dynamic Query Value = O'Brien, a")), 1);
+  EXPECT_EQ(Moved(), "1|1\n2|1\n3|1\n");
+}
+
+TEST_F(SqliteExecutor, ADestinationWithCharacterSetAndListenerGetsNoWorkAndSaysSo) {
+  ST_Job job;
+  MakeJob(job);
+  job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id) VALUES (#id#)"), {}});
+  job.destCharacterSet = QStringLiteral("UTF8");
+  job.destListener = QStringLiteral("LISTENER1");
+  EXPECT_EQ(RunJob(job, log), 0);
+  EXPECT_EQ(destination.Run("SELECT count(*) FROM dst"), "0\n");
+  EXPECT_EQ(Moved(), "1|0\n2|0\n3|0\n");
+  EXPECT_TRUE(log.HasLevel2Containing(QStringLiteral("No. 3 Job Destination database has both a character set")));
+}
+
+TEST_F(SqliteExecutor, AWebHostJobWithoutSendDataStillMarksEveryRow) {
+  ST_Job job;
+  MakeJob(job);
+  job.useWebHost = true;
+  job.webHostUrl = QStringLiteral("http://127.0.0.1:9/never-called");
+  job.destConnection.clear();
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(Moved(), "1|1\n2|1\n3|1\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 3 Job Mark DB Commit")), 3);
+  EXPECT_EQ(log.CountContaining(QStringLiteral("Destination DB")), 0);
+}
+
+TEST_F(SqliteExecutor, ConnectionTextsAreLoggedWithEveryPasswordMasked) {
+  ST_Job job;
+  MakeJob(job);
+  job.sourceConnection += QStringLiteral("UID=broker;PWD=Secret1;password=Secret2;");
+  job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id) VALUES (#id#)"), {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(log.CountContaining(QStringLiteral("Secret")), 0) << log.Dump().toStdString();
+  bool found = false;
+  for (const LogLine& line : log.Lines()) {
+    if (!line.text.startsWith(QStringLiteral("No. 3 Job Source DB Connect String = ["))) continue;
+    found = true;
+    EXPECT_EQ(line.level, Broker_Developer);
+    EXPECT_TRUE(line.text.contains(QStringLiteral("UID=broker;PWD=")));
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(SqliteExecutor, LongColumnNamesAreCutInTheirPlaceholders) {
+  ST_Job job;
+  MakeJob(job);
+  job.sourceQuery = QStringLiteral(
+      "SELECT id, name AS abcdefghijklmnopqrstuvwxyz0123456789 FROM src WHERE moved = 0 ORDER BY id");
+  job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id, name) VALUES (#id#, '#abcdefghijklmnopqrstuvwxyz012#')"), {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(destination.Run("SELECT name FROM dst WHERE id = 1"), "O'Brien\n");
+}
+
+}  // namespace
+}  // namespace executortest

@@ -1,0 +1,168 @@
+// Filling query texts with one row's values and collecting prepared parameters.
+#include "QueryBinding.h"
+
+#include "JobRecords.h"
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ST_RecordField Field(const char* name, const QString& value, bool isNull = false) {
+  return ST_RecordField{QStringLiteral("#%1#").arg(QString::fromUtf8(name)), value, isNull};
+}
+
+ST_Prepared Prepared(const char* placeholder, const char* out = "", const char* success = "",
+                     const char* failure = "") {
+  ST_Prepared element;
+  element.placeholder = QString::fromUtf8(placeholder);
+  element.out = QString::fromUtf8(out);
+  element.success = QString::fromUtf8(success);
+  element.failure = QString::fromUtf8(failure);
+  return element;
+}
+
+std::vector<QString> Placeholders(const ST_BoundQuery& query) {
+  std::vector<QString> placeholders;
+  for (const ST_PreparedParam& param : query.params) placeholders.push_back(std::get<kPlaceholder>(param));
+  return placeholders;
+}
+
+TEST(QueryBinding, AValueHoldingALaterPlaceholderIsNotFilledAgain) {
+  const RecordFields row = {Field("A", QStringLiteral("x#B#y")), Field("B", QStringLiteral("2"))};
+  ST_BoundQuery query{QStringLiteral("INSERT INTO t VALUES ('#A#', #B#, '#A#')"), {}};
+  BindRecordToQuery(row, query, {}, nullptr);
+  EXPECT_EQ(query.text, QStringLiteral("INSERT INTO t VALUES ('x#B#y', 2, 'x#B#y')"));
+}
+
+TEST(QueryBinding, QuotesAreDoubledInTheTextAndKeptInParameters) {
+  const RecordFields row = {Field("NAME", QStringLiteral("O'Brien"))};
+  ST_BoundQuery query{QStringLiteral("UPDATE t SET a = '#NAME#' WHERE b = ?"), {}};
+  BindRecordToQuery(row, query, {Prepared("#NAME#")}, nullptr);
+  EXPECT_EQ(query.text, QStringLiteral("UPDATE t SET a = 'O''Brien' WHERE b = ?"));
+  ASSERT_EQ(query.params.size(), 1u);
+  EXPECT_EQ(std::get<kValue>(query.params[0]), QStringLiteral("O'Brien"));
+  EXPECT_EQ(std::get<kPlaceholder>(query.params[0]), QStringLiteral("#NAME#"));
+}
+
+TEST(QueryBinding, DatabaseRowsFillTheExactSpellingAgentRowsBothCases) {
+  const QString text = QStringLiteral("#ID#/#id#");
+  ST_BoundQuery fromDatabase{text, {}};
+  BindRecordToQuery({Field("ID", QStringLiteral("7"))}, fromDatabase, {}, nullptr);
+  EXPECT_EQ(fromDatabase.text, QStringLiteral("7/#id#"));
+
+  ST_BoundQuery fromAgent{text, {}};
+  BindRowToQuery({{QStringLiteral("#ID#"), QStringLiteral("7")}}, fromAgent, {Prepared("#Id#")});
+  EXPECT_EQ(fromAgent.text, QStringLiteral("7/7"));
+  EXPECT_EQ(Placeholders(fromAgent), std::vector<QString>{QStringLiteral("#id#")});
+
+  QString request = text;
+  BindRowToAgentQuery({{QStringLiteral("#ID#"), QStringLiteral("O'7")}}, request);
+  EXPECT_EQ(request, QStringLiteral("O''7/O''7"));
+}
+
+TEST(QueryBinding, ParametersFollowFieldOrderThenOutputParameters) {
+  const RecordFields row = {Field("B", QStringLiteral("b")), Field("A", QStringLiteral("a"))};
+  const std::vector<ST_Prepared> prepared = {Prepared("#A#"), Prepared("#RESULT#", "Y", "0", "1"),
+                                             Prepared("#b#"), Prepared("#A#"), Prepared("#OTHER#", "y")};
+  ST_BoundQuery query{QStringLiteral("{call f(?, ?, ?, #RESULT#, #OTHER#)}"), {}};
+  BindRecordToQuery(row, query, prepared, nullptr);
+  EXPECT_EQ(Placeholders(query), (std::vector<QString>{QStringLiteral("#B#"), QStringLiteral("#A#"),
+                                                       QStringLiteral("#A#"), QStringLiteral("#RESULT#"),
+                                                       QStringLiteral("#OTHER#")}));
+  EXPECT_EQ(JoinParamValues(query), QStringLiteral("b, a, a, , "));
+  EXPECT_EQ(std::get<kOut>(query.params[3]), QStringLiteral("Y"));
+  EXPECT_EQ(std::get<kSuccess>(query.params[3]), QStringLiteral("0"));
+  EXPECT_EQ(std::get<kFailure>(query.params[3]), QStringLiteral("1"));
+  // An output element written "y" still asks for an output parameter.
+  EXPECT_EQ(std::get<kOut>(query.params[4]), QStringLiteral("Y"));
+  // The output placeholders stay in the text for the database library to mark.
+  EXPECT_TRUE(query.text.contains(QStringLiteral("#RESULT#")));
+}
+
+TEST(QueryBinding, AnOutputElementFilledByAFieldOfAnotherCaseAddsNoSecondParameter) {
+  ST_BoundQuery fromAgent{QStringLiteral("{call g(?)}"), {}};
+  BindRowToQuery({{QStringLiteral("#RESULT#"), QStringLiteral("5")}}, fromAgent, {Prepared("#RESULT#", "Y", "0", "1")});
+  ASSERT_EQ(fromAgent.params.size(), 1u);
+  EXPECT_EQ(std::get<kValue>(fromAgent.params[0]), QStringLiteral("5"));
+
+  ST_BoundQuery fromDatabase{QStringLiteral("{call g(?)}"), {}};
+  BindRecordToQuery({Field("result", QStringLiteral("5"))}, fromDatabase, {Prepared("#RESULT#", "Y")}, nullptr);
+  EXPECT_EQ(fromDatabase.params.size(), 1u);
+}
+
+TEST(QueryBinding, FilterResultsReplaceValuesOnlyWhereGiven) {
+  const RecordFields row = {Field("A", QStringLiteral("plain")), Field("B", QStringLiteral("b"))};
+  const FilterResults results = {{QStringLiteral("#b#"), QStringLiteral("cGxhaW4=")},
+                                 {QStringLiteral("#NOFIELD#"), QStringLiteral("zzz")}};
+  ST_BoundQuery destination{QStringLiteral("#A# #B# #NOFIELD#"), {}};
+  BindRecordToQuery(row, destination, {Prepared("#B#")}, &results);
+  EXPECT_EQ(destination.text, QStringLiteral("plain cGxhaW4= #NOFIELD#"));
+  EXPECT_EQ(JoinParamValues(destination), QStringLiteral("cGxhaW4="));
+
+  ST_BoundQuery mark{QStringLiteral("#B#"), {}};
+  BindRecordToQuery(row, mark, {}, nullptr);
+  EXPECT_EQ(mark.text, QStringLiteral("b"));
+}
+
+struct NullCase {
+  const char* text;
+  const char* filled;
+};
+
+class NullValueTest : public ::testing::TestWithParam<NullCase> {};
+
+TEST_P(NullValueTest, NullIsWrittenAsNullWhereItCanStand) {
+  ST_BoundQuery query{QString::fromUtf8(GetParam().text), {}};
+  BindRecordToQuery({Field("N", QString(), true), Field("E", QString())}, query, {}, nullptr);
+  EXPECT_EQ(query.text, QString::fromUtf8(GetParam().filled));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NullValueTest,
+    ::testing::Values(NullCase{"VALUES (#N#, '#E#')", "VALUES (NULL, '')"},
+                      NullCase{"VALUES ('#N#', #E#)", "VALUES (NULL, )"},
+                      NullCase{"VALUES ('a#N#b')", "VALUES ('ab')"},
+                      NullCase{"VALUES ('#N#''')", "VALUES ('''')"},
+                      NullCase{"VALUES ('it''s', '#N#')", "VALUES ('it''s', NULL)"},
+                      NullCase{"-- don't #N#\nVALUES (#N#)", "-- don't \nVALUES (NULL)"},
+                      NullCase{"/* ' */ SELECT \"#N#\", #N#", "/* ' */ SELECT \"\", NULL"}));
+
+TEST(QueryBinding, AgentRequestsAreEscapedAndSendDataIsRaw) {
+  const RecordFields row = {Field("V", QStringLiteral("O'Brien & <x> 5%"))};
+  QString request = QStringLiteral("<q>#V#</q>");
+  BindRecordToAgentQuery(row, request);
+  EXPECT_EQ(request, QStringLiteral("<q>O&apos;&apos;Brien &amp; &lt;x&gt; 5&#37;</q>"));
+  QString sendData = QStringLiteral("v=#V#");
+  BindRecordToText(row, sendData);
+  EXPECT_EQ(sendData, QStringLiteral("v=O'Brien & <x> 5%"));
+}
+
+TEST(QueryBinding, XmlEscapeDoesNotEscapeItsOwnEntities) {
+  QString text = QString::fromUtf8("<&%'\"\x1b>");
+  XmlEscape(text);
+  EXPECT_EQ(text, QStringLiteral("&lt;&amp;&#37;&apos;&quot;&ESC;&gt;"));
+}
+
+TEST(QueryBinding, WholeNumericValuesLoseTheirPointOthersKeepTheirText) {
+  EXPECT_EQ(NumericFieldText(131, QStringLiteral("12.")), QStringLiteral("12"));
+  EXPECT_EQ(NumericFieldText(139, QStringLiteral("12.")), QStringLiteral("12"));
+  EXPECT_EQ(NumericFieldText(131, QStringLiteral("12.5")), QStringLiteral("12.5"));
+  EXPECT_EQ(NumericFieldText(5, QStringLiteral("12.")), QStringLiteral("12."));
+  EXPECT_EQ(NumericFieldText(200, QStringLiteral("ends with.")), QStringLiteral("ends with."));
+}
+
+TEST(QueryBinding, RealNumbersKeepTheirTextUnlessItLosesDigits) {
+  EXPECT_EQ(ExactRealText(1234567890.1234, QStringLiteral("1234567890")), QStringLiteral("1234567890.1234"));
+  EXPECT_EQ(ExactRealText(3.141592653589793, QStringLiteral("3.141592654")), QStringLiteral("3.141592653589793"));
+  EXPECT_EQ(ExactRealText(-0.0001, QStringLiteral("-1.e-004")), QStringLiteral("-1.e-004"));
+  EXPECT_EQ(ExactRealText(12.0, QStringLiteral("12.")), QStringLiteral("12."));
+  EXPECT_EQ(ExactRealText(0.5, QStringLiteral("0.5")), QStringLiteral("0.5"));
+  EXPECT_EQ(ExactRealText(1e10, QStringLiteral("1.e+010")), QStringLiteral("1.e+010"));
+}
+
+TEST(QueryBinding, JoinParamValuesOfNoParametersIsEmpty) {
+  EXPECT_EQ(JoinParamValues(ST_BoundQuery{}), QString());
+}
+
+}  // namespace
