@@ -1,6 +1,6 @@
 #pragma once
 // The criteria of Find and Filter ("Name = 'x' AND (Total >= 10 OR Day < #2018-01-01#)") and the
-// Sort specification ("Name ASC, Total DESC") over the fields of a recordset.
+// Sort order text ("Name ASC, Total DESC") over the fields of a recordset.
 #include "AdoError.h"
 #include "AdoField.h"
 #include "AdoVariant.h"
