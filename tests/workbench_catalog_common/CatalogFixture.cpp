@@ -48,12 +48,6 @@ void CatalogTest::SetUp() {
   progress.texts.clear();
 }
 
-std::vector<std::string> CatalogTest::BoxTexts() const {
-  std::vector<std::string> texts;
-  for (const auto& box : host.Boxes()) texts.push_back(box.text);
-  return texts;
-}
-
 std::vector<std::string> CatalogTest::Names(const TDBTableList& list) const {
   std::vector<std::string> names;
   for (const auto& table : list) {

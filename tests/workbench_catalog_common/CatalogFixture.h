@@ -67,7 +67,7 @@ class CatalogTest : public ::testing::Test {
  protected:
   void SetUp() override;
   // Info and error boxes the host was asked to show, as texts.
-  std::vector<std::string> BoxTexts() const;
+  std::vector<std::string> BoxTexts() const { return host.BoxTexts(); }
   // Records of `list` by qualified name.
   std::vector<std::string> Names(const TDBTableList& list) const;
 

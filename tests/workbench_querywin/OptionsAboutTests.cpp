@@ -1,7 +1,8 @@
 // The options dialog, the about form and the shared SQL highlighting scheme, driven on real widgets.
 #include "About.h"
 #include "Glob.h"
-#include "GuiTestHost.h"
+#include "QtHost.h"
+#include "ScriptedHost.h"
 #include "PConfig.h"
 #include "SqlEditor.h"
 #include "SqlStyleScheme.h"
@@ -34,7 +35,8 @@ class SettingsFixture : public ::testing::Test {
   std::string Stored(const std::string& name) { return ReadSetting(name, "<missing>"); }
 
   QTemporaryDir dir;
-  GuiTestHost host;
+  QtHost qtHost;
+  ScriptedHost host{&qtHost};
 };
 
 // ---------------------------------------------------------------- options dialog

@@ -2,7 +2,8 @@
 // A query window on real widgets, logged in to a test data source through the scripted login.
 #include "About.h"
 #include "Glob.h"
-#include "GuiTestHost.h"
+#include "QtHost.h"
+#include "ScriptedHost.h"
 #include "ResultText.h"
 #include "StringGrid.h"
 #include "Todbc.h"
@@ -37,7 +38,8 @@ class QueryWindowFixture : public ::testing::Test {
   static std::vector<std::string> GridRow(const TStringGridModel& grid, int row);
 
   QTemporaryDir dir;
-  GuiTestHost host;
+  QtHost qtHost;
+  ScriptedHost host{&qtHost};
   std::unique_ptr<TfrmAbout> about;
   std::vector<QPointer<TfrmWork>> windows;
 };

@@ -1,6 +1,6 @@
 #include "ScriptedHost.h"
 
-ScriptedHost::ScriptedHost() { SetHost(this); }
+ScriptedHost::ScriptedHost(Host* deliverer) : deliverer_(deliverer) { SetHost(this); }
 
 ScriptedHost::~ScriptedHost() { SetHost(nullptr); }
 
@@ -19,6 +19,13 @@ std::vector<ScriptedHost::Box> ScriptedHost::Boxes() const {
   return boxes_;
 }
 
+std::vector<std::string> ScriptedHost::BoxTexts() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> texts;
+  for (const Box& box : boxes_) texts.push_back(box.text);
+  return texts;
+}
+
 std::vector<std::string> ScriptedHost::Questions() const {
   std::lock_guard lock(mutex_);
   return questions_;
@@ -32,6 +39,11 @@ std::vector<LoginRequest> ScriptedHost::LoginRequests() const {
 std::vector<ScriptedHost::SentMessage> ScriptedHost::Messages() const {
   std::lock_guard lock(mutex_);
   return messages_;
+}
+
+int ScriptedHost::LoginCount() const {
+  std::lock_guard lock(mutex_);
+  return loginCount_;
 }
 
 int ScriptedHost::BusyDepth() const {
@@ -66,6 +78,7 @@ bool ScriptedHost::AskYesNo(const std::string& text) {
 bool ScriptedHost::Login(LoginRequest& request) {
   std::lock_guard lock(mutex_);
   loginRequests_.push_back(request);
+  ++loginCount_;
   if (logins_.empty()) return false;
   LoginRequest answer = logins_.front();
   logins_.pop_front();
@@ -79,11 +92,14 @@ void ScriptedHost::ShowProgress(const std::string& text, int position, int total
   progress.push_back(text + " " + std::to_string(position) + "/" + std::to_string(total));
 }
 
-void ScriptedHost::ProcessPendingMessages() {}
+void ScriptedHost::ProcessPendingMessages() {
+  if (deliverer_) deliverer_->ProcessPendingMessages();
+}
 
 void ScriptedHost::SetBusyCursor(bool busy) {
   std::lock_guard lock(mutex_);
   busyDepth_ += busy ? 1 : (busyDepth_ > 0 ? -1 : 0);
+  if (deliverer_) deliverer_->SetBusyCursor(busy);
 }
 
 std::intptr_t ScriptedHost::SendMessage(MessageReceiver& receiver, int message,
@@ -92,6 +108,7 @@ std::intptr_t ScriptedHost::SendMessage(MessageReceiver& receiver, int message,
     std::lock_guard lock(mutex_);
     messages_.push_back({&receiver, message});
   }
+  if (deliverer_) return deliverer_->SendMessage(receiver, message, wParam, lParam);
   return receiver.HandleMessage(message, wParam, lParam);
 }
 

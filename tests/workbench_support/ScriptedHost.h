@@ -1,6 +1,7 @@
 #pragma once
 // A host for tests: records every call, answers questions from a script, and delivers window
-// messages at once on the calling thread. Installs itself for its lifetime.
+// messages at once on the calling thread, or through `deliverer` (GUI tests pass the real Qt host
+// so a worker's hand-overs reach widgets on the GUI thread). Installs itself for its lifetime.
 #include "Host.h"
 
 #include <deque>
@@ -22,7 +23,7 @@ class ScriptedHost final : public Host {
     int message;
   };
 
-  ScriptedHost();
+  explicit ScriptedHost(Host* deliverer = nullptr);
   ~ScriptedHost() override;
 
   // Answers for the next AskYesNo calls, in order; No once they run out.
@@ -31,8 +32,11 @@ class ScriptedHost final : public Host {
   void QueueLogin(const LoginRequest& answer);
 
   std::vector<Box> Boxes() const;
+  std::vector<std::string> BoxTexts() const;
   std::vector<std::string> Questions() const;
   std::vector<LoginRequest> LoginRequests() const;
+  // Login prompts over the host's whole life (Clear does not reset it).
+  int LoginCount() const;
   std::vector<SentMessage> Messages() const;
   int BusyDepth() const;
   void Clear();
@@ -55,6 +59,7 @@ class ScriptedHost final : public Host {
   std::vector<std::string> fileFilters;  // filters SelectOpenFile was given
 
  private:
+  Host* deliverer_ = nullptr;
   mutable std::mutex mutex_;
   std::vector<Box> boxes_;
   std::vector<std::string> questions_;
@@ -63,4 +68,5 @@ class ScriptedHost final : public Host {
   std::vector<LoginRequest> loginRequests_;
   std::vector<SentMessage> messages_;
   int busyDepth_ = 0;
+  int loginCount_ = 0;
 };
