@@ -135,63 +135,89 @@ void TQryThread::Execute() {
 }
 
 void TQryThread::RunToText(const std::string& statement) {
-  SQLRETURN rc = SQL_SUCCESS;
-  if (ExecuteStatement(statement, rc)) {
-    std::vector<char> buffer(kValueBytes);
-    do {
-      bool written = ReportResultWarning(rc);
-      SQLSMALLINT count = 0;
-      if (!CountColumns(count)) break;
-      if (count == 0) {
-        WriteRowCount(written);
-      } else {
-        std::vector<TResultColumn> columns;
-        if (!DescribeColumns(count, columns)) break;
-        std::vector<int> widths;
-        std::vector<bool> numeric;
-        std::string heading, rule;
-        for (const TResultColumn& column : columns) {
-          widths.push_back(ResultColumnWidth(column, kTextWidthCap));
-          numeric.push_back(rightAlignNums_ && IsNumericSqlType(column.Type));
-          heading += PadRight(column.Name, widths.back(), ' ') + ' ';
-          rule += std::string(std::size_t(widths.back()), '-') + ' ';
-        }
-        SyncOutputLine(heading);
-        SyncOutputLine(rule);
-        long rows = 0;
-        bool cancelled = false;
-        for (;;) {
-          if ((cancelled = Cancelled())) break;
-          SQLRETURN fetched = FetchRow();
-          if (fetched != SQL_SUCCESS && fetched != SQL_SUCCESS_WITH_INFO) {
-            SyncOutputLine(" ");
-            SyncOutputLine(RowsAffectedText(rows));
-            SyncOutputLine(" ");
-            break;
-          }
-          std::string line;
-          for (SQLSMALLINT c = 0; c < count && !cancelled; ++c) {
-            if ((cancelled = Cancelled())) break;
-            std::string text;
-            if (!ReadValue(SQLUSMALLINT(c + 1), buffer, text)) break;
-            if (text.empty()) text = "NULL";
-            line += numeric[std::size_t(c)] ? PadLeft(text, widths[std::size_t(c)], ' ')
-                                            : PadRight(text, widths[std::size_t(c)], ' ');
-            line += ' ';
-          }
-          if (cancelled) break;
-          SyncOutputLine(line);
-          ++rows;
-        }
-        if (cancelled) break;
+  RunStatement(statement, [this](const std::vector<TResultColumn>& columns,
+                                 std::vector<char>& buffer) {
+    const SQLSMALLINT count = SQLSMALLINT(columns.size());
+    std::vector<int> widths;
+    std::vector<bool> numeric;
+    std::string heading, rule;
+    for (const TResultColumn& column : columns) {
+      widths.push_back(ResultColumnWidth(column, kTextWidthCap));
+      numeric.push_back(rightAlignNums_ && IsNumericSqlType(column.Type));
+      heading += PadRight(column.Name, widths.back(), ' ') + ' ';
+      rule += std::string(std::size_t(widths.back()), '-') + ' ';
+    }
+    SyncOutputLine(heading);
+    SyncOutputLine(rule);
+    long rows = 0;
+    bool cancelled = false;
+    for (;;) {
+      if ((cancelled = Cancelled())) break;
+      SQLRETURN fetched = FetchRow();
+      if (fetched != SQL_SUCCESS && fetched != SQL_SUCCESS_WITH_INFO) {
+        SyncOutputLine(" ");
+        SyncOutputLine(RowsAffectedText(rows));
+        SyncOutputLine(" ");
+        break;
       }
-      rc = SQLMoreResults(DereviDB.hStmt);
-    } while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO);
-  }
-  SQLFreeStmt(DereviDB.hStmt, SQL_CLOSE);
+      std::string line;
+      for (SQLSMALLINT c = 0; c < count && !cancelled; ++c) {
+        if ((cancelled = Cancelled())) break;
+        std::string text;
+        if (!ReadValue(SQLUSMALLINT(c + 1), buffer, text)) break;
+        if (text.empty()) text = "NULL";
+        line += numeric[std::size_t(c)] ? PadLeft(text, widths[std::size_t(c)], ' ')
+                                        : PadRight(text, widths[std::size_t(c)], ' ');
+        line += ' ';
+      }
+      if (cancelled) break;
+      SyncOutputLine(line);
+      ++rows;
+    }
+    return !cancelled;
+  });
 }
 
 void TQryThread::RunToGrid(const std::string& statement) {
+  RunStatement(statement, [this](const std::vector<TResultColumn>& columns,
+                                 std::vector<char>& buffer) {
+    const SQLSMALLINT count = SQLSMALLINT(columns.size());
+    std::vector<std::string> headings;
+    std::vector<int> pixels;
+    for (const TResultColumn& column : columns) {
+      headings.push_back(column.Name);
+      pixels.push_back(ResultColumnPixels(column));
+    }
+    int tag = 0;
+    RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
+    Send(WM_RESULTSET_READY);
+    long rows = 0;
+    bool cancelled = false;
+    std::vector<std::string> cells;
+    for (;;) {
+      if ((cancelled = Cancelled())) break;
+      SQLRETURN fetched = FetchRow();
+      const bool row = fetched == SQL_SUCCESS || fetched == SQL_SUCCESS_WITH_INFO;
+      if (row) {
+        cells.assign(std::size_t(count), std::string());
+        for (SQLSMALLINT c = 0; c < count; ++c) {
+          if ((cancelled = Cancelled())) break;
+          if (!ReadLongValue(SQLUSMALLINT(c + 1), buffer, cells[std::size_t(c)])) break;
+        }
+        if (cancelled) break;
+        ++rows;
+      }
+      RunOnGuiThread([&] { Pages->AddResultGridRow(tag, row ? &cells : nullptr, rows); });
+      if (!row) {
+        SyncOutputLine(RowsAffectedText(rows));
+        break;
+      }
+    }
+    return !cancelled;
+  });
+}
+
+void TQryThread::RunStatement(const std::string& statement, const ResultSetWriter& writeResultSet) {
   SQLRETURN rc = SQL_SUCCESS;
   if (ExecuteStatement(statement, rc)) {
     std::vector<char> buffer(kValueBytes);
@@ -204,38 +230,7 @@ void TQryThread::RunToGrid(const std::string& statement) {
       } else {
         std::vector<TResultColumn> columns;
         if (!DescribeColumns(count, columns)) break;
-        std::vector<std::string> headings;
-        std::vector<int> pixels;
-        for (const TResultColumn& column : columns) {
-          headings.push_back(column.Name);
-          pixels.push_back(ResultColumnPixels(column));
-        }
-        int tag = 0;
-        RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
-        Send(WM_RESULTSET_READY);
-        long rows = 0;
-        bool cancelled = false;
-        std::vector<std::string> cells;
-        for (;;) {
-          if ((cancelled = Cancelled())) break;
-          SQLRETURN fetched = FetchRow();
-          const bool row = fetched == SQL_SUCCESS || fetched == SQL_SUCCESS_WITH_INFO;
-          if (row) {
-            cells.assign(std::size_t(count), std::string());
-            for (SQLSMALLINT c = 0; c < count; ++c) {
-              if ((cancelled = Cancelled())) break;
-              if (!ReadLongValue(SQLUSMALLINT(c + 1), buffer, cells[std::size_t(c)])) break;
-            }
-            if (cancelled) break;
-            ++rows;
-          }
-          RunOnGuiThread([&] { Pages->AddResultGridRow(tag, row ? &cells : nullptr, rows); });
-          if (!row) {
-            SyncOutputLine(RowsAffectedText(rows));
-            break;
-          }
-        }
-        if (cancelled) break;
+        if (!writeResultSet(columns, buffer)) break;
       }
       rc = SQLMoreResults(DereviDB.hStmt);
     } while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO);

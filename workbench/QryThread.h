@@ -11,6 +11,7 @@
 // hand-overs until the worker has left, so nothing is freed under it.
 #include <sql.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ class TQryThread {
   void Execute();
   void RunToText(const std::string& statement);
   void RunToGrid(const std::string& statement);
+  // Writes one result set with columns; false when a cancel cut it short.
+  using ResultSetWriter =
+      std::function<bool(const std::vector<TResultColumn>& columns, std::vector<char>& buffer)>;
+  // Executes `statement` and walks its results: row counts and warnings here, result sets with
+  // columns through `writeResultSet`.
+  void RunStatement(const std::string& statement, const ResultSetWriter& writeResultSet);
   // The parts both modes share; each returns false when the run was cancelled or failed.
   bool ExecuteStatement(const std::string& statement, SQLRETURN& rc);
   bool ReportResultWarning(SQLRETURN rc);
