@@ -72,6 +72,25 @@ TEST_F(PostgresBatch, EveryResultOfTheScriptIsWritten) {
             " \r\n1 Row(s) affected \r\n \r\n");
 }
 
+TEST_F(PostgresBatch, ProgramSaysWhyItCannotReadTheScript) {
+  batchtest::ExpectUnreadableScriptsReported(Login());
+}
+
+TEST_F(PostgresBatch, ScriptThatIsNotUtf8RunsAsLatin1) {
+  // Latin-1 bytes of "café £": read as those characters, sent and written as UTF-8.
+  const std::string script = Script("SELECT CAST('caf\xe9 \xa3' AS VARCHAR(8)) AS w");
+  std::vector<std::string> parameters = Login();
+  parameters.insert(parameters.end(), {"-q" + script, "-o" + output, "-a"});
+  EXPECT_EQ(RunSabrel(parameters), 0);
+  EXPECT_EQ(ReadFile(output),
+            "w        \r\n-------- \r\ncaf\xc3\xa9 \xc2\xa3   \r\n \r\n1 Row(s) affected \r\n \r\n");
+}
+
+TEST_F(PostgresBatch, OutputThatCannotBeWrittenIsReportedAndEndsWithAnErrorCode) {
+  batchtest::ExpectOutputFailuresReported(
+      Login(), Script("SELECT i FROM generate_series(1, 3000) AS i"));
+}
+
 TEST_F(PostgresBatch, LongValuesAreCutAtTheBuffer) {
   testenv::pgPsql(database, "UPDATE people SET note = repeat('y', 600) WHERE id = 1;"
                             "UPDATE people SET note = repeat('é', 300) WHERE id = 2");
