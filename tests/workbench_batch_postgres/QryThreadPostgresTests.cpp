@@ -123,7 +123,7 @@ TEST_F(PostgresQueryThread, FunctionBodiesAndLiteralsAreNotCut) {
                          "DO $body$ BEGIN INSERT INTO marks VALUES (twice(3)); END $body$;\n"
                          "SELECT twice(21) AS t, CAST('a;b' AS VARCHAR(5)) AS \"s;\"; -- done;\n",
                          true));
-  for (const std::string& event : window.events) EXPECT_NE(event.rfind("error:", 0), 0u) << event;
+  EXPECT_EQ(window.Errors(), Lines{});
   ASSERT_EQ(window.grids.size(), 1u);
   EXPECT_EQ(window.grids[0].headings, (Lines{"t", "s;"}));
   EXPECT_EQ(window.grids[0].rows, (std::vector<Lines>{{"42", "a;b"}}));

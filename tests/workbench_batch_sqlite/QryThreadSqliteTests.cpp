@@ -150,7 +150,7 @@ TEST_F(SqliteQueryThread, ScriptIsCutOnlyOutsideLiteralsIdentifiersAndComments) 
                          "SELECT \"x;y\" FROM (SELECT 'it''s; ok' AS \"x;y\");\n"
                          "-- the end;",
                          true));
-  for (const std::string& event : window.events) EXPECT_NE(event.rfind("error:", 0), 0u) << event;
+  EXPECT_EQ(window.Errors(), Lines{});
   ASSERT_EQ(window.grids.size(), 2u);
   EXPECT_EQ(window.grids[0].rows, (std::vector<Lines>{{"a;b"}}));
   EXPECT_EQ(window.grids[1].headings, (Lines{"x;y"}));

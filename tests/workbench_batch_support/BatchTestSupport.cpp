@@ -164,6 +164,13 @@ int RunQtTests(int argc, char** argv) {
   return result;
 }
 
+std::vector<std::string> TRecordingWindow::Errors() const {
+  std::vector<std::string> errors;
+  for (const std::string& event : events)
+    if (event.rfind("error:", 0) == 0) errors.push_back(event);
+  return errors;
+}
+
 void TRecordingWindow::Note(const std::string& event) {
   if (QThread::currentThread() != qApp->thread()) onGuiThread = false;
   events.push_back(event);

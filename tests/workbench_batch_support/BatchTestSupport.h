@@ -67,6 +67,8 @@ class TRecordingWindow final : public QObject, public MessageReceiver, public TR
   // "error:<state>:<message>", "warning:<message>", "grid:<tag>".
   std::vector<std::string> events;
   std::vector<std::string> lines;
+  // The "error:" events, in order.
+  std::vector<std::string> Errors() const;
   std::vector<Grid> grids;
   std::atomic<bool> started{false};
   std::atomic<bool> finished{false};

@@ -92,18 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"EmptyTerminatorDoesNotSplit", "a\n\nb", "", true, {"a\r\n\r\nb\r\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Where the terminator cuts: only outside literals, quoted identifiers, comments and dollar-quoted
+// The terminator cuts only outside literals, quoted identifiers, comments and dollar-quoted
 // bodies; what is left of a statement without code is not run.
-class StatementSplitOutsideQuotes : public ::testing::TestWithParam<SplitCase> {};
-
-TEST_P(StatementSplitOutsideQuotes, CutsOnlyOutsideLiteralsAndComments) {
-  const SplitCase& c = GetParam();
-  EXPECT_EQ(splitAll(c.script, c.caseSensitive, c.terminator, false), c.statements);
-  EXPECT_EQ(readAll(c.script, c.caseSensitive, c.terminator, false), c.statements);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StatementSplitOutsideQuotes,
+    OutsideQuotesAndComments, StatementSplit,
     ::testing::Values(
         SplitCase{"Literal", "select ';'; select 'a;b'", ";", true, {"select ';'", "select 'a;b'"}},
         SplitCase{"DoubledQuotesStayInside", "select 'it''s; ok'; select ''''; select ''", ";",
