@@ -177,7 +177,7 @@ void TfrmWork::FormShow() {
     return;
   }
   ui->txtQuery->setText(qs(file.Text));
-  if (file.ReadAsLatin1) stbPanels[3]->setText(qs(Latin1Notice(StartupFile)));
+  if (file.ReadAsLatin1) stbPanels[3]->setText(qs(Latin1Notice(GetFileNamePart(StartupFile))));
   SetCaptionFile(StartupFile);
   fileName = StartupFile;
 }

@@ -375,7 +375,7 @@ TEST_F(SqliteWindow, OpenedFileKeepsItsCharactersOrIsRefusedWithTheReason) {
   StartupFile.clear();
   EXPECT_EQ(window->Form()->txtQuery->text().toStdString(), "select 'caf\xc3\xa9 \xc2\xa3' as w");
   EXPECT_EQ(StatusPanels(*window)[3],
-            "\"" + latin1 + "\" is not UTF-8 and was read as Latin-1 (ISO 8859-1).");
+            "\"" + GetFileNamePart(latin1) + "\" is not UTF-8 and was read as Latin-1 (ISO 8859-1).");
   window->ExecuteQuery();
   ASSERT_TRUE(WaitUntilIdle(*window));
   const std::vector<std::string> lines = Lines(*window->Form()->txtAnswer);
