@@ -268,14 +268,16 @@ bool StatementReader::Next(std::string& statement) {
 // The first terminator at or behind `from` that stands outside literals, quoted identifiers,
 // comments and dollar-quoted bodies, as a byte range; npos when there is none.
 std::pair<std::size_t, std::size_t> StatementReader::FindTerminator(std::size_t from) const {
-  const std::string_view text(text_.data(), end_);
-  for (std::size_t at = from; at < text.size();) {
+  // The statement is read on its own: what stands before it (the terminator) never decides
+  // whether a quote or a dollar sign opens something.
+  const std::string_view text(text_.data() + from, end_ - from);
+  for (std::size_t at = 0; at < text.size();) {
     if (!mayStop_[static_cast<unsigned char>(text[at])]) {
       ++at;
       continue;
     }
     const std::size_t end = MatchEnd(text, at, terminator_, caseSensitive_);
-    if (end != std::string::npos) return {at, end};
+    if (end != std::string::npos) return {from + at, from + end};
     const std::size_t skipped = SkipQuotedOrComment(text, at);
     at = skipped != at ? skipped : at + TextUnitAt(text, at).Length;
   }

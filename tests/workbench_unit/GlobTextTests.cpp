@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"InvalidTerminator", "a\xfe" "b\xff" "c", "\xff", false, {"a\xfe" "b", "c"}},
         SplitCase{"AccentTerminatorAfterAnInvalidByte", "select '\xff' \xc3\x89 select 2",
                   "\xc3\xa9", false, {"select '\xff'", "select 2"}},
+        SplitCase{"AccentTerminatorAfterAnInvalidByteOutsideALiteral",
+                  "select 1 \xff \xc3\x89 select 2", "\xc3\xa9", false, {"select 1 \xff", "select 2"}},
         SplitCase{"NotInsideACharacter", "\xc3\xa9;\xc3\xa9", "\xa9", true, {"\xc3\xa9;\xc3\xa9"}},
         SplitCase{"TruncatedSequence", "a\xc3;b", ";", true, {"a\xc3", "b"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -191,6 +194,26 @@ TEST(StatementSplit, ReaderOverALongMixedScriptMatchesTheInOutForms) {
       for (bool caseSensitive : {false, true})
         EXPECT_EQ(readAll(script, caseSensitive, term, byLine), splitAll(script, caseSensitive, term, byLine))
             << term << byLine << caseSensitive;
+}
+
+// Scripts made of the pieces the splitter must tell apart, in random order (fixed seeds): the
+// reader and the in-out forms cut them alike, and every call makes progress.
+TEST(StatementSplit, ReaderAndInOutFormsAgreeOnMixedPieces) {
+  const std::vector<std::string> pieces = {"'", "''", "\"", "$$", "$a$", "$1", "--", "/*", "*/",
+                                           ";", "GO", "go", "\n", "\r\n", " ", "E'\\'", "x",
+                                           "\xff", "\xc3\xa9", "\xc3"};
+  std::mt19937 random(7);
+  for (int script = 0; script < 300; ++script) {
+    std::string text;
+    for (int n = std::uniform_int_distribution<int>(0, 40)(random); n > 0; --n)
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    for (bool byLine : {false, true})
+      for (bool caseSensitive : {false, true})
+        for (const char* term : {";", "go", "\xc3\xa9"})
+          EXPECT_EQ(readAll(text, caseSensitive, term, byLine),
+                    splitAll(text, caseSensitive, term, byLine))
+              << testing::PrintToString(text) << term << byLine << caseSensitive;
+  }
 }
 
 TEST(StatementSplit, TwoArgumentFormsUseTheGlobalTerminator) {
