@@ -3,8 +3,7 @@
 #include "CMorvelListCtrl.h"
 
 #include "CMorvelHeaderCtrl.h"
-#include "GuiThreadCall.h"
-#include "ListModel.h"
+#include "ListRowCall.h"
 
 #include <optional>
 
@@ -64,11 +63,7 @@ int CMorvelListCtrl::ErrorListCtrlSetting()
 
 void CMorvelListCtrl::ErrLog(const QString& text)
 {
-    if (!OnThreadOf(this))
-        return CallOnThreadOf(this, [&] { return ErrLog(text); });
-    const int row = InsertItem(GetItemCount(), text, 0x0000FF, 0xFFFFFF);
-    EnsureVisible(row);
-    ++m_logLines;
+    AppendLine(text, 0x0000FF);
 }
 
 void CMorvelListCtrl::EnableFocusRect(bool on)
@@ -85,22 +80,22 @@ void CMorvelListCtrl::SetTextFont(const QFont* font)
 
 void CMorvelListCtrl::Sort(int column, bool ascending)
 {
-    if (!OnThreadOf(this))
-        return CallOnThreadOf(this, [&] { return Sort(column, ascending); });
-    if (GetItemCount() == 0 || column < 0 || column >= GetColumns())
-        return;
-    // The keys live in a table of their own; the rows' item data is never touched.
-    std::vector<std::optional<QString>> keys(static_cast<size_t>(GetItemCount()));
-    std::vector<const QString*> keyOf(keys.size(), nullptr);
-    for (int row = 0; row < GetItemCount(); ++row) {
-        if (!m_model->HasRecords(row))
-            continue;
-        keys[static_cast<size_t>(row)] = m_model->Text(row, column) + m_model->Text(row, 0);
-        keyOf[static_cast<size_t>(row)] = &*keys[static_cast<size_t>(row)];
-    }
-    setUpdatesEnabled(false);
-    m_model->SortRows(keyOf, ascending, &CMorvelListCtrl::CompareFunc);
-    setUpdatesEnabled(true);
+    RowCall(false, [&](ListModel& rows) {
+        const int count = rows.RowCount();
+        if (count == 0 || column < 0 || column >= rows.ColumnCount())
+            return false;
+        // The keys live in a table of their own; the rows' item data is never touched.
+        std::vector<std::optional<QString>> keys(static_cast<size_t>(count));
+        std::vector<const QString*> keyOf(keys.size(), nullptr);
+        for (int row = 0; row < count; ++row) {
+            if (!rows.HasRecords(row))
+                continue;
+            keys[static_cast<size_t>(row)] = rows.Text(row, column) + rows.Text(row, 0);
+            keyOf[static_cast<size_t>(row)] = &*keys[static_cast<size_t>(row)];
+        }
+        rows.SortRows(keyOf, ascending, &CMorvelListCtrl::CompareFunc);
+        return true;
+    });
 }
 
 int CMorvelListCtrl::CompareFunc(const QString* first, const QString* second, bool ascending)

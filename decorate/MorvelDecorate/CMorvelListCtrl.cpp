@@ -2,7 +2,6 @@
 // job-list and log set-ups, log lines, right-click reports and the focus-bound selection colour.
 #include "CMorvelListCtrl.h"
 
-#include "GuiThreadCall.h"
 #include "MorvelMessage.h"
 
 namespace MORVEL_NS {
@@ -68,12 +67,7 @@ void CMorvelListCtrl::ListCtrlNoHeaderInitialization()
 
 void CMorvelListCtrl::InsertLog(const QString& text, const int& level)
 {
-    if (!OnThreadOf(this))
-        return CallOnThreadOf(this, [&] { return InsertLog(text, level); });
-    const COLORREF color = level == 3 ? 0x000000 : 0x0000FF;
-    const int row = InsertItem(GetItemCount(), text, color, 0xFFFFFF);
-    EnsureVisible(row);
-    ++m_logLines;
+    AppendLine(text, level == 3 ? 0x000000 : 0x0000FF);
 }
 
 int CMorvelListCtrl::OnNMRclk(int item, int subItem)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace controlstest {
@@ -64,6 +66,28 @@ bool Activate(QWidget* widget)
     widget->activateWindow();
     QApplication::setActiveWindow(widget->window());
     return QTest::qWaitForWindowActive(widget->window());
+}
+
+Watchdog::Watchdog(int seconds, const char* what)
+    : m_thread([this, seconds, what] {
+          std::unique_lock lock(m_lock);
+          if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_left; })) {
+              std::fprintf(stderr, "watchdog: %s did not finish within %d s\n", what, seconds);
+              std::fflush(stderr);
+              std::_Exit(3);
+          }
+      })
+{
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_left = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
 }
 
 }  // namespace controlstest

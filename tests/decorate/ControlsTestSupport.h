@@ -5,6 +5,10 @@
 #include <QPoint>
 #include <QRect>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 class QWidget;
 
 namespace controlstest {
@@ -26,5 +30,21 @@ bool SameBlock(const QImage& image, QPoint at, const QImage& block);
 
 // Makes the widget's window the active one and waits until Qt agrees.
 bool Activate(QWidget* widget);
+
+// Ends the test program with a failure when the scope is not left in time, so a hang fails
+// the run instead of stalling it.
+class Watchdog {
+public:
+    Watchdog(int seconds, const char* what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_left = false;
+    std::thread m_thread;
+};
 
 }  // namespace controlstest

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -297,33 +301,145 @@ TEST_F(JobList, HeaderStripAndSeparatorsFromTheSkin)
     EXPECT_TRUE(HasColor(shot, QRect(border + header->sectionSize(1) + 2, 4, header->sectionSize(2), 16), Qt::black, 60));
 }
 
-TEST_F(JobList, WorkerUpdatesRunOnTheGuiThreadWhileTheWorkerWaits)
+TEST_F(JobList, WorkerChangesTakeEffectAtOnceAndReachTheViewOnTheGuiThread)
 {
     QThread* gui = QThread::currentThread();
-    QThread* changedOn = nullptr;
-    QObject::connect(list.model(), &QAbstractItemModel::dataChanged, [&] { changedOn = QThread::currentThread(); });
-    std::atomic<bool> done{false};
+    QThread* insertedOn = nullptr;
+    QObject::connect(list.model(), &QAbstractItemModel::rowsInserted, [&] { insertedOn = QThread::currentThread(); });
     WinBool textSet = kFalse;
     WinBool colourSet = kFalse;
     int inserted = -1;
     QString readBack;
-    std::thread worker([&] {
-        textSet = list.SetItemText(0, 4, QStringLiteral("2026-12-14 19:30:00"));
-        colourSet = list.SetItemTextColor(0, 1, 0x0000FF, kNoColor);
-        list.UpdateDate(1, 1, 0xFF0000, kNoColor);
-        inserted = list.InsertItem(list.GetItemCount(), QStringLiteral("5"));
-        readBack = list.GetItemText(0, 4);
-        done = true;
-    });
-    while (!done)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    worker.join();
+    int count = 0;
+    list.SetItemText(1, 1, QStringLiteral("Run"));
+    {
+        Watchdog watchdog(20, "a worker's list calls while the GUI thread joins it");
+        // The GUI thread serves no events until the worker is done: nothing may wait for it.
+        std::thread worker([&] {
+            textSet = list.SetItemText(0, 4, QStringLiteral("2026-12-14 19:30:00"));
+            colourSet = list.SetItemTextColor(0, 1, 0x0000FF, kNoColor);
+            list.UpdateDate(1, 1, 0xFF0000, kNoColor);
+            inserted = list.InsertItem(list.GetItemCount(), QStringLiteral("5"));
+            readBack = list.GetItemText(0, 4);
+            count = list.GetItemCount();
+        });
+        worker.join();
+    }
     EXPECT_TRUE(textSet);
     EXPECT_TRUE(colourSet);
     EXPECT_FALSE(list.SetItemTextColor(1, 1, 0xFF0000, kNoColor));  // the worker's colour is in place
     EXPECT_EQ(inserted, 4);
+    EXPECT_EQ(count, 5);
     EXPECT_EQ(readBack, QStringLiteral("2026-12-14 19:30:00"));
-    EXPECT_EQ(changedOn, gui);
+
+    QTest::qWait(50);
+    EXPECT_EQ(insertedOn, gui);
+    EXPECT_EQ(list.model()->rowCount(), 5);
+    const QImage shot = Shot();
+    EXPECT_TRUE(HasColor(shot, Cell(0, 4), Qt::black, 60));       // the worker's text
+    EXPECT_TRUE(HasColor(shot, Cell(1, 1), QColor(0, 0, 255), 60));  // the worker's blue
+    EXPECT_TRUE(HasColor(shot, Cell(4, 0), Qt::black, 60));       // the worker's row
+}
+
+// How a GUI thread may wait for a worker that is still logging; none of them may hang.
+enum class GuiWait { JoinAtOnce, JoinAfterItsEventLoopEnded, WaitOnACondition };
+
+class WorkerLogging : public ::testing::TestWithParam<GuiWait> {};
+
+TEST_P(WorkerLogging, TheGuiThreadMayWaitForTheWorker)
+{
+    CMorvelListCtrl list;
+    list.resize(500, 200);
+    list.show();
+    list.ListCtrlHeaderSetting(2);
+    constexpr int kLines = 3000;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::atomic<int> failures{0};
+    {
+        Watchdog watchdog(30, "a GUI thread waiting for a logging worker");
+        std::thread worker([&] {
+            for (int i = 0; i < kLines; ++i) {
+                list.InsertLog(QStringLiteral("line %1").arg(i), 3);
+                if (list.GetItemText(i, 0) != QStringLiteral("line %1").arg(i))
+                    ++failures;
+            }
+            std::lock_guard guard(lock);
+            done = true;
+            finished.notify_all();
+        });
+        switch (GetParam()) {
+        case GuiWait::JoinAtOnce:
+            break;
+        case GuiWait::JoinAfterItsEventLoopEnded: {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+            break;
+        }
+        case GuiWait::WaitOnACondition: {
+            std::unique_lock guard(lock);
+            finished.wait(guard, [&] { return done; });
+            break;
+        }
+        }
+        worker.join();
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(list.GetItemCount(), kLines);
+    EXPECT_EQ(list.GetLogLineCount(), kLines);
+    // Once the GUI thread serves events again the view shows the last line.
+    QTest::qWait(50);
+    EXPECT_EQ(list.model()->rowCount(), kLines);
+    EXPECT_GE(list.rowViewportPosition(kLines - 1), 0);
+    EXPECT_LE(list.rowViewportPosition(kLines - 1) + list.rowHeight(kLines - 1), list.viewport()->height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, WorkerLogging,
+                         ::testing::Values(GuiWait::JoinAtOnce, GuiWait::JoinAfterItsEventLoopEnded,
+                                           GuiWait::WaitOnACondition));
+
+TEST(WorkerOnADestroyedList, CallsFailAndNothingCrashes)
+{
+    auto* dialog = new CMorvelDialog(128, nullptr);
+    auto* logs = new CMorvelListCtrl(dialog);
+    dialog->PlaceControl(logs, 10, 10, 400, 150);
+    logs->ListCtrlHeaderSetting(2);
+    dialog->show();
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> callsAfter{0};
+    std::atomic<int> wrongAfter{0};
+    {
+        Watchdog watchdog(30, "a worker logging into a list that is destroyed");
+        std::thread worker([&] {
+            CMorvelListCtrl* list = logs;  // the worker keeps its pointer, as a job does
+            for (int i = 0; !stop; ++i) {
+                const bool gone = destroyed;
+                list->InsertLog(QStringLiteral("line %1").arg(i), 2);
+                const int row = list->InsertItem(0, QStringLiteral("row"));
+                const WinBool set = list->SetItemText(0, 0, QStringLiteral("changed %1").arg(i));
+                const int count = list->GetItemCount();
+                const QString text = list->GetItemText(0, 0);
+                const WinBool cleared = i % 500 == 499 ? list->DeleteAllItems() : kFalse;
+                if (gone) {
+                    ++callsAfter;
+                    if (row != -1 || set || count != 0 || !text.isNull() || cleared || list->GetCurSel() != -1)
+                        ++wrongAfter;
+                }
+            }
+        });
+        QTest::qWait(100);
+        delete dialog;
+        destroyed = true;
+        while (callsAfter < 200)
+            std::this_thread::yield();
+        stop = true;
+        worker.join();
+    }
+    EXPECT_EQ(wrongAfter, 0);
+    QTest::qWait(50);  // whatever the worker had posted is gone with the list
 }
 
 TEST_F(JobList, ColumnBordersDragOnlyWhileResizeIsEnabled)
