@@ -83,10 +83,13 @@ GdiRect CMorvelDialog::ClientRect() const
     return GdiRect::FromQRect(contentsRect());
 }
 
-void CMorvelDialog::PlaceControl(QWidget* control, int x, int y, int width, int height) const
+bool CMorvelDialog::PlaceControl(QWidget* control, int x, int y, int width, int height) const
 {
+    if (!control)
+        return false;
     const GdiRect client = ClientRect();
     control->setGeometry(client.left + x, client.top + y, width, height);
+    return true;
 }
 
 GdiRect CMorvelDialog::CloseButtonRect() const

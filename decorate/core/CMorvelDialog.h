@@ -40,8 +40,9 @@ public:
 
     // Where the frame ends and the children's area begins, in widget coordinates.
     GdiRect ClientRect() const;
-    // Moves a child to (x, y, width, height) in client coordinates, as the templates place them.
-    void PlaceControl(QWidget* control, int x, int y, int width, int height) const;
+    // Moves a child to (x, y, width, height) in client coordinates, as the templates place them;
+    // false without a control.
+    bool PlaceControl(QWidget* control, int x, int y, int width, int height) const;
     // The close button's place, in widget coordinates, where it is drawn.
     GdiRect CloseButtonRect() const;
 

@@ -756,6 +756,9 @@ QModelIndex CMorvelListCtrl::moveCursor(CursorAction action, Qt::KeyboardModifie
     // The keyboard passes over disabled rows as the mouse does: on in the same direction,
     // else back toward where it started, else it stays.
     const QModelIndex current = currentIndex();
+    // Home and End go to the first and last row, as in a list.
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
     const QModelIndex target = QTableView::moveCursor(action, modifiers);
     if (!target.isValid() || IsEnabledRow(target.row()))
         return target;

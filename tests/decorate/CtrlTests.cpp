@@ -95,6 +95,31 @@ TEST_F(OlderBuild, FontsNeedAMainWindowAndAnExistingSlot)
     EXPECT_EQ(Store().GetFont(2), nullptr);
 }
 
+TEST_F(OlderBuild, FontsHandedOutStayValidWithTheStore)
+{
+    QWidget mainWindow;
+    SetMorvelMainWindow(&mainWindow);
+    CMorvelListCtrl first;
+    first.JobListCtrlSetting();
+    const QFont* headerFont = static_cast<CMorvelHeaderCtrl*>(first.GetHeaderCtrl())->GetTextFont();
+    ASSERT_NE(headerFont, nullptr);
+    const QFont before = *headerFont;
+
+    // A second job list asks for the same fonts: the slots keep the fonts already handed out.
+    CMorvelListCtrl second;
+    second.JobListCtrlSetting();
+    EXPECT_EQ(static_cast<CMorvelHeaderCtrl*>(second.GetHeaderCtrl())->GetTextFont(), headerFont);
+    // Another font in the slot, and emptied slots, leave the one handed out intact.
+    QFont* other = Store().SetFont(0, QStringLiteral("Courier New"), 12, 1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, headerFont);
+    Store().DeleteFonts();
+    EXPECT_EQ(Store().GetFont(0), nullptr);
+    EXPECT_EQ(*headerFont, before);
+    EXPECT_EQ(headerFont->family(), QStringLiteral("Arial"));
+    EXPECT_EQ(other->family(), QStringLiteral("Courier New"));
+}
+
 TEST_F(OlderBuild, HeaderProperties)
 {
     CMorvelHeaderCtrl header;

@@ -64,8 +64,9 @@ TEST_F(SkinnedDialog, NinePiecesAtTheirPlaces)
     EXPECT_EQ(shot.pixelColor(200, 150), QColor(Qt::white));  // the client area
     EXPECT_EQ(dialog.ClientRect().ToQRect(), QRect(10, 40, w - 20, h - 40 - 17));
     QWidget child(&dialog);
-    dialog.PlaceControl(&child, 10, 35, 100, 20);
+    EXPECT_TRUE(dialog.PlaceControl(&child, 10, 35, 100, 20));
     EXPECT_EQ(child.geometry(), QRect(20, 75, 100, 20));
+    EXPECT_FALSE(dialog.PlaceControl(nullptr, 10, 35, 100, 20));
 }
 
 TEST_F(SkinnedDialog, CaptionColourAndIconFollowActivation)

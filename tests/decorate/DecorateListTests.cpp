@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -261,6 +262,90 @@ TEST_F(JobList, ClicksOnDisabledRowsAreDropped)
     EXPECT_EQ(list.GetCurSel(), -1);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, Cell(1, 3).center());
     EXPECT_EQ(list.GetCurSel(), 1);
+}
+
+struct KeyCase {
+    const char* what;
+    std::vector<int> disabled;
+    int from;
+    Qt::Key key;
+    int expected;
+};
+
+TEST_F(JobList, TheKeyboardPassesOverDisabledRows)
+{
+    for (int i = 4; i < 8; ++i)
+        list.InsertItem(i, QString::number(i + 1));
+    const KeyCase cases[] = {
+        {"down over two", {1, 2}, 0, Qt::Key_Down, 3},
+        {"up over two", {1, 2}, 3, Qt::Key_Up, 0},
+        {"down with nothing below", {5, 6, 7}, 4, Qt::Key_Down, 4},
+        {"end on a disabled last row", {7}, 2, Qt::Key_End, 6},
+        {"home on a disabled first row", {0, 1}, 5, Qt::Key_Home, 2},
+        {"page down past the end", {6, 7}, 0, Qt::Key_PageDown, 5},
+    };
+    ASSERT_TRUE(Activate(&list));
+    list.setFocus();
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int row = 0; row < 8; ++row)
+            list.SetEnabled(row, kTrue);
+        list.SetCurSel(c.from);
+        for (int row : c.disabled)
+            list.SetEnabled(row, kFalse);
+        QTest::keyClick(&list, c.key);
+        EXPECT_EQ(list.GetCurSel(), c.expected);
+        EXPECT_EQ(list.currentIndex().row(), c.expected);
+    }
+}
+
+TEST_F(JobList, TypingARowsTextDoesNotSelectItWhenDisabled)
+{
+    list.SetCurSel(0);
+    list.SetEnabled(2, kFalse);
+    ASSERT_TRUE(Activate(&list));
+    list.setFocus();
+    QTest::keyClicks(&list, QStringLiteral("3"));
+    EXPECT_EQ(list.GetCurSel(), 0);
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(&list, QStringLiteral("4"));
+    EXPECT_EQ(list.GetCurSel(), 3);
+}
+
+struct NullCase {
+    const char* what;
+    std::function<int(CMorvelListCtrl&)> call;
+};
+
+TEST_F(JobList, NullTextsAndItemsFailWithTheFailureValue)
+{
+    LVITEM nullText;
+    nullText.mask = LVIF_TEXT;
+    nullText.iItem = 1;
+    nullText.iSubItem = 3;
+    const NullCase cases[] = {
+        {"InsertItem with a null text", [](CMorvelListCtrl& l) { return l.InsertItem(0, QString()); }},
+        {"InsertItem with colours and a null text",
+         [](CMorvelListCtrl& l) { return l.InsertItem(0, QString(), 0, 0xFFFFFF); }},
+        {"InsertItem without an item", [](CMorvelListCtrl& l) { return l.InsertItem(nullptr); }},
+        {"InsertItem with an item whose text is null", [&](CMorvelListCtrl& l) { return l.InsertItem(&nullText); }},
+        {"SetItem without an item", [](CMorvelListCtrl& l) { return l.SetItem(nullptr) ? 1 : -1; }},
+        {"SetItem with an item whose text is null", [&](CMorvelListCtrl& l) { return l.SetItem(&nullText) ? 1 : -1; }},
+    };
+    for (const NullCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(list), -1);
+        EXPECT_EQ(list.GetItemCount(), 4);
+        EXPECT_EQ(list.GetItemText(1, 3), QStringLiteral("Job 2"));
+    }
+    // Without the text flag an item still makes a row, with an empty label.
+    LVITEM imageOnly;
+    imageOnly.mask = LVIF_IMAGE;
+    imageOnly.iItem = 4;
+    imageOnly.iImage = 1;
+    EXPECT_EQ(list.InsertItem(&imageOnly), 4);
+    EXPECT_EQ(list.GetItemImage(4, 0), 1);
+    EXPECT_EQ(list.InsertItem(5, QStringLiteral("")), 5);
 }
 
 TEST_F(JobList, RecordsAreCheckedAgainstTheRowNotTheColumnCount)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <dlfcn.h>
 
 #include <type_traits>
@@ -150,6 +152,12 @@ TEST(SkinShading, DarkerAndLighterClampFactorsAndChannels)
         {MakeColorRef(128, 128, 128), 3.0f, true, MakeColorRef(255, 255, 255)},
         {MakeColorRef(100, 50, 10), 0.5f, true, MakeColorRef(100, 50, 10)},
         {MakeColorRef(100, 50, 10), 1.5f, true, MakeColorRef(150, 75, 15)},
+        // Factors far beyond a channel's range must not wrap through the conversion to int.
+        {MakeColorRef(128, 128, 128), 1e10f, true, MakeColorRef(255, 255, 255)},
+        {MakeColorRef(1, 0, 200), std::numeric_limits<float>::infinity(), true, MakeColorRef(255, 0, 255)},
+        {MakeColorRef(100, 50, 10), std::numeric_limits<float>::quiet_NaN(), true, MakeColorRef(100, 50, 10)},
+        {MakeColorRef(100, 50, 10), std::numeric_limits<float>::quiet_NaN(), false, MakeColorRef(0, 0, 0)},
+        {MakeColorRef(100, 50, 10), -std::numeric_limits<float>::infinity(), false, MakeColorRef(0, 0, 0)},
     };
     for (const ShadeCase& c : cases) {
         SCOPED_TRACE(c.factor);
@@ -201,6 +209,37 @@ TEST(MemoryPainter, CopiesTheClipBoxToTheTargetWhenItEnds)
     painter.end();
     EXPECT_EQ(target.pixelColor(13, 13), QColor(Qt::red));
     EXPECT_EQ(target.pixelColor(5, 5), QColor(Qt::white));  // outside the clip box: untouched
+}
+
+TEST(MemoryPainter, WithoutATargetDrawingGoesNowhere)
+{
+    CMorvelMemDC dc(nullptr);
+    EXPECT_FALSE(dc.HasTarget());
+    dc->fillRect(QRect(0, 0, 10, 10), Qt::red);
+    dc->drawText(QPoint(2, 8), QStringLiteral("nothing"));
+    EXPECT_TRUE(dc.ClipBox().isEmpty());
+}
+
+TEST(MemoryPainter, PaintsAtTheTargetsPixelRatio)
+{
+    QImage target(80, 80, QImage::Format_RGB32);
+    target.setDevicePixelRatio(2.0);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    painter.setClipRect(QRect(0, 0, 20, 20));
+    {
+        CMorvelMemDC dc(&painter);
+        dc->fillRect(QRect(0, 0, 20, 20), Qt::white);
+        dc->setPen(QPen(Qt::red, 0));  // one device pixel wide
+        dc->drawLine(QPointF(0, 0), QPointF(19.5, 19.5));
+    }
+    painter.end();
+    // A diagonal one device pixel wide: drawn at scale 1 and blown up it would be two wide.
+    for (int i = 1; i < 38; ++i) {
+        EXPECT_EQ(target.pixelColor(i, i), QColor(Qt::red)) << i;
+        EXPECT_EQ(target.pixelColor(i + 1, i), QColor(Qt::white)) << i;
+        EXPECT_EQ(target.pixelColor(i, i + 1), QColor(Qt::white)) << i;
+    }
 }
 
 }  // namespace
