@@ -67,6 +67,8 @@ CMorvelListCtrl::CMorvelListCtrl(QWidget* parent)
     m_defaultTextColor = FromQColor(palette().color(QPalette::Text));
     m_publishTimer.setSingleShot(true);
     QObject::connect(&m_publishTimer, &QTimer::timeout, this, [this] { PublishChanges(); });
+    m_scrollTimer.setSingleShot(true);
+    QObject::connect(&m_scrollTimer, &QTimer::timeout, this, [this] { ScrollToPendingRow(); });
     QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { MirrorSelection(); });
     InitBuild();
     ApplyPalette();
@@ -146,9 +148,10 @@ void CMorvelListCtrl::PublishChanges()
             break;
         }
     }
-    if (scrollRow >= 0 && scrollRow < m_model->rowCount()) {
-        updateGeometries();  // the scroll range must already count a row inserted just now
-        scrollTo(m_model->index(scrollRow, 0), QAbstractItemView::EnsureVisible);
+    if (scrollRow >= 0) {
+        // Many lines logged in a row scroll once, when the GUI thread is free again.
+        m_scrollRow = scrollRow;
+        m_scrollTimer.start(0);
     }
     if (changes.allCells)
         viewport()->update();
@@ -156,6 +159,14 @@ void CMorvelListCtrl::PublishChanges()
         UpdateSubItem(row, column);
     if (!rows.empty())
         MirrorSelection();
+}
+
+void CMorvelListCtrl::ScrollToPendingRow()
+{
+    if (m_scrollRow < 0 || m_scrollRow >= m_model->rowCount())
+        return;
+    updateGeometries();  // the scroll range must already count a row inserted just now
+    scrollTo(m_model->index(m_scrollRow, 0), QAbstractItemView::EnsureVisible);
 }
 
 void CMorvelListCtrl::MirrorSelection()

@@ -183,6 +183,7 @@ private:
     void AppendLine(const QString& text, COLORREF color);
     void SchedulePublish();
     void MirrorSelection();
+    void ScrollToPendingRow();
     bool IsEnabledRow(int row) const;
     // Room left for a cell's text after its image and padding, in pixels.
     int TextRoom(int row, int column) const;
@@ -199,6 +200,8 @@ private:
     std::shared_ptr<ListGate> m_gate;
     QTimer m_publishTimer;
     QElapsedTimer m_lastPublish;
+    QTimer m_scrollTimer;
+    int m_scrollRow = -1;
     QList<QPixmap> m_imageList;
 #if !MORVEL_OLDER_BUILD
     std::optional<QFont> m_font;
