@@ -5,7 +5,12 @@
 #include "ControlsTestSupport.h"
 #include "MorvelDecorate.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTest>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -13,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include <dlfcn.h>
@@ -106,12 +112,19 @@ TEST(SkinStoreModule, FindsItsLibraryAndTheProgramFolder)
     EXPECT_FALSE(CMorvelGlobal::GetModulePath().endsWith(QLatin1Char('/')));
 }
 
+// The library loaded a second time under another file name, as when it was renamed on disk.
+void* LoadRenamedLibrary(const QTemporaryDir& folder)
+{
+    const QString renamed = folder.filePath(QStringLiteral("libMorvelRenamed.so"));
+    if (!QFile::exists(renamed) && !QFile::copy(QStringLiteral(MORVEL_DECORATE_FILE), renamed))
+        return nullptr;
+    return dlopen(renamed.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
 TEST(SkinStoreModule, UnderAnotherFileNameEverySlotStaysEmpty)
 {
     QTemporaryDir folder;
-    const QString renamed = folder.filePath(QStringLiteral("libMorvelRenamed.so"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVEL_DECORATE_FILE), renamed));
-    void* library = dlopen(renamed.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    void* library = LoadRenamedLibrary(folder);
     ASSERT_NE(library, nullptr) << dlerror();
 
     using Constructor = void (*)(void*);
@@ -133,6 +146,57 @@ TEST(SkinStoreModule, UnderAnotherFileNameEverySlotStaysEmpty)
     CMorvelGlobal own;
     own.LoadBitmaps();
     EXPECT_EQ(own.GetBitmapSize(10003), QSize(90, 27));
+}
+
+struct CloseWay {
+    const char* what;
+    std::function<void(QDialog&)> close;
+};
+
+TEST(DialogWithoutItsSkin, HasTheSystemFrameAndTheWindowManagerClosesIt)
+{
+    QTemporaryDir folder;
+    void* library = LoadRenamedLibrary(folder);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using Constructor = void (*)(void*, UINT, QWidget*);
+    auto construct = reinterpret_cast<Constructor>(dlsym(library, "_ZN14MorvelDecorate13CMorvelDialogC1EjP7QWidget"));
+    ASSERT_NE(construct, nullptr);
+
+    const CloseWay ways[] = {
+        {"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"Alt+F4", [](QDialog& d) {
+             // The window manager's shortcut reaches the window as its close request.
+             QTest::keyClick(&d, Qt::Key_F4, Qt::AltModifier);
+             QCloseEvent request;
+             QApplication::sendEvent(d.windowHandle(), &request);
+         }},
+        {"the window manager's close", [](QDialog& d) {
+             QCloseEvent request;
+             QApplication::sendEvent(d.windowHandle(), &request);
+         }},
+    };
+    for (const CloseWay& way : ways) {
+        SCOPED_TRACE(way.what);
+        void* memory = ::operator new(sizeof(CMorvelDialog));
+        construct(memory, 128, nullptr);
+        QDialog* dialog = static_cast<CMorvelDialog*>(memory);
+        EXPECT_FALSE(static_cast<CMorvelDialog*>(memory)->HasSkin());
+        EXPECT_FALSE(dialog->windowFlags() & Qt::FramelessWindowHint);
+        dialog->resize(300, 200);
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog->mask().isEmpty());
+        EXPECT_EQ(dialog->contentsRect(), dialog->rect());
+        way.close(*dialog);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible());
+        delete dialog;
+    }
+
+    // Under its own name the skin is there and the dialog draws its own frame.
+    CMorvelDialog skinned(128, nullptr);
+    EXPECT_TRUE(skinned.HasSkin());
+    EXPECT_TRUE(skinned.windowFlags() & Qt::FramelessWindowHint);
 }
 
 struct ShadeCase {
