@@ -102,6 +102,8 @@ void CMorvelCtrlGlobal::LoadOnce()
 QImage CMorvelCtrlGlobal::GetBitmap(UINT id) const { return m_images.GetBitmap(id); }
 QSize CMorvelCtrlGlobal::GetBitmapSize(UINT id) const { return m_images.GetBitmapSize(id); }
 QPixmap CMorvelCtrlGlobal::GetIcon(UINT group, UINT sizeIndex) const { return m_images.GetIcon(group, sizeIndex); }
+QImage CMorvelCtrlGlobal::GetBitmapAt(UINT id, qreal scale) const { return m_images.GetBitmapAt(id, scale); }
+QPixmap CMorvelCtrlGlobal::GetIconAt(UINT group, int size, qreal scale) const { return m_images.GetIconAt(group, size, scale); }
 QImage CMorvelCtrlGlobal::GetPicture(UINT id) const { return m_images.GetPicture(id); }
 QString CMorvelCtrlGlobal::GetModuleFile() const { return m_images.ModulePath(); }
 

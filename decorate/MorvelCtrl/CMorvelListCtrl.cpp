@@ -2,6 +2,8 @@
 // two set-ups, error lines, sorting and the drawn hover row.
 #include "CMorvelListCtrl.h"
 
+#include "SkinTools.h"
+
 #include "CMorvelHeaderCtrl.h"
 #include "ListRowCall.h"
 
@@ -27,7 +29,7 @@ int CMorvelListCtrl::JobListCtrlSetting()
     Skin().SetFont(0, QStringLiteral("Arial"), 8, 0);
     Skin().SetFont(1, QStringLiteral("Arial"), 9, 0);
     Skin().SetFont(2, QStringLiteral("Arial"), 11, 1);
-    SetImageList({Skin().GetIcon(skin::IconJob0, skin::Size16), Skin().GetIcon(skin::IconJob1, skin::Size16)});
+    SetImageList({Skin().GetIconAt(skin::IconJob0, 16, DrawingScale()), Skin().GetIconAt(skin::IconJob1, 16, DrawingScale())});
     ListCtrlInitialization({QStringLiteral("No"), QStringLiteral("Status"), QStringLiteral("Job Type"),
                             QStringLiteral("Job Name"), QStringLiteral("Last RunTime")});
     ResizeListColumn({5, 10, 10, 43, 25, 0});

@@ -2,6 +2,8 @@
 // job-list and log set-ups, log lines, right-click reports and the focus-bound selection colour.
 #include "CMorvelListCtrl.h"
 
+#include "SkinTools.h"
+
 #include "MorvelMessage.h"
 
 namespace MORVEL_NS {
@@ -30,8 +32,8 @@ void CMorvelListCtrl::InitBuild()
 void CMorvelListCtrl::ListCtrlHeaderSetting(int mode)
 {
     if (mode == 1) {
-        const QPixmap first = Skin().GetIcon(skin::IconJob0, skin::Size16);
-        const QPixmap second = Skin().GetIcon(skin::IconJob1, skin::Size16);
+        const QPixmap first = Skin().GetIconAt(skin::IconJob0, 16, DrawingScale());
+        const QPixmap second = Skin().GetIconAt(skin::IconJob1, 16, DrawingScale());
         SetImageList({first, second});
         ListCtrlInitialization({QStringLiteral("No"), QStringLiteral("Status"), QStringLiteral("Job Type"),
                                 QStringLiteral("Job Name"), QStringLiteral("Last RunTime")});

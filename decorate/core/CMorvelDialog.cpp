@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QWindow>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ void CMorvelDialog::OnCreate()
         m_pieceSize[i] = Skin().GetBitmapSize(kPieceSource[i]);
     }
     m_captionIcon = Skin().GetIcon(skin::CaptionActive, skin::Size32);
+    m_captionGroup = skin::CaptionActive;
     m_captionColor = CaptionColor(true);
     // Without its skin the dialog keeps the system's frame, which moves and closes it.
     m_skinned = std::any_of(std::begin(m_piece), std::end(m_piece), [](const QImage& piece) { return !piece.isNull(); });
@@ -133,13 +135,19 @@ QImage CMorvelDialog::RenderFrame() const
 {
     const int w = width();
     const int h = height();
-    QImage canvas(w, h, QImage::Format_RGB32);
+    // Painted at the screen's pixel ratio from art of that resolution, so nothing is blown up.
+    const qreal scale = devicePixelRatioF();
+    QImage canvas(qCeil(w * scale), qCeil(h * scale), QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(scale);
     canvas.fill(Qt::black);
     QPainter dc(&canvas);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform);
     auto size = [this](Piece p) { return m_pieceSize[p]; };
     auto put = [&](Piece p, int x, int y, int cw, int ch) {
-        if (!m_piece[p].isNull() && cw > 0 && ch > 0)
-            dc.drawImage(QRect(x, y, cw, ch), m_piece[p]);
+        if (m_piece[p].isNull() || cw <= 0 || ch <= 0)
+            return;
+        const UINT id = p == kClose ? m_closeImage : kPieceSource[p];
+        dc.drawImage(QRect(x, y, cw, ch), m_skin.Get().GetBitmapAt(id, scale));
     };
     put(kTopLeft, 0, 0, size(kTopLeft).width(), size(kTopLeft).height());
     put(kTopEdge, size(kTopLeft).width(), 0, w - size(kTopRight).width() - size(kTopLeft).width(),
@@ -154,13 +162,13 @@ QImage CMorvelDialog::RenderFrame() const
         h - size(kBottomRight).height() - size(kTopRight).height());
     put(kBottomRight, w - size(kBottomRight).width(), h - size(kBottomRight).height(), size(kBottomRight).width(),
         size(kBottomRight).height());
-    if (!m_captionIcon.isNull())
-        dc.drawPixmap(QRect(10, 2, 32, 32), m_captionIcon);
+    const QPixmap captionIcon = m_skin.Get().GetIconAt(m_captionGroup, 32, scale);
+    if (!captionIcon.isNull())
+        dc.drawPixmap(QRect(10, 2, 32, 32), captionIcon);
     const GdiRect close = CloseButtonRect();
     put(kClose, close.left, close.top, size(kClose).width(), size(kClose).height());
 
-    QFont captionFont = font();
-    captionFont.setStyleStrategy(QFont::NoAntialias);
+    const QFont captionFont = font();
     dc.setFont(captionFont);
     dc.setPen(ToQColor(m_captionColor));
     const QFontMetrics metrics(captionFont);
@@ -198,7 +206,8 @@ void CMorvelDialog::OnActivate(bool active)
     if (!DrawsFrame())
         return;
     m_captionColor = CaptionColor(active);
-    m_captionIcon = Skin().GetIcon(active ? skin::CaptionActive : skin::CaptionInactive, skin::Size32);
+    m_captionGroup = active ? skin::CaptionActive : skin::CaptionInactive;
+    m_captionIcon = Skin().GetIcon(m_captionGroup, skin::Size32);
     DrawFrame();
 }
 

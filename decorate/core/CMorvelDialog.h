@@ -107,6 +107,7 @@ private:
     QImage m_piece[kPieceCount];
     UINT m_closeImage = skin::CloseNormal;
     QPixmap m_captionIcon;
+    UINT m_captionGroup = 0;
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_systemMove = false;

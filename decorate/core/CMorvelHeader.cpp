@@ -70,8 +70,9 @@ void CMorvelHeader::paintEvent(QPaintEvent*)
     dc.fillRect(memDC.ClipBox(), ToQColor(FillColor()));
     dc.setFont(TextFont());
 
-    const QImage strip = Skin().GetBitmap(skin::HeaderStrip);
-    const QImage separator = Skin().GetBitmap(skin::HeaderSeparator);
+    const qreal scale = devicePixelRatioF();
+    const QImage strip = Skin().GetBitmapAt(skin::HeaderStrip, scale);
+    const QImage separator = Skin().GetBitmapAt(skin::HeaderSeparator, scale);
     const int bottom = viewport()->height();
     int end = 0;
     for (int visual = 0; visual < count(); ++visual) {
@@ -86,7 +87,7 @@ void CMorvelHeader::paintEvent(QPaintEvent*)
         inner.Deflate(m_spacing, 0);
         DrawItem(dc, inner, logical);
         if (!separator.isNull())
-            dc.drawImage(item.right, bottom - kStripHeight - kSeparatorHeight, separator);
+            dc.drawImage(QPoint(item.right, bottom - kStripHeight - kSeparatorHeight), separator);
         end = std::max(end, item.right);
     }
     const int rest = viewport()->width() - end;

@@ -15,6 +15,11 @@ QSize FitTextToWidth(QString& text, const QPainter* painter, int width)
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
+qreal DrawingScale()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
 namespace {
 COLORREF ScaleChannels(COLORREF color, float factor)
 {
