@@ -14,6 +14,7 @@ namespace MORVEL_NS {
 namespace {
 constexpr COLORREF kSelectionText = 0x8C8C8C;
 constexpr COLORREF kSelectionBack = 0xF5F5F5;
+constexpr COLORREF kInactiveSelectionBack = 0xF0F0F0;
 constexpr COLORREF kHoverBack = 0xE6FAE6;
 constexpr int kHeaderHeight = 35;
 }  // namespace
@@ -110,9 +111,14 @@ int CMorvelListCtrl::CompareFunc(const QString* first, const QString* second, bo
 
 void CMorvelListCtrl::GetDrawColors(int row, int, COLORREF& text, COLORREF& background) const
 {
-    if (IsSelectedRow(row) && m_focusRect && (m_listStyle & LVS_EX_FULLROWSELECT) && hasFocus()) {
-        text = kSelectionText;
-        background = kSelectionBack;
+    if (IsSelectedRow(row) && m_focusRect && (m_listStyle & LVS_EX_FULLROWSELECT)) {
+        if (hasFocus()) {
+            text = kSelectionText;
+            background = kSelectionBack;
+        } else if (m_style & LVS_SHOWSELALWAYS) {
+            text = FromQColor(palette().color(QPalette::Text));
+            background = kInactiveSelectionBack;
+        }
     }
     if (m_hotRow >= 0 && row == m_hotRow)
         background = kHoverBack;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,15 @@ bool SameBlock(const QImage& image, QPoint at, const QImage& block)
             if (image.pixel(at.x() + x, at.y() + y) != expected.pixel(x, y))
                 return false;
     return true;
+}
+
+QString ToolTipAt(QWidget* widget, QPoint pos)
+{
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+    QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 bool Activate(QWidget* widget)

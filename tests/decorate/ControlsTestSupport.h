@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <condition_variable>
 #include <mutex>
@@ -27,6 +28,9 @@ bool AllColor(const QImage& image, const QRect& area, const QColor& color);
 
 // Whether the image's area equals the other image placed at the area's top-left.
 bool SameBlock(const QImage& image, QPoint at, const QImage& block);
+
+// Asks the widget for its tooltip at the position; the text shown, empty when none is.
+QString ToolTipAt(QWidget* widget, QPoint pos);
 
 // Makes the widget's window the active one and waits until Qt agrees.
 bool Activate(QWidget* widget);

@@ -348,6 +348,43 @@ TEST_F(JobList, NullTextsAndItemsFailWithTheFailureValue)
     EXPECT_EQ(list.InsertItem(5, QStringLiteral("")), 5);
 }
 
+TEST_F(JobList, TooltipsShowTheWholeTextOfACutCell)
+{
+    list.SetItemText(2, 2, QStringLiteral("Interval"));
+    list.SetItemImage(2, 2, 0, kFalse);  // the image leaves too little room: "Interva"
+    list.SetItemText(1, 4, QStringLiteral("2026-12-14 18:20:05 and a great deal more than fits"));
+    list.SetItemText(0, 2, QStringLiteral("Interval"));
+    list.SetItemImage(0, 2, 0, kTrue);  // a centred image leaves no room at all
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(2, 2).center()), QStringLiteral("Interval"));
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(1, 4).center()),
+              QStringLiteral("2026-12-14 18:20:05 and a great deal more than fits"));
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(0, 2).center()), QStringLiteral("Interval"));
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(1, 3).center()), QString());  // "Job 2" fits
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(3, 1).center()), QString());  // empty cell
+    EXPECT_EQ(ToolTipAt(list.viewport(), QPoint(5, 295)), QString());      // below the rows
+}
+
+TEST_F(JobList, HeaderItemsShowTheirImageAndBitmap)
+{
+    CMorvelHeader* header = list.GetHeaderCtrl();
+    QPixmap red(12, 12);
+    red.fill(Qt::red);
+    QPixmap blue(8, 8);
+    blue.fill(Qt::blue);
+    header->SetImageList({QPixmap(12, 12), red});
+    EXPECT_TRUE(header->SetItem(3, HeaderItem{HDF_IMAGE | HDF_BITMAP, 1, blue}));
+    EXPECT_FALSE(header->SetItem(9, HeaderItem{HDF_IMAGE, 1, {}}));
+    const QImage shot = Snapshot(header->viewport());
+    const int left = header->sectionViewportPosition(3) + 6;  // inside the spacing
+    const int h = shot.height();
+    // The image at the item's left, the bitmap after it above the strip, the title still there.
+    EXPECT_TRUE(AllColor(shot, QRect(left, (h - 10 - 12) / 2, 12, 12), Qt::red));
+    EXPECT_TRUE(AllColor(shot, QRect(left + 12 + 6, h - 8 - 10, 8, 8), Qt::blue));
+    EXPECT_TRUE(HasColor(shot, QRect(left + 26, 4, header->sectionSize(3) - 40, 16), Qt::black, 60));
+    // Other items draw neither.
+    EXPECT_FALSE(HasColor(shot, QRect(header->sectionViewportPosition(2), 0, header->sectionSize(2), h), Qt::red));
+}
+
 TEST_F(JobList, RecordsAreCheckedAgainstTheRowNotTheColumnCount)
 {
     // A column added after the rows: the old rows have no record for it.
@@ -618,6 +655,23 @@ TEST(LogList, SetUpScrollingColoursAndClearing)
     EXPECT_EQ(list.verticalScrollBar()->value(), 0);
     EXPECT_EQ(list.rowViewportPosition(0), 0);
     SetMorvelMainWindow(nullptr);
+}
+
+TEST(LogList, TooltipShowsALineTooLongForTheList)
+{
+    CMorvelListCtrl list;
+    list.resize(200, 120);
+    list.show();
+    list.ListCtrlHeaderSetting(2);
+    const QString line = QStringLiteral("[18:20:03] Destination query failed: duplicate key, row rolled back");
+    list.InsertLog(line, 2);
+    list.InsertLog(QStringLiteral("short"), 3);
+    QApplication::processEvents();
+    GdiRect first, second;
+    ASSERT_TRUE(list.GetSubItemRect(0, 0, LVIR_BOUNDS, first));
+    ASSERT_TRUE(list.GetSubItemRect(1, 0, LVIR_BOUNDS, second));
+    EXPECT_EQ(ToolTipAt(list.viewport(), first.ToQRect().center()), line);
+    EXPECT_EQ(ToolTipAt(list.viewport(), second.ToQRect().center()), QString());
 }
 
 TEST(ListWithoutMainWindow, ClicksSendNothingAndDoNotFail)
