@@ -57,7 +57,6 @@ void CMorvelDialog::OnCreate()
         m_piece[i] = Skin().GetBitmap(kPieceSource[i]);
         m_pieceSize[i] = Skin().GetBitmapSize(kPieceSource[i]);
     }
-    m_captionIcon = Skin().GetIcon(skin::CaptionActive, skin::Size32);
     m_captionGroup = skin::CaptionActive;
     m_captionColor = CaptionColor(true);
     // Without its skin the dialog keeps the system's frame, which moves and closes it.
@@ -207,7 +206,6 @@ void CMorvelDialog::OnActivate(bool active)
         return;
     m_captionColor = CaptionColor(active);
     m_captionGroup = active ? skin::CaptionActive : skin::CaptionInactive;
-    m_captionIcon = Skin().GetIcon(m_captionGroup, skin::Size32);
     DrawFrame();
 }
 

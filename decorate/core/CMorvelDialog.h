@@ -106,7 +106,6 @@ private:
     QSize m_pieceSize[kPieceCount];
     QImage m_piece[kPieceCount];
     UINT m_closeImage = skin::CloseNormal;
-    QPixmap m_captionIcon;
     UINT m_captionGroup = 0;
     QPoint m_dragOffset;
     bool m_dragging = false;
