@@ -42,6 +42,7 @@ class MainForm : public ::testing::Test {
     const std::string desktop = testenv::newTempPath("-xdg");
     setenv("XDG_DATA_HOME", (desktop + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (desktop + "/config").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (desktop + "/system").c_str(), 1);
   }
   void TearDown() override { TMainForm::SetQueryWindowFactory(nullptr); }
 
