@@ -59,9 +59,9 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
   // the print dialog, or a PDF file where no printer is installed.
   std::function<bool(QPrinter&)> ChoosePrinter;
 
-  // The frame's place on the first start: `saved` holds the stored width, height, left and top
-  // (0: none stored); a missing size is 80 % of the available screen area, a missing position
-  // centres the frame on it.
+  // Where the frame stands at start-up, from the stored width, height, left and top (0: none
+  // stored): a missing size is 80 % of the available screen area, a missing position centres the
+  // frame on it.
   static QRect StartGeometry(const QRect& available, int width, int height, int left, int top);
 
  public slots:
