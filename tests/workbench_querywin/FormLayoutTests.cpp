@@ -95,6 +95,8 @@ TEST_P(FormLayout, EveryCaptionFitsAndStaysInsideItsParent) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   QApplication::processEvents();
+  // The screen's scale factor is the one this run was started with.
+  EXPECT_EQ(form->devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
   int looked = 0;
   const std::vector<std::string> cut = CutCaptions(*form, looked);
   EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
