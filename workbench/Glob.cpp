@@ -556,11 +556,16 @@ QStringList mimeAppsLists() {
   return files;
 }
 
+QStringList applicationDirs() {
+  QStringList dirs{dataHome() + "/applications"};
+  for (const QString& dir : envList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+    dirs << dir + "/applications";
+  return dirs;
+}
+
 QString findDesktopFile(const QString& name) {
-  QStringList dirs{dataHome()};
-  dirs << envList("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-  for (const QString& dir : dirs) {
-    QString path = dir + "/applications/" + name;
+  for (const QString& dir : applicationDirs()) {
+    QString path = dir + "/" + name;
     if (QFileInfo::exists(path)) return path;
   }
   return {};
@@ -645,77 +650,143 @@ bool writeTextFile(const QString& path, const QString& text) {
   return file.commit();
 }
 
-// Sets "mimeType=desktop" in [Default Applications] of the user's mimeapps.list, keeping every
-// other line as it was.
-bool setDefaultApplication(const QString& mimeType, const QString& desktop) {
+// The user's mimeapps.list as lines, its [Default Applications] line (-1: none) and the line of
+// `mimeType` in that group (-1: none).
+struct MimeAppsList {
   QString path = configHome() + "/mimeapps.list";
   QStringList lines;
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    lines = QString::fromUtf8(file.readAll()).split('\n');
-    file.close();
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  }
   qsizetype section = -1;
-  for (qsizetype i = 0; i < lines.size(); ++i)
-    if (lines[i].trimmed() == "[Default Applications]") section = i;
-  QString entry = mimeType + "=" + desktop;
-  if (section < 0) {
-    if (!lines.isEmpty()) lines << "";
-    lines << "[Default Applications]" << entry;
-  } else {
-    qsizetype i = section + 1;
-    bool replaced = false;
-    for (; i < lines.size() && !lines[i].trimmed().startsWith('['); ++i) {
+  qsizetype entry = -1;
+
+  explicit MimeAppsList(const QString& mimeType) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      lines = QString::fromUtf8(file.readAll()).split('\n');
+      if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      if (lines[i].trimmed() == "[Default Applications]") section = i;
+    for (qsizetype i = section + 1; section >= 0 && i < lines.size(); ++i) {
+      if (lines[i].trimmed().startsWith('[')) break;
       if (lines[i].section('=', 0, 0).trimmed() == mimeType) {
-        lines[i] = entry;
-        replaced = true;
+        entry = i;
         break;
       }
     }
-    if (!replaced) lines.insert(section + 1, entry);
   }
-  return writeTextFile(path, lines.join('\n') + "\n");
+  bool save() const { return writeTextFile(path, lines.join('\n') + "\n"); }
+};
+
+// Sets "mimeType=desktop" in [Default Applications] of the user's mimeapps.list, keeping every
+// other line as it was.
+bool setDefaultApplication(const QString& mimeType, const QString& desktop) {
+  MimeAppsList list(mimeType);
+  QString line = mimeType + "=" + desktop;
+  if (list.entry >= 0) {
+    list.lines[list.entry] = line;
+  } else if (list.section >= 0) {
+    list.lines.insert(list.section + 1, line);
+  } else {
+    if (!list.lines.isEmpty()) list.lines << "";
+    list.lines << "[Default Applications]" << line;
+  }
+  return list.save();
+}
+
+// The extension's type and its other names (".sql" files are also known as text/x-sql).
+QStringList mimeTypeNames(const std::string& extension) {
+  const QString name = mimeTypeForExtension(extension);
+  QStringList names{name};
+  names << QMimeDatabase().mimeTypeForName(name).aliases();
+  if (name == "application/sql" && !names.contains("text/x-sql")) names << "text/x-sql";
+  return names;
+}
+
+// Whether an installed application other than ours names one of `types` in its MimeType key:
+// desktops pick such an application when no default is written down.
+bool anotherApplicationHandles(const QStringList& types) {
+  for (const QString& dir : applicationDirs()) {
+    for (const QFileInfo& entry : QDir(dir).entryInfoList({"*.desktop"}, QDir::Files)) {
+      if (entry.fileName() == kDesktopFileName) continue;
+      const QString path = entry.filePath();
+      if (readKeyFileValue(path, "Desktop Entry", "Hidden") == "true") continue;
+      const QStringList handled =
+          readKeyFileValue(path, "Desktop Entry", "MimeType").split(';', Qt::SkipEmptyParts);
+      for (const QString& type : types)
+        if (handled.contains(type)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
+std::string UserDataHome() { return us(dataHome()); }
+
 std::string GetFileAssociation(const std::string& extension) {
-  QString mimeType = mimeTypeForExtension(extension);
+  const QStringList types = mimeTypeNames(extension);
   for (const QString& list : mimeAppsLists()) {
-    QString defaults = readKeyFileValue(list, "Default Applications", mimeType);
-    for (const QString& desktop : defaults.split(';', Qt::SkipEmptyParts)) {
-      QString path = findDesktopFile(desktop.trimmed());
-      if (path.isEmpty()) continue;
-      QString program = firstExecArgument(readKeyFileValue(path, "Desktop Entry", "Exec"));
-      if (!program.isEmpty()) return us(program);
+    for (const QString& type : types) {
+      QString defaults = readKeyFileValue(list, "Default Applications", type);
+      for (const QString& desktop : defaults.split(';', Qt::SkipEmptyParts)) {
+        QString path = findDesktopFile(desktop.trimmed());
+        if (path.isEmpty()) continue;
+        QString program = firstExecArgument(readKeyFileValue(path, "Desktop Entry", "Exec"));
+        if (!program.isEmpty()) return us(program);
+      }
     }
   }
   return {};
 }
 
-bool SetFileAssociation(const std::string& extension, const std::string& program) {
-  QString mimeType = mimeTypeForExtension(extension);
+bool InstallDesktopEntry(const std::string& extension, const std::string& program) {
   QString entry = QString("[Desktop Entry]\nType=Application\nName=Sabrel\n"
                           "Comment=SQL workbench for ODBC data sources\n"
-                          "Exec=%1 %f\nIcon=sabrel\nTerminal=false\nMimeType=%2;\n")
-                      .arg(quotedExecArgument(qs(program)), mimeType);
-  return writeTextFile(dataHome() + "/applications/" + kDesktopFileName, entry) &&
-         setDefaultApplication(mimeType, kDesktopFileName);
+                          "Exec=%1 %f\nIcon=%2\nTerminal=false\nCategories=Development;Database;\n"
+                          "MimeType=%3;\n")
+                      .arg(quotedExecArgument(qs(program)), kDesktopIconName,
+                           mimeTypeForExtension(extension));
+  const QString path = dataHome() + "/applications/" + kDesktopFileName;
+  // Written only when it differs, so a start that changes nothing leaves the file's time alone.
+  QFile current(path);
+  if (current.open(QIODevice::ReadOnly) && current.readAll() == entry.toUtf8()) return true;
+  return writeTextFile(path, entry);
 }
 
-void CheckFileAssociation(const std::string& extension, const std::string& program,
-                          const std::function<AssociationAnswer()>& askTakeOver) {
-  std::string registered = GetFileAssociation(extension);
-  if (registered.empty()) {
-    SetFileAssociation(extension, program);
-    return;
-  }
-  if (QString::fromStdString(registered).toLower().contains("sabrel")) return;
+bool SetFileAssociation(const std::string& extension, const std::string& program) {
+  return InstallDesktopEntry(extension, program) &&
+         setDefaultApplication(mimeTypeForExtension(extension), kDesktopFileName);
+}
+
+bool ClearFileAssociation(const std::string& extension) {
+  MimeAppsList list(mimeTypeForExtension(extension));
+  if (list.entry < 0) return true;
+  QStringList desktops = list.lines[list.entry].section('=', 1).split(';', Qt::SkipEmptyParts);
+  desktops.removeAll(kDesktopFileName);
+  if (desktops.isEmpty()) list.lines.removeAt(list.entry);
+  else list.lines[list.entry] = mimeTypeForExtension(extension) + "=" + desktops.join(';') + ";";
+  return list.save();
+}
+
+bool IsSabrelAssociation(const std::string& registered, const std::string& program) {
+  return !registered.empty() && (registered == program || qs(registered).toLower().contains("sabrel"));
+}
+
+void CheckFileAssociation(const std::string& extension, const std::string& program) {
+  InstallDesktopEntry(extension, program);
   if (ReadSetting("AskAssoc", "Yes") != "Yes") return;
-  AssociationAnswer answer = askTakeOver();
-  if (answer.takeOver) SetFileAssociation(extension, program);
-  if (answer.dontAskAgain) WriteSetting("AskAssoc", "No");
+  if (!GetFileAssociation(extension).empty()) return;
+  if (anotherApplicationHandles(mimeTypeNames(extension))) return;
+  SetFileAssociation(extension, program);
+}
+
+void ChooseFileAssociation(const std::string& extension, const std::string& program, bool wanted) {
+  WriteSetting("AskAssoc", wanted ? "Yes" : "No");
+  if (wanted) {
+    SetFileAssociation(extension, program);
+  } else if (IsSabrelAssociation(GetFileAssociation(extension), program)) {
+    ClearFileAssociation(extension);
+  }
 }
 
 // ---------------------------------------------------------------- version

@@ -152,19 +152,28 @@ std::string CutToBuffer(const std::string& text, std::size_t bufferSize);
 std::string DropIncompleteTail(const std::string& text);
 
 // ---- ".sql" association (freedesktop: a .desktop file and a mimeapps.list default) ----
+// The icon name of our desktop entry (the icon files themselves are drawn by the widgets).
+constexpr const char* kDesktopIconName = "pellow-sabrel";
+// The user's desktop data folder ($XDG_DATA_HOME, by default ~/.local/share).
+std::string UserDataHome();
 // The program registered as the default application for files with `extension` (no dot), or empty.
 std::string GetFileAssociation(const std::string& extension);
-// Writes our desktop entry (the program path quoted) and makes it the default for the extension.
+// Writes our desktop entry (the program path quoted, MimeType the extension's type), so desktops
+// offer the program for such files, without making it their default.
+bool InstallDesktopEntry(const std::string& extension, const std::string& program);
+// Writes our desktop entry and makes it the default for the extension.
 bool SetFileAssociation(const std::string& extension, const std::string& program);
-// The start-up check: registers `program` when nothing is registered; leaves an association to a
-// Sabrel program alone; otherwise, when "AskAssoc" is "Yes", asks through `askTakeOver` (which
-// returns whether to take over and sets `dontAskAgain`) and acts on the answer.
-struct AssociationAnswer {
-  bool takeOver = false;
-  bool dontAskAgain = false;
-};
-void CheckFileAssociation(const std::string& extension, const std::string& program,
-                          const std::function<AssociationAnswer()>& askTakeOver);
+// Takes our entry out of the user's defaults for the extension; other defaults stay.
+bool ClearFileAssociation(const std::string& extension);
+// Whether the registered default is `program` or another Sabrel program.
+bool IsSabrelAssociation(const std::string& registered, const std::string& program);
+// The start-up check: offers `program` for the extension and makes it the default only where the
+// desktop has none (no default entry and no other application that names the type) and the user
+// has not declined it ("AskAssoc" other than "Yes"). A default of another program is kept.
+void CheckFileAssociation(const std::string& extension, const std::string& program);
+// The user's choice in the options: `wanted` makes the program the default (and lets later
+// starts keep it so); otherwise our default is taken out and later starts leave the type alone.
+void ChooseFileAssociation(const std::string& extension, const std::string& program, bool wanted);
 
 // ---- Version text ----
 // One string of the program's version information ("FileVersion", "ProductVersion",

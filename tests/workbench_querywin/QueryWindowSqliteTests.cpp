@@ -183,6 +183,9 @@ TEST_F(SqliteWindow, GridModeMakesOnePagePerResultAndListsMessages) {
   // the view shows the cells (the fixed row and column as headers)
   QTableView* view = window->GridOnSheet(1);
   EXPECT_EQ(view->model()->data(view->model()->index(2, 1)).toString(), "zz");
+  // Only the result's rows are shown: no spare rows stand beneath them.
+  EXPECT_EQ(view->model()->rowCount(), 3);
+  EXPECT_EQ(window->GridOnSheet(2)->model()->rowCount(), 1);
   EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), "b");
 
   const std::vector<std::string> messages = Lines(*form->txtMessages);
@@ -217,11 +220,16 @@ TEST_F(SqliteWindow, QueryPagesKeepTheirTextAndResults) {
     EXPECT_EQ(window->CurrentSet(), 0);
     EXPECT_EQ(form->txtQuery->text(), "select 'first page' as p");
     EXPECT_TRUE(shows("first page"));
-    if (grid) EXPECT_EQ(form->pgcAnswer->count(), 2);
+    if (grid) {
+      EXPECT_EQ(form->pgcAnswer->count(), 2);
+    }
     window->cmbQueriesClick(1);
     EXPECT_EQ(form->txtQuery->text(), "select 'second page' as p, 2 as n");
     EXPECT_TRUE(shows("second page"));
-    if (grid) EXPECT_EQ(window->GridOnSheet(1)->Grid().Cell(2, 1), "2");
+    if (grid) {
+      EXPECT_EQ(window->GridOnSheet(1)->Grid().Cell(2, 1), "2");
+      EXPECT_EQ(window->GridOnSheet(1)->model()->rowCount(), 1);  // restored without spare rows
+    }
 
     // deleting the shown page shows the one before it
     host.QueueYesNo(true);
