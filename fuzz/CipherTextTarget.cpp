@@ -18,11 +18,8 @@ class FixedAddresses : public AddressProvider {
   }
 };
 
-// Deriving the key is slow on purpose: once for the whole run.
-const CAES& Cipher() {
-  static const CAES cipher(QStringLiteral("fuzz key"), std::make_shared<FixedAddresses>());
-  return cipher;
-}
+// Deriving the key is slow on purpose: once, before the first input is timed.
+const CAES cipher(QStringLiteral("fuzz key"), std::make_shared<FixedAddresses>());
 
 }  // namespace
 
@@ -31,18 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QString cipherText = input.TextField();
   const QString plain = input.TextField();
   try {
-    ReadPasswordCipherText(Cipher(), cipherText);
+    ReadPasswordCipherText(cipher, cipherText);
   } catch (const CAESError&) {
   }
   try {
     QString sealed;
-    Cipher().EncryptPlainText(plain, sealed);
-    QString password = ReadPasswordCipherText(Cipher(), sealed);
+    cipher.EncryptPlainText(plain, sealed);
+    QString password = ReadPasswordCipherText(cipher, sealed);
     FuzzCheck(plain.contains(QStringLiteral("|=|")) && plain.endsWith(password),
               "a sealed plain text reads back as what follows its separator");
   } catch (const CAESError&) {
   }
-  FuzzCheck(ReadPasswordCipherText(Cipher(), WritePasswordCipherText(Cipher(), plain)) == plain,
+  FuzzCheck(ReadPasswordCipherText(cipher, WritePasswordCipherText(cipher, plain)) == plain,
             "a password reads back as it was written");
   return 0;
 }
