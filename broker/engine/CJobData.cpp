@@ -118,6 +118,10 @@ bool CJobData::LoadDatabaseList() {
     Log(Broker_Error_Only, QStringLiteral("Morvel Database.xml Load Fail"));
     return Fail(QStringLiteral("%1: %2").arg(reader.GetDBFileName(), reader.GetLoadError()));
   }
+  return ReadDatabaseList();
+}
+
+bool CJobData::ReadDatabaseList() {
   if (!reader.FindElem("morvel_database")) return Fail(QStringLiteral("morvel_database xml structure Fail"));
   int number = 0;
   while (reader.FindChildElem("item")) {
@@ -187,6 +191,10 @@ bool CJobData::LoadJobList() {
     Log(Broker_Error_Only, QStringLiteral("Morvel Joblist.xml Load Fail"));
     return Fail(QStringLiteral("%1: %2").arg(reader.GetJobFileName(), reader.GetLoadError()));
   }
+  return ReadJobList();
+}
+
+bool CJobData::ReadJobList() {
   if (!reader.FindElem("morvel_joblist")) return Fail(QStringLiteral("morvel_joblist xml structure Fail"));
   int number = 0;
   while (reader.FindChildElem("job_item")) {

@@ -29,9 +29,13 @@ class CJobData {
   bool LoadConfiguration();
 
   bool LoadDatabaseList();
+  // The list items of the document Reader() holds (LoadDatabaseList after loading the file).
+  bool ReadDatabaseList();
   // Builds every database's fullConnectionString. False when a password does not decrypt.
   bool PasswordDecoder();
   bool LoadJobList();
+  // The jobs of the document Reader() holds (LoadJobList after loading the file).
+  bool ReadJobList();
   // Binds the pre, source and destination step of every job to its database. False when a job
   // names a database the list does not hold.
   bool InsertDatabaseInfo();

@@ -2,6 +2,7 @@
 
 #include "LeadingInteger.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSet>
 #include <QTextStream>
@@ -20,8 +21,19 @@ QString unquoted(const QString& value) {
 
 CPrivateProfile::CPrivateProfile(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-  QTextStream in(&file);  // detects a UTF-16 byte-order mark, else UTF-8
+  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) Read(file);
+}
+
+CPrivateProfile CPrivateProfile::FromBytes(const QByteArray& bytes) {
+  CPrivateProfile profile;
+  QBuffer buffer;
+  buffer.setData(bytes);
+  if (buffer.open(QIODevice::ReadOnly | QIODevice::Text)) profile.Read(buffer);
+  return profile;
+}
+
+void CPrivateProfile::Read(QIODevice& device) {
+  QTextStream in(&device);  // detects a UTF-16 byte-order mark, else UTF-8
   QString section;
   QSet<QString> seenSections;
   bool skipSection = false;

@@ -3,6 +3,7 @@
 // section and key names compared without regard to case, the first matching section and key win,
 // values trimmed and stripped of one pair of enclosing quotes, an absent key gives the default.
 // Lines starting with ";" or "#" are comments. UTF-8 or UTF-16 (with byte-order mark).
+#include <QIODevice>
 #include <QString>
 
 #include <vector>
@@ -11,6 +12,8 @@ class CPrivateProfile {
  public:
   // A missing or unreadable file reads as empty: every key then gives its default.
   explicit CPrivateProfile(const QString& path);
+  // The same reading of a file's bytes already in memory.
+  static CPrivateProfile FromBytes(const QByteArray& bytes);
 
   // At most maxChars characters of the value when maxChars > 0.
   QString GetString(const QString& section, const QString& key, const QString& defaultValue, int maxChars = 0) const;
@@ -18,6 +21,9 @@ class CPrivateProfile {
   int GetInt(const QString& section, const QString& key, int defaultValue) const;
 
  private:
+  CPrivateProfile() = default;
+  void Read(QIODevice& device);
+
   struct Entry {
     QString section;
     QString key;

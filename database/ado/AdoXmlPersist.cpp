@@ -115,7 +115,10 @@ void SaveRowsetXml(const QString& path, const std::vector<FieldInfo>& fields, co
 ResultSet LoadRowsetXml(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) ThrowUnreadable(path, QStringLiteral("it cannot be opened"));
-  QByteArray bytes = file.readAll();
+  return ParseRowsetXml(file.readAll(), path);
+}
+
+ResultSet ParseRowsetXml(const QByteArray& bytes, const QString& path) {
   pugi::xml_document document;
   // Attribute values keep their line breaks and tabs exactly as saved.
   unsigned flags = pugi::parse_minimal | pugi::parse_escapes;

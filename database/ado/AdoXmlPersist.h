@@ -14,5 +14,7 @@ namespace ado {
 void SaveRowsetXml(const QString& path, const std::vector<FieldInfo>& fields, const std::vector<Row>& rows);
 // Throws ComError when the file cannot be read or is not such a rowset.
 ResultSet LoadRowsetXml(const QString& path);
+// The same reading of a file's bytes already in memory; `path` names them in error texts.
+ResultSet ParseRowsetXml(const QByteArray& bytes, const QString& path);
 
 }  // namespace ado

@@ -72,6 +72,8 @@ OdbcHandle& OdbcHandle::operator=(OdbcHandle&& other) noexcept {
 }
 
 void OdbcHandle::Reset() {
+  // A statement freed without closing it first leaves driver memory behind after a failed execution.
+  if (handle_ != SQL_NULL_HANDLE && type_ == SQL_HANDLE_STMT) SQLFreeStmt(handle_, SQL_CLOSE);
   if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
   handle_ = SQL_NULL_HANDLE;
 }

@@ -58,6 +58,10 @@ bool CMorvelMarkup::Load(const QString& path) {
   return Parse(document.load_file(QFile::encodeName(path).constData()));
 }
 
+bool CMorvelMarkup::LoadBytes(const QByteArray& bytes) {
+  return Parse(document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
 bool CMorvelMarkup::SetDoc(const QString& xml) {
   QByteArray utf8 = xml.toUtf8();
   return Parse(document.load_buffer(utf8.constData(), utf8.size(), pugi::parse_default, pugi::encoding_utf8));

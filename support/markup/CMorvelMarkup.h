@@ -5,6 +5,7 @@
 //
 // It also knows the broker's two configuration files, "Morvel Database.xml" and
 // "Morvel Joblist.xml" in the program folder, and how many "item" and "job_item" elements they hold.
+#include <QByteArray>
 #include <QString>
 
 #include <pugixml.hpp>
@@ -35,6 +36,8 @@ class CMorvelMarkup {
   // not well-formed XML, with the reason in GetLoadError().
   bool Load(const QString& path);
   bool SetDoc(const QString& text);
+  // A file's bytes already in memory, read as Load reads the file.
+  bool LoadBytes(const QByteArray& bytes);
   // What the last Load or SetDoc found wrong, with its byte offset; empty after a success.
   QString GetLoadError() const { return loadError; }
 

@@ -1,0 +1,19 @@
+// Saved recordsets: a file's bytes read as a rowset, each value turned to text as the grid shows it.
+#include "AdoXmlPersist.h"
+
+#include "AdoError.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    ado::ResultSet result = ado::ParseRowsetXml(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), QStringLiteral("fuzz.xml"));
+    for (const ado::Row& row : result.rows) {
+      for (const ado::Variant& value : row) value.ToPlainText();
+    }
+  } catch (const ado::ComError&) {
+  }
+  return 0;
+}

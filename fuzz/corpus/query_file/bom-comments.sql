@@ -1,0 +1,2 @@
+﻿SELECT a <!-- one -->
+FROM t <!-- unclosed
