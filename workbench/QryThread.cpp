@@ -2,6 +2,7 @@
 
 #include "Glob.h"
 #include "Host.h"
+#include "BlockFetch.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
 
@@ -17,9 +18,15 @@
 
 namespace {
 
-constexpr std::size_t kValueBytes = 4096;
+// Value buffers: text mode shows up to 4095 bytes of a value, a grid cell up to 32767.
+constexpr SQLLEN kTextValueBytes = 4096;
+constexpr SQLLEN kGridValueBytes = 32768;
 constexpr SQLLEN kTextWidthCap = 4096;
-constexpr std::size_t kGridCellLimit = 32766;
+constexpr std::size_t kBlockBufferBytes = 4 << 20;
+constexpr SQLULEN kMaxRowsPerBlock = 1000;
+// Rows reach the window in hand-overs of at most this many rows, or after this long.
+constexpr std::size_t kHandOverRows = 1000;
+constexpr auto kHandOverTime = std::chrono::milliseconds(50);
 
 // Connections with an active run (a connection appears once per run).
 std::mutex runsGuard;
@@ -50,6 +57,30 @@ void RunOnGuiThread(std::function<void()> work) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- rows for a grid
+
+void TGridRows::Add(std::string_view text, bool null) {
+  bytes_.append(text);
+  ends_.push_back(std::uint32_t(bytes_.size()));
+  nulls_.push_back(null);
+}
+
+void TGridRows::Clear() {
+  bytes_.clear();
+  ends_.clear();
+  nulls_.clear();
+}
+
+std::string_view TGridRows::Cell(std::size_t row, int column) const {
+  const std::size_t cell = row * std::size_t(columns_) + std::size_t(column);
+  const std::uint32_t begin = cell == 0 ? 0 : ends_[cell - 1];
+  return std::string_view(bytes_).substr(begin, ends_[cell] - begin);
+}
+
+bool TGridRows::IsNull(std::size_t row, int column) const {
+  return nulls_[row * std::size_t(columns_) + std::size_t(column)];
+}
 
 // ---------------------------------------------------------------- the run's life
 
@@ -114,113 +145,137 @@ void TQryThread::CancelAllAndWait() {
   }
 }
 
+std::string TQryThread::CancelledText(std::size_t statement, std::size_t count) {
+  return "Run cancelled at statement " + std::to_string(statement) + " of " +
+         std::to_string(count) + "; the statements after it were not run.";
+}
+
 // ---------------------------------------------------------------- the script
 
-void TQryThread::Execute() {
+std::vector<std::string> TQryThread::SplitScript() const {
+  std::vector<std::string> statements;
   std::string script = Script;
-  Send(WM_QUERY_STARTED);
   for (;;) {
     std::string statement = byLine_
                                 ? GetNextStatementByLine(script, caseSensitive_, terminator_)
                                 : GetNextStatement(script, caseSensitive_, terminator_);
     if (statement.empty() && script.empty()) break;
-    if (statement.empty()) continue;
-    // After a cancel every remaining statement still runs; only its results are not read.
-    if (Pages)
-      RunToGrid(statement);
-    else
-      RunToText(statement);
+    if (!statement.empty()) statements.push_back(std::move(statement));
   }
+  return statements;
+}
+
+void TQryThread::Execute() {
+  Send(WM_QUERY_STARTED);
+  lastHandOver_ = std::chrono::steady_clock::now();
+  const std::vector<std::string> statements = SplitScript();
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    // A Stop ends the script: the statement it caught is the last one started.
+    if (!Cancelled())
+      RunStatement(statements[i], Pages ? &TQryThread::WriteGridResult : &TQryThread::WriteTextResult);
+    if (Cancelled()) {
+      FlushLines();
+      SyncOutputLine(CancelledText(i + 1, statements.size()));
+      break;
+    }
+  }
+  FlushLines();
   Send(WM_QUERY_FINISHED);
 }
 
-void TQryThread::RunToText(const std::string& statement) {
-  RunStatement(statement, [this](const std::vector<TResultColumn>& columns,
-                                 std::vector<char>& buffer) {
-    const SQLSMALLINT count = SQLSMALLINT(columns.size());
-    std::vector<int> widths;
-    std::vector<bool> numeric;
-    std::string heading, rule;
-    for (const TResultColumn& column : columns) {
-      widths.push_back(ResultColumnWidth(column, kTextWidthCap));
-      numeric.push_back(rightAlignNums_ && IsNumericSqlType(column.Type));
-      heading += PadRight(column.Name, widths.back(), ' ') + ' ';
-      rule += std::string(std::size_t(widths.back()), '-') + ' ';
-    }
-    SyncOutputLine(heading);
-    SyncOutputLine(rule);
-    long rows = 0;
-    bool cancelled = false;
-    for (;;) {
-      if ((cancelled = Cancelled())) break;
-      SQLRETURN fetched = FetchRow();
-      if (fetched != SQL_SUCCESS && fetched != SQL_SUCCESS_WITH_INFO) {
-        SyncOutputLine(" ");
-        SyncOutputLine(RowsAffectedText(rows));
-        SyncOutputLine(" ");
-        break;
-      }
-      std::string line;
-      for (SQLSMALLINT c = 0; c < count && !cancelled; ++c) {
-        if ((cancelled = Cancelled())) break;
-        std::string text;
-        if (!ReadValue(SQLUSMALLINT(c + 1), buffer, text)) break;
-        if (text.empty()) text = "NULL";
-        line += numeric[std::size_t(c)] ? PadLeft(text, widths[std::size_t(c)], ' ')
-                                        : PadRight(text, widths[std::size_t(c)], ' ');
-        line += ' ';
-      }
-      if (cancelled) break;
-      SyncOutputLine(line);
+bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
+  const SQLSMALLINT count = SQLSMALLINT(columns.size());
+  std::string heading, rule;
+  for (TResultColumn& column : columns) {
+    column.Width = ResultColumnWidth(column, kTextWidthCap);
+    AppendHeading(heading, rule, column);
+  }
+  AddLine(heading);
+  AddLine(rule);
+  TBlockFetch block(DereviDB.hStmt, count, kTextValueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+  if (SQLRETURN rc = block.Bind(); !SQL_SUCCEEDED(rc)) {
+    WriteDebugLog("SQLBindCol returned an error. Message is: ");
+    WriteDebugLog(Report(rc));
+    return true;
+  }
+  long rows = 0;
+  for (;;) {
+    if (Cancelled()) return false;
+    const SQLRETURN rc = block.Next();
+    for (SQLULEN r = 0; r < block.Rows(); ++r) {
+      if (pendingLineCount_ > 0) pendingLines_ += '\n';
+      if (!block.RowFailed(r))
+        for (SQLSMALLINT c = 0; c < count; ++c)
+          AppendColumnText(pendingLines_, block.Value(r, c), columns[std::size_t(c)],
+                           rightAlignNums_);
+      ++pendingLineCount_;
       ++rows;
     }
-    return !cancelled;
-  });
+    ReportFetch(rc);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+    if (HandOverDue(pendingLineCount_)) FlushLines();
+  }
+  AddLine(" ");
+  AddLine(RowsAffectedText(rows));
+  AddLine(" ");
+  return true;
 }
 
-void TQryThread::RunToGrid(const std::string& statement) {
-  RunStatement(statement, [this](const std::vector<TResultColumn>& columns,
-                                 std::vector<char>& buffer) {
-    const SQLSMALLINT count = SQLSMALLINT(columns.size());
-    std::vector<std::string> headings;
-    std::vector<int> pixels;
-    for (const TResultColumn& column : columns) {
-      headings.push_back(column.Name);
-      pixels.push_back(ResultColumnPixels(column));
+bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
+  const SQLSMALLINT count = SQLSMALLINT(columns.size());
+  std::vector<std::string> headings;
+  std::vector<int> pixels;
+  for (const TResultColumn& column : columns) {
+    headings.push_back(column.Name);
+    pixels.push_back(ResultColumnPixels(column));
+  }
+  FlushLines();
+  int tag = 0;
+  RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
+  Send(WM_RESULTSET_READY);
+  TBlockFetch block(DereviDB.hStmt, count, kGridValueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+  if (SQLRETURN rc = block.Bind(); !SQL_SUCCEEDED(rc)) {
+    WriteDebugLog("SQLBindCol returned an error. Message is: ");
+    WriteDebugLog(Report(rc));
+    return true;
+  }
+  TGridRows pending(count);
+  long rows = 0;
+  const auto handOver = [&] {
+    if (pending.Rows() == 0) return;
+    RunOnGuiThread([&] { Pages->AddResultGridRows(tag, pending); });
+    lastHandOver_ = std::chrono::steady_clock::now();
+    pending.FirstRow = rows + 1;
+    pending.Clear();
+  };
+  for (;;) {
+    if (Cancelled()) {
+      handOver();
+      return false;
     }
-    int tag = 0;
-    RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
-    Send(WM_RESULTSET_READY);
-    long rows = 0;
-    bool cancelled = false;
-    std::vector<std::string> cells;
-    for (;;) {
-      if ((cancelled = Cancelled())) break;
-      SQLRETURN fetched = FetchRow();
-      const bool row = fetched == SQL_SUCCESS || fetched == SQL_SUCCESS_WITH_INFO;
-      if (row) {
-        cells.assign(std::size_t(count), std::string());
-        for (SQLSMALLINT c = 0; c < count; ++c) {
-          if ((cancelled = Cancelled())) break;
-          if (!ReadLongValue(SQLUSMALLINT(c + 1), buffer, cells[std::size_t(c)])) break;
-        }
-        if (cancelled) break;
-        ++rows;
+    const SQLRETURN rc = block.Next();
+    for (SQLULEN r = 0; r < block.Rows(); ++r) {
+      for (SQLSMALLINT c = 0; c < count; ++c) {
+        const bool failed = block.RowFailed(r);
+        pending.Add(failed ? std::string_view() : block.Value(r, c), !failed && block.IsNull(r, c));
       }
-      RunOnGuiThread([&] { Pages->AddResultGridRow(tag, row ? &cells : nullptr, rows); });
-      if (!row) {
-        SyncOutputLine(RowsAffectedText(rows));
-        break;
-      }
+      ++rows;
     }
-    return !cancelled;
-  });
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+      handOver();
+      ReportFetch(rc);
+      break;
+    }
+    if (HandOverDue(pending.Rows())) handOver();
+    ReportFetch(rc);
+  }
+  AddLine(RowsAffectedText(rows));
+  return true;
 }
 
-void TQryThread::RunStatement(const std::string& statement, const ResultSetWriter& writeResultSet) {
+void TQryThread::RunStatement(const std::string& statement, ResultSetWriter writeResultSet) {
   SQLRETURN rc = SQL_SUCCESS;
   if (ExecuteStatement(statement, rc)) {
-    std::vector<char> buffer(kValueBytes);
     do {
       bool written = ReportResultWarning(rc);
       SQLSMALLINT count = 0;
@@ -230,10 +285,10 @@ void TQryThread::RunStatement(const std::string& statement, const ResultSetWrite
       } else {
         std::vector<TResultColumn> columns;
         if (!DescribeColumns(count, columns)) break;
-        if (!writeResultSet(columns, buffer)) break;
+        if (!(this->*writeResultSet)(columns)) break;
       }
       rc = SQLMoreResults(DereviDB.hStmt);
-    } while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO);
+    } while ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && !Cancelled());
   }
   SQLFreeStmt(DereviDB.hStmt, SQL_CLOSE);
 }
@@ -242,17 +297,22 @@ void TQryThread::RunStatement(const std::string& statement, const ResultSetWrite
 
 bool TQryThread::ExecuteStatement(const std::string& statement, SQLRETURN& rc) {
   WriteDebugLog(statement);
+  FlushLines();
+  // Only while the statement executes may a Stop cancel it in the driver; afterwards the worker
+  // alone stops reading, so no cancel ever races a fetch.
+  if (!DereviDB.BeginExecution()) return false;
   rc = SQLExecDirect(DereviDB.hStmt, SqlText(statement), SQL_NTS);
+  DereviDB.EndExecution();
   if (Cancelled()) return false;
   // SQL_NO_DATA: a searched update or delete that touched no row; its count is read as usual.
   if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return true;
-  WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+  WriteDebugLog(Report(rc));
   return false;
 }
 
 bool TQryThread::ReportResultWarning(SQLRETURN rc) {
   if (rc != SQL_SUCCESS_WITH_INFO || !showWarnings_) return false;
-  DereviDB.ReportWarning(rc, SQL_HANDLE_STMT, DereviDB.hStmt);
+  Report(rc, true);
   return true;
 }
 
@@ -260,7 +320,7 @@ bool TQryThread::CountColumns(SQLSMALLINT& count) {
   count = 0;
   SQLRETURN rc = SQLNumResultCols(DereviDB.hStmt, &count);
   if (!SQL_SUCCEEDED(rc)) {
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+    WriteDebugLog(Report(rc));
     count = 0;
   }
   return !Cancelled();
@@ -274,15 +334,13 @@ bool TQryThread::DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& 
   return true;
 }
 
-SQLRETURN TQryThread::FetchRow() {
-  SQLRETURN rc = SQLFetch(DereviDB.hStmt);
+void TQryThread::ReportFetch(SQLRETURN rc) {
   if (rc == SQL_ERROR) {
     WriteDebugLog("SQLFetch returned an error. Message is: ");
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+    WriteDebugLog(Report(rc));
   } else if (rc == SQL_SUCCESS_WITH_INFO) {
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+    WriteDebugLog(Report(rc));
   }
-  return rc;
 }
 
 void TQryThread::WriteRowCount(bool& written) {
@@ -290,68 +348,42 @@ void TQryThread::WriteRowCount(bool& written) {
   SQLRETURN rc = SQLRowCount(DereviDB.hStmt, &count);
   if (!SQL_SUCCEEDED(rc)) {
     WriteDebugLog("SQLRowCount returned an error");
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+    WriteDebugLog(Report(rc));
   }
   if (count > 0) {
-    SyncOutputLine(" ");
-    SyncOutputLine(RowsAffectedText(count));
+    AddLine(" ");
+    AddLine(RowsAffectedText(count));
     written = true;
   } else if (!written) {
-    SyncOutputLine(kNoDataText);
+    AddLine(kNoDataText);
   }
 }
 
-bool TQryThread::ReadValue(SQLUSMALLINT column, std::vector<char>& buffer, std::string& text) {
-  std::fill(buffer.begin(), buffer.end(), '\0');
-  SQLLEN indicator = 0;
-  SQLRETURN rc = SQLGetData(DereviDB.hStmt, column, SQL_C_CHAR, buffer.data(),
-                            SQLLEN(buffer.size()), &indicator);
-  if (rc == SQL_ERROR) {
-    WriteDebugLog("SQLGetData returned an error. Message is: ");
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
-    return false;
-  }
-  text = SQL_SUCCEEDED(rc) ? BufferText(buffer.data(), SQLLEN(buffer.size()), indicator)
-                           : std::string();
-  return true;
-}
-
-bool TQryThread::ReadLongValue(SQLUSMALLINT column, std::vector<char>& buffer, std::string& text) {
-  std::fill(buffer.begin(), buffer.end(), '\0');
-  SQLLEN indicator = 0;
-  SQLRETURN rc = SQLGetData(DereviDB.hStmt, column, SQL_C_CHAR, buffer.data(),
-                            SQLLEN(buffer.size()), &indicator);
-  if (rc == SQL_ERROR) {
-    WriteDebugLog("SQLGetData returned an error. Message is: ");
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
-    return false;
-  }
-  if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) {
-    text.clear();
-    return true;
-  }
-  text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
-  if (rc != SQL_SUCCESS_WITH_INFO) return true;
-  // A long value comes in pieces; the cell takes them up to the first piece boundary past its
-  // limit, so a cut never lands inside a character.
-  WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
-  WriteDebugLog("SQLGetData is fetching more data");
-  if (DereviDB.LastSQLState != "01004") return true;
-  while (rc == SQL_SUCCESS_WITH_INFO) {
-    if (CharacterCount(text) > kGridCellLimit) {
-      WriteDebugLog("Data is longer than 32767. Breaking the loop.");
-      text = DropIncompleteTail(text);
-      break;
-    }
-    std::fill(buffer.begin(), buffer.end(), '\0');
-    rc = SQLGetData(DereviDB.hStmt, column, SQL_C_CHAR, buffer.data(), SQLLEN(buffer.size()),
-                    &indicator);
-    if (SQL_SUCCEEDED(rc)) text.append(buffer.data(), strnlen(buffer.data(), buffer.size()));
-  }
-  return true;
+std::string TQryThread::Report(SQLRETURN rc, bool warning) {
+  FlushLines();
+  return warning ? DereviDB.ReportWarning(rc, SQL_HANDLE_STMT, DereviDB.hStmt)
+                 : DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt);
 }
 
 // ---------------------------------------------------------------- hand-overs
+
+void TQryThread::AddLine(std::string_view line) {
+  if (pendingLineCount_ > 0) pendingLines_ += '\n';
+  pendingLines_.append(line);
+  ++pendingLineCount_;
+}
+
+bool TQryThread::HandOverDue(std::size_t rows) const {
+  return rows >= kHandOverRows || std::chrono::steady_clock::now() - lastHandOver_ >= kHandOverTime;
+}
+
+void TQryThread::FlushLines() {
+  if (pendingLineCount_ == 0) return;
+  SyncOutputLine(pendingLines_);
+  pendingLines_.clear();
+  pendingLineCount_ = 0;
+  lastHandOver_ = std::chrono::steady_clock::now();
+}
 
 void TQryThread::SyncOutputLine(const std::string& line) {
   OutLine = line;

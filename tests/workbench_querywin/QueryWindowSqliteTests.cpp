@@ -171,7 +171,7 @@ TEST_F(SqliteWindow, GridModeMakesOnePagePerResultAndListsMessages) {
 
   const TStringGridModel& first = window->GridOnSheet(1)->Grid();
   EXPECT_EQ(first.ColCount(), 3);
-  EXPECT_EQ(first.RowCount(), 10 + 4);  // ten to begin with and one per fetch, the last one too
+  EXPECT_EQ(first.RowCount(), 1 + 3);  // the headings and the rows, no blank rows under them
   EXPECT_EQ(GridRow(first, 0), (std::vector<std::string>{"", "a", "b"}));
   EXPECT_EQ(GridRow(first, 1), (std::vector<std::string>{"1", "1", "x"}));
   EXPECT_EQ(GridRow(first, 2), (std::vector<std::string>{"2", "2", ""}));
