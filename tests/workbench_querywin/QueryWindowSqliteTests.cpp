@@ -3,6 +3,8 @@
 #include "OdbcTestEnv.h"
 #include "QueryWindowFixture.h"
 
+#include <QBrush>
+
 #include <QAction>
 #include <QLabel>
 #include <QRegularExpression>
@@ -149,6 +151,34 @@ TEST_F(SqliteWindow, FailingStatementIsListedAndTheScriptGoesOn) {
   EXPECT_EQ(lines[0].find('['), std::string::npos) << "driver tags are stripped: " << lines[0];
   EXPECT_EQ(lines[1].rfind("'after'", 0), 0u) << lines[1];
   EXPECT_TRUE(host.BoxTexts().empty()) << "a query window's connection is quiet";
+}
+
+TEST_F(SqliteWindow, GridShowsNullGreyedAndApartFromEmptyText) {
+  ResultInGrid = true;
+  TfrmWork* window = OpenWindow(dsn);
+  Run(*window, "select null as a, '' as b, 'NULL' as c, 'x' as d");
+  const TStringGridModel& grid = window->GridOnSheet(1)->Grid();
+  struct Shown {
+    const char* text;
+    bool greyed;
+  };
+  const Shown expected[] = {{"NULL", true}, {"", false}, {"NULL", false}, {"x", false}};
+  for (int column = 0; column < 4; ++column) {
+    SCOPED_TRACE(column);
+    const QModelIndex cell = grid.index(0, column);
+    EXPECT_EQ(grid.data(cell, Qt::DisplayRole).toString().toStdString(), expected[column].text);
+    const QVariant colour = grid.data(cell, Qt::ForegroundRole);
+    EXPECT_EQ(colour.isValid(), expected[column].greyed);
+    if (expected[column].greyed) EXPECT_EQ(colour.value<QBrush>().color(), QColor(Qt::gray));
+  }
+  // The cell texts a copy takes stay apart: NULL is no text.
+  EXPECT_TRUE(grid.IsNull(1, 1));
+  EXPECT_FALSE(grid.IsNull(2, 1));
+  // A saved query page keeps the difference.
+  TStringGridModel copy;
+  TfrmWork::CopyGrid(grid, copy);
+  EXPECT_TRUE(copy.IsNull(1, 1));
+  EXPECT_FALSE(copy.IsNull(3, 1));
 }
 
 TEST_F(SqliteWindow, GridModeMakesOnePagePerResultAndListsMessages) {
