@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -33,30 +34,67 @@ std::mutex runsGuard;
 std::condition_variable runsChanged;
 std::vector<TDereviDB*> activeRuns;
 
-// Runs a piece of work on the GUI thread through the host and waits for it, the way every
-// hand-over of the worker reaches the window.
-class TGuiCall final : public MessageReceiver {
+// Bytes of result that may wait for the window before the worker waits for it.
+constexpr std::size_t kMaxQueuedBytes = 32 << 20;
+// The window runs queued hand-overs for at most this long before it handles other events.
+constexpr auto kDrainSlice = std::chrono::milliseconds(20);
+
+}  // namespace
+
+// ---------------------------------------------------------------- hand-overs that do not wait
+
+// Work for the window queued by the worker and run on the GUI thread in order, in slices, so the
+// window keeps answering events while a large result arrives.
+class TWindowQueue {
  public:
-  explicit TGuiCall(std::function<void()> work) : work_(std::move(work)) {}
-  std::intptr_t HandleMessage(int, std::intptr_t, std::intptr_t) override {
-    work_();
-    return 0;
+  void Push(std::function<void()> work, std::size_t bytes) {
+    std::unique_lock lock(guard_);
+    changed_.wait(lock, [&] { return bytes_ <= kMaxQueuedBytes; });
+    items_.emplace_back(std::move(work), bytes);
+    bytes_ += bytes;
+    if (!scheduled_) {
+      scheduled_ = true;
+      lock.unlock();
+      CurrentHost().PostWork([this] { Drain(); });
+    }
+  }
+  void WaitUntilEmpty() {
+    std::unique_lock lock(guard_);
+    changed_.wait(lock, [&] { return !scheduled_; });
   }
 
  private:
-  std::function<void()> work_;
-};
-
-void RunOnGuiThread(std::function<void()> work) {
-  TGuiCall call(std::move(work));
-  try {
-    CurrentHost().SendMessage(call, 0, 0, 0);
-  } catch (...) {
-    // A failing window must not take the worker down; the run goes on.
+  void Drain() {
+    const auto until = std::chrono::steady_clock::now() + kDrainSlice;
+    std::unique_lock lock(guard_);
+    while (!items_.empty()) {
+      auto [work, bytes] = std::move(items_.front());
+      items_.pop_front();
+      lock.unlock();
+      try {
+        work();
+      } catch (...) {
+        // A failing window must not take the worker down; the run goes on.
+      }
+      lock.lock();
+      bytes_ -= bytes;
+      changed_.notify_all();
+      if (!items_.empty() && std::chrono::steady_clock::now() >= until) {
+        lock.unlock();
+        CurrentHost().PostWork([this] { Drain(); });
+        return;
+      }
+    }
+    scheduled_ = false;
+    changed_.notify_all();
   }
-}
 
-}  // namespace
+  std::mutex guard_;
+  std::condition_variable changed_;
+  std::deque<std::pair<std::function<void()>, std::size_t>> items_;
+  std::size_t bytes_ = 0;
+  bool scheduled_ = false;  // a drain is queued or running
+};
 
 // ---------------------------------------------------------------- rows for a grid
 
@@ -110,7 +148,10 @@ TQryThread::TQryThread(TDereviDB& connection, TResultPages* pages, std::string s
       byLine_(TermOnNewLine),
       caseSensitive_(TermIsCaseSensitive),
       showWarnings_(ShowWarnings),
-      rightAlignNums_(RightAlignNums) {}
+      rightAlignNums_(RightAlignNums),
+      queue_(std::make_unique<TWindowQueue>()) {}
+
+TQryThread::~TQryThread() = default;
 
 bool TQryThread::IsRunning(const TDereviDB& connection) {
   std::lock_guard lock(runsGuard);
@@ -174,12 +215,10 @@ void TQryThread::Execute() {
     if (!Cancelled())
       RunStatement(statements[i], Pages ? &TQryThread::WriteGridResult : &TQryThread::WriteTextResult);
     if (Cancelled()) {
-      FlushLines();
-      SyncOutputLine(CancelledText(i + 1, statements.size()));
+      AddLine(CancelledText(i + 1, statements.size()));
       break;
     }
   }
-  FlushLines();
   Send(WM_QUERY_FINISHED);
 }
 
@@ -229,7 +268,6 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
     headings.push_back(column.Name);
     pixels.push_back(ResultColumnPixels(column));
   }
-  FlushLines();
   int tag = 0;
   RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
   Send(WM_RESULTSET_READY);
@@ -241,16 +279,9 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
   }
   TGridRows pending(count);
   long rows = 0;
-  const auto handOver = [&] {
-    if (pending.Rows() == 0) return;
-    RunOnGuiThread([&] { Pages->AddResultGridRows(tag, pending); });
-    lastHandOver_ = std::chrono::steady_clock::now();
-    pending.FirstRow = rows + 1;
-    pending.Clear();
-  };
   for (;;) {
     if (Cancelled()) {
-      handOver();
+      HandOverRows(tag, pending, rows);
       return false;
     }
     const SQLRETURN rc = block.Next();
@@ -262,11 +293,11 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
       ++rows;
     }
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-      handOver();
+      HandOverRows(tag, pending, rows);
       ReportFetch(rc);
       break;
     }
-    if (HandOverDue(pending.Rows())) handOver();
+    if (HandOverDue(pending.Rows())) HandOverRows(tag, pending, rows);
     ReportFetch(rc);
   }
   AddLine(RowsAffectedText(rows));
@@ -360,7 +391,7 @@ void TQryThread::WriteRowCount(bool& written) {
 }
 
 std::string TQryThread::Report(SQLRETURN rc, bool warning) {
-  FlushLines();
+  Sync();
   return warning ? DereviDB.ReportWarning(rc, SQL_HANDLE_STMT, DereviDB.hStmt)
                  : DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt);
 }
@@ -379,24 +410,41 @@ bool TQryThread::HandOverDue(std::size_t rows) const {
 
 void TQryThread::FlushLines() {
   if (pendingLineCount_ == 0) return;
-  SyncOutputLine(pendingLines_);
+  if (DereviDB.Owner) {
+    const std::size_t bytes = pendingLines_.size();
+    queue_->Push([owner = DereviDB.Owner, lines = std::move(pendingLines_)] {
+      owner->HandleMessage(WM_QUERY_OUTPUT, 0, reinterpret_cast<std::intptr_t>(lines.c_str()));
+    }, bytes);
+  }
   pendingLines_.clear();
   pendingLineCount_ = 0;
   lastHandOver_ = std::chrono::steady_clock::now();
 }
 
-void TQryThread::SyncOutputLine(const std::string& line) {
-  OutLine = line;
-  if (!DereviDB.Owner) return;
-  try {
-    CurrentHost().SendMessage(*DereviDB.Owner, WM_QUERY_OUTPUT, 0,
-                              reinterpret_cast<std::intptr_t>(OutLine.c_str()));
-  } catch (...) {
-    // The window's trouble with one line does not end the run.
+void TQryThread::HandOverRows(int tag, TGridRows& rows, long rowsSoFar) {
+  if (rows.Rows() > 0) {
+    const std::size_t bytes = rows.Bytes() + rows.Rows() * std::size_t(rows.Columns()) * 8;
+    queue_->Push([pages = Pages, tag, block = std::move(rows)] { pages->AddResultGridRows(tag, block); },
+                 bytes);
+    rows = TGridRows(rows.Columns());
   }
+  rows.FirstRow = rowsSoFar + 1;
+  lastHandOver_ = std::chrono::steady_clock::now();
+}
+
+void TQryThread::Sync() {
+  FlushLines();
+  queue_->WaitUntilEmpty();
+}
+
+void TQryThread::RunOnGuiThread(std::function<void()> work) {
+  FlushLines();
+  queue_->Push(std::move(work), 0);
+  queue_->WaitUntilEmpty();
 }
 
 void TQryThread::Send(int message) {
+  Sync();
   if (!DereviDB.Owner) return;
   try {
     CurrentHost().SendMessage(*DereviDB.Owner, message, 0, 0);

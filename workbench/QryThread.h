@@ -1,10 +1,16 @@
 #pragma once
 // TQryThread: runs a query window's script on the window's connection, statement by statement, on
 // a worker of its own, and reports to the connection's owner (a MessageReceiver) with
-// WM_QUERY_STARTED, WM_QUERY_OUTPUT (lParam: the line's characters, valid during the call),
-// WM_RESULTSET_READY and WM_QUERY_FINISHED, each handed to the GUI thread through the host and
-// waited for. The worker never touches a widget: in grid mode it hands headings and rows to the
-// window's TResultPages on the GUI thread the same way.
+// WM_QUERY_STARTED, WM_QUERY_OUTPUT (lParam: the characters of one or more lines joined with line
+// feeds, valid during the call), WM_RESULTSET_READY and WM_QUERY_FINISHED. Rows are fetched in
+// blocks and reach the window in blocks of lines or grid rows that the worker queues without
+// waiting; the messages and diagnostics, which wait, keep their order with them. The worker never
+// touches a widget: in grid mode it hands headings and rows to the window's TResultPages on the
+// GUI thread.
+//
+// A Stop ends the script: the statement it caught is cancelled in the driver while it executes,
+// or its rows are no longer read; no later statement starts, and the last line says where the run
+// stopped.
 //
 // A window that closes, or a connection that goes, while a script runs must first call
 // TQryThread::CancelAndWait: it cancels the run and keeps the GUI thread serving the worker's
@@ -13,6 +19,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +62,8 @@ class TResultPages {
   virtual void AddResultGridRows(int tag, const TGridRows& rows) = 0;
 };
 
+class TWindowQueue;
+
 class TQryThread {
  public:
   // Starts a run at once; the run frees itself when its script is done. `pages`: grid mode.
@@ -72,6 +82,7 @@ class TQryThread {
 
   TQryThread(const TQryThread&) = delete;
   TQryThread& operator=(const TQryThread&) = delete;
+  ~TQryThread();
 
  private:
   TQryThread(TDereviDB& connection, TResultPages* pages, std::string script);
@@ -96,18 +107,21 @@ class TQryThread {
   // The connection's diagnostics of the statement; lines waiting for the window go first.
   std::string Report(SQLRETURN rc, bool warning = false);
 
-  // Lines and grid rows reach the window in blocks: every kHandOverRows rows or kHandOverMs,
-  // whichever comes first, and before anything else the window is told.
+  // Lines and grid rows reach the window in blocks: every kHandOverRows rows or kHandOverTime,
+  // whichever comes first, queued without waiting for the window; everything that waits for the
+  // window (messages, diagnostics, a new grid) first lets the queue empty, so order is kept.
   void AddLine(std::string_view line);
   bool HandOverDue(std::size_t rows) const;
   void FlushLines();
-  void SyncOutputLine(const std::string& line);
+  void HandOverRows(int tag, TGridRows& rows, long rowsSoFar);
+  // Before a hand-over that waits: the queued lines and rows have reached the window.
+  void Sync();
+  void RunOnGuiThread(std::function<void()> work);
   void Send(int message);
   bool Cancelled() const;
 
   TDereviDB& DereviDB;
   std::string Script;
-  std::string OutLine;
   TResultPages* Pages;
   // The settings as they were when the run started; the options dialog may change them meanwhile.
   std::string terminator_;
@@ -119,4 +133,5 @@ class TQryThread {
   std::string pendingLines_;
   std::size_t pendingLineCount_ = 0;
   std::chrono::steady_clock::time_point lastHandOver_;
+  std::unique_ptr<TWindowQueue> queue_;
 };
