@@ -15,9 +15,9 @@
 
 class TBlockFetch {
  public:
-  // `valueBytes`: the buffer of one value (a longer value is cut, never inside a character);
-  // rows per block: as many as `budgetBytes` of buffers hold, between 1 and `maxRows`.
-  TBlockFetch(SQLHSTMT statement, SQLSMALLINT columns, SQLLEN valueBytes, std::size_t budgetBytes,
+  // `valueBytes`: each column's buffer for one value (a longer value is cut, never inside a
+  // character); rows per block: as many as `budgetBytes` of buffers hold, between 1 and `maxRows`.
+  TBlockFetch(SQLHSTMT statement, const std::vector<SQLLEN>& valueBytes, std::size_t budgetBytes,
               SQLULEN maxRows);
   ~TBlockFetch();
   TBlockFetch(const TBlockFetch&) = delete;
@@ -44,7 +44,8 @@ class TBlockFetch {
 
   SQLHSTMT statement_;
   SQLSMALLINT columns_;
-  SQLLEN valueBytes_;
+  std::vector<SQLLEN> valueBytes_;
+  std::vector<std::size_t> columnStart_;  // where each column's values begin in values_
   SQLULEN blockRows_;
   SQLULEN previousRows_ = 1;
   SQLULEN fetched_ = 0;

@@ -225,18 +225,16 @@ void TQryThread::Execute() {
 bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
   const SQLSMALLINT count = SQLSMALLINT(columns.size());
   std::string heading, rule;
+  std::vector<SQLLEN> valueBytes;
   for (TResultColumn& column : columns) {
     column.Width = ResultColumnWidth(column, kTextWidthCap);
+    valueBytes.push_back(ShownValueBytes(column, kTextValueBytes));
     AppendHeading(heading, rule, column);
   }
   AddLine(heading);
   AddLine(rule);
-  TBlockFetch block(DereviDB.hStmt, count, kTextValueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
-  if (SQLRETURN rc = block.Bind(); !SQL_SUCCEEDED(rc)) {
-    WriteDebugLog("SQLBindCol returned an error. Message is: ");
-    WriteDebugLog(Report(rc));
-    return true;
-  }
+  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+  if (!Bind(block)) return true;
   long rows = 0;
   for (;;) {
     if (Cancelled()) return false;
@@ -264,19 +262,20 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
   const SQLSMALLINT count = SQLSMALLINT(columns.size());
   std::vector<std::string> headings;
   std::vector<int> pixels;
-  for (const TResultColumn& column : columns) {
+  std::vector<SQLLEN> valueBytes;
+  for (TResultColumn& column : columns) {
     headings.push_back(column.Name);
     pixels.push_back(ResultColumnPixels(column));
+    // A cell shows the whole value up to its limit, as far as the driver's display size tells.
+    column.Width = int(column.DisplaySize > 0 ? std::min(column.DisplaySize, kGridValueBytes)
+                                              : kGridValueBytes);
+    valueBytes.push_back(ShownValueBytes(column, kGridValueBytes));
   }
   int tag = 0;
   RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
   Send(WM_RESULTSET_READY);
-  TBlockFetch block(DereviDB.hStmt, count, kGridValueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
-  if (SQLRETURN rc = block.Bind(); !SQL_SUCCEEDED(rc)) {
-    WriteDebugLog("SQLBindCol returned an error. Message is: ");
-    WriteDebugLog(Report(rc));
-    return true;
-  }
+  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+  if (!Bind(block)) return true;
   TGridRows pending(count);
   long rows = 0;
   for (;;) {
@@ -363,6 +362,14 @@ bool TQryThread::DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& 
     columns.push_back(DescribeResultColumn(DereviDB.hStmt, SQLUSMALLINT(c)));
   }
   return true;
+}
+
+bool TQryThread::Bind(TBlockFetch& block) {
+  const SQLRETURN rc = block.Bind();
+  if (SQL_SUCCEEDED(rc)) return true;
+  WriteDebugLog("SQLBindCol returned an error. Message is: ");
+  WriteDebugLog(Report(rc));
+  return false;
 }
 
 void TQryThread::ReportFetch(SQLRETURN rc) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+class TBlockFetch;
 class TDereviDB;
 struct TResultColumn;
 
@@ -101,6 +102,8 @@ class TQryThread {
   bool ReportResultWarning(SQLRETURN rc);
   bool CountColumns(SQLSMALLINT& count);
   bool DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& columns);
+  // Binds the result's columns; a failure is reported and the result's rows are not read.
+  bool Bind(TBlockFetch& block);
   // Fetch diagnostics as the run lists them.
   void ReportFetch(SQLRETURN rc);
   void WriteRowCount(bool& written);

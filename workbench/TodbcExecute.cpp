@@ -46,6 +46,14 @@ int ResultColumnPixels(const TResultColumn& column) {
   return 10 * std::clamp(ResultColumnWidth(column, 512), 5, 35);
 }
 
+SQLLEN ShownValueBytes(const TResultColumn& column, SQLLEN capBytes) {
+  constexpr SQLLEN kUtf8Bytes = 4;
+  constexpr SQLLEN kNumberBytes = 256;
+  SQLLEN bytes = SQLLEN(std::max(column.Width, 0)) * kUtf8Bytes + 1;
+  if (IsNumericSqlType(column.Type)) bytes = std::max(bytes, kNumberBytes);
+  return std::clamp<SQLLEN>(bytes, 2, capBytes);
+}
+
 bool IsNumericSqlType(SQLLEN type) {
   switch (type) {
     case SQL_INTEGER: case SQL_DECIMAL: case SQL_NUMERIC: case SQL_SMALLINT: case SQL_REAL:
@@ -312,18 +320,19 @@ class TBatchResultWriter {
 
   bool WriteRows(SQLSMALLINT columnCount) {
     std::vector<TResultColumn> columns;
+    std::vector<SQLLEN> valueBytes;
     std::string heading, rule;
     for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
       columns.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c)));
       TResultColumn& column = columns.back();
       column.Width = ResultColumnWidth(column, kOutputValueBytes);
+      valueBytes.push_back(ShownValueBytes(column, kOutputValueBytes));
       AppendHeading(heading, rule, column);
     }
     out_.Add(heading);
     out_.Add(rule);
 
-    TBlockFetch block(db_.hStmt, columnCount, kOutputValueBytes, kBlockBufferBytes,
-                      kMaxRowsPerBlock);
+    TBlockFetch block(db_.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
     SQLRETURN rc = block.Bind();
     if (!SQL_SUCCEEDED(rc)) return Failure("SQLBindCol returned an error. Message is: ", rc);
     bool ok = true;

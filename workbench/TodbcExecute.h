@@ -30,6 +30,12 @@ int ResultColumnWidth(const TResultColumn& column, SQLLEN cap);
 // 512), kept between 5 and 35 characters.
 int ResultColumnPixels(const TResultColumn& column);
 
+// The buffer a column's values are read into when a writer shows at most `column.Width`
+// characters of them: room for that many characters of UTF-8 (numbers, never cut, get at least
+// 256 bytes), at most `capBytes`. A driver fills the whole buffer of every value it reads, so a
+// buffer no larger than what is shown keeps large results fast.
+SQLLEN ShownValueBytes(const TResultColumn& column, SQLLEN capBytes);
+
 // Whether values of this SQL type are right-aligned when numbers are.
 bool IsNumericSqlType(SQLLEN type);
 

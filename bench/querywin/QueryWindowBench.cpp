@@ -194,6 +194,17 @@ void CheckRows(const Fill& fill, const char* mode) {
   std::exit(1);
 }
 
+void PrintMode(const char* mode, const std::vector<double>& seconds,
+               const std::vector<double>& ratios, const Fill& last) {
+  std::printf("  %s mode: median %.2f s, paired ratio median %.2f x (max %.2f), longest unhandled "
+              "gap %.0f ms, text shown %.1f MB, store %.1f MB (%.2f x), resident growth %.1f MB "
+              "(%.2f x)\n",
+              mode, Median(seconds), Median(ratios), *std::max_element(ratios.begin(), ratios.end()),
+              last.longestGapMs, last.shownBytes / 1e6, last.structureBytes / 1e6,
+              double(last.structureBytes) / double(last.shownBytes), last.residentKb / 1024.0,
+              last.residentKb * 1024.0 / double(last.shownBytes));
+}
+
 void RunShape(const std::string& dsn, const QTemporaryDir& dir, const Shape& shape) {
   std::vector<double> anchors, grids, texts, gridRatios, textRatios;
   Fill grid, text;
@@ -214,20 +225,8 @@ void RunShape(const std::string& dsn, const QTemporaryDir& dir, const Shape& sha
   }
   std::printf("%s, SQLite3 ODBC driver, %d rounds (anchor, grid, text, anchor)\n", shape.name, kRounds);
   std::printf("  anchor (batch run into a file): median %.2f s\n", Median(anchors));
-  std::printf("  grid mode: median %.2f s, paired ratio median %.2f x (max %.2f), longest unhandled "
-              "gap %.0f ms, values %.1f MB, grid store %.1f MB (%.2f x), resident growth %.1f MB "
-              "(%.2f x)\n",
-              Median(grids), Median(gridRatios), *std::max_element(gridRatios.begin(), gridRatios.end()),
-              grid.longestGapMs, grid.shownBytes / 1e6, grid.structureBytes / 1e6,
-              double(grid.structureBytes) / double(grid.shownBytes), grid.residentKb / 1024.0,
-              grid.residentKb * 1024.0 / double(grid.shownBytes));
-  std::printf("  text mode: median %.2f s, paired ratio median %.2f x (max %.2f), longest unhandled "
-              "gap %.0f ms, text shown %.1f MB, text store %.1f MB (%.2f x), resident growth %.1f MB "
-              "(%.2f x)\n",
-              Median(texts), Median(textRatios), *std::max_element(textRatios.begin(), textRatios.end()),
-              text.longestGapMs, text.shownBytes / 1e6, text.structureBytes / 1e6,
-              double(text.structureBytes) / double(text.shownBytes), text.residentKb / 1024.0,
-              text.residentKb * 1024.0 / double(text.shownBytes));
+  PrintMode("grid", grids, gridRatios, grid);
+  PrintMode("text", texts, textRatios, text);
   std::fflush(stdout);
 }
 
