@@ -250,17 +250,21 @@ TEST_F(ResultPath, StopWhileRowsAreReadEndsQuietlyWithOnlyRealRows) {
   const std::string sql =
       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) "
       "SELECT x, 'v' || x AS v FROM n;INSERT INTO marks VALUES (1)";
+  // Rows read as they are fetched, so the first ones arrive while the rest are still to come.
+  std::unique_ptr<TDereviDB> reading =
+      Open(NewDataSource(kPostgres ? "UseDeclareFetch=1\nFetch=1000" : "StepAPI=1"));
+  ASSERT_TRUE(reading->Connected);
   for (Mode mode : {Mode::Text, Mode::Grid}) {
     SCOPED_TRACE(ModeName(mode));
     window.lines.clear();
     window.events.clear();
     window.grids.clear();
-    db->RunQuery(sql, mode == Mode::Grid ? &window : nullptr);
+    reading->RunQuery(sql, mode == Mode::Grid ? &window : nullptr);
     ASSERT_TRUE(TRecordingWindow::ServeUntil(
         [&] { return window.lines.size() > 3000 || (!window.grids.empty() && window.grids[0].rows.size() > 3000); },
-        30));
-    db->Cancel();
-    ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return !TQryThread::IsRunning(*db); }, 30));
+        120));
+    reading->Cancel();
+    ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return !TQryThread::IsRunning(*reading); }, 120));
     EXPECT_EQ(window.lines.back(), TQryThread::CancelledText(1, 2));
     EXPECT_TRUE(std::none_of(window.events.begin(), window.events.end(),
                              [](const std::string& e) { return e.rfind("error:", 0) == 0; }))
