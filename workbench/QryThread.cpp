@@ -195,14 +195,9 @@ std::string TQryThread::CancelledText(std::size_t statement, std::size_t count) 
 
 std::vector<std::string> TQryThread::SplitScript() const {
   std::vector<std::string> statements;
-  std::string script = Script;
-  for (;;) {
-    std::string statement = byLine_
-                                ? GetNextStatementByLine(script, caseSensitive_, terminator_)
-                                : GetNextStatement(script, caseSensitive_, terminator_);
-    if (statement.empty() && script.empty()) break;
+  StatementReader reader(Script, caseSensitive_, terminator_, byLine_);
+  for (std::string statement; reader.Next(statement);)
     if (!statement.empty()) statements.push_back(std::move(statement));
-  }
   return statements;
 }
 
