@@ -39,3 +39,25 @@ Host& CurrentHost() {
 }
 
 void SetHost(Host* host) { installedHost.store(host); }
+
+namespace {
+
+// A piece of work delivered as a message, for hosts that only send.
+class TWorkMessage final : public MessageReceiver {
+ public:
+  explicit TWorkMessage(std::function<void()> work) : work_(std::move(work)) {}
+  std::intptr_t HandleMessage(int, std::intptr_t, std::intptr_t) override {
+    work_();
+    return 0;
+  }
+
+ private:
+  std::function<void()> work_;
+};
+
+}  // namespace
+
+void Host::PostWork(std::function<void()> work) {
+  TWorkMessage message(std::move(work));
+  SendMessage(message, 0, 0, 0);
+}

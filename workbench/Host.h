@@ -4,6 +4,7 @@
 // the busy cursor and window messages; the Qt host runs each call on the GUI thread, tests install a
 // scripted host that records calls and answers questions.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ class Host {
   // Runs receiver.HandleMessage on the GUI thread and waits for its result.
   virtual std::intptr_t SendMessage(MessageReceiver& receiver, int message, std::intptr_t wParam,
                                     std::intptr_t lParam) = 0;
+  // Runs `work` on the GUI thread after everything this thread sent or posted before, without
+  // waiting for it where the host can (the Qt host); this default waits through SendMessage.
+  virtual void PostWork(std::function<void()> work);
   // Pickers: the chosen path, or an empty text when cancelled. `filter` is "Name|pattern|..." form.
   virtual std::string BrowseForFolder(const std::string& title) = 0;
   virtual std::string SelectOpenFile(const std::string& filter) = 0;

@@ -2,6 +2,7 @@
 
 #include "Glob.h"
 #include "Host.h"
+#include "BlockFetch.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -17,39 +19,106 @@
 
 namespace {
 
-constexpr std::size_t kValueBytes = 4096;
+// Value buffers: text mode shows up to 4095 bytes of a value, a grid cell up to 32767.
+constexpr SQLLEN kTextValueBytes = 4096;
+constexpr SQLLEN kGridValueBytes = 32768;
 constexpr SQLLEN kTextWidthCap = 4096;
-constexpr std::size_t kGridCellLimit = 32766;
+constexpr std::size_t kBlockBufferBytes = 4 << 20;
+constexpr SQLULEN kMaxRowsPerBlock = 1000;
+// Rows reach the window in hand-overs of at most this many rows, or after this long.
+constexpr std::size_t kHandOverRows = 1000;
+constexpr auto kHandOverTime = std::chrono::milliseconds(50);
 
 // Connections with an active run (a connection appears once per run).
 std::mutex runsGuard;
 std::condition_variable runsChanged;
 std::vector<TDereviDB*> activeRuns;
 
-// Runs a piece of work on the GUI thread through the host and waits for it, the way every
-// hand-over of the worker reaches the window.
-class TGuiCall final : public MessageReceiver {
+// Bytes of result that may wait for the window before the worker waits for it.
+constexpr std::size_t kMaxQueuedBytes = 32 << 20;
+// The window runs queued hand-overs for at most this long before it handles other events.
+constexpr auto kDrainSlice = std::chrono::milliseconds(20);
+
+}  // namespace
+
+// ---------------------------------------------------------------- hand-overs that do not wait
+
+// Work for the window queued by the worker and run on the GUI thread in order, in slices, so the
+// window keeps answering events while a large result arrives.
+class TWindowQueue {
  public:
-  explicit TGuiCall(std::function<void()> work) : work_(std::move(work)) {}
-  std::intptr_t HandleMessage(int, std::intptr_t, std::intptr_t) override {
-    work_();
-    return 0;
+  void Push(std::function<void()> work, std::size_t bytes) {
+    std::unique_lock lock(guard_);
+    changed_.wait(lock, [&] { return bytes_ <= kMaxQueuedBytes; });
+    items_.emplace_back(std::move(work), bytes);
+    bytes_ += bytes;
+    if (!scheduled_) {
+      scheduled_ = true;
+      lock.unlock();
+      CurrentHost().PostWork([this] { Drain(); });
+    }
+  }
+  void WaitUntilEmpty() {
+    std::unique_lock lock(guard_);
+    changed_.wait(lock, [&] { return !scheduled_; });
   }
 
  private:
-  std::function<void()> work_;
+  void Drain() {
+    const auto until = std::chrono::steady_clock::now() + kDrainSlice;
+    std::unique_lock lock(guard_);
+    while (!items_.empty()) {
+      auto [work, bytes] = std::move(items_.front());
+      items_.pop_front();
+      lock.unlock();
+      try {
+        work();
+      } catch (...) {
+        // A failing window must not take the worker down; the run goes on.
+      }
+      lock.lock();
+      bytes_ -= bytes;
+      changed_.notify_all();
+      if (!items_.empty() && std::chrono::steady_clock::now() >= until) {
+        lock.unlock();
+        CurrentHost().PostWork([this] { Drain(); });
+        return;
+      }
+    }
+    scheduled_ = false;
+    changed_.notify_all();
+  }
+
+  std::mutex guard_;
+  std::condition_variable changed_;
+  std::deque<std::pair<std::function<void()>, std::size_t>> items_;
+  std::size_t bytes_ = 0;
+  bool scheduled_ = false;  // a drain is queued or running
 };
 
-void RunOnGuiThread(std::function<void()> work) {
-  TGuiCall call(std::move(work));
-  try {
-    CurrentHost().SendMessage(call, 0, 0, 0);
-  } catch (...) {
-    // A failing window must not take the worker down; the run goes on.
-  }
+// ---------------------------------------------------------------- rows for a grid
+
+void TGridRows::Add(std::string_view text, bool null) {
+  bytes_.append(text);
+  ends_.push_back(std::uint32_t(bytes_.size()));
+  nulls_.push_back(null);
 }
 
-}  // namespace
+void TGridRows::Clear() {
+  bytes_.clear();
+  ends_.clear();
+  nulls_.clear();
+}
+
+std::string_view TGridRows::Cell(std::size_t row, int column) const {
+  const std::size_t cell = row * std::size_t(columns_) + std::size_t(column);
+  const std::uint32_t begin = cell == 0 ? 0 : ends_[cell - 1];
+  return std::string_view(bytes_).substr(begin, ends_[cell] - begin);
+}
+
+bool TGridRows::IsNull(std::size_t row, int column) const {
+  return nulls_[row * std::size_t(columns_) + std::size_t(column)];
+}
 
 // ---------------------------------------------------------------- the run's life
 
@@ -79,7 +148,10 @@ TQryThread::TQryThread(TDereviDB& connection, TResultPages* pages, std::string s
       byLine_(TermOnNewLine),
       caseSensitive_(TermIsCaseSensitive),
       showWarnings_(ShowWarnings),
-      rightAlignNums_(RightAlignNums) {}
+      rightAlignNums_(RightAlignNums),
+      queue_(std::make_unique<TWindowQueue>()) {}
+
+TQryThread::~TQryThread() = default;
 
 bool TQryThread::IsRunning(const TDereviDB& connection) {
   std::lock_guard lock(runsGuard);
@@ -114,109 +186,121 @@ void TQryThread::CancelAllAndWait() {
   }
 }
 
+std::string TQryThread::CancelledText(std::size_t statement, std::size_t count) {
+  return "Run cancelled at statement " + std::to_string(statement) + " of " +
+         std::to_string(count) + "; the statements after it were not run.";
+}
+
 // ---------------------------------------------------------------- the script
 
+std::vector<std::string> TQryThread::SplitScript() const {
+  std::vector<std::string> statements;
+  StatementReader reader(Script, caseSensitive_, terminator_, byLine_);
+  for (std::string statement; reader.Next(statement);)
+    if (!statement.empty()) statements.push_back(std::move(statement));
+  return statements;
+}
+
 void TQryThread::Execute() {
-  StatementReader statements(Script, caseSensitive_, terminator_, byLine_);
   Send(WM_QUERY_STARTED);
-  for (std::string statement; statements.Next(statement);) {
-    if (statement.empty()) continue;
-    // After a cancel every remaining statement still runs; only its results are not read.
-    if (Pages)
-      RunToGrid(statement);
-    else
-      RunToText(statement);
+  lastHandOver_ = std::chrono::steady_clock::now();
+  const std::vector<std::string> statements = SplitScript();
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    // A Stop ends the script: the statement it caught is the last one started.
+    if (!Cancelled())
+      RunStatement(statements[i], Pages ? &TQryThread::WriteGridResult : &TQryThread::WriteTextResult);
+    if (Cancelled()) {
+      AddLine(CancelledText(i + 1, statements.size()));
+      break;
+    }
   }
   Send(WM_QUERY_FINISHED);
 }
 
-void TQryThread::RunToText(const std::string& statement) {
-  RunStatement(statement, [this](const std::vector<TResultColumn>& columns,
-                                 std::vector<char>& buffer) {
-    const SQLSMALLINT count = SQLSMALLINT(columns.size());
-    std::vector<int> widths;
-    std::vector<bool> numeric;
-    std::string heading, rule;
-    for (const TResultColumn& column : columns) {
-      widths.push_back(ResultColumnWidth(column, kTextWidthCap));
-      numeric.push_back(rightAlignNums_ && IsNumericSqlType(column.Type));
-      heading += PadRight(column.Name, widths.back(), ' ') + ' ';
-      rule += std::string(std::size_t(widths.back()), '-') + ' ';
-    }
-    SyncOutputLine(heading);
-    SyncOutputLine(rule);
-    long rows = 0;
-    bool cancelled = false;
-    for (;;) {
-      if ((cancelled = Cancelled())) break;
-      SQLRETURN fetched = FetchRow();
-      if (fetched != SQL_SUCCESS && fetched != SQL_SUCCESS_WITH_INFO) {
-        SyncOutputLine(" ");
-        SyncOutputLine(RowsAffectedText(rows));
-        SyncOutputLine(" ");
-        break;
-      }
-      std::string line;
-      for (SQLSMALLINT c = 0; c < count && !cancelled; ++c) {
-        if ((cancelled = Cancelled())) break;
-        std::string text;
-        if (!ReadValue(SQLUSMALLINT(c + 1), buffer, text)) break;
-        if (text.empty()) text = "NULL";
-        line += numeric[std::size_t(c)] ? PadLeft(text, widths[std::size_t(c)], ' ')
-                                        : PadRight(text, widths[std::size_t(c)], ' ');
-        line += ' ';
-      }
-      if (cancelled) break;
-      SyncOutputLine(line);
+bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
+  const SQLSMALLINT count = SQLSMALLINT(columns.size());
+  std::string heading, rule;
+  std::vector<SQLLEN> valueBytes;
+  for (TResultColumn& column : columns) {
+    column.Width = ResultColumnWidth(column, kTextWidthCap);
+    valueBytes.push_back(ShownValueBytes(column, kTextValueBytes));
+    AppendHeading(heading, rule, column);
+  }
+  AddLine(heading);
+  AddLine(rule);
+  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+  if (!Bind(block)) return true;
+  long rows = 0;
+  for (;;) {
+    if (Cancelled()) return false;
+    const SQLRETURN rc = block.Next();
+    for (SQLULEN r = 0; r < block.Rows(); ++r) {
+      if (pendingLineCount_ > 0) pendingLines_ += '\n';
+      if (!block.RowFailed(r))
+        for (SQLSMALLINT c = 0; c < count; ++c)
+          AppendColumnText(pendingLines_, block.Value(r, c), columns[std::size_t(c)],
+                           rightAlignNums_);
+      ++pendingLineCount_;
       ++rows;
     }
-    return !cancelled;
-  });
+    ReportFetch(rc);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+    if (HandOverDue(pendingLineCount_)) FlushLines();
+  }
+  AddLine(" ");
+  AddLine(RowsAffectedText(rows));
+  AddLine(" ");
+  return true;
 }
 
-void TQryThread::RunToGrid(const std::string& statement) {
-  RunStatement(statement, [this](const std::vector<TResultColumn>& columns,
-                                 std::vector<char>& buffer) {
-    const SQLSMALLINT count = SQLSMALLINT(columns.size());
-    std::vector<std::string> headings;
-    std::vector<int> pixels;
-    for (const TResultColumn& column : columns) {
-      headings.push_back(column.Name);
-      pixels.push_back(ResultColumnPixels(column));
+bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
+  const SQLSMALLINT count = SQLSMALLINT(columns.size());
+  std::vector<std::string> headings;
+  std::vector<int> pixels;
+  std::vector<SQLLEN> valueBytes;
+  for (TResultColumn& column : columns) {
+    headings.push_back(column.Name);
+    pixels.push_back(ResultColumnPixels(column));
+    // A cell shows the whole value up to its limit, as far as the driver's display size tells.
+    column.Width = int(column.DisplaySize > 0 ? std::min(column.DisplaySize, kGridValueBytes)
+                                              : kGridValueBytes);
+    valueBytes.push_back(ShownValueBytes(column, kGridValueBytes));
+  }
+  int tag = 0;
+  RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
+  Send(WM_RESULTSET_READY);
+  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+  if (!Bind(block)) return true;
+  TGridRows pending(count);
+  long rows = 0;
+  for (;;) {
+    if (Cancelled()) {
+      HandOverRows(tag, pending, rows);
+      return false;
     }
-    int tag = 0;
-    RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
-    Send(WM_RESULTSET_READY);
-    long rows = 0;
-    bool cancelled = false;
-    std::vector<std::string> cells;
-    for (;;) {
-      if ((cancelled = Cancelled())) break;
-      SQLRETURN fetched = FetchRow();
-      const bool row = fetched == SQL_SUCCESS || fetched == SQL_SUCCESS_WITH_INFO;
-      if (row) {
-        cells.assign(std::size_t(count), std::string());
-        for (SQLSMALLINT c = 0; c < count; ++c) {
-          if ((cancelled = Cancelled())) break;
-          if (!ReadLongValue(SQLUSMALLINT(c + 1), buffer, cells[std::size_t(c)])) break;
-        }
-        if (cancelled) break;
-        ++rows;
+    const SQLRETURN rc = block.Next();
+    for (SQLULEN r = 0; r < block.Rows(); ++r) {
+      for (SQLSMALLINT c = 0; c < count; ++c) {
+        const bool failed = block.RowFailed(r);
+        pending.Add(failed ? std::string_view() : block.Value(r, c), !failed && block.IsNull(r, c));
       }
-      RunOnGuiThread([&] { Pages->AddResultGridRow(tag, row ? &cells : nullptr, rows); });
-      if (!row) {
-        SyncOutputLine(RowsAffectedText(rows));
-        break;
-      }
+      ++rows;
     }
-    return !cancelled;
-  });
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+      HandOverRows(tag, pending, rows);
+      ReportFetch(rc);
+      break;
+    }
+    if (HandOverDue(pending.Rows())) HandOverRows(tag, pending, rows);
+    ReportFetch(rc);
+  }
+  AddLine(RowsAffectedText(rows));
+  return true;
 }
 
-void TQryThread::RunStatement(const std::string& statement, const ResultSetWriter& writeResultSet) {
+void TQryThread::RunStatement(const std::string& statement, ResultSetWriter writeResultSet) {
   SQLRETURN rc = SQL_SUCCESS;
   if (ExecuteStatement(statement, rc)) {
-    std::vector<char> buffer(kValueBytes);
     do {
       bool written = ReportResultWarning(rc);
       SQLSMALLINT count = 0;
@@ -226,10 +310,10 @@ void TQryThread::RunStatement(const std::string& statement, const ResultSetWrite
       } else {
         std::vector<TResultColumn> columns;
         if (!DescribeColumns(count, columns)) break;
-        if (!writeResultSet(columns, buffer)) break;
+        if (!(this->*writeResultSet)(columns)) break;
       }
       rc = SQLMoreResults(DereviDB.hStmt);
-    } while (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO);
+    } while ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && !Cancelled());
   }
   SQLFreeStmt(DereviDB.hStmt, SQL_CLOSE);
 }
@@ -238,17 +322,22 @@ void TQryThread::RunStatement(const std::string& statement, const ResultSetWrite
 
 bool TQryThread::ExecuteStatement(const std::string& statement, SQLRETURN& rc) {
   WriteDebugLog(statement);
+  FlushLines();
+  // Only while the statement executes may a Stop cancel it in the driver; afterwards the worker
+  // alone stops reading, so no cancel ever races a fetch.
+  if (!DereviDB.BeginExecution()) return false;
   rc = SQLExecDirect(DereviDB.hStmt, SqlText(statement), SQL_NTS);
+  DereviDB.EndExecution();
   if (Cancelled()) return false;
   // SQL_NO_DATA: a searched update or delete that touched no row; its count is read as usual.
   if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA) return true;
-  WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+  WriteDebugLog(Report(rc));
   return false;
 }
 
 bool TQryThread::ReportResultWarning(SQLRETURN rc) {
   if (rc != SQL_SUCCESS_WITH_INFO || !showWarnings_) return false;
-  DereviDB.ReportWarning(rc, SQL_HANDLE_STMT, DereviDB.hStmt);
+  Report(rc, true);
   return true;
 }
 
@@ -256,7 +345,7 @@ bool TQryThread::CountColumns(SQLSMALLINT& count) {
   count = 0;
   SQLRETURN rc = SQLNumResultCols(DereviDB.hStmt, &count);
   if (!SQL_SUCCEEDED(rc)) {
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+    WriteDebugLog(Report(rc));
     count = 0;
   }
   return !Cancelled();
@@ -270,15 +359,21 @@ bool TQryThread::DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& 
   return true;
 }
 
-SQLRETURN TQryThread::FetchRow() {
-  SQLRETURN rc = SQLFetch(DereviDB.hStmt);
+bool TQryThread::Bind(TBlockFetch& block) {
+  const SQLRETURN rc = block.Bind();
+  if (SQL_SUCCEEDED(rc)) return true;
+  WriteDebugLog("SQLBindCol returned an error. Message is: ");
+  WriteDebugLog(Report(rc));
+  return false;
+}
+
+void TQryThread::ReportFetch(SQLRETURN rc) {
   if (rc == SQL_ERROR) {
     WriteDebugLog("SQLFetch returned an error. Message is: ");
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+    WriteDebugLog(Report(rc));
   } else if (rc == SQL_SUCCESS_WITH_INFO) {
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+    WriteDebugLog(Report(rc));
   }
-  return rc;
 }
 
 void TQryThread::WriteRowCount(bool& written) {
@@ -286,81 +381,72 @@ void TQryThread::WriteRowCount(bool& written) {
   SQLRETURN rc = SQLRowCount(DereviDB.hStmt, &count);
   if (!SQL_SUCCEEDED(rc)) {
     WriteDebugLog("SQLRowCount returned an error");
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
+    WriteDebugLog(Report(rc));
   }
   if (count > 0) {
-    SyncOutputLine(" ");
-    SyncOutputLine(RowsAffectedText(count));
+    AddLine(" ");
+    AddLine(RowsAffectedText(count));
     written = true;
   } else if (!written) {
-    SyncOutputLine(kNoDataText);
+    AddLine(kNoDataText);
   }
 }
 
-bool TQryThread::ReadValue(SQLUSMALLINT column, std::vector<char>& buffer, std::string& text) {
-  std::fill(buffer.begin(), buffer.end(), '\0');
-  SQLLEN indicator = 0;
-  SQLRETURN rc = SQLGetData(DereviDB.hStmt, column, SQL_C_CHAR, buffer.data(),
-                            SQLLEN(buffer.size()), &indicator);
-  if (rc == SQL_ERROR) {
-    WriteDebugLog("SQLGetData returned an error. Message is: ");
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
-    return false;
-  }
-  text = SQL_SUCCEEDED(rc) ? BufferText(buffer.data(), SQLLEN(buffer.size()), indicator)
-                           : std::string();
-  return true;
-}
-
-bool TQryThread::ReadLongValue(SQLUSMALLINT column, std::vector<char>& buffer, std::string& text) {
-  std::fill(buffer.begin(), buffer.end(), '\0');
-  SQLLEN indicator = 0;
-  SQLRETURN rc = SQLGetData(DereviDB.hStmt, column, SQL_C_CHAR, buffer.data(),
-                            SQLLEN(buffer.size()), &indicator);
-  if (rc == SQL_ERROR) {
-    WriteDebugLog("SQLGetData returned an error. Message is: ");
-    WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
-    return false;
-  }
-  if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) {
-    text.clear();
-    return true;
-  }
-  text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
-  if (rc != SQL_SUCCESS_WITH_INFO) return true;
-  // A long value comes in pieces; the cell takes them up to the first piece boundary past its
-  // limit, so a cut never lands inside a character.
-  WriteDebugLog(DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt));
-  WriteDebugLog("SQLGetData is fetching more data");
-  if (DereviDB.LastSQLState != "01004") return true;
-  while (rc == SQL_SUCCESS_WITH_INFO) {
-    if (CharacterCount(text) > kGridCellLimit) {
-      WriteDebugLog("Data is longer than 32767. Breaking the loop.");
-      text = DropIncompleteTail(text);
-      break;
-    }
-    std::fill(buffer.begin(), buffer.end(), '\0');
-    rc = SQLGetData(DereviDB.hStmt, column, SQL_C_CHAR, buffer.data(), SQLLEN(buffer.size()),
-                    &indicator);
-    if (SQL_SUCCEEDED(rc)) text.append(buffer.data(), strnlen(buffer.data(), buffer.size()));
-  }
-  return true;
+std::string TQryThread::Report(SQLRETURN rc, bool warning) {
+  Sync();
+  return warning ? DereviDB.ReportWarning(rc, SQL_HANDLE_STMT, DereviDB.hStmt)
+                 : DereviDB.ReportError(rc, SQL_HANDLE_STMT, DereviDB.hStmt);
 }
 
 // ---------------------------------------------------------------- hand-overs
 
-void TQryThread::SyncOutputLine(const std::string& line) {
-  OutLine = line;
-  if (!DereviDB.Owner) return;
-  try {
-    CurrentHost().SendMessage(*DereviDB.Owner, WM_QUERY_OUTPUT, 0,
-                              reinterpret_cast<std::intptr_t>(OutLine.c_str()));
-  } catch (...) {
-    // The window's trouble with one line does not end the run.
+void TQryThread::AddLine(std::string_view line) {
+  if (pendingLineCount_ > 0) pendingLines_ += '\n';
+  pendingLines_.append(line);
+  ++pendingLineCount_;
+}
+
+bool TQryThread::HandOverDue(std::size_t rows) const {
+  return rows >= kHandOverRows || std::chrono::steady_clock::now() - lastHandOver_ >= kHandOverTime;
+}
+
+void TQryThread::FlushLines() {
+  if (pendingLineCount_ == 0) return;
+  if (DereviDB.Owner) {
+    const std::size_t bytes = pendingLines_.size();
+    queue_->Push([owner = DereviDB.Owner, lines = std::move(pendingLines_)] {
+      owner->HandleMessage(WM_QUERY_OUTPUT, 0, reinterpret_cast<std::intptr_t>(lines.c_str()));
+    }, bytes);
   }
+  pendingLines_.clear();
+  pendingLineCount_ = 0;
+  lastHandOver_ = std::chrono::steady_clock::now();
+}
+
+void TQryThread::HandOverRows(int tag, TGridRows& rows, long rowsSoFar) {
+  if (rows.Rows() > 0) {
+    const std::size_t bytes = rows.Bytes() + rows.Rows() * std::size_t(rows.Columns()) * 8;
+    queue_->Push([pages = Pages, tag, block = std::move(rows)] { pages->AddResultGridRows(tag, block); },
+                 bytes);
+    rows = TGridRows(rows.Columns());
+  }
+  rows.FirstRow = rowsSoFar + 1;
+  lastHandOver_ = std::chrono::steady_clock::now();
+}
+
+void TQryThread::Sync() {
+  FlushLines();
+  queue_->WaitUntilEmpty();
+}
+
+void TQryThread::RunOnGuiThread(std::function<void()> work) {
+  FlushLines();
+  queue_->Push(std::move(work), 0);
+  queue_->WaitUntilEmpty();
 }
 
 void TQryThread::Send(int message) {
+  Sync();
   if (!DereviDB.Owner) return;
   try {
     CurrentHost().SendMessage(*DereviDB.Owner, message, 0, 0);

@@ -1,22 +1,54 @@
 #pragma once
 // TQryThread: runs a query window's script on the window's connection, statement by statement, on
 // a worker of its own, and reports to the connection's owner (a MessageReceiver) with
-// WM_QUERY_STARTED, WM_QUERY_OUTPUT (lParam: the line's characters, valid during the call),
-// WM_RESULTSET_READY and WM_QUERY_FINISHED, each handed to the GUI thread through the host and
-// waited for. The worker never touches a widget: in grid mode it hands headings and rows to the
-// window's TResultPages on the GUI thread the same way.
+// WM_QUERY_STARTED, WM_QUERY_OUTPUT (lParam: the characters of one or more lines joined with line
+// feeds, valid during the call), WM_RESULTSET_READY and WM_QUERY_FINISHED. Rows are fetched in
+// blocks and reach the window in blocks of lines or grid rows that the worker queues without
+// waiting; the messages and diagnostics, which wait, keep their order with them. The worker never
+// touches a widget: in grid mode it hands headings and rows to the window's TResultPages on the
+// GUI thread.
+//
+// A Stop ends the script: the statement it caught is cancelled in the driver while it executes,
+// or its rows are no longer read; no later statement starts, and the last line says where the run
+// stopped.
 //
 // A window that closes, or a connection that goes, while a script runs must first call
 // TQryThread::CancelAndWait: it cancels the run and keeps the GUI thread serving the worker's
 // hand-overs until the worker has left, so nothing is freed under it.
 #include <sql.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+class TBlockFetch;
 class TDereviDB;
 struct TResultColumn;
+
+// Rows of text cells on their way to a grid, kept compact: the cells' bytes one after another.
+class TGridRows {
+ public:
+  explicit TGridRows(int columns = 0) : columns_(columns) {}
+  int Columns() const { return columns_; }
+  std::size_t Rows() const { return columns_ ? ends_.size() / std::size_t(columns_) : 0; }
+  // The number of the first row (rows count from 1 in a result).
+  long FirstRow = 1;
+  void Add(std::string_view text, bool null);
+  void Clear();
+  std::string_view Cell(std::size_t row, int column) const;
+  bool IsNull(std::size_t row, int column) const;
+  std::size_t Bytes() const { return bytes_.size(); }
+
+ private:
+  int columns_;
+  std::string bytes_;
+  std::vector<std::uint32_t> ends_;  // the end of each cell in bytes_, row after row
+  std::vector<bool> nulls_;
+};
 
 // A query window's result pages in grid mode. Called on the GUI thread only.
 class TResultPages {
@@ -27,10 +59,11 @@ class TResultPages {
   // each column `pixels` wide; returns n, which is also the page's and the grid's tag.
   virtual int AddResultGrid(const std::vector<std::string>& headings,
                             const std::vector<int>& pixels) = 0;
-  // Adds one row to grid `tag`; when `cells` is given, the new row gets them from column 1 on and
-  // `rowNumber` in column 0.
-  virtual void AddResultGridRow(int tag, const std::vector<std::string>* cells, long rowNumber) = 0;
+  // Appends `rows` to grid `tag`, each with its number in column 0.
+  virtual void AddResultGridRows(int tag, const TGridRows& rows) = 0;
 };
+
+class TWindowQueue;
 
 class TQryThread {
  public:
@@ -45,40 +78,53 @@ class TQryThread {
   // The same for every active run (the program is closing).
   static void CancelAllAndWait();
 
+  // "Run cancelled at statement 2 of 5; ..." as the window shows it.
+  static std::string CancelledText(std::size_t statement, std::size_t count);
+
   TQryThread(const TQryThread&) = delete;
   TQryThread& operator=(const TQryThread&) = delete;
+  ~TQryThread();
 
  private:
   TQryThread(TDereviDB& connection, TResultPages* pages, std::string script);
 
   void Execute();
-  void RunToText(const std::string& statement);
-  void RunToGrid(const std::string& statement);
+  std::vector<std::string> SplitScript() const;
   // Writes one result set with columns; false when a cancel cut it short.
-  using ResultSetWriter =
-      std::function<bool(const std::vector<TResultColumn>& columns, std::vector<char>& buffer)>;
+  using ResultSetWriter = bool (TQryThread::*)(std::vector<TResultColumn>& columns);
+  bool WriteTextResult(std::vector<TResultColumn>& columns);
+  bool WriteGridResult(std::vector<TResultColumn>& columns);
   // Executes `statement` and walks its results: row counts and warnings here, result sets with
   // columns through `writeResultSet`.
-  void RunStatement(const std::string& statement, const ResultSetWriter& writeResultSet);
+  void RunStatement(const std::string& statement, ResultSetWriter writeResultSet);
   // The parts both modes share; each returns false when the run was cancelled or failed.
   bool ExecuteStatement(const std::string& statement, SQLRETURN& rc);
   bool ReportResultWarning(SQLRETURN rc);
   bool CountColumns(SQLSMALLINT& count);
   bool DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& columns);
-  // SQL_SUCCESS or SQL_SUCCESS_WITH_INFO: a row; anything else ends the rows.
-  SQLRETURN FetchRow();
+  // Binds the result's columns; a failure is reported and the result's rows are not read.
+  bool Bind(TBlockFetch& block);
+  // Fetch diagnostics as the run lists them.
+  void ReportFetch(SQLRETURN rc);
   void WriteRowCount(bool& written);
-  // A value as text (`bufferBytes` per read); false when the read failed.
-  bool ReadValue(SQLUSMALLINT column, std::vector<char>& buffer, std::string& text);
-  bool ReadLongValue(SQLUSMALLINT column, std::vector<char>& buffer, std::string& text);
+  // The connection's diagnostics of the statement; lines waiting for the window go first.
+  std::string Report(SQLRETURN rc, bool warning = false);
 
-  void SyncOutputLine(const std::string& line);
+  // Lines and grid rows reach the window in blocks: every kHandOverRows rows or kHandOverTime,
+  // whichever comes first, queued without waiting for the window; everything that waits for the
+  // window (messages, diagnostics, a new grid) first lets the queue empty, so order is kept.
+  void AddLine(std::string_view line);
+  bool HandOverDue(std::size_t rows) const;
+  void FlushLines();
+  void HandOverRows(int tag, TGridRows& rows, long rowsSoFar);
+  // Before a hand-over that waits: the queued lines and rows have reached the window.
+  void Sync();
+  void RunOnGuiThread(std::function<void()> work);
   void Send(int message);
   bool Cancelled() const;
 
   TDereviDB& DereviDB;
   std::string Script;
-  std::string OutLine;
   TResultPages* Pages;
   // The settings as they were when the run started; the options dialog may change them meanwhile.
   std::string terminator_;
@@ -86,4 +132,9 @@ class TQryThread {
   bool caseSensitive_;
   bool showWarnings_;
   bool rightAlignNums_;
+  // Lines not handed over yet, joined with line feeds.
+  std::string pendingLines_;
+  std::size_t pendingLineCount_ = 0;
+  std::chrono::steady_clock::time_point lastHandOver_;
+  std::unique_ptr<TWindowQueue> queue_;
 };

@@ -93,6 +93,11 @@ void QtHost::ShowProgress(const std::string& text, int position, int total) {
   });
 }
 
+void QtHost::PostWork(std::function<void()> work) {
+  // Queued on the same object as the waiting calls, so both keep the order they were made in.
+  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
 void QtHost::ProcessPendingMessages() {
   if (OnGuiThread() && QCoreApplication::instance()) QCoreApplication::processEvents();
 }

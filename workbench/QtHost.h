@@ -26,6 +26,7 @@ class QtHost final : public QObject, public Host {
   void SetBusyCursor(bool busy) override;
   std::intptr_t SendMessage(MessageReceiver& receiver, int message, std::intptr_t wParam,
                             std::intptr_t lParam) override;
+  void PostWork(std::function<void()> work) override;
   std::string BrowseForFolder(const std::string& title) override;
   std::string SelectOpenFile(const std::string& filter) override;
 

@@ -1,5 +1,8 @@
 #include "StringGrid.h"
 
+#include "QryThread.h"
+
+#include <QBrush>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -11,6 +14,7 @@ constexpr std::size_t kChunkBytes = 1 << 20;
 // How often rows that arrived are shown while a result fills.
 constexpr int kPublishMs = 50;
 constexpr int kDefaultRowHeight = 20;
+const QColor kNullColour(Qt::gray);
 
 }  // namespace
 
@@ -77,9 +81,16 @@ std::string_view TStringGridModel::CellView(int col, int row) const {
   if (row < 0 || col < 0 || std::size_t(row) >= rows_.size()) return {};
   const RowRef& ref = rows_[std::size_t(row)];
   if (std::uint32_t(col) >= ref.cellCount) return {};
-  const std::uint32_t begin = col == 0 ? 0 : ends_[ref.endsAt + std::uint32_t(col) - 1];
-  const std::uint32_t end = ends_[ref.endsAt + std::uint32_t(col)];
+  const std::uint32_t begin =
+      col == 0 ? 0 : ends_[ref.endsAt + std::uint32_t(col) - 1] & ~kNullCell;
+  const std::uint32_t end = ends_[ref.endsAt + std::uint32_t(col)] & ~kNullCell;
   return {chunks_[ref.chunk].get() + ref.start + begin, end - begin};
+}
+
+bool TStringGridModel::IsNull(int col, int row) const {
+  if (row < 0 || col < 0 || std::size_t(row) >= rows_.size()) return false;
+  const RowRef& ref = rows_[std::size_t(row)];
+  return std::uint32_t(col) < ref.cellCount && (ends_[ref.endsAt + std::uint32_t(col)] & kNullCell);
 }
 
 std::string TStringGridModel::Cell(int col, int row) const { return std::string(CellView(col, row)); }
@@ -102,7 +113,9 @@ void TStringGridModel::SetCell(int col, int row, std::string_view text) {
   for (std::string_view cell : RowCells(row)) copies.emplace_back(cell);
   copies[std::size_t(col)] = std::string(text);
   std::vector<std::string_view> cells(copies.begin(), copies.end());
-  StoreRow(row, cells);
+  std::vector<bool> nulls = RowNulls(row);
+  nulls[std::size_t(col)] = false;
+  StoreRow(row, cells, &nulls);
   if (row > 0 && col > 0) emit dataChanged(index(row - 1, col - 1), index(row - 1, col - 1));
   else emit headerDataChanged(row == 0 ? Qt::Horizontal : Qt::Vertical, std::max(col, row) - 1,
                               std::max(col, row) - 1);
@@ -121,7 +134,32 @@ void TStringGridModel::SetRow(int row, std::string_view first, const std::vector
     emit dataChanged(index(row - 1, 0), index(row - 1, colCount_ - 2));
 }
 
-void TStringGridModel::StoreRow(int row, const std::vector<std::string_view>& cells) {
+void TStringGridModel::AppendRows(const TGridRows& rows) {
+  if (rows.Columns() + 1 != colCount_) return;
+  std::vector<std::string_view> cells(static_cast<std::size_t>(colCount_));
+  std::vector<bool> nulls(static_cast<std::size_t>(colCount_));
+  std::string number;
+  for (std::size_t r = 0; r < rows.Rows(); ++r) {
+    number = std::to_string(rows.FirstRow + long(r));
+    cells[0] = number;
+    for (int c = 0; c < rows.Columns(); ++c) {
+      cells[std::size_t(c) + 1] = rows.Cell(r, c);
+      nulls[std::size_t(c) + 1] = rows.IsNull(r, c);
+    }
+    StoreRow(rowCount_, cells, &nulls);
+    ++rowCount_;
+  }
+  ScheduleRows();
+}
+
+std::vector<bool> TStringGridModel::RowNulls(int row) const {
+  std::vector<bool> nulls(static_cast<std::size_t>(colCount_));
+  for (int col = 0; col < colCount_; ++col) nulls[std::size_t(col)] = IsNull(col, row);
+  return nulls;
+}
+
+void TStringGridModel::StoreRow(int row, const std::vector<std::string_view>& cells,
+                                const std::vector<bool>* nulls) {
   std::size_t bytes = 0;
   for (std::string_view cell : cells) bytes += cell.size();
   if (rows_.size() <= std::size_t(row)) rows_.resize(std::size_t(row) + 1);
@@ -130,10 +168,11 @@ void TStringGridModel::StoreRow(int row, const std::vector<std::string_view>& ce
   ref.endsAt = std::uint32_t(ends_.size());
   char* out = Reserve(bytes, ref.chunk, ref.start);
   std::uint32_t end = 0;
-  for (std::string_view cell : cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string_view cell = cells[i];
     if (!cell.empty()) std::memcpy(out + end, cell.data(), cell.size());
     end += std::uint32_t(cell.size());
-    ends_.push_back(end);
+    ends_.push_back(nulls && i < nulls->size() && (*nulls)[i] ? end | kNullCell : end);
   }
   rows_[std::size_t(row)] = ref;
   ScheduleRows();
@@ -162,8 +201,10 @@ void TStringGridModel::CopyFrom(const TStringGridModel& from) {
   colCount_ = from.colCount_;
   rowCount_ = from.rowCount_;
   for (int row = 0; row < rowCount_; ++row)
-    if (std::size_t(row) < from.rows_.size() && from.rows_[std::size_t(row)].cellCount > 0)
-      StoreRow(row, from.RowCells(row));
+    if (std::size_t(row) < from.rows_.size() && from.rows_[std::size_t(row)].cellCount > 0) {
+      const std::vector<bool> nulls = from.RowNulls(row);
+      StoreRow(row, from.RowCells(row), &nulls);
+    }
   shownRows_ = RowsToShow();
   shownCols_ = std::max(colCount_ - 1, 0);
   endResetModel();
@@ -184,8 +225,18 @@ int TStringGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TStringGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-  return CellText(index.column() + 1, index.row() + 1);
+  if (!index.isValid()) return {};
+  const int col = index.column() + 1;
+  const int row = index.row() + 1;
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return IsNull(col, row) ? QStringLiteral("NULL") : CellText(col, row);
+    case Qt::ForegroundRole:
+      return IsNull(col, row) ? QVariant(QBrush(kNullColour)) : QVariant();
+    default:
+      return {};
+  }
 }
 
 QVariant TStringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class TGridRows;
+
 class TStringGridModel final : public QAbstractTableModel {
   Q_OBJECT
 
@@ -27,11 +29,16 @@ class TStringGridModel final : public QAbstractTableModel {
   void SetSize(int colCount, int rowCount);
   void AddRow() { SetSize(colCount_, rowCount_ + 1); }
 
+  // A NULL cell reads as an empty text; IsNull tells it apart, and the view shows it as a greyed
+  // "NULL".
   std::string Cell(int col, int row) const;
+  bool IsNull(int col, int row) const;
   QString CellText(int col, int row) const;
   void SetCell(int col, int row, std::string_view text);
   // Row `row` gets `first` in column 0 and `cells` from column 1 on.
   void SetRow(int row, std::string_view first, const std::vector<std::string>& cells);
+  // Adds a row per row of `rows`, numbered in column 0 from rows.FirstRow on.
+  void AppendRows(const TGridRows& rows);
   // Row count, column count and every cell of `from`.
   void CopyFrom(const TStringGridModel& from);
   // Bytes held for cells (texts and their bookkeeping).
@@ -50,15 +57,18 @@ class TStringGridModel final : public QAbstractTableModel {
   struct RowRef {
     std::uint32_t chunk = 0;
     std::uint32_t start = 0;       // offset of the row's first byte in its chunk
-    std::uint32_t endsAt = 0;      // index of the row's first cell end in ends_
+    std::uint32_t endsAt = 0;      // index of the row's first cell end in ends_ (kNullCell marks NULL)
     std::uint32_t cellCount = 0;   // 0: an empty row (nothing stored)
   };
 
+  static constexpr std::uint32_t kNullCell = 1u << 31;
   std::string_view CellView(int col, int row) const;
-  // Stores `cells` (column 0 on) as row `row`'s contents.
-  void StoreRow(int row, const std::vector<std::string_view>& cells);
+  // Stores `cells` (column 0 on) as row `row`'s contents; `nulls`, when given, marks NULL cells.
+  void StoreRow(int row, const std::vector<std::string_view>& cells,
+                const std::vector<bool>* nulls = nullptr);
   char* Reserve(std::size_t bytes, std::uint32_t& chunk, std::uint32_t& offset);
   std::vector<std::string_view> RowCells(int row) const;
+  std::vector<bool> RowNulls(int row) const;
   void ScheduleRows();
   int RowsToShow() const;
 

@@ -130,6 +130,7 @@ void TDereviDB::RecordFailure(const std::string& logLine, SQLRETURN rc, SQLSMALL
 
 bool TDereviDB::Connect() {
   if (Connected) Disconnect();
+  ConnectionLost = false;
   AutoCommit = true;
   ServerSideCursor = false;
   if (UID.empty() && !AskLogin()) return false;
@@ -164,14 +165,8 @@ bool TDereviDB::Connect() {
     if (!SQL_SUCCEEDED(rc))
       RecordFailure("SQLSetStmtAttr return an error while setting SQL_ATTR_CURSOR_TYPE. Message is: ",
                     rc, SQL_HANDLE_STMT, hStmt);
-    rc = SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(10), 0);
-    if (rc == SQL_SUCCESS_WITH_INFO)
-      RecordFailure("Info returned by SQLSetStmtAttr while setting SQL_ATTR_ROW_ARRAY_SIZE: ", rc,
-                    SQL_HANDLE_STMT, hStmt);
-    else if (rc != SQL_SUCCESS)
-      RecordFailure(
-          "SQLSetStmtAttr return an error while setting SQL_ATTR_ROW_ARRAY_SIZE. Message is: ", rc,
-          SQL_HANDLE_STMT, hStmt);
+    // The server cursor is read in blocks by the block readers, which size their own row
+    // arrays; the shared handle keeps one row per fetch for every row-at-a-time reader.
   }
 
   if (!AutoCommit) {
@@ -307,6 +302,11 @@ std::string TDereviDB::ReportWarning(SQLRETURN, SQLSMALLINT handleType, SQLHANDL
   return Report(true, handleType, handle, force);
 }
 
+bool TDereviDB::IsConnectionState(const std::string& state) {
+  // 57P01-57P03: the server shut down or is starting; the session is gone either way.
+  return state.rfind("08", 0) == 0 || state == "57P01" || state == "57P02" || state == "57P03";
+}
+
 std::string TDereviDB::Report(bool warning, SQLSMALLINT handleType, SQLHANDLE handle, int force) {
   ErrorList.clear();
   const bool shown = !Quiet || force == kForceBox;
@@ -332,6 +332,7 @@ std::string TDereviDB::Report(bool warning, SQLSMALLINT handleType, SQLHANDLE ha
       error.NativeError = native;
       LastSQLState = error.SQLState;
       LastNativeError = native;
+      if (IsConnectionState(error.SQLState)) ConnectionLost = true;
       lines.push_back(ErrorLine(error));
     }
     ErrorList.push_back(std::move(error));

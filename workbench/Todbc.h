@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ class TDereviDB {
   std::string ReportWarning(SQLRETURN returnCode, SQLSMALLINT handleType, SQLHANDLE handle,
                             int force = 0);
 
+  // Whether an SQLSTATE says that the connection itself is gone (class 08, a server shutdown).
+  static bool IsConnectionState(const std::string& state);
+
   // "SQL Error State:%s, Native Error Code: %lX, ODBC Error: %s" with the native code as 32 bits.
   static std::string ErrorLine(const TDBError& error);
   // Lines joined with a line feed into pages of at most 2047 characters; a line is never split.
@@ -157,8 +161,12 @@ class TDereviDB {
   // ---- Statement execution (TodbcExecute.cpp) ----
   // Starts the query thread on this connection (grid mode when `pages` is given); returns at once.
   void RunQuery(const std::string& script, TResultPages* pages);
-  // From the GUI thread while a script runs: cancels the running call and sets Cancelled.
+  // From the GUI thread while a script runs: sets Cancelled, and cancels the statement in the
+  // driver only while it executes (a driver may free a statement whose rows are being read).
   void Cancel();
+  // The query thread around a statement's execution: false (nothing may start) once cancelled.
+  bool BeginExecution();
+  void EndExecution();
   bool ExecDerevi(const std::string& sql);
   // On `statement`, or on hStmt when it is null.
   bool Prepare(const std::string& sql, SQLHSTMT statement = SQL_NULL_HSTMT);
@@ -204,6 +212,8 @@ class TDereviDB {
   MessageReceiver* Owner = nullptr;
   std::string PWD;  // memory only; wiped when the object goes
   std::atomic<bool> Cancelled{false};
+  // A report carried a connection-class SQLSTATE: the connection is gone, a new one is needed.
+  std::atomic<bool> ConnectionLost{false};
   bool OwnerQualified = false;
   std::vector<TDBTypeInfo> TypeInfoList;
   // Functions taken as missing whatever the driver reports, so the paths for drivers that lack
@@ -213,6 +223,9 @@ class TDereviDB {
   std::string UID;
 
  private:
+  std::mutex executionGuard_;
+  bool executing_ = false;
+
   void SetCredentials(const std::string& user, const std::string& password,
                       const std::string& dataSource);
   bool AskLogin();

@@ -2,6 +2,7 @@
 // run that starts the query thread.
 #include "TodbcExecute.h"
 
+#include "BlockFetch.h"
 #include "Glob.h"
 #include "QryThread.h"
 #include "Todbc.h"
@@ -45,6 +46,14 @@ int ResultColumnPixels(const TResultColumn& column) {
   return 10 * std::clamp(ResultColumnWidth(column, 512), 5, 35);
 }
 
+SQLLEN ShownValueBytes(const TResultColumn& column, SQLLEN capBytes) {
+  constexpr SQLLEN kUtf8Bytes = 4;
+  constexpr SQLLEN kNumberBytes = 256;
+  SQLLEN bytes = SQLLEN(std::max(column.Width, 0)) * kUtf8Bytes + 1;
+  if (IsNumericSqlType(column.Type)) bytes = std::max(bytes, kNumberBytes);
+  return std::clamp<SQLLEN>(bytes, 2, capBytes);
+}
+
 bool IsNumericSqlType(SQLLEN type) {
   switch (type) {
     case SQL_INTEGER: case SQL_DECIMAL: case SQL_NUMERIC: case SQL_SMALLINT: case SQL_REAL:
@@ -62,6 +71,31 @@ std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator) 
   return cut ? DropIncompleteTail(text) : text;
 }
 
+void AppendHeading(std::string& heading, std::string& rule, const TResultColumn& column) {
+  AppendPadRight(heading, column.Name, column.Width, ' ');
+  heading += ' ';
+  rule.append(std::size_t(column.Width), '-');
+  rule += ' ';
+}
+
+void AppendColumnText(std::string& line, std::string_view text, const TResultColumn& column,
+                      bool alignNumbers) {
+  const bool null = text.empty();
+  if (null) text = "NULL";
+  const bool number = IsNumericSqlType(column.Type);
+  if (null || number) {
+    const std::size_t characters = CharacterCount(std::string(text));
+    const std::size_t pad =
+        characters < std::size_t(std::max(column.Width, 0)) ? std::size_t(column.Width) - characters : 0;
+    if (number && alignNumbers) line.append(pad, ' ');
+    line.append(text);
+    if (!(number && alignNumbers)) line.append(pad, ' ');
+  } else {
+    AppendPadRight(line, text, column.Width, ' ');
+  }
+  line += ' ';
+}
+
 std::string RowsAffectedText(SQLLEN count) { return std::to_string(count) + " Row(s) affected "; }
 
 // ---------------------------------------------------------------- script run
@@ -72,9 +106,22 @@ void TDereviDB::RunQuery(const std::string& script, TResultPages* pages) {
 }
 
 void TDereviDB::Cancel() {
+  std::lock_guard lock(executionGuard_);
+  Cancelled = true;
+  if (!executing_) return;
   SQLRETURN rc = SQLCancel(hStmt);
   if (rc != SQL_SUCCESS) WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
-  Cancelled = true;
+}
+
+bool TDereviDB::BeginExecution() {
+  std::lock_guard lock(executionGuard_);
+  executing_ = !Cancelled;
+  return executing_;
+}
+
+void TDereviDB::EndExecution() {
+  std::lock_guard lock(executionGuard_);
+  executing_ = false;
 }
 
 // ---------------------------------------------------------------- synchronous operations
@@ -272,105 +319,51 @@ class TBatchResultWriter {
   }
 
   bool WriteRows(SQLSMALLINT columnCount) {
-    std::vector<int> widths;
+    std::vector<TResultColumn> columns;
+    std::vector<SQLLEN> valueBytes;
     std::string heading, rule;
     for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
-      TResultColumn column = DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c));
-      const int width = ResultColumnWidth(column, kOutputValueBytes);
-      widths.push_back(width);
-      heading += PadRight(column.Name, width, ' ') + ' ';
-      rule += std::string(std::size_t(width), '-') + ' ';
+      columns.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c)));
+      TResultColumn& column = columns.back();
+      column.Width = ResultColumnWidth(column, kOutputValueBytes);
+      valueBytes.push_back(ShownValueBytes(column, kOutputValueBytes));
+      AppendHeading(heading, rule, column);
     }
     out_.Add(heading);
     out_.Add(rule);
 
-    const SQLULEN blockRows = std::clamp<SQLULEN>(
-        kBlockBufferBytes / (std::size_t(columnCount) * kOutputValueBytes), 1, kMaxRowsPerBlock);
-    std::vector<char> values(std::size_t(columnCount) * blockRows * kOutputValueBytes);
-    std::vector<SQLLEN> indicators(std::size_t(columnCount) * blockRows);
-    std::vector<SQLUSMALLINT> status(blockRows);
-    SQLULEN fetched = 0;
-    TBoundBlock bound(db_.hStmt, blockRows, &fetched, status.data());
-    // A driver that refuses the row array fetches one row per call into the first slots.
-    for (SQLSMALLINT c = 0; c < columnCount; ++c) {
-      SQLRETURN rc = SQLBindCol(db_.hStmt, SQLUSMALLINT(c + 1), SQL_C_CHAR,
-                                &values[std::size_t(c) * blockRows * kOutputValueBytes],
-                                kOutputValueBytes, &indicators[std::size_t(c) * blockRows]);
-      if (!SQL_SUCCEEDED(rc)) return Failure("SQLBindCol returned an error. Message is: ", rc);
-    }
-
+    TBlockFetch block(db_.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+    SQLRETURN rc = block.Bind();
+    if (!SQL_SUCCEEDED(rc)) return Failure("SQLBindCol returned an error. Message is: ", rc);
     bool ok = true;
     SQLLEN rows = 0;
     for (;;) {
-      fetched = 0;
-      SQLRETURN rc = SQLFetch(db_.hStmt);
-      if (rc == SQL_ERROR) {
-        ok = Failure("SQLFetch returned an error. Message is: ", rc);
-      } else if (rc == SQL_SUCCESS_WITH_INFO) {
-        WriteDebugLog(db_.ReportError(rc, SQL_HANDLE_STMT, db_.hStmt));
-      }
-      if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
+      rc = block.Next();
+      if (rc == SQL_SUCCESS_WITH_INFO) WriteDebugLog(db_.ReportError(rc, SQL_HANDLE_STMT, db_.hStmt));
+      // The rows read before a failing one are written ahead of its error.
       bool rowErrorReported = false;
-      for (SQLULEN r = 0; r < fetched; ++r) {
-        if (status[r] == SQL_ROW_NOROW) continue;
-        if (status[r] == SQL_ROW_ERROR) {
+      for (SQLULEN r = 0; r < block.Rows(); ++r) {
+        if (block.RowFailed(r)) {
           // The driver could not read this row's values: the row stays empty, as a value read
           // that fails ends the row's columns.
           if (!rowErrorReported) ok = Failure("SQLFetch returned an error. Message is: ", rc);
           rowErrorReported = true;
         } else {
           std::string& line = out_.Buffer();
-          for (SQLSMALLINT c = 0; c < columnCount; ++c) {
-            const std::size_t slot = std::size_t(c) * blockRows + r;
-            const char* value = &values[slot * kOutputValueBytes];
-            const SQLLEN indicator = indicators[slot];
-            std::string_view text;
-            std::string cutText;
-            if (indicator != SQL_NULL_DATA) {
-              text = std::string_view(value, strnlen(value, kOutputValueBytes));
-              if (indicator == SQL_NO_TOTAL || indicator >= kOutputValueBytes)
-                text = cutText = BufferText(value, kOutputValueBytes, indicator);
-            }
-            AppendPadRight(line, text.empty() ? std::string_view("NULL") : text,
-                           widths[std::size_t(c)], ' ');
-            line += ' ';
-          }
+          for (SQLSMALLINT c = 0; c < columnCount; ++c)
+            AppendColumnText(line, block.Value(r, c), columns[std::size_t(c)], false);
         }
         out_.EndLine();
         ++rows;
       }
+      if (rc == SQL_ERROR) ok = Failure("SQLFetch returned an error. Message is: ", rc);
+      if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
     }
     out_.Add(" ");
     out_.Add(RowsAffectedText(rows));
     out_.Add(" ");
     return ok;
   }
-
-  // Block fetching set up on the statement for one result, and the statement's own set-up put
-  // back afterwards (an interactive connection may use a row array of its own).
-  class TBoundBlock {
-   public:
-    TBoundBlock(SQLHSTMT statement, SQLULEN rows, SQLULEN* fetched, SQLUSMALLINT* status)
-        : statement_(statement) {
-      SQLGetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, &previousRows_, 0, nullptr);
-      SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
-      SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, fetched, 0);
-      SQLSetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, status, 0);
-    }
-    ~TBoundBlock() {
-      SQLFreeStmt(statement_, SQL_UNBIND);
-      SQLSetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-      SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-      SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE,
-                     reinterpret_cast<SQLPOINTER>(previousRows_ ? previousRows_ : 1), 0);
-    }
-    TBoundBlock(const TBoundBlock&) = delete;
-    TBoundBlock& operator=(const TBoundBlock&) = delete;
-
-   private:
-    SQLHSTMT statement_;
-    SQLULEN previousRows_ = 1;
-  };
 
   TDereviDB& db_;
   TOutputLines out_;

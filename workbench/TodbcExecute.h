@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <string>
+#include <string_view>
 
 // A statement text as the narrow ODBC calls take it.
 inline SQLCHAR* SqlText(const std::string& text) {
@@ -16,6 +17,7 @@ struct TResultColumn {
   std::string Name;      // SQL_DESC_NAME, at most 49 bytes
   SQLLEN DisplaySize = 0;  // SQL_DESC_DISPLAY_SIZE
   SQLLEN Type = 0;       // SQL_DESC_TYPE
+  int Width = 0;         // the text width a writer gives it (ResultColumnWidth)
 };
 
 // Reads the name (a 50-byte buffer), the display size and the type of `column` (from 1).
@@ -28,12 +30,28 @@ int ResultColumnWidth(const TResultColumn& column, SQLLEN cap);
 // 512), kept between 5 and 35 characters.
 int ResultColumnPixels(const TResultColumn& column);
 
+// The buffer a column's values are read into when a writer shows at most `column.Width`
+// characters of them: room for that many characters of UTF-8 (numbers, never cut, get at least
+// 256 bytes), at most `capBytes`. A driver fills the whole buffer of every value it reads, so a
+// buffer no larger than what is shown keeps large results fast.
+SQLLEN ShownValueBytes(const TResultColumn& column, SQLLEN capBytes);
+
 // Whether values of this SQL type are right-aligned when numbers are.
 bool IsNumericSqlType(SQLLEN type);
 
 // The text that a zero-filled buffer holds after a read with indicator `indicator`: NULL gives an
 // empty text; a cut value loses a partial character at its end.
 std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator);
+
+// Appends the column's name padded to its width and a blank to `heading`, its width of "-" and a
+// blank to `rule`.
+void AppendHeading(std::string& heading, std::string& rule, const TResultColumn& column);
+
+// Appends a value and a blank to a result line: an empty value (NULL included) is written
+// "NULL"; numbers and "NULL" are never cut, so a wider one moves the rest of the line right;
+// numbers are right-aligned when `alignNumbers`; any other value is padded and cut to the width.
+void AppendColumnText(std::string& line, std::string_view text, const TResultColumn& column,
+                      bool alignNumbers);
 
 // "N Row(s) affected "
 std::string RowsAffectedText(SQLLEN count);

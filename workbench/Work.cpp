@@ -392,7 +392,15 @@ void TfrmWork::WMQueryFinished() {
   tmrWorld->stop();
   for (int item = 0; item < ui->cmbQueries->count(); ++item) ui->cmbQueries->setItemIcon(item, QIcon());
   FinishRun();
+  if (dereviDB && dereviDB->ConnectionLost) ShowDisconnected();
   ShowTransactionLight();
+}
+
+void TfrmWork::ShowDisconnected() {
+  connected = false;
+  stbPanels[1]->setText(qs("Disconnected: " + dereviDB->DSN));
+  stbPanels[1]->setToolTip(qs("The connection to " + dereviDB->DSN +
+                              " was lost. Run logs in again; the query pages are kept."));
 }
 
 void TfrmWork::FinishRun() {
@@ -438,7 +446,8 @@ int TfrmWork::AddResultGrid(const std::vector<std::string>& headings, const std:
   TStringGrid* grid = nullptr;
   NewResultPage(selectRowInGrid, grid);
   TStringGridModel& model = grid->Grid();
-  model.SetSize(int(headings.size()) + 1, kInitialGridRows);
+  // The heading row only; the rows follow as they arrive.
+  model.SetSize(int(headings.size()) + 1, 1);
   model.SetRow(0, "", headings);
   std::vector<int> widths{kRowNumberPixels};
   widths.insert(widths.end(), pixels.begin(), pixels.end());
@@ -446,12 +455,8 @@ int TfrmWork::AddResultGrid(const std::vector<std::string>& headings, const std:
   return grid->Tag;
 }
 
-void TfrmWork::AddResultGridRow(int tag, const std::vector<std::string>* cells, long rowNumber) {
-  TStringGrid* grid = GridOnSheet(tag);
-  if (!grid) return;
-  TStringGridModel& model = grid->Grid();
-  model.AddRow();
-  if (cells) model.SetRow(int(rowNumber), std::to_string(rowNumber), *cells);
+void TfrmWork::AddResultGridRows(int tag, const TGridRows& rows) {
+  if (TStringGrid* grid = GridOnSheet(tag)) grid->Grid().AppendRows(rows);
 }
 
 TStringGrid* TfrmWork::NewResultGrid() {

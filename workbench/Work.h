@@ -55,7 +55,7 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
 
   // TResultPages: the worker's grid pages.
   int AddResultGrid(const std::vector<std::string>& headings, const std::vector<int>& pixels) override;
-  void AddResultGridRow(int tag, const std::vector<std::string>* cells, long rowNumber) override;
+  void AddResultGridRows(int tag, const TGridRows& rows) override;
 
   bool Connect();
   // `sql` empty: the editor's selection, else its whole text.
@@ -146,6 +146,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool OnlyQueryWindow() const;
   void SetCaptionFile(const std::string& name);
   void FinishRun();
+  // The connection reported that it is gone: the window says so, and the next Run logs in anew.
+  void ShowDisconnected();
   // Cancels the run of this window's connection and serves its hand-overs until it has ended.
   void CancelRunAndWait();
 

@@ -1,7 +1,9 @@
-// A query window fills a 100,000-row, 10-column result from the SQLite3 ODBC driver, in grid mode
-// and in text mode. Measured against the batch run of the same statement into a file (the anchor,
-// same driver and data, no window): fill time and its ratio to the anchor, the longest time the
-// window left its events unhandled, and the memory the result takes against the data's text size.
+// A query window fills two large results from the SQLite3 ODBC driver, in grid mode and in text
+// mode: 100,000 rows x 10 columns, and 100,000 rows of one 2,000-character value. Measured against
+// the batch run of the same statement into a file (the anchor, same driver and data, no window),
+// the tools interleaved (anchor, grid, text, anchor, ...): fill time, its ratio to the anchor run
+// next to it, the longest time the window left its events unhandled, and the memory the result
+// takes against its text. Every run's row count is checked.
 #include "About.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
@@ -22,13 +24,23 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr const char* kSelect = "select * from big";
+constexpr int kRounds = 3;
+
+struct Shape {
+  const char* name;
+  const char* select;
+};
+const Shape kShapes[] = {{"100,000 rows x 10 columns", "select * from big"},
+                         {"100,000 rows x one 2,000-character value", "select v from wide"}};
 
 // The Qt host, with the login answered for the benchmark's data source.
 class BenchHost final : public Host {
@@ -50,6 +62,7 @@ class BenchHost final : public Host {
                             std::intptr_t lParam) override {
     return qt_.SendMessage(receiver, message, wParam, lParam);
   }
+  void PostWork(std::function<void()> work) override { qt_.PostWork(std::move(work)); }
   std::string BrowseForFolder(const std::string&) override { return {}; }
   std::string SelectOpenFile(const std::string&) override { return {}; }
 
@@ -78,6 +91,12 @@ void MakeData(const std::string& dsn) {
       "round(x * 1.37, 2), date('2020-01-01', '+' || (x % 1500) || ' days'), "
       "case when x % 10 = 0 then null else 'a note about row ' || x end, x % 2, x / 3.0, "
       "'tail-' || (x % 97) from n");
+  db.ExecDerevi("create table wide(v varchar(2000))");
+  db.ExecDerevi(
+      "insert into wide with recursive n(x) as (select 1 union all select x + 1 from n where x < " +
+      std::to_string(kRows) +
+      ") select printf('%08d', x) || substr(replace(hex(zeroblob(1000)), '0', 'abcdefghij'), 1, "
+      "1992) from n");
 }
 
 struct Fill {
@@ -86,10 +105,11 @@ struct Fill {
   long residentKb = 0;
   std::size_t structureBytes = 0;
   std::size_t dataBytes = 0;   // the values as text
-  std::size_t shownBytes = 0;  // text mode: the lines as shown
+  std::size_t shownBytes = 0;  // the text shown: the lines (text mode), the values (grid mode)
+  long rows = 0;
 };
 
-Fill RunWindow(bool grid) {
+Fill RunWindow(bool grid, const char* select) {
   ResultInGrid = grid;
   malloc_trim(0);
   Fill fill;
@@ -98,7 +118,7 @@ Fill RunWindow(bool grid) {
   window->show();
   QTest::qWait(100);
   const long before = ResidentKb();
-  window->Form()->txtQuery->setText(kSelect);
+  window->Form()->txtQuery->setText(select);
 
   QElapsedTimer clock;
   QElapsedTimer sinceTick;
@@ -125,11 +145,16 @@ Fill RunWindow(bool grid) {
   if (grid) {
     const TStringGridModel& model = window->GridOnSheet(1)->Grid();
     fill.structureBytes = model.MemoryUsed();
+    fill.rows = model.RowCount() - 1;
     for (int row = 1; row < model.RowCount(); ++row)
       for (int col = 1; col < model.ColCount(); ++col) fill.dataBytes += model.Cell(col, row).size();
+    fill.shownBytes = fill.dataBytes;
   } else {
     const TResultText& text = *window->Form()->txtAnswer;
     fill.structureBytes = text.MemoryUsed();
+    // Heading and rule before the rows; a blank, the count and a blank after them.
+    fill.rows = text.LineCount() - 5;
+    if (text.Line(text.LineCount() - 2) != QString("%1 Row(s) affected ").arg(kRows)) fill.rows = -1;
     for (int line = 0; line < text.LineCount(); ++line)
       fill.shownBytes += std::size_t(text.Line(line).toUtf8().size());
   }
@@ -137,12 +162,72 @@ Fill RunWindow(bool grid) {
   return fill;
 }
 
-double RunAnchor(const std::string& dsn, const std::string& file) {
+// The batch run into a file; the seconds it took, after checking that every row was written.
+double RunAnchor(const std::string& dsn, const std::string& file, const char* select) {
+  QFile::remove(QString::fromStdString(file));
   QElapsedTimer clock;
   clock.start();
-  TDereviDB db("bench", "", dsn, file);
-  db.ExecuteToFile(kSelect);
-  return clock.nsecsElapsed() / 1e9;
+  {
+    TDereviDB db("bench", "", dsn, file);
+    db.ExecuteToFile(select);
+  }
+  const double seconds = clock.nsecsElapsed() / 1e9;
+  QFile output(QString::fromStdString(file));
+  output.open(QIODevice::ReadOnly);
+  const QByteArray text = output.readAll();
+  if (text.count("\r\n") != kRows + 5 ||
+      !text.contains(QByteArray::number(kRows) + " Row(s) affected ")) {
+    std::fprintf(stderr, "the batch run did not write every row\n");
+    std::exit(1);
+  }
+  return seconds;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void CheckRows(const Fill& fill, const char* mode) {
+  if (fill.rows == kRows) return;
+  std::fprintf(stderr, "%s mode showed %ld rows, not %d\n", mode, fill.rows, kRows);
+  std::exit(1);
+}
+
+void PrintMode(const char* mode, const std::vector<double>& seconds,
+               const std::vector<double>& ratios, const Fill& last) {
+  std::printf("  %s mode: median %.2f s, paired ratio median %.2f x (max %.2f), longest unhandled "
+              "gap %.0f ms, text shown %.1f MB, store %.1f MB (%.2f x), resident growth %.1f MB "
+              "(%.2f x)\n",
+              mode, Median(seconds), Median(ratios), *std::max_element(ratios.begin(), ratios.end()),
+              last.longestGapMs, last.shownBytes / 1e6, last.structureBytes / 1e6,
+              double(last.structureBytes) / double(last.shownBytes), last.residentKb / 1024.0,
+              last.residentKb * 1024.0 / double(last.shownBytes));
+}
+
+void RunShape(const std::string& dsn, const QTemporaryDir& dir, const Shape& shape) {
+  std::vector<double> anchors, grids, texts, gridRatios, textRatios;
+  Fill grid, text;
+  const std::string anchorFile = dir.filePath("anchor.txt").toStdString();
+  for (int round = 0; round < kRounds; ++round) {
+    const double before = RunAnchor(dsn, anchorFile, shape.select);
+    grid = RunWindow(true, shape.select);
+    CheckRows(grid, "grid");
+    text = RunWindow(false, shape.select);
+    CheckRows(text, "text");
+    const double after = RunAnchor(dsn, anchorFile, shape.select);
+    anchors.insert(anchors.end(), {before, after});
+    grids.push_back(grid.seconds);
+    texts.push_back(text.seconds);
+    // Each window run against the mean of the anchor runs around it.
+    gridRatios.push_back(grid.seconds / ((before + after) / 2));
+    textRatios.push_back(text.seconds / ((before + after) / 2));
+  }
+  std::printf("%s, SQLite3 ODBC driver, %d rounds (anchor, grid, text, anchor)\n", shape.name, kRounds);
+  std::printf("  anchor (batch run into a file): median %.2f s\n", Median(anchors));
+  PrintMode("grid", grids, gridRatios, grid);
+  PrintMode("text", texts, textRatios, text);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -160,27 +245,7 @@ int main(int argc, char** argv) {
   TfrmAbout about;
   MakeData(dsn);
 
-  const double anchor = RunAnchor(dsn, dir.filePath("anchor.txt").toStdString());
-  const Fill grid = RunWindow(true);
-  const Fill text = RunWindow(false);
-  const double anchorAgain = RunAnchor(dsn, dir.filePath("anchor2.txt").toStdString());
-  const double anchorBest = std::min(anchor, anchorAgain);
-
-  std::printf("%d rows x 10 columns, SQLite3 ODBC driver\n", kRows);
-  std::printf("anchor (batch run into a file): %.2f s\n", anchorBest);
-  std::printf("grid mode: %.2f s (%.2f x anchor), longest unhandled gap %.0f ms, data text %.1f MB, "
-              "grid store %.1f MB (%.2f x), resident growth %.1f MB (%.2f x)\n",
-              grid.seconds, grid.seconds / anchorBest, grid.longestGapMs, grid.dataBytes / 1e6,
-              grid.structureBytes / 1e6, double(grid.structureBytes) / double(grid.dataBytes),
-              grid.residentKb / 1024.0, grid.residentKb * 1024.0 / double(grid.dataBytes));
-  std::printf("text mode: %.2f s (%.2f x anchor), longest unhandled gap %.0f ms, data text %.1f MB, "
-              "text shown %.1f MB, text store %.1f MB (%.2f x data, %.2f x shown), resident growth "
-              "%.1f MB (%.2f x data)\n",
-              text.seconds, text.seconds / anchorBest, text.longestGapMs, grid.dataBytes / 1e6,
-              text.shownBytes / 1e6, text.structureBytes / 1e6,
-              double(text.structureBytes) / double(grid.dataBytes),
-              double(text.structureBytes) / double(text.shownBytes), text.residentKb / 1024.0,
-              text.residentKb * 1024.0 / double(grid.dataBytes));
+  for (const Shape& shape : kShapes) RunShape(dsn, dir, shape);
   SetHost(nullptr);
   CloseSettingsKey();
   return 0;

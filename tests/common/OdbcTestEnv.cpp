@@ -77,11 +77,11 @@ std::string newTempPath(const std::string& suffix) {
   return tempDir() + "/f" + std::to_string(getpid()) + "_" + std::to_string(++counter) + suffix;
 }
 
-void addSqliteDsn(const std::string& dsn, const std::string& dbPath) {
+void addSqliteDsn(const std::string& dsn, const std::string& dbPath, const std::string& extra) {
   installOdbcIni();
   std::lock_guard lock(iniMutex());
   dataSources()[dsn] = std::string("Driver=") + kSqliteDriver + "\nDatabase=" + dbPath +
-                       "\nTimeout=5000\n";
+                       "\nTimeout=5000\n" + (extra.empty() ? "" : extra + "\n");
   writeOdbcIni();
 }
 

@@ -16,7 +16,8 @@ const std::string& tempDir();
 // A path in the temporary folder that no other call returned, ending in `suffix`.
 std::string newTempPath(const std::string& suffix);
 // Adds or replaces a data source section in the private odbc.ini.
-void addSqliteDsn(const std::string& dsn, const std::string& dbPath);
+// `extra`: further "Key=Value" lines (StepAPI=1 reads rows one by one as they are fetched).
+void addSqliteDsn(const std::string& dsn, const std::string& dbPath, const std::string& extra = "");
 // `extra` is appended as further "Key=Value" lines (one per line).
 void addPgDsn(const std::string& dsn, const std::string& database, const std::string& extra = "");
 // A DSN-less connection string for a SQLite file.

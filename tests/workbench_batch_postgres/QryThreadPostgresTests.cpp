@@ -65,7 +65,7 @@ TEST_F(PostgresQueryThread, OneStatementWithSeveralResultSets) {
   EXPECT_EQ(window.grids[1].rows, (std::vector<Lines>{{"2"}}));
 }
 
-TEST_F(PostgresQueryThread, StopAbandonsTheRunningStatementAndTheRestStillRuns) {
+TEST_F(PostgresQueryThread, StopAbandonsTheRunningStatementAndEndsTheScript) {
   window.db = db.get();
   db->RunQuery("INSERT INTO marks VALUES (1)\nGO\n"
                "SELECT pg_sleep(60) AS slept\nGO\n"
@@ -77,12 +77,12 @@ TEST_F(PostgresQueryThread, StopAbandonsTheRunningStatementAndTheRestStillRuns) 
   ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return SleepIsRunning(); }, 30));
   db->Cancel();  // the Stop button: returns without waiting for the worker
   EXPECT_TRUE(db->Cancelled);
-  // Far sooner than the sleep would end, the run is over and every later statement has run.
+  // Far sooner than the sleep would end, the run is over and no later statement has started.
   ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return !TQryThread::IsRunning(*db); }, 30));
-  EXPECT_EQ(Marks(), "1\n2\n3\n");
+  EXPECT_EQ(Marks(), "1\n");
   EXPECT_EQ(window.events.back(), "finished");
-  // Only the first insert's count was shown; the cancelled and later results were not read.
-  EXPECT_EQ(window.lines, (Lines{" ", "1 Row(s) affected "}));
+  // The first insert's count, then where the run was stopped.
+  EXPECT_EQ(window.lines, (Lines{" ", "1 Row(s) affected ", TQryThread::CancelledText(2, 5)}));
   // The next run starts with the flag clear.
   ASSERT_TRUE(window.Run(*db, "SELECT 5 AS five", false));
   EXPECT_FALSE(db->Cancelled);
@@ -95,7 +95,7 @@ TEST_F(PostgresQueryThread, ClosingTheConnectionCancelsAndWaitsForTheRun) {
   ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return SleepIsRunning(); }, 30));
   db.reset();  // on the GUI thread, while the worker runs and reports to the window
   EXPECT_EQ(window.events.back(), "finished");
-  EXPECT_EQ(Marks(), "9\n");
+  EXPECT_EQ(Marks(), "");
 }
 
 TEST_F(PostgresQueryThread, ClosingTheProgramCancelsAndWaitsForRunningScripts) {
@@ -107,7 +107,7 @@ TEST_F(PostgresQueryThread, ClosingTheProgramCancelsAndWaitsForRunningScripts) {
   EXPECT_TRUE(frame.close());
   EXPECT_FALSE(TQryThread::IsRunning(*db));
   EXPECT_EQ(window.events.back(), "finished");
-  EXPECT_EQ(Marks(), "4\n");
+  EXPECT_EQ(Marks(), "");
 }
 
 }  // namespace

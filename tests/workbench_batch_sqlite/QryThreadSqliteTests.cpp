@@ -55,10 +55,10 @@ TEST_F(SqliteQueryThread, TextModeWritesEveryStatementsResult) {
                          "SELECT name FROM people WHERE id = 1",
                          false));
   EXPECT_TRUE(window.onGuiThread);
-  // A value wider than its column is cut in text mode unless the column is right-aligned.
+  // A number wider than its column is written whole; the rest of its line moves right.
   const Lines expected = {
       "id         name       ", "---------- ---------- ", "1          Ada        ",
-      "2          NULL       ", "1234567890 Grace      ", " ", "3 Row(s) affected ", " ",
+      "2          NULL       ", "12345678901 Grace      ", " ", "3 Row(s) affected ", " ",
       " ", "1 Row(s) affected ",
       "This command did not return data, and it did not return any rows",
       "name       ", "---------- ", "Q          ", " ", "1 Row(s) affected ", " "};
@@ -117,7 +117,9 @@ TEST_F(SqliteQueryThread, GridModeHandsHeadingsAndRowsToTheWindow) {
   EXPECT_EQ(first.headings, (Lines{"id", "name"}));
   EXPECT_EQ(first.pixels, (std::vector<int>{100, 100}));
   EXPECT_EQ(first.rows, (std::vector<Lines>{{"1", "Ada"}, {"2", ""}, {"12345678901", "Grace"}}));
-  EXPECT_EQ(first.addedRows, 4);  // one per fetch, also the one that finds no row
+  // A short result reaches the window in one hand-over, its NULL told apart from empty text.
+  EXPECT_EQ(first.handOvers, 1);
+  EXPECT_EQ(first.nulls, (std::vector<std::vector<bool>>{{false, false}, {false, true}, {false, false}}));
   const batchtest::Grid& second = window.grids[1];
   EXPECT_EQ(second.pixels, (std::vector<int>{350}));
   EXPECT_EQ(second.rows, (std::vector<Lines>{{""}}));
@@ -128,7 +130,7 @@ TEST_F(SqliteQueryThread, GridModeHandsHeadingsAndRowsToTheWindow) {
   EXPECT_EQ(*(grid + 1), "ready");
 }
 
-TEST_F(SqliteQueryThread, GridCellsTakeLongValuesInPieces) {
+TEST_F(SqliteQueryThread, GridCellsHoldLongValuesUpToTheirLimit) {
   ASSERT_TRUE(window.Run(*db,
                          "CREATE TABLE big (t TEXT);"
                          "INSERT INTO big VALUES (substr(hex(zeroblob(50000)), 1, 100000))",
@@ -136,8 +138,8 @@ TEST_F(SqliteQueryThread, GridCellsTakeLongValuesInPieces) {
   ASSERT_TRUE(window.Run(*db, "SELECT t FROM big", true));
   ASSERT_EQ(window.grids.size(), 1u);
   ASSERT_EQ(window.grids[0].rows.size(), 1u);
-  // Pieces of 4095 characters up to the first boundary past 32766 characters.
-  EXPECT_EQ(window.grids[0].rows[0][0], std::string(4095 * 9, '0'));
+  // A cell holds the first 32767 characters of a longer value.
+  EXPECT_EQ(window.grids[0].rows[0][0], std::string(32767, '0'));
 }
 
 }  // namespace

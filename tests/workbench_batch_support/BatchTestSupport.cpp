@@ -190,9 +190,17 @@ std::intptr_t TRecordingWindow::HandleMessage(int message, std::intptr_t, std::i
       Note("ready");
       break;
     case WM_QUERY_OUTPUT: {
-      const std::string line = reinterpret_cast<const char*>(lParam);
-      lines.push_back(line);
-      Note("line:" + line);
+      // Lines come in blocks joined with line feeds.
+      std::string_view rest = reinterpret_cast<const char*>(lParam);
+      for (;;) {
+        const std::size_t end = rest.find('\n');
+        const std::string line(rest.substr(0, end));
+        lines.push_back(line);
+        Note("line:" + line);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+      }
+      ++handOvers;
       break;
     }
     case WM_ODBC_ERROR:
@@ -219,14 +227,20 @@ int TRecordingWindow::AddResultGrid(const std::vector<std::string>& headings,
   return grid.tag;
 }
 
-void TRecordingWindow::AddResultGridRow(int tag, const std::vector<std::string>* cells,
-                                        long rowNumber) {
+void TRecordingWindow::AddResultGridRows(int tag, const TGridRows& rows) {
   if (QThread::currentThread() != qApp->thread()) onGuiThread = false;
   Grid& grid = grids.at(std::size_t(tag - 1));
-  ++grid.addedRows;
-  if (cells) {
-    EXPECT_EQ(rowNumber, long(grid.rows.size()) + 1);
-    grid.rows.push_back(*cells);
+  ++grid.handOvers;
+  EXPECT_EQ(rows.FirstRow, long(grid.rows.size()) + 1);
+  for (std::size_t r = 0; r < rows.Rows(); ++r) {
+    std::vector<std::string> cells;
+    std::vector<bool> nulls;
+    for (int c = 0; c < rows.Columns(); ++c) {
+      cells.emplace_back(rows.Cell(r, c));
+      nulls.push_back(rows.IsNull(r, c));
+    }
+    grid.rows.push_back(std::move(cells));
+    grid.nulls.push_back(std::move(nulls));
   }
 }
 

@@ -44,8 +44,9 @@ struct Grid {
   int tag = 0;
   std::vector<std::string> headings;
   std::vector<int> pixels;
-  std::vector<std::vector<std::string>> rows;  // rows with cells, in order
-  int addedRows = 0;                           // AddResultGridRow calls, with and without cells
+  std::vector<std::vector<std::string>> rows;  // rows with cells, in order (NULL: empty)
+  std::vector<std::vector<bool>> nulls;        // which cells were NULL
+  int handOvers = 0;                           // AddResultGridRows calls
 };
 
 // A real QObject living on the GUI thread, standing in for the query window.
@@ -54,7 +55,7 @@ class TRecordingWindow final : public QObject, public MessageReceiver, public TR
   std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
   int AddResultGrid(const std::vector<std::string>& headings,
                     const std::vector<int>& pixels) override;
-  void AddResultGridRow(int tag, const std::vector<std::string>* cells, long rowNumber) override;
+  void AddResultGridRows(int tag, const TGridRows& rows) override;
 
   // Starts `script` on `db` and serves the hand-overs until the run has finished (false when it
   // did not finish within `seconds`).
@@ -67,6 +68,7 @@ class TRecordingWindow final : public QObject, public MessageReceiver, public TR
   // "error:<state>:<message>", "warning:<message>", "grid:<tag>".
   std::vector<std::string> events;
   std::vector<std::string> lines;
+  int handOvers = 0;  // WM_QUERY_OUTPUT calls (each may carry many lines)
   // The "error:" events, in order.
   std::vector<std::string> Errors() const;
   std::vector<Grid> grids;

@@ -324,16 +324,46 @@ TEST_F(ConnectionTest, CancelledLoginFailsWithoutAReport) {
   EXPECT_TRUE(db.ErrorList.empty());
 }
 
-TEST_F(ConnectionTest, ServerSideCursorSetsARowArrayOfTen) {
+// The grid of a synchronous browse, as plain cells.
+class CellGrid : public TStringGridTarget {
+ public:
+  void Clear() override { cells.clear(); }
+  void SetSize(int columns, int rows) override { cells.assign(std::size_t(rows), std::vector<std::string>(std::size_t(columns))); }
+  void AddRow() override { cells.emplace_back(cells.empty() ? 0 : cells[0].size()); }
+  void SetCell(int column, int row, const std::string& text) override {
+    cells.at(std::size_t(row)).at(std::size_t(column)) = text;
+  }
+  void SetColumnPixels(int, int) override {}
+  std::vector<std::vector<std::string>> cells;
+};
+
+TEST_F(ConnectionTest, ServerSideCursorStillReadsEveryRowOneAtATime) {
   Login login = NewDataSource();
   LoginRequest answer{{}, login.dsn, login.user, login.password, true, true};
   host.QueueLogin(answer);
   TDereviDB db(nullptr, true);
   ASSERT_TRUE(db.Connected);
   EXPECT_TRUE(db.ServerSideCursor);
-  SQLULEN rows = 0;
-  ASSERT_TRUE(SQL_SUCCEEDED(SQLGetStmtAttr(db.hStmt, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr)));
-  EXPECT_EQ(rows, 10u);
+  const std::string query =
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 25) "
+      "SELECT x FROM n ORDER BY x";
+  std::vector<std::string> expected;
+  for (int x = 1; x <= 25; ++x) expected.push_back(std::to_string(x));
+
+  // Fetch and GetData, as the tools read.
+  ASSERT_TRUE(db.ExecDerevi(query));
+  std::vector<std::string> fetched;
+  while (db.Fetch()) fetched.push_back(db.GetData(1, 64));
+  db.CloseQuery();
+  EXPECT_EQ(fetched, expected);
+
+  // The catalog page's browse.
+  CellGrid grid;
+  EXPECT_EQ(db.QueryToGrid(query, grid, 100), 25);
+  std::vector<std::string> browsed;
+  for (std::size_t row = 1; row < grid.cells.size(); ++row) browsed.push_back(grid.cells[row][0]);
+  browsed.resize(25);
+  EXPECT_EQ(browsed, expected);
 }
 
 TEST_F(ConnectionTest, LongCredentialsAreCutToTheirBuffers) {

@@ -21,6 +21,15 @@ void QueryWindowFixture::TearDown() {
 }
 
 TfrmWork* QueryWindowFixture::OpenWindow(const std::string& dsn, bool autoCommit) {
+  OpenWindowLogin(dsn, autoCommit);
+  auto* window = new TfrmWork();
+  windows.emplace_back(window);
+  window->resize(800, 600);
+  window->show();
+  return window;
+}
+
+void QueryWindowFixture::OpenWindowLogin(const std::string& dsn, bool autoCommit) {
   LoginRequest answer;
   answer.dsn = dsn;
   answer.uid = "sabrel";
@@ -30,11 +39,6 @@ TfrmWork* QueryWindowFixture::OpenWindow(const std::string& dsn, bool autoCommit
     answer.pwd = qEnvironmentVariable("SABREL_PG_PASSWORD").toStdString();
   }
   host.QueueLogin(answer);
-  auto* window = new TfrmWork();
-  windows.emplace_back(window);
-  window->resize(800, 600);
-  window->show();
-  return window;
 }
 
 bool QueryWindowFixture::WaitUntilIdle(TfrmWork& window, int seconds) {

@@ -28,6 +28,8 @@ class QueryWindowFixture : public ::testing::Test {
 
   // Opens a window that logs in with these answers (as the login dialog would give them).
   TfrmWork* OpenWindow(const std::string& dsn, bool autoCommit = true);
+  // Queues the login answer that OpenWindow gives, for a window that logs in again.
+  void OpenWindowLogin(const std::string& dsn, bool autoCommit = true);
   // Types `script` into the editor, presses Run and waits until the run has finished.
   void Run(TfrmWork& window, const std::string& script, int seconds = 60);
   static bool WaitUntilIdle(TfrmWork& window, int seconds = 60);

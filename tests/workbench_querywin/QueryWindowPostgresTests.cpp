@@ -4,6 +4,7 @@
 #include "QueryWindowFixture.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QRegularExpression>
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(PostgresWindow, TextAndGridResultsAndAFailingStatement) {
   EXPECT_EQ(window->GridOnSheet(2)->Grid().Cell(1, 1), "7");
 }
 
-TEST_F(PostgresWindow, StopEndsASleepAndTheRestOfTheScriptStillRuns) {
+TEST_F(PostgresWindow, StopEndsASleepAndTheScript) {
   REQUIRE_PG();
   TfrmWork* window = OpenWindow(dsn);
   window->Form()->txtQuery->setText("select pg_sleep(30);\ncreate table after_stop(x int)");
@@ -67,9 +68,45 @@ TEST_F(PostgresWindow, StopEndsASleepAndTheRestOfTheScriptStillRuns) {
   ASSERT_TRUE(WaitUntilIdle(*window, 20));
   EXPECT_LT(clock.elapsed(), 15000);
   EXPECT_EQ(Psql("select count(*) from information_schema.tables where table_name = 'after_stop'"),
-            "1\n");
-  for (const std::string& line : Lines(*window->Form()->txtAnswer))
+            "0\n");
+  const std::vector<std::string> lines = Lines(*window->Form()->txtAnswer);
+  for (const std::string& line : lines)
     EXPECT_EQ(line.find("Error:"), std::string::npos) << "cancelled statements list nothing: " << line;
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), TQryThread::CancelledText(1, 2));
+}
+
+TEST_F(PostgresWindow, ALostConnectionIsShownAndTheNextRunLogsInAgain) {
+  REQUIRE_PG();
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  Run(*window, "select 'kept' as k");
+  window->btnNewClick();  // a second query page; the first one's result must survive the reconnect
+  // The server ends the window's session (an administrator's command).
+  Psql("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() "
+       "and pid <> pg_backend_pid()");
+  Run(*window, "select 2 as two");
+  EXPECT_FALSE(window->IsConnected());
+  bool disconnectedShown = false;
+  for (QLabel* panel : window->Form()->stbMain->findChildren<QLabel*>())
+    disconnectedShown |= panel->text() == QString::fromStdString("Disconnected: " + dsn);
+  EXPECT_TRUE(disconnectedShown);
+
+  // The next Run asks for the login again and runs on the new connection; the pages stay.
+  const int logins = host.LoginCount();
+  OpenWindowLogin(dsn);
+  Run(*window, "select 3 as three");
+  EXPECT_EQ(host.LoginCount(), logins + 1);
+  EXPECT_TRUE(window->IsConnected());
+  EXPECT_EQ(window->Form()->txtQuery->text().toStdString(), "select 3 as three");
+  const std::vector<std::string> lines = Lines(*window->Form()->txtAnswer);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2].rfind("3", 0), 0u) << lines[2];
+  EXPECT_EQ(window->QuerySetCount(), 2);
+  window->cmbQueriesClick(0);
+  const std::vector<std::string> kept = Lines(*window->Form()->txtAnswer);
+  ASSERT_GE(kept.size(), 3u);
+  EXPECT_EQ(kept[2].rfind("kept", 0), 0u);
 }
 
 TEST_F(PostgresWindow, NoToTheCommitQuestionRollsBack) {

@@ -3,6 +3,8 @@
 #include "OdbcTestEnv.h"
 #include "QueryWindowFixture.h"
 
+#include <QBrush>
+
 #include <QAction>
 #include <QLabel>
 #include <QRegularExpression>
@@ -152,6 +154,34 @@ TEST_F(SqliteWindow, FailingStatementIsListedAndTheScriptGoesOn) {
   EXPECT_TRUE(host.BoxTexts().empty()) << "a query window's connection is quiet";
 }
 
+TEST_F(SqliteWindow, GridShowsNullGreyedAndApartFromEmptyText) {
+  ResultInGrid = true;
+  TfrmWork* window = OpenWindow(dsn);
+  Run(*window, "select null as a, '' as b, 'NULL' as c, 'x' as d");
+  const TStringGridModel& grid = window->GridOnSheet(1)->Grid();
+  struct Shown {
+    const char* text;
+    bool greyed;
+  };
+  const Shown expected[] = {{"NULL", true}, {"", false}, {"NULL", false}, {"x", false}};
+  for (int column = 0; column < 4; ++column) {
+    SCOPED_TRACE(column);
+    const QModelIndex cell = grid.index(0, column);
+    EXPECT_EQ(grid.data(cell, Qt::DisplayRole).toString().toStdString(), expected[column].text);
+    const QVariant colour = grid.data(cell, Qt::ForegroundRole);
+    EXPECT_EQ(colour.isValid(), expected[column].greyed);
+    if (expected[column].greyed) EXPECT_EQ(colour.value<QBrush>().color(), QColor(Qt::gray));
+  }
+  // The cell texts a copy takes stay apart: NULL is no text.
+  EXPECT_TRUE(grid.IsNull(1, 1));
+  EXPECT_FALSE(grid.IsNull(2, 1));
+  // A saved query page keeps the difference.
+  TStringGridModel copy;
+  TfrmWork::CopyGrid(grid, copy);
+  EXPECT_TRUE(copy.IsNull(1, 1));
+  EXPECT_FALSE(copy.IsNull(3, 1));
+}
+
 TEST_F(SqliteWindow, GridModeMakesOnePagePerResultAndListsMessages) {
   ResultInGrid = true;
   selectRowInGrid = true;
@@ -172,7 +202,7 @@ TEST_F(SqliteWindow, GridModeMakesOnePagePerResultAndListsMessages) {
 
   const TStringGridModel& first = window->GridOnSheet(1)->Grid();
   EXPECT_EQ(first.ColCount(), 3);
-  EXPECT_EQ(first.RowCount(), 10 + 4);  // ten to begin with and one per fetch, the last one too
+  EXPECT_EQ(first.RowCount(), 1 + 3);  // the headings and the rows, no blank rows under them
   EXPECT_EQ(GridRow(first, 0), (std::vector<std::string>{"", "a", "b"}));
   EXPECT_EQ(GridRow(first, 1), (std::vector<std::string>{"1", "1", "x"}));
   EXPECT_EQ(GridRow(first, 2), (std::vector<std::string>{"2", "2", ""}));

@@ -102,6 +102,11 @@ void ScriptedHost::SetBusyCursor(bool busy) {
   if (deliverer_) deliverer_->SetBusyCursor(busy);
 }
 
+void ScriptedHost::PostWork(std::function<void()> work) {
+  if (deliverer_) return deliverer_->PostWork(std::move(work));
+  work();
+}
+
 std::intptr_t ScriptedHost::SendMessage(MessageReceiver& receiver, int message,
                                         std::intptr_t wParam, std::intptr_t lParam) {
   {

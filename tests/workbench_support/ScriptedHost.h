@@ -48,6 +48,8 @@ class ScriptedHost final : public Host {
   void ShowProgress(const std::string& text, int position, int total) override;
   void ProcessPendingMessages() override;
   void SetBusyCursor(bool busy) override;
+  // Through the delivering host when there is one, else run at once.
+  void PostWork(std::function<void()> work) override;
   std::intptr_t SendMessage(MessageReceiver& receiver, int message, std::intptr_t wParam,
                             std::intptr_t lParam) override;
   std::string BrowseForFolder(const std::string& title) override;

@@ -44,3 +44,17 @@ TEST(DiagnosticsFormat, PagesHoldWholeLinesUpTo2047Characters) {
 }
 
 }  // namespace
+
+TEST(ConnectionStateTest, OnlyConnectionClassStatesMarkTheConnectionLost) {
+  struct Case {
+    const char* state;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"08S01", true},  {"08003", true},  {"08001", true},  {"08006", true},
+      {"57P01", true},  {"57P02", true},  {"57P03", true},  {"57014", false},
+      {"S1010", false}, {"42P01", false}, {"HY000", false}, {"0000", false},
+      {"", false},      {"80S01", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TDereviDB::IsConnectionState(c.state), c.lost) << c.state;
+}

@@ -1,0 +1,324 @@
+// The results path on a real driver (SQLite3, or PostgreSQL when built with
+// WORKBENCH_TEST_POSTGRES): the query thread's text and grid modes and the batch output read the
+// same rows, keep the rows before a failing one, never cut numbers or NULL, and a Stop ends the
+// script quietly.
+#include "BatchTestSupport.h"
+#include "Glob.h"
+#include "OdbcTestEnv.h"
+#include "PgTestServer.h"
+#include "QryThread.h"
+#include "Todbc.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+#if WORKBENCH_TEST_POSTGRES
+constexpr bool kPostgres = true;
+#else
+constexpr bool kPostgres = false;
+#endif
+
+using batchtest::TRecordingWindow;
+using Lines = std::vector<std::string>;
+
+enum class Mode { Text, Grid, Batch };
+
+const char* ModeName(Mode mode) {
+  return mode == Mode::Text ? "text" : mode == Mode::Grid ? "grid" : "batch";
+}
+
+class ResultPath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kPostgres) REQUIRE_PG();
+    QueryTerminator = ";";
+    TermOnNewLine = false;
+    TermIsCaseSensitive = true;
+    RightAlignNums = false;
+    ShowWarnings = false;
+    dsn = NewDataSource();
+    db = Open(dsn);
+    ASSERT_TRUE(db->Connected);
+    Exec("CREATE TABLE marks (n INTEGER)");
+  }
+  void TearDown() override { db.reset(); }
+
+  // A data source of its own; `extra`: further settings of the data source.
+  std::string NewDataSource(const std::string& extra = "") {
+    static int counter = 0;
+    const std::string name = "results" + std::to_string(++counter);
+    if (kPostgres) {
+      if (database.empty()) database = testenv::createPgDatabase("results");
+      testenv::addPgDsn(name, database, extra);
+    } else {
+      if (file.empty()) file = testenv::newTempPath(".db");
+      testenv::addSqliteDsn(name, file, extra);
+    }
+    return name;
+  }
+  std::unique_ptr<TDereviDB> Open(const std::string& source) {
+    const auto server = kPostgres ? *testenv::pgServer() : testenv::PgServer{};
+    auto connection = std::make_unique<TDereviDB>(&window, kPostgres ? server.user : "u",
+                                                  kPostgres ? server.password : "", source, true);
+    window.db = connection.get();
+    return connection;
+  }
+  void Exec(const std::string& sql) { ASSERT_TRUE(db->ExecDerevi(sql)) << sql; db->CloseQuery(); }
+  std::string Marks() {
+    std::string marks;
+    EXPECT_TRUE(db->ExecDerevi("SELECT n FROM marks ORDER BY n"));
+    while (db->Fetch()) marks += db->GetData(1, 32) + " ";
+    db->CloseQuery();
+    return marks;
+  }
+
+  // Runs `sql` in `mode` on `connection` and gives what a user sees: the text lines (text mode,
+  // the batch output file), or the grid rows each as its cells joined with "|".
+  Lines Result(Mode mode, const std::string& sql, TDereviDB& connection) {
+    window.lines.clear();
+    window.events.clear();
+    window.grids.clear();
+    if (mode == Mode::Batch) {
+      const std::string output = testenv::newTempPath(".txt");
+      {
+        const auto server = kPostgres ? *testenv::pgServer() : testenv::PgServer{};
+        TDereviDB batch(kPostgres ? server.user : "u", kPostgres ? server.password : "",
+                        connection.DSN, output);
+        batch.ExecuteToFile(sql);
+      }
+      Lines lines;
+      std::string text = batchtest::ReadFile(output);
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 2;
+      }
+      return lines;
+    }
+    EXPECT_TRUE(window.Run(connection, sql, mode == Mode::Grid));
+    if (mode == Mode::Text) return window.lines;
+    Lines rows;
+    for (const batchtest::Grid& grid : window.grids)
+      for (const Lines& cells : grid.rows) {
+        std::string row;
+        for (const std::string& cell : cells) row += (row.empty() ? "" : "|") + cell;
+        rows.push_back(row);
+      }
+    for (const std::string& line : window.lines) rows.push_back(line);
+    return rows;
+  }
+
+  std::string dsn;
+  std::string database;
+  std::string file;
+  TRecordingWindow window;
+  std::unique_ptr<TDereviDB> db;
+};
+
+constexpr const char* kTwentyFive =
+    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 25) "
+    "SELECT x FROM n ORDER BY x";
+
+TEST_F(ResultPath, EveryRowArrivesWhateverRowArrayTheHandleCarries) {
+  // What the "Server side cursor" login left on the shared handle: a dynamic cursor read ten
+  // rows at a time.
+  SQLSetStmtAttr(db->hStmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_DYNAMIC), 0);
+  SQLSetStmtAttr(db->hStmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(10), 0);
+  for (Mode mode : {Mode::Text, Mode::Grid}) {
+    SCOPED_TRACE(ModeName(mode));
+    const Lines result = Result(mode, kTwentyFive, *db);
+    Lines expected;
+    for (int x = 1; x <= 25; ++x) {
+      const std::string value = std::to_string(x);
+      expected.push_back(mode == Mode::Grid ? value : PadRight(value, 10, ' ') + " ");
+    }
+    Lines rows(result.begin() + (mode == Mode::Grid ? 0 : 2), result.end());
+    rows.resize(std::min<std::size_t>(rows.size(), 25));
+    for (std::string& row : rows) row.resize(std::min<std::size_t>(row.size(), mode == Mode::Grid ? 2 : 11));
+    if (mode == Mode::Text)
+      for (std::string& line : expected) line.resize(std::min<std::size_t>(line.size(), 11));
+    EXPECT_EQ(rows, expected);
+    EXPECT_NE(std::find(result.begin(), result.end(), "25 Row(s) affected "), result.end());
+  }
+}
+
+TEST_F(ResultPath, RowsReadBeforeAFailingRowAreKept) {
+  // The third row fails while the rows are read: SQLite, stepping as rows are fetched, overflows
+  // an integer; PostgreSQL divides by zero in a cursor fetched two rows at a time.
+  const std::string source = NewDataSource(kPostgres ? "UseDeclareFetch=1\nFetch=2" : "StepAPI=1");
+  std::unique_ptr<TDereviDB> connection = Open(source);
+  ASSERT_TRUE(connection->Connected);
+  const std::string sql =
+      kPostgres ? "SELECT x, 10 / (3 - x) AS v FROM generate_series(1, 4) AS x"
+                : "SELECT x, CASE WHEN x = 3 THEN abs(-9223372036854775807 - 1) ELSE 10 / (3 - x) "
+                  "END AS v FROM (SELECT 1 AS x UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
+                  "SELECT 4)";
+  const std::regex firstRow(R"(^1\s+5\s*$|^1\|5$)");
+  const std::regex secondRow(R"(^2\s+10\s*$|^2\|10$)");
+  for (Mode mode : {Mode::Text, Mode::Grid, Mode::Batch}) {
+    SCOPED_TRACE(ModeName(mode));
+    const Lines result = Result(mode, sql, *connection);
+    const auto first = std::find_if(result.begin(), result.end(),
+                                    [&](const std::string& l) { return std::regex_match(l, firstRow); });
+    ASSERT_NE(first, result.end()) << ::testing::PrintToString(result);
+    ASSERT_NE(first + 1, result.end());
+    EXPECT_TRUE(std::regex_match(*(first + 1), secondRow)) << *(first + 1);
+    EXPECT_NE(std::find(result.begin(), result.end(), "2 Row(s) affected "), result.end())
+        << ::testing::PrintToString(result);
+    if (mode == Mode::Batch) {
+      // The rows, then the error, then their count.
+      const auto error = std::find_if(result.begin(), result.end(), [](const std::string& l) {
+        return l.rfind("SQL Error State:", 0) == 0;
+      });
+      ASSERT_NE(error, result.end());
+      EXPECT_GT(error, first + 1);
+      EXPECT_LT(error, std::find(result.begin(), result.end(), "2 Row(s) affected "));
+    } else {
+      const bool errorListed = std::any_of(window.events.begin(), window.events.end(),
+                                           [](const std::string& e) { return e.rfind("error:", 0) == 0; });
+      EXPECT_TRUE(errorListed);
+    }
+  }
+}
+
+TEST_F(ResultPath, NumbersAndNullAreNeverCutToTheColumnWidth) {
+  // A char(1) column named f holding NULL; on SQLite an INTEGER column (display size 10) holding
+  // a twelve-digit number and a VARCHAR(3) column holding six characters.
+  Exec("CREATE TABLE widths (f CHAR(1), n INTEGER, t VARCHAR(3))");
+  // PostgreSQL keeps to the declared sizes; SQLite stores whatever it is given.
+  Exec(kPostgres ? "INSERT INTO widths VALUES (NULL, 12345, 'abc')"
+                 : "INSERT INTO widths VALUES (NULL, 123456789012, 'abcdef')");
+  struct Case {
+    Mode mode;
+    bool alignRight;
+    const char* line;  // the row's line
+  };
+  const std::vector<Case> cases =
+      kPostgres ? std::vector<Case>{{Mode::Text, false, "NULL 12345       abc "},
+                                    {Mode::Text, true, "NULL       12345 abc "},
+                                    {Mode::Batch, false, "NULL 12345       abc "}}
+                : std::vector<Case>{{Mode::Text, false, "NULL 123456789012 abc "},
+                                    {Mode::Text, true, "NULL 123456789012 abc "},
+                                    {Mode::Batch, false, "NULL 123456789012 abc "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(ModeName(c.mode)) + (c.alignRight ? " right-aligned" : ""));
+    RightAlignNums = c.alignRight;
+    const Lines result = Result(c.mode, "SELECT f, n, t FROM widths", *db);
+    ASSERT_GE(result.size(), 3u);
+    // The heading keeps every column's width.
+    EXPECT_EQ(result[0], kPostgres ? "f n           t   " : "f n          t   ");
+    EXPECT_EQ(result[2], c.line);
+  }
+}
+
+TEST_F(ResultPath, StopEndsTheScriptAndSaysWhere) {
+  // A statement that runs for a long time on the server, between two that must not both run.
+  const std::string longStatement =
+      kPostgres ? "SELECT pg_sleep(60) AS slept"
+                : "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000000000) "
+                  "SELECT count(*) FROM n";
+  for (Mode mode : {Mode::Text, Mode::Grid}) {
+    SCOPED_TRACE(ModeName(mode));
+    Exec("DELETE FROM marks");
+    window.lines.clear();
+    window.events.clear();
+    window.finished = false;
+    db->RunQuery("INSERT INTO marks VALUES (1);" + longStatement + ";INSERT INTO marks VALUES (2)",
+                 mode == Mode::Grid ? &window : nullptr);
+    TRecordingWindow::ServeUntil([] { return false; }, 1);  // the long statement is running
+    db->Cancel();
+    ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return !TQryThread::IsRunning(*db); }, 30));
+    EXPECT_EQ(Marks(), "1 ");
+    EXPECT_EQ(window.lines.back(), TQryThread::CancelledText(2, 3));
+    // A cancel is not an error.
+    EXPECT_TRUE(std::none_of(window.events.begin(), window.events.end(),
+                             [](const std::string& e) { return e.rfind("error:", 0) == 0; }))
+        << ::testing::PrintToString(window.events);
+  }
+}
+
+TEST_F(ResultPath, StopWhileRowsAreReadEndsQuietlyWithOnlyRealRows) {
+  const std::string sql =
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) "
+      "SELECT x, 'v' || x AS v FROM n;INSERT INTO marks VALUES (1)";
+  // Rows read as they are fetched, so the first ones arrive while the rest are still to come.
+  std::unique_ptr<TDereviDB> reading =
+      Open(NewDataSource(kPostgres ? "UseDeclareFetch=1\nFetch=1000" : "StepAPI=1"));
+  ASSERT_TRUE(reading->Connected);
+  for (Mode mode : {Mode::Text, Mode::Grid}) {
+    SCOPED_TRACE(ModeName(mode));
+    window.lines.clear();
+    window.events.clear();
+    window.grids.clear();
+    reading->RunQuery(sql, mode == Mode::Grid ? &window : nullptr);
+    ASSERT_TRUE(TRecordingWindow::ServeUntil(
+        [&] { return window.lines.size() > 3000 || (!window.grids.empty() && window.grids[0].rows.size() > 3000); },
+        120));
+    reading->Cancel();
+    ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return !TQryThread::IsRunning(*reading); }, 120));
+    EXPECT_EQ(window.lines.back(), TQryThread::CancelledText(1, 2));
+    EXPECT_TRUE(std::none_of(window.events.begin(), window.events.end(),
+                             [](const std::string& e) { return e.rfind("error:", 0) == 0; }))
+        << ::testing::PrintToString(window.events);
+    EXPECT_EQ(Marks(), "");
+  }
+}
+
+#if !WORKBENCH_TEST_POSTGRES
+// A Stop at a random moment of a long read, fifty times over: the run never crashes and every row
+// it showed is a row of the result, in order.
+TEST_F(ResultPath, RandomStopsDuringALongReadShowOnlyRealRows) {
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<int> delayMs(0, 150);
+  const std::string sql =
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 400000) "
+      "SELECT x, 'v' || x AS v FROM n";
+  // The driver reads the whole result at execution, or steps as rows are fetched.
+  std::unique_ptr<TDereviDB> stepping = Open(NewDataSource("StepAPI=1"));
+  ASSERT_TRUE(stepping->Connected);
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const bool grid = attempt % 2 == 1;
+    TDereviDB& connection = attempt % 4 < 2 ? *db : *stepping;
+    window.db = &connection;
+    window.lines.clear();
+    window.grids.clear();
+    connection.RunQuery(sql, grid ? &window : nullptr);
+    const int delay = delayMs(random);
+    QElapsedTimer clock;
+    clock.start();
+    TRecordingWindow::ServeUntil([&] { return clock.elapsed() >= delay; }, 5);
+    connection.Cancel();
+    ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return !TQryThread::IsRunning(connection); }, 30));
+    long expected = 1;
+    if (grid) {
+      for (const batchtest::Grid& g : window.grids)
+        for (const Lines& row : g.rows) {
+          ASSERT_EQ(row, (Lines{std::to_string(expected), "v" + std::to_string(expected)}))
+              << "attempt " << attempt;
+          ++expected;
+        }
+    } else {
+      for (std::size_t i = 2; i < window.lines.size(); ++i) {
+        const std::string& line = window.lines[i];
+        if (line == " " || line.find("Row(s) affected") != std::string::npos ||
+            line.rfind("Run cancelled", 0) == 0)
+          continue;
+        ASSERT_EQ(line.substr(0, line.find(' ')), std::to_string(expected)) << "attempt " << attempt;
+        ASSERT_NE(line.find(" v" + std::to_string(expected)), std::string::npos) << line;
+        ++expected;
+      }
+    }
+  }
+}
+#endif
+
+}  // namespace
