@@ -101,6 +101,25 @@ TEST_F(NavigationTest, FindsForwardBackwardAndNext) {
   EXPECT_THROW(recordset_.Find("no_such_field = 1", 1), ado::ComError);
 }
 
+TEST_F(NavigationTest, BigIntegersSharingADoubleAreFoundFilteredAndDeletedApart) {
+  Run("CREATE TABLE bign (id BIGINT PRIMARY KEY)");
+  Run("INSERT INTO bign VALUES (9007199254740992)");
+  Run("INSERT INTO bign VALUES (9007199254740993)");
+  CMorvelRecordset recordset;
+  QString error, id;
+  ASSERT_TRUE(recordset.Open(error, database_->GetActiveConnection(), "SELECT id FROM bign ORDER BY id", 0)) << error.toStdString();
+  ASSERT_TRUE(recordset.Find("id = 9007199254740993"));
+  ASSERT_TRUE(recordset.GetFieldValue(0, id, ""));
+  EXPECT_EQ(id, "9007199254740993");
+  ASSERT_TRUE(recordset.Delete());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM bign WHERE id = 9007199254740992"), "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM bign"), "1");
+  ASSERT_TRUE(recordset.SetFilter("id = 9007199254740993"));
+  EXPECT_EQ(recordset.GetRecordCount(), 0);
+  ASSERT_TRUE(recordset.SetFilter("id >= 9007199254740992"));
+  EXPECT_EQ(recordset.GetRecordCount(), 1);
+}
+
 TEST_F(NavigationTest, FilterAndSortReorderTheRows) {
   ASSERT_TRUE(recordset_.SetFilter("id > 20 OR name IS NULL"));
   EXPECT_EQ(recordset_.GetRecordCount(), 6);
