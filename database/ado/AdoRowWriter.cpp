@@ -61,8 +61,8 @@ const std::vector<int>& RowWriter::LocatorColumns() {
   std::vector<int> key;
   if (!table_.isEmpty()) {
     ResultSet keys = RunCatalog(connection_.Handle(), adSchemaPrimaryKeys, {fields_.front().baseCatalog, schema_, table_});
-    for (const Row& row : keys.rows) {
-      QString column = row.size() > 3 ? row[3].ToPlainText() : QString();
+    for (size_t row = 0; row < keys.rows->RowCount(); ++row) {
+      QString column = keys.rows->Fields().size() > 3 ? keys.rows->Value(row, 3).ToPlainText() : QString();
       int found = -1;
       for (size_t i = 0; i < fields_.size(); ++i)
         if (BelongsToTable(static_cast<int>(i)) && ColumnName(static_cast<int>(i)).compare(column, Qt::CaseInsensitive) == 0)
@@ -103,7 +103,7 @@ void RowWriter::RequireSingleMatch(const QString& where, const std::vector<Param
   if (locatedByKey_) return;
   ResultSet count = RunStatement(connection_.Handle(), QStringLiteral("SELECT COUNT(*) FROM ") + TableName() + where,
                                  parameters, connection_.CommandTimeout(), true);
-  long matches = count.rows.empty() ? 0 : static_cast<long>(count.rows.front().front().ToDouble());
+  long matches = count.rows->RowCount() == 0 ? 0 : static_cast<long>(count.rows->Value(0, 0).ToDouble());
   if (matches != 1) {
     throw ComError(kRowNotLocated, kSource,
                    QStringLiteral("%1 rows of the table match the row to change; it is changed only when exactly one does.")

@@ -4,22 +4,21 @@
 #include "AdoEnums.h"
 #include "AdoField.h"
 #include "AdoParameter.h"
+#include "AdoRowStore.h"
 #include "AdoVariant.h"
 
 #include <QString>
 
 #include <sql.h>
 
+#include <memory>
 #include <vector>
 
 namespace ado {
 
-using Row = std::vector<Variant>;
-
 struct ResultSet {
   bool hasColumns = false;  // the statement returned a result set (perhaps without rows)
-  std::vector<FieldInfo> fields;
-  std::vector<Row> rows;
+  std::shared_ptr<RowStore> rows;  // the fields and rows, when they were read
   long recordsAffected = -1;
 };
 

@@ -44,21 +44,6 @@ std::string ColumnAttribute(size_t column) { return "c" + std::to_string(column)
   throw ComError(kFileNotFound, kSource, QStringLiteral("The rowset file \"%1\" cannot be read: %2").arg(path, why));
 }
 
-Variant ValueFromText(const QString& text, const FieldInfo& field) {
-  VarType held = VarTypeFor(field.type);
-  if (held == vtBytes) return Variant::FromBytes(QByteArray::fromHex(text.toLatin1()));
-  if (held == vtGuid) return Variant::FromGuid(text);
-  if (held == vtDecimal) {
-    if (auto number = Decimal::Parse(text)) return Variant::FromDecimal(*number);
-    return Variant::FromText(text);
-  }
-  if (held == vtDate) {
-    if (auto date = DateTimeValue::Parse(text)) return Variant::FromDate(*date);
-    return Variant::FromText(text);
-  }
-  return Variant::FromText(text).ConvertTo(held);
-}
-
 }  // namespace
 
 void SaveRowsetXml(const QString& path, const std::vector<FieldInfo>& fields, const std::vector<Row>& rows) {
@@ -124,8 +109,7 @@ ResultSet LoadRowsetXml(const QString& path) {
   pugi::xml_node elementType = document.child("xml").child("s:Schema").child("s:ElementType");
   pugi::xml_node data = document.child("xml").child("rs:data");
   if (!elementType || !data) ThrowUnreadable(path, QStringLiteral("it holds no rowset schema and data"));
-  ResultSet result;
-  result.hasColumns = true;
+  std::vector<FieldInfo> fields;
   std::vector<std::string> attributeNames;
   for (pugi::xml_node column : elementType.children("s:AttributeType")) {
     pugi::xml_node datatype = column.child("s:datatype");
@@ -140,21 +124,26 @@ ResultSet LoadRowsetXml(const QString& path) {
     field.precision = datatype.attribute("rs:precision").as_int();
     field.numericScale = datatype.attribute("rs:scale").as_int();
     attributeNames.push_back(column.attribute("name").as_string());
-    result.fields.push_back(field);
+    fields.push_back(field);
   }
-  if (result.fields.empty()) ThrowUnreadable(path, QStringLiteral("its schema names no column"));
-  try {
-    for (pugi::xml_node element : data.children("z:row")) {
-      Row row(result.fields.size(), Variant::Null());
-      for (size_t i = 0; i < result.fields.size(); ++i) {
-        pugi::xml_attribute attribute = element.attribute(attributeNames[i].c_str());
-        if (attribute) row[i] = ValueFromText(FromUtf8(attribute.value()), result.fields[i]);
+  if (fields.empty()) ThrowUnreadable(path, QStringLiteral("its schema names no column"));
+  ResultSet result;
+  result.hasColumns = true;
+  result.rows = std::make_shared<RowStore>(fields);
+  for (pugi::xml_node element : data.children("z:row")) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      pugi::xml_attribute attribute = element.attribute(attributeNames[i].c_str());
+      if (!attribute) {
+        result.rows->AppendNullCell();
+        continue;
       }
-      result.rows.push_back(std::move(row));
+      std::string_view text = attribute.value();
+      QByteArray bytes = VarTypeFor(fields[i].type) == vtBytes ? QByteArray::fromHex(QByteArray(text.data(), text.size())) : QByteArray(text.data(), text.size());
+      result.rows->AppendCell(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
-  } catch (const ComError& error) {
-    ThrowUnreadable(path, error.Description());
+    result.rows->EndRow();
   }
+  result.rows->FinishReading();
   return result;
 }
 
