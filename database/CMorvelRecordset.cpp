@@ -337,6 +337,8 @@ bool CMorvelRecordset::Update() {
     return true;
   } catch (const ado::ComError& error) {
     dump_com_error(error);
+    // A row changed by another user keeps the edit, to be written again or cancelled.
+    if (error.Error() == ado::kRowChanged) return false;
     try {
       Rows().CancelUpdate();
     } catch (const ado::ComError&) {

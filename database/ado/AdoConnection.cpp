@@ -59,6 +59,7 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
   opened_ = true;
   transactionLevel_ = 0;
   identifierQuoteKnown_ = false;
+  dbmsName_.clear();
 }
 
 void Connection::Close() {
@@ -156,6 +157,16 @@ QString Connection::IdentifierQuote() {
     identifierQuoteKnown_ = true;
   }
   return identifierQuote_;
+}
+
+QString Connection::DbmsName() {
+  if (dbmsName_.isEmpty()) {
+    char name[128] = {0};
+    SQLSMALLINT length = 0;
+    CheckOdbc(SQLGetInfo(Handle(), SQL_DBMS_NAME, name, sizeof name, &length), connection_, kSource);
+    dbmsName_ = QString::fromUtf8(name);
+  }
+  return dbmsName_;
 }
 
 }  // namespace ado

@@ -55,6 +55,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   SQLHDBC Handle() const;
   // The driver's identifier quote character (empty when it has none).
   QString IdentifierQuote();
+  // The database product's name as the driver gives it ("PostgreSQL", "SQLite").
+  QString DbmsName();
 
  private:
   Connection();
@@ -73,6 +75,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   long transactionLevel_ = 0;
   QString identifierQuote_;
   bool identifierQuoteKnown_ = false;
+  QString dbmsName_;
 };
 
 }  // namespace ado

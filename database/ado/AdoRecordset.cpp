@@ -421,8 +421,8 @@ void Recordset::Update() {
   RequireOpen();
   if (editMode_ == adEditNone) return;
   if (editMode_ == adEditAdd) {
-    if (connection_) Writer().Insert(editBuffer_, changed_);
-    store_->AppendRow(editBuffer_);
+    std::optional<Row> stored = connection_ ? Writer().Insert(editBuffer_, changed_) : std::nullopt;
+    store_->AppendRow(stored ? *stored : editBuffer_);
     view_.push_back(store_->RowCount() - 1);
     editMode_ = adEditNone;
     MoveTo(static_cast<qsizetype>(view_.size()) - 1);
