@@ -53,7 +53,7 @@ void Recordset::Open(const QString& source, const ConnectionPtr& connection, Cur
   } else if (type == adCmdStoredProc) {
     statement = QStringLiteral("{call ") + source.trimmed() + u'}';
   }
-  ResultSet result = RunStatement(connection->Handle(), statement, {}, connection->CommandTimeout(), true);
+  ResultSet result = connection->Run(statement, {}, connection->CommandTimeout(), true);
   cursorType_ = cursorType;
   options_ = type;
   OpenResult(std::move(result), connection, source, lockType);

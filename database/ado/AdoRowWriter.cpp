@@ -86,14 +86,14 @@ ParameterPtr RowWriter::BoundValue(int field, const Variant& value) const {
 }
 
 long RowWriter::Run(const QString& sql, const std::vector<ParameterPtr>& parameters) {
-  return RunStatement(connection_.Handle(), sql, parameters, connection_.CommandTimeout(), false).recordsAffected;
+  return connection_.Run(sql, parameters, connection_.CommandTimeout(), false).recordsAffected;
 }
 
 const std::vector<int>& RowWriter::LocatorColumns() {
   if (locator_) return *locator_;
   std::vector<int> key;
   if (!table_.isEmpty()) {
-    ResultSet keys = RunCatalog(connection_.Handle(), adSchemaPrimaryKeys, {fields_.front().baseCatalog, schema_, table_});
+    ResultSet keys = connection_.Catalog(adSchemaPrimaryKeys, {fields_.front().baseCatalog, schema_, table_});
     for (size_t row = 0; row < keys.rows->RowCount(); ++row) {
       QString column = keys.rows->Fields().size() > 3 ? keys.rows->Value(row, 3).ToPlainText() : QString();
       int found = -1;
@@ -142,7 +142,7 @@ QString RowWriter::WhereClause(const Row& original, const std::vector<bool>& als
 
 void RowWriter::RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters) {
   if (locatedByKey_) return;
-  ResultSet count = RunStatement(connection_.Handle(), QStringLiteral("SELECT COUNT(*) FROM ") + TableName() + where,
+  ResultSet count = connection_.Run(QStringLiteral("SELECT COUNT(*) FROM ") + TableName() + where,
                                  parameters, connection_.CommandTimeout(), true);
   long matches = count.rows->RowCount() == 0 ? 0 : static_cast<long>(count.rows->Value(0, 0).ToDouble());
   if (matches == 0) ThrowChangedByAnotherUser();
@@ -163,7 +163,7 @@ QString RowWriter::TableColumnList() const {
 }
 
 std::optional<Row> RowWriter::ReadBack(const QString& where, const std::vector<ParameterPtr>& parameters) {
-  ResultSet found = RunStatement(connection_.Handle(), QStringLiteral("SELECT ") + TableColumnList() + QStringLiteral(" FROM ") +
+  ResultSet found = connection_.Run(QStringLiteral("SELECT ") + TableColumnList() + QStringLiteral(" FROM ") +
                                                            TableName() + where,
                                  parameters, connection_.CommandTimeout(), true);
   if (!found.rows || found.rows->RowCount() != 1) return std::nullopt;
@@ -204,7 +204,7 @@ std::optional<Row> RowWriter::Insert(const Row& values, const std::vector<bool>&
                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(TableName(), columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
   if (connection_.DbmsName().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
-    ResultSet inserted = RunStatement(connection_.Handle(), sql + QStringLiteral(" RETURNING ") + TableColumnList(), parameters,
+    ResultSet inserted = connection_.Run(sql + QStringLiteral(" RETURNING ") + TableColumnList(), parameters,
                                       connection_.CommandTimeout(), true);
     if (inserted.rows && inserted.rows->RowCount() == 1) return WithOtherFields(inserted.rows->Values(0), values);
     return std::nullopt;

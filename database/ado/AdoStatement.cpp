@@ -14,9 +14,42 @@ const QString kSource = QStringLiteral("ODBC");
 
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
+// Index just past an escape-string literal (E'...', backslash escapes) starting at i.
+qsizetype SkipEscapeString(const QString& text, qsizetype i) {
+  for (qsizetype j = i + 2; j < text.size(); ++j) {
+    if (text[j] == u'\\') {
+      ++j;
+    } else if (text[j] == u'\'') {
+      if (j + 1 < text.size() && text[j + 1] == u'\'') {
+        ++j;
+        continue;
+      }
+      return j + 1;
+    }
+  }
+  return text.size();
+}
+
+// Index just past a dollar-quoted body ($$...$$, $tag$...$tag$) starting at i, or i when the
+// "$" opens none ($1 is a positional parameter, a$b an identifier).
+qsizetype SkipDollarQuoted(const QString& text, qsizetype i) {
+  if (i > 0 && IsNameChar(text[i - 1])) return i;
+  qsizetype tagEnd = i + 1;
+  if (tagEnd < text.size() && text[tagEnd].isDigit()) return i;
+  while (tagEnd < text.size() && IsNameChar(text[tagEnd])) ++tagEnd;
+  if (tagEnd >= text.size() || text[tagEnd] != u'$') return i;
+  QStringView tag = QStringView(text).mid(i, tagEnd - i + 1);
+  qsizetype close = text.indexOf(tag, tagEnd + 1);
+  return close < 0 ? text.size() : close + tag.size();
+}
+
 // Index just past a quoted run or comment starting at i, or i when none starts there.
 qsizetype SkipQuotedOrComment(const QString& text, qsizetype i) {
   QChar c = text[i];
+  if ((c == u'E' || c == u'e') && i + 1 < text.size() && text[i + 1] == u'\'' && (i == 0 || !IsNameChar(text[i - 1]))) {
+    return SkipEscapeString(text, i);
+  }
+  if (c == u'$') return SkipDollarQuoted(text, i);
   if (c == u'\'' || c == u'"' || c == u'`') {
     qsizetype close = text.indexOf(c, i + 1);
     return close < 0 ? text.size() : close + 1;
@@ -29,6 +62,8 @@ qsizetype SkipQuotedOrComment(const QString& text, qsizetype i) {
     qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
     return end < 0 ? text.size() : end + 2;
   }
+  // PostgreSQL's operators ?| ?& and ?? hold no marker.
+  if (c == u'?' && i + 1 < text.size() && (text[i + 1] == u'|' || text[i + 1] == u'&' || text[i + 1] == u'?')) return i + 2;
   return i;
 }
 
@@ -85,7 +120,47 @@ void PutFixed(Binding& binding, const void* data, size_t size) {
   binding.indicator = 0;
 }
 
-void PrepareBinding(Binding& binding) {
+// Output values are sized by the parameter, else by the driver's description of the marker.
+constexpr SQLULEN kUndescribedOutputBytes = 8000;
+
+SQLULEN DescribedSize(const OdbcHandle& statement, SQLUSMALLINT marker, const Parameter& parameter) {
+  if (!parameter.IsOutput() || parameter.Size() > 0) return 0;
+  SQLSMALLINT type = 0, digits = 0, nullable = 0;
+  SQLULEN size = 0;
+  if (!SQL_SUCCEEDED(SQLDescribeParam(statement.Get(), marker, &type, &size, &digits, &nullable)) || size == 0) {
+    return kUndescribedOutputBytes;
+  }
+  // Characters of UTF-8 take up to four bytes.
+  return size * 4;
+}
+
+// Every marker takes a value and every value a marker: a surplus value is an error, never
+// silently dropped.
+void RequireOneValuePerMarker(const MarkerPlan& plan, const std::vector<ParameterPtr>& parameters) {
+  size_t used = 0;
+  for (const ParameterPtr& parameter : parameters)
+    if (std::find(plan.markers.begin(), plan.markers.end(), parameter) != plan.markers.end()) ++used;
+  if (used != parameters.size() || plan.markers.size() != plan.markerCount) {
+    throw ComError(kInvalidParameter, kSource,
+                   QStringLiteral("The statement has %1 parameter markers but %2 values were given.")
+                       .arg(plan.markerCount)
+                       .arg(parameters.size()));
+  }
+}
+
+// An output value longer than its buffer was cut by the driver: an error, not a success.
+void RequireWholeOutput(const Binding& binding) {
+  bool text = binding.cType == SQL_C_CHAR;
+  SQLLEN room = static_cast<SQLLEN>(binding.buffer.size()) - (text ? 1 : 0);
+  if (binding.indicator == SQL_NO_TOTAL || (binding.indicator != SQL_NULL_DATA && binding.indicator > room)) {
+    throw ComError(kOutOfRange, kSource,
+                   QStringLiteral("The output parameter \"%1\" holds more than its size of %2 bytes.")
+                       .arg(binding.parameter->Name())
+                       .arg(room));
+  }
+}
+
+void PrepareBinding(Binding& binding, SQLULEN describedSize) {
   const Parameter& parameter = *binding.parameter;
   const Variant& value = parameter.Value();
   DataType type = parameter.Type() == adEmpty ? adVarChar : parameter.Type();
@@ -146,7 +221,8 @@ void PrepareBinding(Binding& binding) {
   }
   // Sizes count bytes of the UTF-8 text, so a value never outgrows its declared size.
   std::int64_t valueBytes = binding.buffer.size();
-  binding.columnSize = static_cast<SQLULEN>(std::max<std::int64_t>({parameter.Size(), valueBytes, parameter.Precision(), 1}));
+  binding.columnSize = static_cast<SQLULEN>(std::max<std::int64_t>(
+      {parameter.Size(), valueBytes, parameter.Precision(), static_cast<std::int64_t>(describedSize), 1}));
   if (parameter.IsOutput()) {
     std::int64_t capacity = std::max<std::int64_t>(binding.columnSize, binding.buffer.size()) + 1;
     binding.buffer.resize(static_cast<int>(capacity));
@@ -401,6 +477,7 @@ MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& par
   WalkMarkers(text, parameters, [&](qsizetype start, qsizetype end, const ParameterPtr& parameter) {
     plan.odbcText += QStringView(text).mid(copied, start - copied);
     plan.odbcText += u'?';
+    ++plan.markerCount;
     copied = end;
     if (parameter) {
       plan.markers.push_back(parameter);
@@ -422,13 +499,14 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
     rc = SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS);
   } else {
     MarkerPlan plan = PlanMarkers(text, parameters);
+    RequireOneValuePerMarker(plan, parameters);
     QByteArray sql = ToOdbcText(plan.odbcText);
     CheckOdbc(SQLPrepare(statement.Get(), OdbcChars(sql), SQL_NTS), statement, kSource);
     bindings.resize(plan.markers.size());
     for (size_t i = 0; i < plan.markers.size(); ++i) {
       Binding& binding = bindings[i];
       binding.parameter = plan.markers[i];
-      PrepareBinding(binding);
+      PrepareBinding(binding, DescribedSize(statement, static_cast<SQLUSMALLINT>(i + 1), *binding.parameter));
       CheckOdbc(SQLBindParameter(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), OdbcDirection(binding.parameter->Direction()),
                                  binding.cType, binding.sqlType, binding.columnSize, binding.digits,
                                  binding.buffer.isEmpty() ? nullptr : binding.buffer.data(), binding.buffer.size(),
@@ -443,8 +521,11 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
     return none;
   }
   ResultSet result = ReadResult(connection, statement, fetchRows);
-  for (Binding& binding : bindings)
-    if (binding.parameter->IsOutput()) binding.parameter->SetValue(VariantFromOutput(binding));
+  for (Binding& binding : bindings) {
+    if (!binding.parameter->IsOutput()) continue;
+    RequireWholeOutput(binding);
+    binding.parameter->SetValue(VariantFromOutput(binding));
+  }
   return result;
 }
 

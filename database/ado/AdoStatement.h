@@ -28,6 +28,7 @@ struct ResultSet {
 struct MarkerPlan {
   QString odbcText;
   std::vector<ParameterPtr> markers;
+  size_t markerCount = 0;  // markers in the text, with or without a parameter
 };
 MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters);
 

@@ -160,4 +160,21 @@ TEST_F(FieldValueTest, ByteArraysHaveNoTextButComeInChunks) {
   EXPECT_EQ(longText, body);
 }
 
+TEST_F(FieldValueTest, AppendChunkOutsideAnEditIsRefusedAndCloseWritesNothing) {
+  Run(QStringLiteral("CREATE TABLE blobs (id INTEGER PRIMARY KEY, data %1)").arg(BlobType()));
+  Run("INSERT INTO blobs (id) VALUES (1)");
+  {
+    auto database = OpenDatabase();
+    CMorvelRecordset recordset;
+    QString error;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT id, data FROM blobs", 0)) << error.toStdString();
+    EXPECT_FALSE(recordset.AppendChunk("data", "abc", 3));
+    EXPECT_EQ(recordset.GetLastError(), ado::kIllegalOperation);
+    EXPECT_FALSE(recordset.AppendChunk(1, "abc", 3));
+    EXPECT_TRUE(recordset.IsFieldNull("data"));
+    recordset.Close();
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM blobs WHERE data IS NULL"), "1");
+}
+
 }  // namespace

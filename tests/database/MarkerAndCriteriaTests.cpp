@@ -29,6 +29,12 @@ TEST(PlanMarkers, NamedOutputMarkersBecomePositional) {
       {"SELECT 1 -- :FIELD2\nWHERE b = :field2", "SELECT 1 -- :FIELD2\nWHERE b = ?", {1}},
       {"UPDATE t SET a = :FIELD1, b = :OTHER", "UPDATE t SET a = ?, b = :OTHER", {0}},
       {"SELECT \"?\" FROM t /* ? */ WHERE c = ?", "SELECT \"?\" FROM t /* ? */ WHERE c = ?", {0}},
+      {"SELECT $$ ? :FIELD2 $$, ?", "SELECT $$ ? :FIELD2 $$, ?", {0}},
+      {"SELECT $fn$ it's ? $fn$ WHERE a = :FIELD2", "SELECT $fn$ it's ? $fn$ WHERE a = ?", {1}},
+      {"SELECT E'it\\'s ?', e'\\\\' WHERE a = ?", "SELECT E'it\\'s ?', e'\\\\' WHERE a = ?", {0}},
+      {"SELECT data ?| array['a'], data ?& b, data ?? 'k' WHERE id = ?", "SELECT data ?| array['a'], data ?& b, data ?? 'k' WHERE id = ?", {0}},
+      {"SELECT $1, a$b$ FROM t WHERE c = ?", "SELECT $1, a$b$ FROM t WHERE c = ?", {0}},
+      {"SELECT 'x' WHERE a = ? -- ?\n/* :FIELD2 */", "SELECT 'x' WHERE a = ? -- ?\n/* :FIELD2 */", {0}},
   };
   auto parameters = Parameters({"FIELD1", "FIELD2"});
   for (const MarkerCase& c : cases) {
