@@ -41,8 +41,11 @@ bool ParseWhole(std::string_view text, Number& value) {
 
 template <typename Real>
 bool ParseReal(std::string_view text, Real& value) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+  // A driver may write reals with the process locale's decimal comma.
+  std::string dotted(text);
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
+  auto [end, error] = std::from_chars(dotted.data(), dotted.data() + dotted.size(), value);
+  return !dotted.empty() && error == std::errc() && end == dotted.data() + dotted.size();
 }
 
 Variant IntegerCell(std::string_view bytes, VarType held, const QString& text) {
