@@ -24,6 +24,7 @@ CMorvelCommand::CMorvelCommand(CMorvelDatabase* database, const QString& text, i
     throw ado::ComError(ado::kInvalidPointer, QStringLiteral("MorvelCommand"), QStringLiteral("No database was given."));
   }
   command_->SetActiveConnection(database->GetActiveConnection());
+  command_->SetCommandTimeout(database->GetCommandTimeout());
 }
 
 CMorvelCommand::~CMorvelCommand() {

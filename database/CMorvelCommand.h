@@ -33,11 +33,12 @@ class CMorvelCommand {
   // option: a command type or -1 for the command's own, or-ed with execute options.
   bool Execute(int option = -1);
 
-  // These throw ado::ComError.
+  // These throw ado::ComError. The timeout starts as the database's; 0 means no limit.
   void SetTimeout(long seconds);
   void SetText(const QString& text);
   void SetType(int type);
 
+  long GetTimeout() const { return command_->CommandTimeout(); }
   QString GetText() const { return text_; }
   int GetType() const { return type_; }
   int GetRecordsAffected() const { return recordsAffected_; }

@@ -40,6 +40,11 @@ void CMorvelDatabase::SetConnectionMode(cadoConnectModeEnum mode) {
   RequireConnection().SetMode(static_cast<ado::ConnectMode>(mode));
 }
 
+void CMorvelDatabase::SetCommandTimeout(long seconds) {
+  RequireConnection().SetCommandTimeout(seconds);
+  commandTimeout_ = seconds;
+}
+
 bool CMorvelDatabase::Open(QString* errorText, const QString& connectionString, const QString& user,
                            const QString& password) {
   if (connection_ && connection_->State() != ado::adStateClosed) Close();
@@ -82,7 +87,7 @@ bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamAr
     command.SetCommandType(ado::adCmdText);
     command.SetCommandText(statement);
     command.SetPrepared(true);
-    RequireConnection();
+    command.SetCommandTimeout(RequireConnection().CommandTimeout());
     command.SetActiveConnection(connection_);
     resultText.clear();
     QString workingStatement = statement;

@@ -36,6 +36,10 @@ class CMorvelDatabase {
   void SetConnectionTimeout(long seconds) { connectionTimeout_ = static_cast<std::int32_t>(seconds); }
   // Throws ado::ComError (for example while the connection is open).
   void SetConnectionMode(cadoConnectModeEnum mode);
+  // Seconds a statement may run (30 unless set; 0 = no limit), for Execute, ExecutePrepared,
+  // recordsets on this connection and commands made for it. Throws ado::ComError when negative.
+  void SetCommandTimeout(long seconds);
+  long GetCommandTimeout() const { return commandTimeout_; }
 
   // errorText receives "Description = ..., Code meaning = ..." on failure. A non-empty
   // connection string replaces the stored one.
@@ -77,4 +81,5 @@ class CMorvelDatabase {
   std::uint32_t lastErrorCode_ = 0;
   std::int32_t recordsAffected_ = 0;
   std::int32_t connectionTimeout_ = 60;
+  long commandTimeout_ = 30;
 };

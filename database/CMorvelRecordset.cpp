@@ -90,6 +90,7 @@ bool CMorvelRecordset::OpenSelection(const QString& query, int mode) {
     command_->SetActiveConnection(connection_);
     command_->SetCommandText(query);
     command_->SetCommandType(ado::adCmdStoredProc);
+    command_->SetCommandTimeout(connection_->CommandTimeout());
     connection_->SetCursorLocation(ado::adUseClient);
     recordset_ = command_->Execute(nullptr, ado::adCmdStoredProc);
   }
@@ -110,6 +111,7 @@ bool CMorvelRecordset::ExecutePrepared(const ado::ConnectionPtr& connection, con
     command_->SetCommandText(statement);
     command_->SetPrepared(true);
     command_->SetActiveConnection(connection_);
+    if (connection_) command_->SetCommandTimeout(connection_->CommandTimeout());
     // The parameters of an earlier execution on this object are not carried over.
     command_->Parameters().clear();
     for (size_t i = 0; i < params.size(); ++i) {
@@ -337,6 +339,8 @@ bool CMorvelRecordset::Update() {
     return true;
   } catch (const ado::ComError& error) {
     dump_com_error(error);
+    // A row changed by another user keeps the edit, to be written again or cancelled.
+    if (error.Error() == ado::kRowChanged) return false;
     try {
       Rows().CancelUpdate();
     } catch (const ado::ComError&) {
@@ -660,19 +664,22 @@ bool CMorvelRecordset::GetChunk(const QString& name, QByteArray& value) {
   return true;
 }
 
-bool CMorvelRecordset::AppendChunk(int index, const void* bytes, unsigned long count) {
+bool CMorvelRecordset::AppendPiece(const FieldRef& field, const void* bytes, unsigned long count) {
   if (!bytes && count > 0) return false;
   return Caught([&] {
+    // Outside Edit or AddNew a chunk would open a hidden edit that a later Close writes.
+    if (editStatus_ == kNotEditing) {
+      throw ado::ComError(ado::kIllegalOperation, kSource, QStringLiteral("AppendChunk needs Edit or AddNew first."));
+    }
     ado::Recordset& rows = Rows();
-    rows.AppendChunk(ByIndex(index)(rows), ado::Variant::FromBytes(QByteArray(static_cast<const char*>(bytes), static_cast<int>(count))));
+    rows.AppendChunk(field(rows), ado::Variant::FromBytes(QByteArray(static_cast<const char*>(bytes), static_cast<int>(count))));
     return true;
   });
 }
+
+bool CMorvelRecordset::AppendChunk(int index, const void* bytes, unsigned long count) {
+  return AppendPiece(ByIndex(index), bytes, count);
+}
 bool CMorvelRecordset::AppendChunk(const QString& name, const void* bytes, unsigned long count) {
-  if (!bytes && count > 0) return false;
-  return Caught([&] {
-    ado::Recordset& rows = Rows();
-    rows.AppendChunk(rows.FieldIndex(name), ado::Variant::FromBytes(QByteArray(static_cast<const char*>(bytes), static_cast<int>(count))));
-    return true;
-  });
+  return AppendPiece(ByName(name), bytes, count);
 }

@@ -167,6 +167,7 @@ class CMorvelRecordset {
   bool ReadText(const FieldRef& field, QString& value, const QString& dateFormat);
   bool ReadChunks(const FieldRef& field, const std::function<void(const ado::Variant&)>& append);
   bool FillFieldInfo(const FieldRef& field, CMorvelFieldInfo* info);
+  bool AppendPiece(const FieldRef& field, const void* bytes, unsigned long count);
   bool EndOfSearch(int direction);
   void FillBinding();
   bool OpenSelection(const QString& query, int mode);

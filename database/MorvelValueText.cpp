@@ -15,25 +15,27 @@ QString TrimmedDecimals(QString digits) {
 
 }  // namespace
 
-QString RealNumberText(double value) {
+QString RealNumberText(double value, RealWidth width) {
   if (std::isnan(value)) return QStringLiteral("nan");
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
   char buffer[64];
-  // Rounded to 10 significant digits first, so the exponent is that of the rounded value.
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 9);
+  // The shortest digits that read back to the same value (of a float, for 4-byte reals).
+  auto [end, error] = width == RealWidth::Single
+                          ? std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<float>(value)), std::chars_format::scientific)
+                          : std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
   QString scientific = QString::fromLatin1(buffer, static_cast<int>(end - buffer));
   qsizetype exponentAt = scientific.indexOf(u'e');
   QString digits = scientific.left(exponentAt).remove(u'.');
   int exponent = scientific.mid(exponentAt + 1).toInt();
   QString sign = std::signbit(value) && value != 0.0 ? QStringLiteral("-") : QString();
   if (exponent >= -1 && exponent <= 9) {
-    QString whole = exponent >= 0 ? digits.left(exponent + 1) : QStringLiteral("0");
+    QString whole = exponent >= 0 ? digits.left(exponent + 1).leftJustified(exponent + 1, u'0') : QStringLiteral("0");
     QString decimals = exponent >= 0 ? digits.mid(exponent + 1) : digits;
-    if (decimals.isEmpty()) return sign + whole;
-    return sign + whole + u'.' + TrimmedDecimals(decimals);
+    if (decimals.isEmpty()) return sign + whole + (whole.size() < 10 ? QStringLiteral(".") : QString());
+    return sign + whole + u'.' + decimals;
   }
   QString exponentText = QString::number(std::abs(exponent)).rightJustified(3, u'0');
-  return sign + digits.left(1) + u'.' + TrimmedDecimals(digits.mid(1)) + u'e' + (exponent < 0 ? u'-' : u'+') + exponentText;
+  return sign + digits.left(1) + u'.' + digits.mid(1) + u'e' + (exponent < 0 ? u'-' : u'+') + exponentText;
 }
 
 QString DecimalText(const ado::Decimal& value) {
@@ -46,6 +48,28 @@ QString DecimalText(const ado::Decimal& value) {
   if (decimals.isEmpty() && whole.size() >= 10) return sign + whole;
   return sign + whole + u'.' + decimals;
 }
+
+namespace {
+
+// The pattern with the fraction of a second written after every %S (and %T), so that
+// "13:05:09.123456" keeps its microseconds.
+QByteArray WithFraction(const QByteArray& pattern, int nanosecond) {
+  if (nanosecond == 0) return pattern;
+  QByteArray fraction = QByteArray::number(nanosecond).rightJustified(9, '0');
+  while (fraction.endsWith('0')) fraction.chop(1);
+  fraction.prepend('.');
+  QByteArray out;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    out += pattern[i];
+    if (pattern[i] != '%' || i + 1 >= pattern.size()) continue;
+    char code = pattern[++i];
+    out += code;
+    if (code == 'S' || code == 'T') out += fraction;
+  }
+  return out;
+}
+
+}  // namespace
 
 QString DateText(const ado::DateTimeValue& value, const QString& format) {
   if (!value.IsCalendarDate()) return QStringLiteral("Invalid DateTime");
@@ -62,7 +86,7 @@ QString DateText(const ado::DateTimeValue& value, const QString& format) {
   timegm(&normalised);
   fields.tm_wday = normalised.tm_wday;
   fields.tm_yday = normalised.tm_yday;
-  QByteArray pattern = (format.isEmpty() ? QStringLiteral("%Y-%m-%d %H:%M:%S") : format).toUtf8();
+  QByteArray pattern = WithFraction((format.isEmpty() ? QStringLiteral("%Y-%m-%d %H:%M:%S") : format).toUtf8(), value.nanosecond);
   for (size_t size = 256; size <= 65536; size *= 4) {
     QByteArray out(static_cast<int>(size), '\0');
     size_t written = std::strftime(out.data(), size, pattern.constData(), &fields);
@@ -82,7 +106,7 @@ std::optional<QString> ValueText(const ado::Variant& value, const QString& dateF
   switch (value.Type()) {
     case ado::vtEmpty:
     case ado::vtNull: return QString();
-    case ado::vtR4:
+    case ado::vtR4: return RealNumberText(value.RealValue(), RealWidth::Single);
     case ado::vtR8: return RealNumberText(value.RealValue());
     case ado::vtDecimal: return DecimalText(value.DecimalValue());
     case ado::vtDate: return DateText(value.DateValue(), dateFormat);

@@ -9,15 +9,17 @@
 
 namespace morvel {
 
-// 10 significant digits: fixed notation for exponents -1 to 9 (trailing zeros of the decimals
-// dropped, the point kept unless no decimals were written), else one digit, the point, up to
-// nine decimals, "e", the sign and three exponent digits: 12 -> "12.", 1e10 -> "1.e+010".
-QString RealNumberText(double value);
+enum class RealWidth { Double, Single };
+// The shortest digits that read back to the same real (of that width): fixed notation for
+// exponents -1 to 9 (a whole number below ten digits keeps its point), else one digit, the
+// point, the other digits, "e", the sign and three exponent digits: 12 -> "12.",
+// 1e10 -> "1.e+010", 12345678901 -> "1.2345678901e+010".
+QString RealNumberText(double value, RealWidth width = RealWidth::Double);
 // Every digit of an exact decimal: the same shape as the real-number text for the numbers
 // that text writes in fixed notation, and the whole number in place of exponent notation.
 QString DecimalText(const ado::Decimal& value);
-// strftime codes; an empty format means "%Y-%m-%d %H:%M:%S"; dates outside years 100 to 9999
-// give "Invalid DateTime".
+// strftime codes; an empty format means "%Y-%m-%d %H:%M:%S"; a fraction of a second follows
+// the seconds (trailing zeros dropped); dates outside years 100 to 9999 give "Invalid DateTime".
 QString DateText(const ado::DateTimeValue& value, const QString& format);
 // The amount with six decimals ("12.500000").
 QString CurrencyText(ado::Currency value);

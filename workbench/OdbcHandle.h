@@ -30,7 +30,11 @@ class OdbcHandle {
     return rc;
   }
   void Free() {
-    if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(HandleType, handle_);
+    if (handle_ == SQL_NULL_HANDLE) return;
+    // A statement is closed first: the PostgreSQL driver keeps what a failed prepared execution
+    // left behind unless its cursor is closed before the handle is freed.
+    if constexpr (HandleType == SQL_HANDLE_STMT) SQLFreeStmt(handle_, SQL_CLOSE);
+    SQLFreeHandle(HandleType, handle_);
     handle_ = SQL_NULL_HANDLE;
   }
 

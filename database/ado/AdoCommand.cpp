@@ -56,7 +56,7 @@ RecordsetPtr Command::Execute(long* recordsAffected, int options) {
   int type = options == adCmdUnspecified || (options & adCommandTypeMask) == 0 ? type_ : options;
   bool noRecords = (options != adCmdUnspecified && (options & adExecuteNoRecords) != 0);
   QString statement = StatementText(type);
-  ResultSet result = RunStatement(connection_->Handle(), statement, parameters_, timeout_, !noRecords);
+  ResultSet result = connection_->Run(statement, parameters_, timeout_, !noRecords);
   if (recordsAffected) *recordsAffected = result.recordsAffected;
   RecordsetPtr recordset = Recordset::Create();
   if (!noRecords) recordset->OpenResult(std::move(result), connection_, statement, adLockReadOnly);

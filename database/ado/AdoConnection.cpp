@@ -8,7 +8,35 @@ namespace {
 
 const QString kSource = QStringLiteral("ADO.Connection");
 
+
 }  // namespace
+
+template <typename Action>
+auto Connection::Guarded(Action action) -> decltype(action()) {
+  try {
+    return action();
+  } catch (const ComError& error) {
+    // A connection-class SQLSTATE (08...) or a driver that now finds the link dead.
+    if (error.SqlState().startsWith(QStringLiteral("08")) || (opened_ && !lost_ && IsConnectionDead())) NoteLost(error);
+    throw;
+  }
+}
+
+void Connection::NoteLost(const ComError& error) {
+  if (!opened_ || lost_) return;
+  lost_ = true;
+  lostError_ = error;
+  transactionLevel_ = 0;
+}
+
+ResultSet Connection::Run(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds,
+                          bool fetchRows) {
+  return Guarded([&] { return RunStatement(Handle(), text, parameters, timeoutSeconds, fetchRows); });
+}
+
+ResultSet Connection::Catalog(SchemaKind kind, const std::vector<QString>& restrictions) {
+  return Guarded([&] { return RunCatalog(Handle(), kind, restrictions); });
+}
 
 ConnectionPtr Connection::Create() { return ConnectionPtr(new Connection()); }
 
@@ -23,22 +51,28 @@ Connection::~Connection() {
 }
 
 void Connection::SetConnectionString(const QString& text) {
-  if (opened_) throw ComError(kObjectOpen, kSource, QStringLiteral("The connection string cannot change while the connection is open."));
+  if (State() == adStateOpen) throw ComError(kObjectOpen, kSource, QStringLiteral("The connection string cannot change while the connection is open."));
   connectionString_ = text;
 }
 
 void Connection::SetConnectionTimeout(long seconds) {
-  if (opened_) throw ComError(kObjectOpen, kSource, QStringLiteral("The login timeout cannot change while the connection is open."));
+  if (State() == adStateOpen) throw ComError(kObjectOpen, kSource, QStringLiteral("The login timeout cannot change while the connection is open."));
   if (seconds < 0) throw ComError(kInvalidArgument, kSource, QStringLiteral("A timeout cannot be negative."));
   connectionTimeout_ = seconds;
 }
 
+void Connection::SetCommandTimeout(long seconds) {
+  if (seconds < 0) throw ComError(kInvalidArgument, kSource, QStringLiteral("A timeout cannot be negative."));
+  commandTimeout_ = seconds;
+}
+
 void Connection::SetMode(ConnectMode mode) {
-  if (opened_) throw ComError(kObjectOpen, kSource, QStringLiteral("The access mode cannot change while the connection is open."));
+  if (State() == adStateOpen) throw ComError(kObjectOpen, kSource, QStringLiteral("The access mode cannot change while the connection is open."));
   mode_ = mode;
 }
 
 void Connection::Open(const QString& connectionString, const QString& user, const QString& password, int) {
+  if (lost_) Close();
   if (opened_) throw ComError(kObjectOpen, kSource, QStringLiteral("The connection is already open."));
   if (!connectionString.isEmpty()) connectionString_ = connectionString;
   OdbcHandle connection(SQL_HANDLE_DBC, environment_->Handle(), kSource);
@@ -57,13 +91,16 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
             connection, kSource);
   connection_ = std::move(connection);
   opened_ = true;
+  lost_ = false;
+  lostError_.reset();
   transactionLevel_ = 0;
   identifierQuoteKnown_ = false;
+  dbmsName_.clear();
 }
 
 void Connection::Close() {
   if (!opened_) return;
-  if (transactionLevel_ > 0) {
+  if (transactionLevel_ > 0 && !lost_) {
     try {
       EndTransaction(SQL_ROLLBACK);
     } catch (const ComError&) {
@@ -74,18 +111,23 @@ void Connection::Close() {
   SQLRETURN rc = SQLDisconnect(connection_.Get());
   opened_ = false;
   OdbcHandle closing = std::move(connection_);
-  CheckOdbc(rc, closing, kSource);
+  // A lost link has nothing left to report on disconnecting.
+  if (!lost_) CheckOdbc(rc, closing, kSource);
+  lost_ = false;
 }
 
 SQLHDBC Connection::Handle() const {
+  if (lost_) throw *lostError_;
   if (!opened_) throw ComError(kObjectClosed, kSource, QStringLiteral("The connection is closed."));
   return connection_.Get();
 }
 
 void Connection::SetAutocommit(bool on) {
-  CheckOdbc(SQLSetConnectAttr(Handle(), SQL_ATTR_AUTOCOMMIT,
-                              reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
-            connection_, kSource);
+  Guarded([&] {
+    return CheckOdbc(SQLSetConnectAttr(Handle(), SQL_ATTR_AUTOCOMMIT,
+                                       reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
+                     connection_, kSource);
+  });
 }
 
 bool Connection::IsConnectionDead() const {
@@ -104,12 +146,18 @@ void Connection::EndTransaction(SQLSMALLINT completion) {
   }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
   transactionLevel_ = 0;
-  CheckOdbc(rc, connection_, kSource);
+  Guarded([&] { return CheckOdbc(rc, connection_, kSource); });
   SetAutocommit(true);
 }
 
 long Connection::BeginTrans() {
   Handle();
+  // Switching autocommit off may not reach the server: ask the driver whether the link lives.
+  if (IsConnectionDead()) {
+    NoteLost(ComError(kUnspecifiedError, kSource, QStringLiteral("The connection to the data source was lost."),
+                      QStringLiteral("08S01")));
+    Handle();
+  }
   if (transactionLevel_ > 0) {
     throw ComError(kTransactionExists, kSource, QStringLiteral("A transaction is already open on this connection."));
   }
@@ -134,7 +182,7 @@ long Connection::RollbackTrans() {
 
 RecordsetPtr Connection::Execute(const QString& text, long* recordsAffected, int options) {
   bool noRecords = (options & adExecuteNoRecords) != 0;
-  ResultSet result = RunStatement(Handle(), text, {}, commandTimeout_, !noRecords);
+  ResultSet result = Run(text, {}, commandTimeout_, !noRecords);
   if (recordsAffected) *recordsAffected = result.recordsAffected;
   RecordsetPtr recordset = Recordset::Create();
   if (!noRecords && result.hasColumns) recordset->OpenResult(std::move(result), shared_from_this(), text, adLockReadOnly);
@@ -143,7 +191,7 @@ RecordsetPtr Connection::Execute(const QString& text, long* recordsAffected, int
 
 RecordsetPtr Connection::OpenSchema(SchemaKind kind, const std::vector<QString>& restrictions) {
   RecordsetPtr recordset = Recordset::Create();
-  recordset->OpenResult(RunCatalog(Handle(), kind, restrictions), shared_from_this(), {}, adLockReadOnly);
+  recordset->OpenResult(Catalog(kind, restrictions), shared_from_this(), {}, adLockReadOnly);
   return recordset;
 }
 
@@ -156,6 +204,16 @@ QString Connection::IdentifierQuote() {
     identifierQuoteKnown_ = true;
   }
   return identifierQuote_;
+}
+
+QString Connection::DbmsName() {
+  if (dbmsName_.isEmpty()) {
+    char name[128] = {0};
+    SQLSMALLINT length = 0;
+    CheckOdbc(SQLGetInfo(Handle(), SQL_DBMS_NAME, name, sizeof name, &length), connection_, kSource);
+    dbmsName_ = QString::fromUtf8(name);
+  }
+  return dbmsName_;
 }
 
 }  // namespace ado

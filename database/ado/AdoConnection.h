@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -25,13 +26,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  ObjectState State() const { return opened_ ? adStateOpen : adStateClosed; }
+  // Closed too once a call failed with a connection-class SQLSTATE (08...): the link is gone.
+  ObjectState State() const { return opened_ && !lost_ ? adStateOpen : adStateClosed; }
   const QString& ConnectionString() const { return connectionString_; }
   void SetConnectionString(const QString& text);
   long ConnectionTimeout() const { return connectionTimeout_; }
   void SetConnectionTimeout(long seconds);
   long CommandTimeout() const { return commandTimeout_; }
-  void SetCommandTimeout(long seconds) { commandTimeout_ = seconds; }
+  // 0 means no limit.
+  void SetCommandTimeout(long seconds);
   ConnectMode Mode() const { return mode_; }
   void SetMode(ConnectMode mode);
   CursorLocation GetCursorLocation() const { return cursorLocation_; }
@@ -50,21 +53,32 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // read-only recordset (closed when the statement returned none).
   RecordsetPtr Execute(const QString& text, long* recordsAffected, int options);
   RecordsetPtr OpenSchema(SchemaKind kind, const std::vector<QString>& restrictions);
+  // RunStatement and RunCatalog on this connection, noting a lost connection.
+  ResultSet Run(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds, bool fetchRows);
+  ResultSet Catalog(SchemaKind kind, const std::vector<QString>& restrictions);
 
-  // The open ODBC connection; throws when closed.
+  // The open ODBC connection; throws when closed, and the loss itself once it was lost.
   SQLHDBC Handle() const;
   // The driver's identifier quote character (empty when it has none).
   QString IdentifierQuote();
+  // The database product's name as the driver gives it ("PostgreSQL", "SQLite").
+  QString DbmsName();
 
  private:
   Connection();
   void SetAutocommit(bool on);
   bool IsConnectionDead() const;
   void EndTransaction(SQLSMALLINT completion);
+  // Runs `action`; a failure with a connection-class SQLSTATE marks the connection lost.
+  template <typename Action>
+  auto Guarded(Action action) -> decltype(action());
+  void NoteLost(const ComError& error);
 
   std::shared_ptr<OdbcEnvironment> environment_;
   OdbcHandle connection_;
   bool opened_ = false;
+  bool lost_ = false;
+  std::optional<ComError> lostError_;
   QString connectionString_;
   long connectionTimeout_ = 15;
   long commandTimeout_ = 30;
@@ -73,6 +87,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   long transactionLevel_ = 0;
   QString identifierQuote_;
   bool identifierQuoteKnown_ = false;
+  QString dbmsName_;
 };
 
 }  // namespace ado

@@ -69,6 +69,15 @@ class Lexer {
   qsizetype pos_ = 0;
 };
 
+// A number compared with a date field stands for a day number; one outside the dates is refused.
+Variant DateFromNumber(const Variant& number) {
+  try {
+    return number.ConvertTo(vtDate);
+  } catch (const ComError& error) {
+    ThrowCriteria(error.Description());
+  }
+}
+
 int FieldByName(const QString& name, const std::vector<FieldInfo>& fields) {
   for (size_t i = 0; i < fields.size(); ++i)
     if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
@@ -215,6 +224,7 @@ class Parser {
       std::optional<Decimal> number = Decimal::Parse(current_.text);
       if (!number) ThrowCriteria(QStringLiteral("\"%1\" is neither a number nor a quoted text").arg(current_.text));
       node.literal = Variant::FromDecimal(*number);
+      if (VarTypeFor(fields_[node.field].type) == vtDate) node.literal = DateFromNumber(node.literal);
     } else {
       ThrowCriteria(QStringLiteral("a value is missing"));
     }
@@ -228,6 +238,36 @@ class Parser {
 };
 
 int Sign(double value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
+
+bool IsReal(const Variant& value) { return value.Type() == vtR4 || value.Type() == vtR8; }
+
+// A real compares with the other number rounded to the real's own precision (so 0.1 finds the
+// REAL 0.1); integers, decimals and currency compare exactly, digit by digit, so two 64-bit
+// integers that share a double are never taken for each other.
+int CompareAsReals(const Variant& left, const Variant& right) {
+  bool single = left.Type() == vtR4 || right.Type() == vtR4;
+  auto rounded = [single](const Variant& v) {
+    double number = v.ToDouble();
+    return single && !IsReal(v) ? static_cast<double>(static_cast<float>(number)) : number;
+  };
+  double a = rounded(left), b = rounded(right);
+  return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// The order of two values that both stand for numbers; none when one does not.
+std::optional<int> CompareNumbers(const Variant& left, const Variant& right) {
+  auto numeric = [](const Variant& v) { return v.IsNumeric() || v.Type() == vtBool; };
+  if (!numeric(left) && !numeric(right)) return std::nullopt;
+  try {
+    if (IsReal(left) || IsReal(right) || left.Type() == vtBool || right.Type() == vtBool) return CompareAsReals(left, right);
+    std::optional<Decimal> a = left.ToExactNumber();
+    std::optional<Decimal> b = right.ToExactNumber();
+    if (a && b) return Decimal::Compare(*a, *b);
+    return CompareAsReals(left, right);
+  } catch (const ComError&) {
+    return std::nullopt;  // a text that is no number compares as text
+  }
+}
 
 }  // namespace
 
@@ -259,8 +299,6 @@ std::vector<SortKey> ParseSort(const QString& text, const std::vector<FieldInfo>
 
 int CompareValues(const Variant& left, const Variant& right) {
   if (left.IsEmptyOrNull() || right.IsEmptyOrNull()) return (left.IsEmptyOrNull() ? 0 : 1) - (right.IsEmptyOrNull() ? 0 : 1);
-  auto numeric = [](const Variant& v) { return v.IsNumeric() || v.Type() == vtBool; };
-  if (numeric(left) && numeric(right)) return Sign(left.ToDouble() - right.ToDouble());
   if (left.Type() == vtDate || right.Type() == vtDate) {
     try {
       DateTimeValue a = left.ConvertTo(vtDate).DateValue();
@@ -270,13 +308,7 @@ int CompareValues(const Variant& left, const Variant& right) {
       // Not comparable as dates: fall back to their texts.
     }
   }
-  if (numeric(left) || numeric(right)) {
-    try {
-      return Sign(left.ToDouble() - right.ToDouble());
-    } catch (const ComError&) {
-      // A text that is no number compares as text.
-    }
-  }
+  if (std::optional<int> order = CompareNumbers(left, right)) return *order;
   return Sign(left.ToPlainText().compare(right.ToPlainText(), Qt::CaseInsensitive));
 }
 

@@ -14,6 +14,7 @@ QString CodeMeaning(HResult code) {
     case kProviderCommandError: return QStringLiteral("The data source reported an error in the command.");
     case kRowNotLocated:
       return QStringLiteral("The row cannot be located for updating: its values may have changed since they were read.");
+    case kRowChanged: return QStringLiteral("The row was changed since it was read; the change was not written.");
     case kNoTransaction: return QStringLiteral("No transaction is active.");
     case kTransactionExists: return QStringLiteral("Only one transaction can be active on this connection.");
     case kInvalidArgument:

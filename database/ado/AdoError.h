@@ -19,6 +19,7 @@ inline constexpr HResult kTypeMismatch = 0x80020005;
 inline constexpr HResult kOutOfRange = 0x8002000A;
 inline constexpr HResult kProviderCommandError = 0x80040E14;
 inline constexpr HResult kRowNotLocated = 0x80040E38;
+inline constexpr HResult kRowChanged = 0x80040E3B;
 inline constexpr HResult kNoTransaction = 0x8004D00E;
 inline constexpr HResult kTransactionExists = 0x8004D013;
 inline constexpr HResult kInvalidArgument = 0x800A0BB9;

@@ -35,9 +35,9 @@ void Recordset::RequireUpdatable() const {
   }
 }
 
-const Recordset::StoredRow& Recordset::CurrentRow() const {
+size_t Recordset::CurrentRow() const {
   RequireCurrent();
-  return store_->rows[view_[position_]];
+  return view_[position_];
 }
 
 void Recordset::Open(const QString& source, const ConnectionPtr& connection, CursorType cursorType, LockType lockType,
@@ -53,7 +53,7 @@ void Recordset::Open(const QString& source, const ConnectionPtr& connection, Cur
   } else if (type == adCmdStoredProc) {
     statement = QStringLiteral("{call ") + source.trimmed() + u'}';
   }
-  ResultSet result = RunStatement(connection->Handle(), statement, {}, connection->CommandTimeout(), true);
+  ResultSet result = connection->Run(statement, {}, connection->CommandTimeout(), true);
   cursorType_ = cursorType;
   options_ = type;
   OpenResult(std::move(result), connection, source, lockType);
@@ -64,10 +64,7 @@ void Recordset::OpenResult(ResultSet result, const ConnectionPtr& connection, co
   connection_ = connection;
   source_ = source;
   lockType_ = lockType;
-  store_ = std::make_shared<RowStore>();
-  store_->fields = std::move(result.fields);
-  store_->rows.reserve(result.rows.size());
-  for (Row& row : result.rows) store_->rows.push_back({std::move(row), false});
+  store_ = std::move(result.rows);
   writer_.reset();
   RebuildView();
 }
@@ -84,8 +81,8 @@ void Recordset::Save(const QString& path, PersistFormat) const {
   RequireOpen();
   std::vector<Row> rows;
   rows.reserve(view_.size());
-  for (size_t index : view_) rows.push_back(store_->rows[index].values);
-  SaveRowsetXml(path, store_->fields, rows);
+  for (size_t index : view_) rows.push_back(store_->Values(index));
+  SaveRowsetXml(path, store_->Fields(), rows);
 }
 
 void Recordset::Close() {
@@ -134,20 +131,27 @@ RecordsetPtr Recordset::Clone() {
 
 void Recordset::RebuildView() {
   view_.clear();
-  for (size_t i = 0; i < store_->rows.size(); ++i) {
-    const StoredRow& row = store_->rows[i];
-    if (!row.deleted && (!filterCriteria_ || filterCriteria_->Matches(row.values))) view_.push_back(i);
+  for (size_t i = 0; i < store_->RowCount(); ++i) {
+    if (!store_->IsDeleted(i) && (!filterCriteria_ || filterCriteria_->Matches(store_->Values(i)))) view_.push_back(i);
   }
-  if (!sortKeys_.empty()) {
-    std::stable_sort(view_.begin(), view_.end(), [this](size_t a, size_t b) {
-      for (const SortKey& key : sortKeys_) {
-        int order = CompareValues(store_->rows[a].values[key.field], store_->rows[b].values[key.field]);
-        if (order != 0) return key.descending ? order > 0 : order < 0;
-      }
-      return false;
-    });
-  }
+  if (!sortKeys_.empty()) SortView();
   MoveTo(0);
+}
+
+void Recordset::SortView() {
+  // The sort fields are read out of the cache once, not at every comparison.
+  std::vector<std::vector<Variant>> keys(sortKeys_.size());
+  for (size_t k = 0; k < sortKeys_.size(); ++k) {
+    keys[k].resize(store_->RowCount());
+    for (size_t row : view_) keys[k][row] = store_->Value(row, sortKeys_[k].field);
+  }
+  std::stable_sort(view_.begin(), view_.end(), [&](size_t a, size_t b) {
+    for (size_t k = 0; k < sortKeys_.size(); ++k) {
+      int order = CompareValues(keys[k][a], keys[k][b]);
+      if (order != 0) return sortKeys_[k].descending ? order > 0 : order < 0;
+    }
+    return false;
+  });
 }
 
 void Recordset::MoveTo(qsizetype position) {
@@ -260,7 +264,7 @@ void Recordset::SetAbsolutePage(long page) {
 
 void Recordset::Find(const QString& criteria, long skipRecords, SearchDirection direction, const Variant& start) {
   RequireOpen();
-  Criteria parsed = Criteria::Parse(criteria, store_->fields);
+  Criteria parsed = Criteria::Parse(criteria, store_->Fields());
   if (!start.IsEmptyOrNull()) SetBookmark(start);
   FinishPendingEdit();
   qsizetype count = static_cast<qsizetype>(view_.size());
@@ -270,7 +274,7 @@ void Recordset::Find(const QString& criteria, long skipRecords, SearchDirection 
   if (from == -1 && step > 0) from = 0;
   if (from == count && step < 0) from = count - 1;
   for (qsizetype i = from + step * skipRecords; i >= 0 && i < count; i += step) {
-    if (parsed.Matches(store_->rows[view_[i]].values)) {
+    if (parsed.Matches(store_->Values(view_[i]))) {
       MoveTo(i);
       return;
     }
@@ -281,7 +285,7 @@ void Recordset::Find(const QString& criteria, long skipRecords, SearchDirection 
 void Recordset::SetFilter(const QString& criteria) {
   RequireOpen();
   std::optional<Criteria> parsed;
-  if (!criteria.trimmed().isEmpty()) parsed = Criteria::Parse(criteria, store_->fields);
+  if (!criteria.trimmed().isEmpty()) parsed = Criteria::Parse(criteria, store_->Fields());
   FinishPendingEdit();
   filter_ = criteria.trimmed();
   filterCriteria_ = std::move(parsed);
@@ -290,7 +294,7 @@ void Recordset::SetFilter(const QString& criteria) {
 
 void Recordset::SetSort(const QString& sort) {
   RequireOpen();
-  std::vector<SortKey> keys = ParseSort(sort, store_->fields);
+  std::vector<SortKey> keys = ParseSort(sort, store_->Fields());
   FinishPendingEdit();
   sort_ = sort.trimmed();
   sortKeys_ = std::move(keys);
@@ -304,7 +308,7 @@ QString Recordset::GetString(StringFormat, long rows, const QString& columnDelim
   qsizetype end = static_cast<qsizetype>(view_.size());
   if (rows > 0) end = std::min<qsizetype>(end, position_ + rows);
   for (qsizetype i = position_; i < end; ++i) {
-    const Row& row = store_->rows[view_[i]].values;
+    const Row row = store_->Values(view_[i]);
     for (size_t column = 0; column < row.size(); ++column) {
       if (column > 0) text += columnDelimiter;
       text += row[column].IsEmptyOrNull() ? nullExpression : row[column].ToPlainText();
@@ -317,47 +321,47 @@ QString Recordset::GetString(StringFormat, long rows, const QString& columnDelim
 
 long Recordset::FieldCount() const {
   RequireOpen();
-  return static_cast<long>(store_->fields.size());
+  return static_cast<long>(store_->Fields().size());
 }
 
 int Recordset::FieldIndex(const QString& name) const {
   RequireOpen();
-  for (size_t i = 0; i < store_->fields.size(); ++i)
-    if (store_->fields[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  for (size_t i = 0; i < store_->Fields().size(); ++i)
+    if (store_->Fields()[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
   throw ComError(kItemNotFound, kSource, QStringLiteral("The recordset has no field named \"%1\".").arg(name));
 }
 
 int Recordset::FieldIndex(int position) const {
   RequireOpen();
-  if (position < 0 || position >= static_cast<int>(store_->fields.size())) {
+  if (position < 0 || position >= static_cast<int>(store_->Fields().size())) {
     throw ComError(kItemNotFound, kSource, QStringLiteral("The recordset has no field at position %1.").arg(position));
   }
   return position;
 }
 
-const FieldInfo& Recordset::Field(int index) const { return store_->fields[FieldIndex(index)]; }
+const FieldInfo& Recordset::Field(int index) const { return store_->Fields()[FieldIndex(index)]; }
 
 Variant Recordset::Value(int index) const {
   FieldIndex(index);
   if (editMode_ != adEditNone) return editBuffer_[index];
-  return CurrentRow().values[index];
+  return store_->Value(CurrentRow(), index);
 }
 
 void Recordset::SetValue(int index, const Variant& value) {
   FieldIndex(index);
   RequireUpdatable();
   if (editMode_ == adEditNone) {
-    editBuffer_ = CurrentRow().values;
+    editBuffer_ = store_->Values(CurrentRow());
     changed_.assign(editBuffer_.size(), false);
     editMode_ = adEditInProgress;
   }
-  editBuffer_[index] = value.IsEmptyOrNull() ? value : value.ConvertTo(VarTypeFor(store_->fields[index].type));
+  editBuffer_[index] = value.IsEmptyOrNull() ? value : value.ConvertTo(VarTypeFor(store_->Fields()[index].type));
   changed_[index] = true;
 }
 
 std::int64_t Recordset::ActualSize(int index) const {
   FieldIndex(index);
-  return ActualSizeOf(store_->fields[index], Value(index));
+  return ActualSizeOf(store_->Fields()[index], Value(index));
 }
 
 Variant Recordset::GetChunk(int index, long length) {
@@ -371,7 +375,7 @@ Variant Recordset::GetChunk(int index, long length) {
     offset += chunk.size();
     return Variant::FromBytes(chunk);
   }
-  if (!IsTextType(store_->fields[index].type)) {
+  if (!IsTextType(store_->Fields()[index].type)) {
     throw ComError(kIllegalOperation, kSource, QStringLiteral("Only text and binary fields are read in chunks."));
   }
   const QString& text = value.TextValue();
@@ -383,7 +387,7 @@ Variant Recordset::GetChunk(int index, long length) {
 
 void Recordset::AppendChunk(int index, const Variant& data) {
   FieldIndex(index);
-  const FieldInfo& field = store_->fields[index];
+  const FieldInfo& field = store_->Fields()[index];
   if (!IsTextType(field.type) && !IsBinaryType(field.type)) {
     throw ComError(kIllegalOperation, kSource, QStringLiteral("Only text and binary fields take data in chunks."));
   }
@@ -400,7 +404,7 @@ void Recordset::AppendChunk(int index, const Variant& data) {
 }
 
 RowWriter& Recordset::Writer() {
-  if (!writer_) writer_.emplace(*connection_, store_->fields, options_ == adCmdTable ? source_ : QString());
+  if (!writer_) writer_.emplace(*connection_, store_->Fields(), options_ == adCmdTable ? source_ : QString());
   return *writer_;
 }
 
@@ -408,8 +412,8 @@ void Recordset::AddNew() {
   RequireUpdatable();
   FinishPendingEdit();
   positionBeforeAdd_ = position_;
-  editBuffer_.assign(store_->fields.size(), Variant());
-  changed_.assign(store_->fields.size(), false);
+  editBuffer_.assign(store_->Fields().size(), Variant());
+  changed_.assign(store_->Fields().size(), false);
   editMode_ = adEditAdd;
 }
 
@@ -417,16 +421,16 @@ void Recordset::Update() {
   RequireOpen();
   if (editMode_ == adEditNone) return;
   if (editMode_ == adEditAdd) {
-    if (connection_) Writer().Insert(editBuffer_, changed_);
-    store_->rows.push_back({editBuffer_, false});
-    view_.push_back(store_->rows.size() - 1);
+    std::optional<Row> stored = connection_ ? Writer().Insert(editBuffer_, changed_) : std::nullopt;
+    store_->AppendRow(stored ? *stored : editBuffer_);
+    view_.push_back(store_->RowCount() - 1);
     editMode_ = adEditNone;
     MoveTo(static_cast<qsizetype>(view_.size()) - 1);
     return;
   }
-  StoredRow& row = store_->rows[view_[position_]];
-  if (connection_) Writer().Update(row.values, editBuffer_, changed_);
-  row.values = editBuffer_;
+  size_t row = view_[position_];
+  if (connection_) Writer().Update(store_->Values(row), editBuffer_, changed_);
+  store_->ReplaceRow(row, editBuffer_);
   editMode_ = adEditNone;
 }
 
@@ -443,9 +447,9 @@ void Recordset::Delete() {
     return;
   }
   editMode_ = adEditNone;
-  StoredRow& row = const_cast<StoredRow&>(CurrentRow());
-  if (connection_) Writer().Delete(row.values);
-  row.deleted = true;
+  size_t row = CurrentRow();
+  if (connection_) Writer().Delete(store_->Values(row));
+  store_->MarkDeleted(row);
   view_.erase(view_.begin() + position_);
   currentDeleted_ = true;
 }

@@ -6,6 +6,7 @@
 #include "AdoCriteria.h"
 #include "AdoEnums.h"
 #include "AdoField.h"
+#include "AdoRowStore.h"
 #include "AdoRowWriter.h"
 #include "AdoStatement.h"
 #include "AdoVariant.h"
@@ -85,21 +86,14 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   void Delete();
 
  private:
-  struct StoredRow {
-    Row values;
-    bool deleted = false;
-  };
-  struct RowStore {
-    std::vector<FieldInfo> fields;
-    std::vector<StoredRow> rows;
-  };
-
   Recordset() = default;
   void RequireOpen() const;
   void RequireCurrent() const;
   void RequireUpdatable() const;
-  const StoredRow& CurrentRow() const;
+  // The store's index of the current row.
+  size_t CurrentRow() const;
   void RebuildView();
+  void SortView();
   void MoveTo(qsizetype position);
   void FinishPendingEdit();
   RowWriter& Writer();

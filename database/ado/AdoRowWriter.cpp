@@ -20,6 +20,36 @@ bool ComparableForLocating(const FieldInfo& field) {
   return !IsLongType(field.type) && held != vtBytes && held != vtR4 && held != vtR8;
 }
 
+// A value compares exactly in SQL when it holds the field's own type: a non-integer that SQLite
+// keeps in an INTEGER column comes from the driver as rounded text and is never matched on.
+bool ComparesExactly(const FieldInfo& field, const Variant& value) {
+  if (value.IsEmptyOrNull() || value.Type() == VarTypeFor(field.type)) return true;
+  switch (VarTypeFor(field.type)) {
+    case vtI1:
+    case vtI2:
+    case vtI4:
+    case vtI8:
+    case vtUI1:
+    case vtUI2:
+    case vtUI4:
+    case vtUI8: return value.IsSignedInteger() || value.IsUnsignedInteger();  // wider than declared
+    default: return false;
+  }
+}
+
+DataType DataTypeOfValue(const Variant& value) {
+  switch (value.Type()) {
+    case vtDecimal: return adNumeric;
+    case vtR8: return adDouble;
+    case vtI8: return adBigInt;
+    default: return adVarChar;
+  }
+}
+
+[[noreturn]] void ThrowChangedByAnotherUser() {
+  throw ComError(kRowChanged, kSource, QStringLiteral("the row was changed by another user"));
+}
+
 }  // namespace
 
 RowWriter::RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference)
@@ -49,20 +79,23 @@ QString RowWriter::ColumnName(int field) const {
 bool RowWriter::BelongsToTable(int field) const { return table_.isEmpty() || !fields_[field].baseTable.isEmpty(); }
 
 ParameterPtr RowWriter::BoundValue(int field, const Variant& value) const {
-  return std::make_shared<Parameter>(QString(), fields_[field].type, adParamInput, 0, value);
+  // A value of another type than its column's (SQLite allows it) is bound as itself, not rounded.
+  DataType type = value.IsEmptyOrNull() || ComparesExactly(fields_[field], value) ? fields_[field].type
+                                                                                  : DataTypeOfValue(value);
+  return std::make_shared<Parameter>(QString(), type, adParamInput, 0, value);
 }
 
 long RowWriter::Run(const QString& sql, const std::vector<ParameterPtr>& parameters) {
-  return RunStatement(connection_.Handle(), sql, parameters, connection_.CommandTimeout(), false).recordsAffected;
+  return connection_.Run(sql, parameters, connection_.CommandTimeout(), false).recordsAffected;
 }
 
 const std::vector<int>& RowWriter::LocatorColumns() {
   if (locator_) return *locator_;
   std::vector<int> key;
   if (!table_.isEmpty()) {
-    ResultSet keys = RunCatalog(connection_.Handle(), adSchemaPrimaryKeys, {fields_.front().baseCatalog, schema_, table_});
-    for (const Row& row : keys.rows) {
-      QString column = row.size() > 3 ? row[3].ToPlainText() : QString();
+    ResultSet keys = connection_.Catalog(adSchemaPrimaryKeys, {fields_.front().baseCatalog, schema_, table_});
+    for (size_t row = 0; row < keys.rows->RowCount(); ++row) {
+      QString column = keys.rows->Fields().size() > 3 ? keys.rows->Value(row, 3).ToPlainText() : QString();
       int found = -1;
       for (size_t i = 0; i < fields_.size(); ++i)
         if (BelongsToTable(static_cast<int>(i)) && ColumnName(static_cast<int>(i)).compare(column, Qt::CaseInsensitive) == 0)
@@ -84,16 +117,24 @@ const std::vector<int>& RowWriter::LocatorColumns() {
   return *locator_;
 }
 
-QString RowWriter::WhereClause(const Row& original, std::vector<ParameterPtr>& parameters) {
+QString RowWriter::WhereClause(const Row& original, const std::vector<bool>& alsoCompared,
+                               std::vector<ParameterPtr>& parameters) {
+  std::vector<bool> compared(fields_.size(), false);
+  for (int field : LocatorColumns()) compared[field] = true;
+  for (size_t i = 0; i < alsoCompared.size(); ++i)
+    if (alsoCompared[i] && BelongsToTable(static_cast<int>(i)) && ComparableForLocating(fields_[i])) compared[i] = true;
   QStringList terms;
   QString quote = connection_.IdentifierQuote();
-  for (int field : LocatorColumns()) {
-    QString column = QuoteIdentifier(ColumnName(field), quote);
-    if (original[field].IsEmptyOrNull()) {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!compared[i]) continue;
+    const Variant& value = original[i];
+    if (!locatedByKey_ && !ComparesExactly(fields_[i], value)) continue;  // the single-match check guards
+    QString column = QuoteIdentifier(ColumnName(static_cast<int>(i)), quote);
+    if (value.IsEmptyOrNull()) {
       terms << column + QStringLiteral(" IS NULL");
     } else {
       terms << column + QStringLiteral(" = ?");
-      parameters.push_back(BoundValue(field, original[field]));
+      parameters.push_back(BoundValue(static_cast<int>(i), value));
     }
   }
   return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
@@ -101,17 +142,55 @@ QString RowWriter::WhereClause(const Row& original, std::vector<ParameterPtr>& p
 
 void RowWriter::RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters) {
   if (locatedByKey_) return;
-  ResultSet count = RunStatement(connection_.Handle(), QStringLiteral("SELECT COUNT(*) FROM ") + TableName() + where,
+  ResultSet count = connection_.Run(QStringLiteral("SELECT COUNT(*) FROM ") + TableName() + where,
                                  parameters, connection_.CommandTimeout(), true);
-  long matches = count.rows.empty() ? 0 : static_cast<long>(count.rows.front().front().ToDouble());
+  long matches = count.rows->RowCount() == 0 ? 0 : static_cast<long>(count.rows->Value(0, 0).ToDouble());
+  if (matches == 0) ThrowChangedByAnotherUser();
   if (matches != 1) {
     throw ComError(kRowNotLocated, kSource,
-                   QStringLiteral("%1 rows of the table match the row to change; it is changed only when exactly one does.")
+                   QStringLiteral("%1 rows of the table match the row to change (it has no key, and only the values "
+                                  "that compare exactly are matched); it is changed only when exactly one does.")
                        .arg(matches));
   }
 }
 
-void RowWriter::Insert(const Row& values, const std::vector<bool>& assigned) {
+QString RowWriter::TableColumnList() const {
+  QStringList columns;
+  for (size_t i = 0; i < fields_.size(); ++i)
+    columns << (BelongsToTable(static_cast<int>(i)) ? QuoteIdentifier(ColumnName(static_cast<int>(i)), connection_.IdentifierQuote())
+                                                    : QStringLiteral("NULL"));
+  return columns.join(QStringLiteral(", "));
+}
+
+std::optional<Row> RowWriter::ReadBack(const QString& where, const std::vector<ParameterPtr>& parameters) {
+  ResultSet found = connection_.Run(QStringLiteral("SELECT ") + TableColumnList() + QStringLiteral(" FROM ") +
+                                                           TableName() + where,
+                                 parameters, connection_.CommandTimeout(), true);
+  if (!found.rows || found.rows->RowCount() != 1) return std::nullopt;
+  return found.rows->Values(0);
+}
+
+// SQLite names the new row by its rowid; elsewhere the row is found by the values written.
+std::optional<Row> RowWriter::ReadBackInserted(const Row& values, const std::vector<bool>& assigned) {
+  if (connection_.DbmsName().compare(u"SQLite", Qt::CaseInsensitive) == 0)
+    return ReadBack(QStringLiteral(" WHERE rowid = last_insert_rowid()"), {});
+  QStringList terms;
+  std::vector<ParameterPtr> parameters;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!assigned[i] || !BelongsToTable(static_cast<int>(i)) || !ComparableForLocating(fields_[i])) continue;
+    QString column = QuoteIdentifier(ColumnName(static_cast<int>(i)), connection_.IdentifierQuote());
+    if (values[i].IsEmptyOrNull()) {
+      terms << column + QStringLiteral(" IS NULL");
+    } else {
+      terms << column + QStringLiteral(" = ?");
+      parameters.push_back(BoundValue(static_cast<int>(i), values[i]));
+    }
+  }
+  if (terms.isEmpty()) return std::nullopt;
+  return ReadBack(QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND ")), parameters);
+}
+
+std::optional<Row> RowWriter::Insert(const Row& values, const std::vector<bool>& assigned) {
   QStringList columns, markers;
   std::vector<ParameterPtr> parameters;
   QString quote = connection_.IdentifierQuote();
@@ -124,7 +203,23 @@ void RowWriter::Insert(const Row& values, const std::vector<bool>& assigned) {
   QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" DEFAULT VALUES")
                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(TableName(), columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+  if (connection_.DbmsName().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
+    ResultSet inserted = connection_.Run(sql + QStringLiteral(" RETURNING ") + TableColumnList(), parameters,
+                                      connection_.CommandTimeout(), true);
+    if (inserted.rows && inserted.rows->RowCount() == 1) return WithOtherFields(inserted.rows->Values(0), values);
+    return std::nullopt;
+  }
   Run(sql, parameters);
+  std::optional<Row> stored = ReadBackInserted(values, assigned);
+  if (stored) return WithOtherFields(*stored, values);
+  return std::nullopt;
+}
+
+// Fields from outside the table (expressions, NULL in the read-back) keep what was given.
+Row RowWriter::WithOtherFields(Row stored, const Row& given) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (!BelongsToTable(static_cast<int>(i))) stored[i] = given[i];
+  return stored;
 }
 
 void RowWriter::Update(const Row& original, const Row& values, const std::vector<bool>& changed) {
@@ -138,18 +233,18 @@ void RowWriter::Update(const Row& original, const Row& values, const std::vector
   }
   if (assignments.isEmpty()) return;
   std::vector<ParameterPtr> locating;
-  QString where = WhereClause(original, locating);
+  QString where = WhereClause(original, changed, locating);
   RequireSingleMatch(where, locating);
   parameters.insert(parameters.end(), locating.begin(), locating.end());
   long affected = Run(QStringLiteral("UPDATE ") + TableName() + QStringLiteral(" SET ") +
                           assignments.join(QStringLiteral(", ")) + where,
                       parameters);
-  if (affected == 0) throw ComError(kRowNotLocated, kSource, QStringLiteral("The row to update no longer exists."));
+  if (affected == 0) ThrowChangedByAnotherUser();
 }
 
 void RowWriter::Delete(const Row& original) {
   std::vector<ParameterPtr> parameters;
-  QString where = WhereClause(original, parameters);
+  QString where = WhereClause(original, {}, parameters);
   RequireSingleMatch(where, parameters);
   long affected = Run(QStringLiteral("DELETE FROM ") + TableName() + where, parameters);
   if (affected == 0) throw ComError(kRowNotLocated, kSource, QStringLiteral("The row to delete no longer exists."));

@@ -1,8 +1,10 @@
 #pragma once
 // Writes the edits of a cached recordset back to its base table with generated INSERT, UPDATE
 // and DELETE statements whose values are bound as parameters. Rows are located by the table's
-// primary key when the result holds all of it, else by every comparable column (and then only
-// when exactly one row matches).
+// primary key when the result holds all of it, else by every value that compares exactly (and
+// then only when exactly one row matches). An update also requires the changed columns to
+// still hold the values read (optimistic concurrency): a row changed by another user since is
+// never overwritten. An inserted row is read back with its generated key and defaults.
 #include "AdoField.h"
 #include "AdoStatement.h"
 
@@ -21,7 +23,9 @@ class RowWriter {
   RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference);
 
   // Throws ComError (feature not available) when the fields come from no single table.
-  void Insert(const Row& values, const std::vector<bool>& assigned);
+  // The row as the table holds it after the insert (the recordset's fields in order), or none
+  // when it cannot be read back.
+  std::optional<Row> Insert(const Row& values, const std::vector<bool>& assigned);
   void Update(const Row& original, const Row& values, const std::vector<bool>& changed);
   void Delete(const Row& original);
 
@@ -30,9 +34,14 @@ class RowWriter {
   QString ColumnName(int field) const;
   bool BelongsToTable(int field) const;
   const std::vector<int>& LocatorColumns();
-  QString WhereClause(const Row& original, std::vector<ParameterPtr>& parameters);
+  // Terms locating the row, plus the original values of `alsoCompared` columns.
+  QString WhereClause(const Row& original, const std::vector<bool>& alsoCompared, std::vector<ParameterPtr>& parameters);
   void RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters);
   ParameterPtr BoundValue(int field, const Variant& value) const;
+  QString TableColumnList() const;
+  std::optional<Row> ReadBack(const QString& where, const std::vector<ParameterPtr>& parameters);
+  std::optional<Row> ReadBackInserted(const Row& values, const std::vector<bool>& assigned);
+  Row WithOtherFields(Row stored, const Row& given) const;
   long Run(const QString& sql, const std::vector<ParameterPtr>& parameters);
 
   Connection& connection_;

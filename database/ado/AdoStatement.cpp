@@ -14,9 +14,42 @@ const QString kSource = QStringLiteral("ODBC");
 
 bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
+// Index just past an escape-string literal (E'...', backslash escapes) starting at i.
+qsizetype SkipEscapeString(const QString& text, qsizetype i) {
+  for (qsizetype j = i + 2; j < text.size(); ++j) {
+    if (text[j] == u'\\') {
+      ++j;
+    } else if (text[j] == u'\'') {
+      if (j + 1 < text.size() && text[j + 1] == u'\'') {
+        ++j;
+        continue;
+      }
+      return j + 1;
+    }
+  }
+  return text.size();
+}
+
+// Index just past a dollar-quoted body ($$...$$, $tag$...$tag$) starting at i, or i when the
+// "$" opens none ($1 is a positional parameter, a$b an identifier).
+qsizetype SkipDollarQuoted(const QString& text, qsizetype i) {
+  if (i > 0 && IsNameChar(text[i - 1])) return i;
+  qsizetype tagEnd = i + 1;
+  if (tagEnd < text.size() && text[tagEnd].isDigit()) return i;
+  while (tagEnd < text.size() && IsNameChar(text[tagEnd])) ++tagEnd;
+  if (tagEnd >= text.size() || text[tagEnd] != u'$') return i;
+  QStringView tag = QStringView(text).mid(i, tagEnd - i + 1);
+  qsizetype close = text.indexOf(tag, tagEnd + 1);
+  return close < 0 ? text.size() : close + tag.size();
+}
+
 // Index just past a quoted run or comment starting at i, or i when none starts there.
 qsizetype SkipQuotedOrComment(const QString& text, qsizetype i) {
   QChar c = text[i];
+  if ((c == u'E' || c == u'e') && i + 1 < text.size() && text[i + 1] == u'\'' && (i == 0 || !IsNameChar(text[i - 1]))) {
+    return SkipEscapeString(text, i);
+  }
+  if (c == u'$') return SkipDollarQuoted(text, i);
   if (c == u'\'' || c == u'"' || c == u'`') {
     qsizetype close = text.indexOf(c, i + 1);
     return close < 0 ? text.size() : close + 1;
@@ -29,6 +62,8 @@ qsizetype SkipQuotedOrComment(const QString& text, qsizetype i) {
     qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
     return end < 0 ? text.size() : end + 2;
   }
+  // PostgreSQL's operators ?| ?& and ?? hold no marker.
+  if (c == u'?' && i + 1 < text.size() && (text[i + 1] == u'|' || text[i + 1] == u'&' || text[i + 1] == u'?')) return i + 2;
   return i;
 }
 
@@ -85,7 +120,47 @@ void PutFixed(Binding& binding, const void* data, size_t size) {
   binding.indicator = 0;
 }
 
-void PrepareBinding(Binding& binding) {
+// Output values are sized by the parameter, else by the driver's description of the marker.
+constexpr SQLULEN kUndescribedOutputBytes = 8000;
+
+SQLULEN DescribedSize(const OdbcHandle& statement, SQLUSMALLINT marker, const Parameter& parameter) {
+  if (!parameter.IsOutput() || parameter.Size() > 0) return 0;
+  SQLSMALLINT type = 0, digits = 0, nullable = 0;
+  SQLULEN size = 0;
+  if (!SQL_SUCCEEDED(SQLDescribeParam(statement.Get(), marker, &type, &size, &digits, &nullable)) || size == 0) {
+    return kUndescribedOutputBytes;
+  }
+  // Characters of UTF-8 take up to four bytes.
+  return size * 4;
+}
+
+// Every marker takes a value and every value a marker: a surplus value is an error, never
+// silently dropped.
+void RequireOneValuePerMarker(const MarkerPlan& plan, const std::vector<ParameterPtr>& parameters) {
+  size_t used = 0;
+  for (const ParameterPtr& parameter : parameters)
+    if (std::find(plan.markers.begin(), plan.markers.end(), parameter) != plan.markers.end()) ++used;
+  if (used != parameters.size() || plan.markers.size() != plan.markerCount) {
+    throw ComError(kInvalidParameter, kSource,
+                   QStringLiteral("The statement has %1 parameter markers but %2 values were given.")
+                       .arg(plan.markerCount)
+                       .arg(parameters.size()));
+  }
+}
+
+// An output value longer than its buffer was cut by the driver: an error, not a success.
+void RequireWholeOutput(const Binding& binding) {
+  bool text = binding.cType == SQL_C_CHAR;
+  SQLLEN room = static_cast<SQLLEN>(binding.buffer.size()) - (text ? 1 : 0);
+  if (binding.indicator == SQL_NO_TOTAL || (binding.indicator != SQL_NULL_DATA && binding.indicator > room)) {
+    throw ComError(kOutOfRange, kSource,
+                   QStringLiteral("The output parameter \"%1\" holds more than its size of %2 bytes.")
+                       .arg(binding.parameter->Name())
+                       .arg(room));
+  }
+}
+
+void PrepareBinding(Binding& binding, SQLULEN describedSize) {
   const Parameter& parameter = *binding.parameter;
   const Variant& value = parameter.Value();
   DataType type = parameter.Type() == adEmpty ? adVarChar : parameter.Type();
@@ -146,7 +221,8 @@ void PrepareBinding(Binding& binding) {
   }
   // Sizes count bytes of the UTF-8 text, so a value never outgrows its declared size.
   std::int64_t valueBytes = binding.buffer.size();
-  binding.columnSize = static_cast<SQLULEN>(std::max<std::int64_t>({parameter.Size(), valueBytes, parameter.Precision(), 1}));
+  binding.columnSize = static_cast<SQLULEN>(std::max<std::int64_t>(
+      {parameter.Size(), valueBytes, parameter.Precision(), static_cast<std::int64_t>(describedSize), 1}));
   if (parameter.IsOutput()) {
     std::int64_t capacity = std::max<std::int64_t>(binding.columnSize, binding.buffer.size()) + 1;
     binding.buffer.resize(static_cast<int>(capacity));
@@ -231,8 +307,9 @@ std::vector<FieldInfo> DescribeColumns(const OdbcHandle& statement, SQLSMALLINT 
   return fields;
 }
 
-// Reads a character or binary value of any length; false when it is NULL.
-bool ReadAllData(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType, QByteArray& data) {
+// Reads a character or binary value of any length (the rest of it after `data`, when a bound
+// buffer already holds its start); false when it is NULL.
+bool ReadAllData(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType, std::string& data) {
   char buffer[8192];
   const SQLLEN room = cType == SQL_C_CHAR ? sizeof buffer - 1 : sizeof buffer;
   for (;;) {
@@ -242,71 +319,109 @@ bool ReadAllData(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT c
     if (rc == SQL_NO_DATA) return true;
     if (indicator == SQL_NULL_DATA) return false;
     bool complete = indicator != SQL_NO_TOTAL && indicator <= room;
-    data.append(buffer, static_cast<int>(complete ? indicator : room));
+    data.append(buffer, static_cast<size_t>(complete ? indicator : room));
     if (complete) return true;
   }
 }
 
-template <typename T>
-bool ReadFixed(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType, T& value) {
-  SQLLEN indicator = 0;
-  CheckOdbc(SQLGetData(statement.Get(), column, cType, &value, sizeof value, &indicator), statement, kSource);
-  return indicator != SQL_NULL_DATA;
+SQLSMALLINT CellCType(const FieldInfo& field) { return VarTypeFor(field.type) == vtBytes ? SQL_C_BINARY : SQL_C_CHAR; }
+
+void ReadCellInto(const OdbcHandle& statement, SQLUSMALLINT column, const FieldInfo& field, std::string& scratch,
+                  RowStore& store) {
+  scratch.clear();
+  if (ReadAllData(statement, column, CellCType(field), scratch)) {
+    store.AppendCell(scratch);
+  } else {
+    store.AppendNullCell();
+  }
 }
 
-Variant ReadCell(const OdbcHandle& statement, SQLUSMALLINT column, const FieldInfo& field) {
-  VarType held = VarTypeFor(field.type);
-  switch (held) {
-    case vtI1:
-    case vtI2:
-    case vtI4:
-    case vtI8:
-    case vtUI1:
-    case vtUI2:
-    case vtUI4: {
-      SQLBIGINT number = 0;
-      if (!ReadFixed(statement, column, SQL_C_SBIGINT, number)) return Variant::Null();
-      return Variant::FromI8(number).ConvertTo(held);
-    }
-    case vtUI8: {
-      SQLUBIGINT number = 0;
-      if (!ReadFixed(statement, column, SQL_C_UBIGINT, number)) return Variant::Null();
-      return Variant::FromUI8(number);
-    }
-    case vtR4: {
-      SQLREAL number = 0;
-      return ReadFixed(statement, column, SQL_C_FLOAT, number) ? Variant::FromR4(number) : Variant::Null();
-    }
-    case vtR8: {
-      SQLDOUBLE number = 0;
-      return ReadFixed(statement, column, SQL_C_DOUBLE, number) ? Variant::FromR8(number) : Variant::Null();
-    }
-    case vtBool: {
-      unsigned char bit = 0;
-      return ReadFixed(statement, column, SQL_C_BIT, bit) ? Variant::FromBool(bit != 0) : Variant::Null();
-    }
-    case vtBytes: {
-      QByteArray data;
-      return ReadAllData(statement, column, SQL_C_BINARY, data) ? Variant::FromBytes(data) : Variant::Null();
-    }
-    default: break;
+// One row at a time, every cell through SQLGetData: for drivers that cannot read unbound
+// columns of a block of rows.
+void ReadRowByRow(const OdbcHandle& statement, RowStore& store) {
+  const std::vector<FieldInfo>& fields = store.Fields();
+  std::string scratch;
+  while (CheckOdbc(SQLFetch(statement.Get()), statement, kSource, true) != SQL_NO_DATA) {
+    for (SQLUSMALLINT column = 1; column <= fields.size(); ++column) ReadCellInto(statement, column, fields[column - 1], scratch, store);
+    store.EndRow();
   }
-  QByteArray data;
-  if (!ReadAllData(statement, column, SQL_C_CHAR, data)) return Variant::Null();
-  QString text = QString::fromUtf8(data);
-  // Values the driver writes in a form the exact types cannot hold (a NaN numeric, an infinite
-  // timestamp) stay text rather than being lost.
-  if (held == vtDecimal) {
-    if (std::optional<Decimal> number = Decimal::Parse(text)) return Variant::FromDecimal(*number);
-  } else if (held == vtDate) {
-    if (std::optional<DateTimeValue> date = DateTimeValue::Parse(text)) return Variant::FromDate(*date);
-  } else if (held == vtGuid) {
-    return Variant::FromGuid(text);
-  }
-  return Variant::FromText(text);
 }
 
-ResultSet ReadResult(const OdbcHandle& statement, bool fetchRows) {
+// A column fetched into a buffer for a whole block of rows; long and binary columns stay
+// unbound and are read row by row.
+struct BoundColumn {
+  bool bound = false;
+  SQLLEN width = 0;
+  std::vector<char> values;
+  std::vector<SQLLEN> indicators;
+};
+
+constexpr SQLULEN kRowsPerBlock = 256;
+constexpr SQLLEN kWidestBoundValue = 1024;
+
+std::vector<BoundColumn> BindBlockColumns(const OdbcHandle& statement, const std::vector<FieldInfo>& fields) {
+  std::vector<BoundColumn> columns(fields.size());
+  for (SQLUSMALLINT i = 0; i < fields.size(); ++i) {
+    const FieldInfo& field = fields[i];
+    if (IsLongType(field.type) || CellCType(field) != SQL_C_CHAR) continue;
+    // Characters of UTF-8 take up to four bytes; a value that outgrows its buffer anyway is
+    // read again whole.
+    SQLLEN display = NumericAttribute(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_DESC_DISPLAY_SIZE);
+    if (display <= 0 || display * 4 + 1 > kWidestBoundValue) continue;
+    BoundColumn& column = columns[i];
+    column.bound = true;
+    column.width = display * 4 + 1;
+    column.values.resize(static_cast<size_t>(column.width) * kRowsPerBlock);
+    column.indicators.resize(kRowsPerBlock);
+    CheckOdbc(SQLBindCol(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, column.values.data(), column.width,
+                         column.indicators.data()),
+              statement, kSource);
+  }
+  return columns;
+}
+
+void ReadInBlocks(const OdbcHandle& statement, RowStore& store) {
+  const std::vector<FieldInfo>& fields = store.Fields();
+  std::vector<BoundColumn> columns = BindBlockColumns(statement, fields);
+  SQLULEN fetched = 0;
+  CheckOdbc(SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsPerBlock), 0),
+            statement, kSource);
+  CheckOdbc(SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), statement, kSource);
+  std::string scratch;
+  while (CheckOdbc(SQLFetch(statement.Get()), statement, kSource, true) != SQL_NO_DATA) {
+    for (SQLULEN row = 0; row < fetched; ++row) {
+      bool positioned = false;
+      for (SQLUSMALLINT i = 0; i < fields.size(); ++i) {
+        const BoundColumn& column = columns[i];
+        SQLLEN indicator = column.bound ? column.indicators[row] : 0;
+        bool complete = column.bound && indicator != SQL_NO_TOTAL && indicator < column.width;
+        if (column.bound && indicator == SQL_NULL_DATA) {
+          store.AppendNullCell();
+        } else if (complete) {
+          store.AppendCell(std::string_view(&column.values[row * column.width], static_cast<size_t>(indicator)));
+        } else {
+          if (!positioned) {
+            CheckOdbc(SQLSetPos(statement.Get(), static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+                      statement, kSource);
+            positioned = true;
+          }
+          ReadCellInto(statement, static_cast<SQLUSMALLINT>(i + 1), fields[i], scratch, store);
+        }
+      }
+      store.EndRow();
+    }
+  }
+}
+
+// Blocks of rows need a driver that reads unbound and bound columns of any row of a block.
+bool ReadsBlocks(SQLHDBC connection) {
+  SQLUINTEGER extensions = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))) return false;
+  const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND;
+  return (extensions & needed) == needed;
+}
+
+ResultSet ReadResult(SQLHDBC connection, const OdbcHandle& statement, bool fetchRows) {
   ResultSet result;
   SQLSMALLINT columns = 0;
   CheckOdbc(SQLNumResultCols(statement.Get(), &columns), statement, kSource);
@@ -318,14 +433,13 @@ ResultSet ReadResult(const OdbcHandle& statement, bool fetchRows) {
   }
   result.hasColumns = true;
   if (!fetchRows) return result;
-  result.fields = DescribeColumns(statement, columns);
-  while (CheckOdbc(SQLFetch(statement.Get()), statement, kSource, true) != SQL_NO_DATA) {
-    Row row;
-    row.reserve(result.fields.size());
-    for (SQLUSMALLINT column = 1; column <= columns; ++column)
-      row.push_back(ReadCell(statement, column, result.fields[column - 1]));
-    result.rows.push_back(std::move(row));
+  result.rows = std::make_shared<RowStore>(DescribeColumns(statement, columns));
+  if (ReadsBlocks(connection)) {
+    ReadInBlocks(statement, *result.rows);
+  } else {
+    ReadRowByRow(statement, *result.rows);
   }
+  result.rows->FinishReading();
   return result;
 }
 
@@ -363,6 +477,7 @@ MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& par
   WalkMarkers(text, parameters, [&](qsizetype start, qsizetype end, const ParameterPtr& parameter) {
     plan.odbcText += QStringView(text).mid(copied, start - copied);
     plan.odbcText += u'?';
+    ++plan.markerCount;
     copied = end;
     if (parameter) {
       plan.markers.push_back(parameter);
@@ -384,13 +499,14 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
     rc = SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS);
   } else {
     MarkerPlan plan = PlanMarkers(text, parameters);
+    RequireOneValuePerMarker(plan, parameters);
     QByteArray sql = ToOdbcText(plan.odbcText);
     CheckOdbc(SQLPrepare(statement.Get(), OdbcChars(sql), SQL_NTS), statement, kSource);
     bindings.resize(plan.markers.size());
     for (size_t i = 0; i < plan.markers.size(); ++i) {
       Binding& binding = bindings[i];
       binding.parameter = plan.markers[i];
-      PrepareBinding(binding);
+      PrepareBinding(binding, DescribedSize(statement, static_cast<SQLUSMALLINT>(i + 1), *binding.parameter));
       CheckOdbc(SQLBindParameter(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), OdbcDirection(binding.parameter->Direction()),
                                  binding.cType, binding.sqlType, binding.columnSize, binding.digits,
                                  binding.buffer.isEmpty() ? nullptr : binding.buffer.data(), binding.buffer.size(),
@@ -404,9 +520,12 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
     none.recordsAffected = 0;
     return none;
   }
-  ResultSet result = ReadResult(statement, fetchRows);
-  for (Binding& binding : bindings)
-    if (binding.parameter->IsOutput()) binding.parameter->SetValue(VariantFromOutput(binding));
+  ResultSet result = ReadResult(connection, statement, fetchRows);
+  for (Binding& binding : bindings) {
+    if (!binding.parameter->IsOutput()) continue;
+    RequireWholeOutput(binding);
+    binding.parameter->SetValue(VariantFromOutput(binding));
+  }
   return result;
 }
 
@@ -456,7 +575,7 @@ ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QStr
                      QStringLiteral("Schema kind %1 is not supported.").arg(static_cast<int>(kind)));
   }
   CheckOdbc(rc, statement, kSource);
-  return ReadResult(statement, true);
+  return ReadResult(connection, statement, true);
 }
 
 }  // namespace ado

@@ -4,22 +4,21 @@
 #include "AdoEnums.h"
 #include "AdoField.h"
 #include "AdoParameter.h"
+#include "AdoRowStore.h"
 #include "AdoVariant.h"
 
 #include <QString>
 
 #include <sql.h>
 
+#include <memory>
 #include <vector>
 
 namespace ado {
 
-using Row = std::vector<Variant>;
-
 struct ResultSet {
   bool hasColumns = false;  // the statement returned a result set (perhaps without rows)
-  std::vector<FieldInfo> fields;
-  std::vector<Row> rows;
+  std::shared_ptr<RowStore> rows;  // the fields and rows, when they were read
   long recordsAffected = -1;
 };
 
@@ -29,6 +28,7 @@ struct ResultSet {
 struct MarkerPlan {
   QString odbcText;
   std::vector<ParameterPtr> markers;
+  size_t markerCount = 0;  // markers in the text, with or without a parameter
 };
 MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters);
 

@@ -116,6 +116,23 @@ QString Decimal::ToPlainText() const {
   return QString::fromLatin1(padded);
 }
 
+int Decimal::Compare(const Decimal& left, const Decimal& right) {
+  if (left.negative != right.negative) return left.negative ? -1 : 1;
+  int scale = std::max(left.scale, right.scale);
+  QByteArray a = left.digits + QByteArray(scale - left.scale, '0');
+  QByteArray b = right.digits + QByteArray(scale - right.scale, '0');
+  // Digits carry no leading zeros (zero is "0" with scale padding only after it).
+  auto stripped = [](QByteArray& digits) {
+    qsizetype first = 0;
+    while (first + 1 < digits.size() && digits[first] == '0') ++first;
+    digits.remove(0, first);
+  };
+  stripped(a);
+  stripped(b);
+  int order = a.size() != b.size() ? (a.size() < b.size() ? -1 : 1) : (a < b ? -1 : b < a ? 1 : 0);
+  return left.negative ? -order : order;
+}
+
 double Decimal::ToDouble() const { return *ParseReal(ToPlainText()); }
 
 bool DateTimeValue::IsCalendarDate() const {
@@ -130,6 +147,13 @@ double DateTimeValue::ToDayNumber() const {
 }
 
 DateTimeValue DateTimeValue::FromDayNumber(double dayNumber) {
+  // 1 January 100 and the end of 31 December 9999.
+  constexpr double kFirstDay = -657434.0;
+  constexpr double kPastLastDay = 2958466.0;
+  if (!std::isfinite(dayNumber) || dayNumber <= kFirstDay - 1.0 || dayNumber >= kPastLastDay) {
+    throw ComError(kOutOfRange, kSource,
+                   QStringLiteral("The number %1 is outside the range of dates.").arg(ShortestRealText(dayNumber)));
+  }
   double wholeDays = std::trunc(dayNumber);
   qint64 milliseconds = std::llround(std::fabs(dayNumber - wholeDays) * 86400000.0);
   qint64 days = static_cast<qint64>(wholeDays);
@@ -334,6 +358,21 @@ double Variant::ToDouble() const {
     default: break;
   }
   ThrowMismatch(type_, vtR8);
+}
+
+std::optional<Decimal> Variant::ToExactNumber() const {
+  if (IsSignedInteger()) return Decimal::FromInteger(IntegerValue());
+  if (IsUnsignedInteger()) return Decimal::Parse(QString::number(UnsignedValue()));
+  switch (type_) {
+    case vtDecimal: return DecimalValue();
+    case vtCurrency: {
+      Decimal amount = Decimal::FromInteger(CurrencyValue().scaled);
+      amount.scale = 4;
+      return amount;
+    }
+    case vtText: return Decimal::Parse(TextValue());
+    default: return std::nullopt;
+  }
 }
 
 Variant Variant::ConvertTo(VarType target) const {

@@ -49,6 +49,8 @@ struct Decimal {
   QString ToPlainText() const;
   double ToDouble() const;
   bool IsZero() const { return digits == "0"; }
+  // Orders two numbers by value, digit by digit (1.50 equals 1.5).
+  static int Compare(const Decimal& left, const Decimal& right);
   bool operator==(const Decimal&) const = default;
 };
 
@@ -66,6 +68,7 @@ struct DateTimeValue {
   bool IsCalendarDate() const;
   // Day number since 30 December 1899 with the time as the fraction.
   double ToDayNumber() const;
+  // Throws ComError (out of range) for a day number outside years 100 to 9999 or not finite.
   static DateTimeValue FromDayNumber(double days);
   static DateTimeValue FromQDateTime(const QDateTime& value);
   QDateTime ToQDateTime() const;
@@ -131,6 +134,8 @@ class Variant {
   Variant ConvertTo(VarType target) const;
   // The number a numeric, boolean, date or numeric-text value stands for; throws on others.
   double ToDouble() const;
+  // The exact number of an integer, decimal, currency or decimal-text value; none for others.
+  std::optional<Decimal> ToExactNumber() const;
 
   bool operator==(const Variant& other) const { return type_ == other.type_ && value_ == other.value_; }
 

@@ -3,6 +3,10 @@
 #include "AdoError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <pugixml.hpp>
 
@@ -40,23 +44,64 @@ QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
 std::string ColumnAttribute(size_t column) { return "c" + std::to_string(column); }
 
+// Lists, on a row, the columns whose values are written in base64 (blank-separated).
+const char* const kBase64Columns = "rs:base64";
+
+// XML 1.0 carries tab, line feed, carriage return and the characters from U+0020 up, except
+// U+FFFE and U+FFFF (and no unpaired surrogate).
+bool XmlCanCarry(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char16_t c = text[i].unicode();
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') return false;
+    if (c == 0xFFFE || c == 0xFFFF) return false;
+    if (QChar::isHighSurrogate(c)) {
+      if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) return false;
+      ++i;
+    } else if (QChar::isLowSurrogate(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The bytes of a value as the row cache keeps them, and how the file writes them.
+struct CellText {
+  QByteArray bytes;
+  bool base64 = false;
+};
+
+CellText CellTextFor(const Variant& value) {
+  if (value.Type() == vtBytes) return {value.BytesValue().toHex().toUpper(), false};
+  QByteArray bytes = CellBytes(value);
+  if (value.Type() == vtText && !XmlCanCarry(value.TextValue())) return {bytes.toBase64(), true};
+  return {bytes, false};
+}
+
+QByteArray CellFromFile(std::string_view text, bool base64, const FieldInfo& field) {
+  QByteArray raw(text.data(), static_cast<qsizetype>(text.size()));
+  if (base64) return QByteArray::fromBase64(raw);
+  return VarTypeFor(field.type) == vtBytes ? QByteArray::fromHex(raw) : raw;
+}
+
 [[noreturn]] void ThrowUnreadable(const QString& path, const QString& why) {
   throw ComError(kFileNotFound, kSource, QStringLiteral("The rowset file \"%1\" cannot be read: %2").arg(path, why));
 }
 
-Variant ValueFromText(const QString& text, const FieldInfo& field) {
-  VarType held = VarTypeFor(field.type);
-  if (held == vtBytes) return Variant::FromBytes(QByteArray::fromHex(text.toLatin1()));
-  if (held == vtGuid) return Variant::FromGuid(text);
-  if (held == vtDecimal) {
-    if (auto number = Decimal::Parse(text)) return Variant::FromDecimal(*number);
-    return Variant::FromText(text);
+// Writes beside the old file and renames over it, so that a failed save leaves the old file
+// whole. (Every write and the flush are checked: a short write must not pass for a save.)
+void ReplaceFile(const QString& path, const std::string& bytes) {
+  QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+  bool written = file.open() &&
+                 file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size()) &&
+                 file.flush();
+  if (written && QFileInfo::exists(path)) file.setPermissions(QFileInfo(path).permissions());
+  file.close();
+  written = written && std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) == 0;
+  if (!written) {
+    throw ComError(kFileNotFound, kSource,
+                   QStringLiteral("The rowset file \"%1\" cannot be written: %2").arg(path, file.errorString()));
   }
-  if (held == vtDate) {
-    if (auto date = DateTimeValue::Parse(text)) return Variant::FromDate(*date);
-    return Variant::FromText(text);
-  }
-  return Variant::FromText(text).ConvertTo(held);
+  file.setAutoRemove(false);
 }
 
 }  // namespace
@@ -96,20 +141,18 @@ void SaveRowsetXml(const QString& path, const std::vector<FieldInfo>& fields, co
   pugi::xml_node data = root.append_child("rs:data");
   for (const Row& row : rows) {
     pugi::xml_node element = data.append_child("z:row");
+    std::string base64Columns;
     for (size_t i = 0; i < row.size(); ++i) {
       if (row[i].IsEmptyOrNull()) continue;
-      QString text = row[i].Type() == vtBool ? QString(row[i].BoolValue() ? u'1' : u'0') : row[i].ToPlainText();
-      element.append_attribute(ColumnAttribute(i).c_str()) = Utf8(text).c_str();
+      CellText cell = CellTextFor(row[i]);
+      element.append_attribute(ColumnAttribute(i).c_str()).set_value(cell.bytes.constData(), static_cast<size_t>(cell.bytes.size()));
+      if (cell.base64) base64Columns += (base64Columns.empty() ? "" : " ") + ColumnAttribute(i);
     }
+    if (!base64Columns.empty()) element.append_attribute(kBase64Columns) = base64Columns.c_str();
   }
   std::ostringstream out;
   document.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-  QFile file(path);
-  std::string bytes = out.str();
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-    throw ComError(kFileNotFound, kSource, QStringLiteral("The rowset file \"%1\" cannot be written.").arg(path));
-  }
+  ReplaceFile(path, out.str());
 }
 
 ResultSet LoadRowsetXml(const QString& path) {
@@ -127,8 +170,7 @@ ResultSet ParseRowsetXml(const QByteArray& bytes, const QString& path) {
   pugi::xml_node elementType = document.child("xml").child("s:Schema").child("s:ElementType");
   pugi::xml_node data = document.child("xml").child("rs:data");
   if (!elementType || !data) ThrowUnreadable(path, QStringLiteral("it holds no rowset schema and data"));
-  ResultSet result;
-  result.hasColumns = true;
+  std::vector<FieldInfo> fields;
   std::vector<std::string> attributeNames;
   for (pugi::xml_node column : elementType.children("s:AttributeType")) {
     pugi::xml_node datatype = column.child("s:datatype");
@@ -143,21 +185,27 @@ ResultSet ParseRowsetXml(const QByteArray& bytes, const QString& path) {
     field.precision = datatype.attribute("rs:precision").as_int();
     field.numericScale = datatype.attribute("rs:scale").as_int();
     attributeNames.push_back(column.attribute("name").as_string());
-    result.fields.push_back(field);
+    fields.push_back(field);
   }
-  if (result.fields.empty()) ThrowUnreadable(path, QStringLiteral("its schema names no column"));
-  try {
-    for (pugi::xml_node element : data.children("z:row")) {
-      Row row(result.fields.size(), Variant::Null());
-      for (size_t i = 0; i < result.fields.size(); ++i) {
-        pugi::xml_attribute attribute = element.attribute(attributeNames[i].c_str());
-        if (attribute) row[i] = ValueFromText(FromUtf8(attribute.value()), result.fields[i]);
+  if (fields.empty()) ThrowUnreadable(path, QStringLiteral("its schema names no column"));
+  ResultSet result;
+  result.hasColumns = true;
+  result.rows = std::make_shared<RowStore>(fields);
+  for (pugi::xml_node element : data.children("z:row")) {
+    std::string base64Columns = std::string(" ") + element.attribute(kBase64Columns).as_string() + " ";
+    for (size_t i = 0; i < fields.size(); ++i) {
+      pugi::xml_attribute attribute = element.attribute(attributeNames[i].c_str());
+      if (!attribute) {
+        result.rows->AppendNullCell();
+        continue;
       }
-      result.rows.push_back(std::move(row));
+      bool base64 = base64Columns.find(" " + attributeNames[i] + " ") != std::string::npos;
+      QByteArray bytes = CellFromFile(attribute.value(), base64, fields[i]);
+      result.rows->AppendCell(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     }
-  } catch (const ComError& error) {
-    ThrowUnreadable(path, error.Description());
+    result.rows->EndRow();
   }
+  result.rows->FinishReading();
   return result;
 }
 

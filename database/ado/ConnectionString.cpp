@@ -1,31 +1,16 @@
 #include "ConnectionString.h"
 
+#include "ConnectionStringItems.h"
+
 #include <algorithm>
 
 namespace ado {
 namespace {
 
-// Reads a braced or quoted value starting at `pos`; returns the position after it.
-qsizetype ReadEnclosedValue(const QString& text, qsizetype pos, QChar close, QString& value) {
-  for (qsizetype i = pos + 1; i < text.size(); ++i) {
-    if (text[i] != close) {
-      value += text[i];
-      continue;
-    }
-    if (i + 1 < text.size() && text[i + 1] == close) {
-      value += close;
-      ++i;
-      continue;
-    }
-    return i + 1;
-  }
-  return text.size();
-}
-
 QString OdbcKeyFor(const QString& adoKey) {
   const QString key = adoKey.toLower();
   if (key == u"user id" || key == u"user" || key == u"uid") return QStringLiteral("UID");
-  if (key == u"password" || key == u"pwd") return QStringLiteral("PWD");
+  if (IsPasswordKey(adoKey.toStdString())) return QStringLiteral("PWD");
   if (key == u"initial catalog" || key == u"database") return QStringLiteral("Database");
   if (key == u"data source" || key == u"dsn") return QStringLiteral("DSN");
   return adoKey;
@@ -45,29 +30,8 @@ void SetItem(std::vector<ConnectionItem>& items, const QString& key, const QStri
 
 std::vector<ConnectionItem> ParseConnectionString(const QString& text) {
   std::vector<ConnectionItem> items;
-  qsizetype pos = 0;
-  while (pos < text.size()) {
-    qsizetype equals = text.indexOf(u'=', pos);
-    qsizetype semicolon = text.indexOf(u';', pos);
-    if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
-      pos = semicolon < 0 ? text.size() : semicolon + 1;
-      continue;
-    }
-    ConnectionItem item{text.mid(pos, equals - pos).trimmed(), {}};
-    qsizetype valueStart = equals + 1;
-    while (valueStart < text.size() && text[valueStart] == u' ') ++valueStart;
-    QChar first = valueStart < text.size() ? text[valueStart] : QChar();
-    if (first == u'{' || first == u'"' || first == u'\'') {
-      pos = ReadEnclosedValue(text, valueStart, first == u'{' ? QChar(u'}') : first, item.value);
-      qsizetype next = text.indexOf(u';', pos);
-      pos = next < 0 ? text.size() : next + 1;
-    } else {
-      qsizetype end = semicolon < 0 ? text.size() : semicolon;
-      item.value = text.mid(equals + 1, end - equals - 1).trimmed();
-      pos = end + 1;
-    }
-    if (!item.key.isEmpty()) items.push_back(item);
-  }
+  for (const ConnectionStringItem& item : ParseConnectionStringItems(text.toStdString()))
+    items.push_back({QString::fromStdString(item.key), QString::fromStdString(item.value)});
   return items;
 }
 
@@ -88,7 +52,7 @@ QString ToOdbcConnectionString(const QString& adoConnectionString, const QString
   for (const ConnectionItem& item : ParseConnectionString(adoConnectionString)) {
     const QString lower = item.key.toLower();
     if (lower == u"provider") continue;
-    if (lower == u"extended properties") {
+    if (IsNestedItemsKey(item.key.toStdString())) {
       for (const ConnectionItem& inner : ParseConnectionString(item.value)) SetItem(items, OdbcKeyFor(inner.key), inner.value);
       continue;
     }

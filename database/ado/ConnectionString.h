@@ -11,8 +11,8 @@ struct ConnectionItem {
   QString value;
 };
 
-// Splits "key=value;..." items; a value may be braced ({...}, "}}" is a brace) or quoted
-// ("..." or '...', the quote doubled inside).
+// Splits "key=value;..." items with the reading the password mask shares
+// (support/connstring/ConnectionStringItems.h).
 std::vector<ConnectionItem> ParseConnectionString(const QString& text);
 
 // The value written so that the driver manager reads it back unchanged: braced when it holds

@@ -72,9 +72,11 @@ OdbcHandle& OdbcHandle::operator=(OdbcHandle&& other) noexcept {
 }
 
 void OdbcHandle::Reset() {
-  // A statement freed without closing it first leaves driver memory behind after a failed execution.
-  if (handle_ != SQL_NULL_HANDLE && type_ == SQL_HANDLE_STMT) SQLFreeStmt(handle_, SQL_CLOSE);
-  if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
+  if (handle_ == SQL_NULL_HANDLE) return;
+  // A statement is closed first: the PostgreSQL driver keeps what a failed prepared execution
+  // left behind unless its cursor is closed before the handle is freed.
+  if (type_ == SQL_HANDLE_STMT) SQLFreeStmt(handle_, SQL_CLOSE);
+  SQLFreeHandle(type_, handle_);
   handle_ = SQL_NULL_HANDLE;
 }
 

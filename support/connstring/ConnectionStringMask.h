@@ -1,7 +1,7 @@
 #pragma once
 // Hides passwords in ODBC/ADO connection strings before they reach a log line, an error text or
-// a window. Every item whose key is PWD or Password (any case, blanks around the key allowed)
-// has its value replaced by "****"; a braced value is replaced whole, ";" inside it included.
+// a window: exactly the values the connection sends as a password (see ConnectionStringItems.h),
+// braced or quoted values whole, and those inside Extended Properties, become "****".
 #include <string>
 
 std::string MaskConnectionString(const std::string& connectionString);

@@ -93,4 +93,42 @@ TEST_F(CommandTest, ParameterValuesSizeThemselves) {
   EXPECT_EQ(shown, "same");
 }
 
+TEST_F(CommandTest, EveryValueNeedsAMarkerAndEveryMarkerAValue) {
+  CreateItems(0);
+  auto database = OpenDatabase();
+  struct Case {
+    const char* statement;
+    std::vector<const char*> values;
+  } cases[] = {
+      {"INSERT INTO items (id) VALUES (?)", {"1", "2"}},
+      {"INSERT INTO items (id, name) VALUES (?, ?)", {"3"}},
+      {"INSERT INTO items (id) VALUES (4)", {"4"}},
+  };
+  for (const Case& c : cases) {
+    CPreparedParamArray params;
+    for (const char* value : c.values) params.Add({"", value, "", "", ""});
+    QString error;
+    EXPECT_FALSE(database->ExecutePrepared(c.statement, params, error)) << c.statement;
+    EXPECT_TRUE(error.contains("parameter markers but")) << error.toStdString();
+    CMorvelRecordset recordset;
+    EXPECT_FALSE(recordset.ExecutePrepared(database->GetActiveConnection(), c.statement, params, error)) << c.statement;
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "0");
+}
+
+TEST_F(CommandTest, TheCommandTimeoutIsThirtySecondsUnlessSet) {
+  auto database = OpenDatabase();
+  EXPECT_EQ(database->GetCommandTimeout(), 30);
+  database->SetCommandTimeout(0);
+  EXPECT_EQ(CMorvelCommand(database.get(), "SELECT 1", ado::adCmdText).GetTimeout(), 0);
+  database->SetCommandTimeout(5);
+  EXPECT_EQ(database->GetActiveConnection()->CommandTimeout(), 5);
+  CMorvelCommand command(database.get(), "SELECT 1", ado::adCmdText);
+  EXPECT_EQ(command.GetTimeout(), 5);
+  command.SetTimeout(0);
+  EXPECT_EQ(command.GetTimeout(), 0);
+  EXPECT_THROW(database->SetCommandTimeout(-1), ado::ComError);
+  EXPECT_EQ(database->GetCommandTimeout(), 5);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // ADO-style connection strings become ODBC ones.
 #include "QStringPrinter.h"
 #include "ado/ConnectionString.h"
+#include "ConnectionStringMask.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,28 @@ TEST(ConnectionString, ParsesQuotedAndBracedValues) {
   EXPECT_EQ(items[3].value, "q");
   EXPECT_EQ(items[4].key, "E");
   EXPECT_TRUE(items[4].value.isEmpty());
+}
+
+// Whatever the connection would send as the password never survives the mask, however the
+// string is written.
+TEST(ConnectionString, TheMaskHidesEveryPasswordTheConnectionSends) {
+  const char* strings[] = {
+      "Driver={SQLite3};Database=x.db;\r\nPWD=secret1;",
+      "DSN=x;PWD='se;cret2'",
+      "DSN=x;Extended Properties=\"PWD=secret3\"",
+      "DSN=x;Extended Properties={UID=u;Password={sec;ret4}}}",
+      "DSN=x;\v password\f= secret5 ;UID=u",
+      "Provider=p;Data Source=x;Password=\"se\"\"cret6\"",
+  };
+  for (const char* text : strings) {
+    QString sent;
+    for (const ado::ConnectionItem& item : ado::ParseConnectionString(ado::ToOdbcConnectionString(text, "", "")))
+      if (item.key == "PWD") sent = item.value;
+    ASSERT_FALSE(sent.isEmpty()) << text;
+    QString masked = QString::fromStdString(MaskConnectionString(text));
+    EXPECT_FALSE(masked.contains(sent)) << text << " -> " << masked.toStdString();
+    EXPECT_TRUE(masked.contains("****")) << text;
+  }
 }
 
 }  // namespace

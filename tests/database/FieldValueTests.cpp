@@ -26,9 +26,9 @@ TEST_F(FieldValueTest, EveryColumnTypeBecomesItsText) {
       {"i", "-42"},
       {"s", "7"},
       {"b", "9000000000123"},
-      // SQLite keeps REAL as an 8-byte real; PostgreSQL as a 4-byte one, widened.
-      {"r", IsPostgres() ? "0.1000000015" : "0.1"},
-      {"d", "1.23456789e+010"},
+      // SQLite keeps REAL as an 8-byte real, PostgreSQL as a 4-byte one: both read back as 0.1.
+      {"r", "0.1"},
+      {"d", "1.2345678901e+010"},
       // Exact, not through a double: 1234567890.12 keeps its cents.
       {"exact", "1234567890.12"},
       {"ts", "2018-01-27 13:05:09"},
@@ -50,6 +50,45 @@ TEST_F(FieldValueTest, EveryColumnTypeBecomesItsText) {
   EXPECT_FALSE(recordset.IsFieldNull("no_such_field"));
   EXPECT_TRUE(recordset.GetLastErrorString().startsWith("Query = SELECT * FROM kinds\nCFerrantDatabase Error\n\tCode = 800a0cc1"))
       << recordset.GetLastErrorString().toStdString();
+}
+
+TEST_F(FieldValueTest, NumberAndTimeTextsCopiedThroughPreparedStatementsKeepTheirValues) {
+  struct Case {
+    const char* type;
+    const char* literal;
+  };
+  std::vector<Case> cases = {
+      {"DOUBLE PRECISION", "12345678901"},
+      {"DOUBLE PRECISION", "-2.5e-7"},
+      {"DOUBLE PRECISION", "1e300"},
+      {"REAL", "0.1"},
+      {"BIGINT", "-9007199254740993"},
+      {"TIMESTAMP", "'2018-01-27 13:05:09.123456'"},
+      {"TIMESTAMP", "'2018-01-27 13:05:09.5'"},
+  };
+  // The SQLite driver hands reals over with 15 digits and SQLite keeps DECIMAL as a real;
+  // PostgreSQL keeps and gives every digit.
+  if (IsPostgres()) {
+    cases.push_back({"DOUBLE PRECISION", "0.12345678901234567"});
+    cases.push_back({"DECIMAL(30,10)", "12345678901234567890.0123456789"});
+  }
+  auto database = OpenDatabase();
+  int table = 0;
+  for (const Case& c : cases) {
+    QString source = QStringLiteral("source%1").arg(++table), copy = QStringLiteral("copy%1").arg(table);
+    Run(QStringLiteral("CREATE TABLE %1 (v %2)").arg(source, c.type));
+    Run(QStringLiteral("CREATE TABLE %1 (v %2)").arg(copy, c.type));
+    Run(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(source, c.literal));
+    CMorvelRecordset recordset;
+    QString error, text;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT v FROM " + source, 0)) << error.toStdString();
+    ASSERT_TRUE(recordset.GetFieldValue(0, text, ""));
+    CPreparedParamArray params;
+    params.Add({"", text, "", "", ""});
+    ASSERT_TRUE(database->ExecutePrepared("INSERT INTO " + copy + " VALUES (?)", params, error)) << error.toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM %1, %2 WHERE %1.v = %2.v").arg(source, copy)), "1")
+        << c.type << " " << c.literal << " became " << text.toStdString();
+  }
 }
 
 TEST_F(FieldValueTest, TypedFormsConvertAndRefuseWhatTheyCannotHold) {
@@ -119,6 +158,23 @@ TEST_F(FieldValueTest, ByteArraysHaveNoTextButComeInChunks) {
   EXPECT_EQ(longText, body);
   EXPECT_FALSE(recordset.GetChunk("missing", longText));
   EXPECT_EQ(longText, body);
+}
+
+TEST_F(FieldValueTest, AppendChunkOutsideAnEditIsRefusedAndCloseWritesNothing) {
+  Run(QStringLiteral("CREATE TABLE blobs (id INTEGER PRIMARY KEY, data %1)").arg(BlobType()));
+  Run("INSERT INTO blobs (id) VALUES (1)");
+  {
+    auto database = OpenDatabase();
+    CMorvelRecordset recordset;
+    QString error;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT id, data FROM blobs", 0)) << error.toStdString();
+    EXPECT_FALSE(recordset.AppendChunk("data", "abc", 3));
+    EXPECT_EQ(recordset.GetLastError(), ado::kIllegalOperation);
+    EXPECT_FALSE(recordset.AppendChunk(1, "abc", 3));
+    EXPECT_TRUE(recordset.IsFieldNull("data"));
+    recordset.Close();
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM blobs WHERE data IS NULL"), "1");
 }
 
 }  // namespace

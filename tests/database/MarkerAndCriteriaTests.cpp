@@ -29,6 +29,12 @@ TEST(PlanMarkers, NamedOutputMarkersBecomePositional) {
       {"SELECT 1 -- :FIELD2\nWHERE b = :field2", "SELECT 1 -- :FIELD2\nWHERE b = ?", {1}},
       {"UPDATE t SET a = :FIELD1, b = :OTHER", "UPDATE t SET a = ?, b = :OTHER", {0}},
       {"SELECT \"?\" FROM t /* ? */ WHERE c = ?", "SELECT \"?\" FROM t /* ? */ WHERE c = ?", {0}},
+      {"SELECT $$ ? :FIELD2 $$, ?", "SELECT $$ ? :FIELD2 $$, ?", {0}},
+      {"SELECT $fn$ it's ? $fn$ WHERE a = :FIELD2", "SELECT $fn$ it's ? $fn$ WHERE a = ?", {1}},
+      {"SELECT E'it\\'s ?', e'\\\\' WHERE a = ?", "SELECT E'it\\'s ?', e'\\\\' WHERE a = ?", {0}},
+      {"SELECT data ?| array['a'], data ?& b, data ?? 'k' WHERE id = ?", "SELECT data ?| array['a'], data ?& b, data ?? 'k' WHERE id = ?", {0}},
+      {"SELECT $1, a$b$ FROM t WHERE c = ?", "SELECT $1, a$b$ FROM t WHERE c = ?", {0}},
+      {"SELECT 'x' WHERE a = ? -- ?\n/* :FIELD2 */", "SELECT 'x' WHERE a = ? -- ?\n/* :FIELD2 */", {0}},
   };
   auto parameters = Parameters({"FIELD1", "FIELD2"});
   for (const MarkerCase& c : cases) {
@@ -97,6 +103,49 @@ TEST(Criteria, RejectsWhatItCannotRead) {
                           "Day = #not a date#", "name < NULL"}) {
     EXPECT_THROW(ado::Criteria::Parse(bad, fields), ado::ComError) << bad;
   }
+}
+
+struct ValueCase {
+  ado::Variant value;
+  const char* criteria;
+  bool matches;
+};
+
+TEST(Criteria, ComparesNumbersExactlyAndRealsAtTheirPrecision) {
+  std::vector<ado::FieldInfo> fields(1);
+  fields[0].name = "v";
+  const ValueCase cases[] = {
+      // 2^53 and 2^53 + 1 share one double.
+      {ado::Variant::FromI8(9007199254740993), "v = 9007199254740993", true},
+      {ado::Variant::FromI8(9007199254740992), "v = 9007199254740993", false},
+      {ado::Variant::FromI8(9007199254740992), "v < 9007199254740993", true},
+      {ado::Variant::FromUI8(18446744073709551615u), "v > 18446744073709551614", true},
+      {ado::Variant::FromI8(-9007199254740993), "v < -9007199254740992", true},
+      {ado::Variant::FromDecimal(*ado::Decimal::Parse("12345678901234567890.12")), "v = 12345678901234567890.120", true},
+      {ado::Variant::FromDecimal(*ado::Decimal::Parse("12345678901234567890.12")), "v > 12345678901234567890.11", true},
+      {ado::Variant::FromDecimal(*ado::Decimal::Parse("0.10")), "v = .1", true},
+      {ado::Variant::FromDecimal(*ado::Decimal::Parse("-0.5")), "v < 0", true},
+      {ado::Variant::FromCurrency({125000, false}), "v = 12.5", true},
+      {ado::Variant::FromText("9007199254740993"), "v = 9007199254740993", true},
+      {ado::Variant::FromText("9007199254740992"), "v = 9007199254740993", false},
+      // Reals compare with the literal rounded as the column stores it.
+      {ado::Variant::FromR8(0.1), "v = 0.1", true},
+      {ado::Variant::FromR4(0.1f), "v = 0.1", true},
+      {ado::Variant::FromR8(0.30000000000000004), "v = 0.3", false},
+  };
+  for (const ValueCase& c : cases) {
+    EXPECT_EQ(ado::Criteria::Parse(c.criteria, fields).Matches({c.value}), c.matches)
+        << c.criteria << " on " << c.value.ToPlainText().toStdString();
+  }
+}
+
+TEST(Criteria, ANumberOutsideTheDatesIsRefusedForADateField) {
+  auto fields = Fields();
+  for (const char* criteria : {"Day > 1e300", "Day < -1e300", "Day = 2958466", "Day = -657435"}) {
+    EXPECT_THROW(ado::Criteria::Parse(criteria, fields), ado::ComError) << criteria;
+  }
+  auto row = Row(7, "Smith", {2018, 1, 27, 13, 5, 9, 0}, "12.50");
+  EXPECT_TRUE(ado::Criteria::Parse("Day > 43127 AND Day < 43128", fields).Matches(row));
 }
 
 TEST(Sort, ReadsFieldsAndDirections) {

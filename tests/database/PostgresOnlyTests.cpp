@@ -138,4 +138,82 @@ TEST_F(PostgresTest, AServerThatGoesAwayGivesErrorsNotCrashes) {
   EXPECT_TRUE(database->Execute("UPDATE items SET name = 'again'", error)) << error.toStdString();
 }
 
+TEST_F(PostgresTest, ALongStatementStopsAtTheCommandTimeoutOrRunsWithoutLimit) {
+  auto database = OpenDatabase();
+  QString error;
+  database->SetCommandTimeout(1);
+  EXPECT_FALSE(database->Execute("SELECT pg_sleep(3)", error));
+  EXPECT_TRUE(error.contains("cancel", Qt::CaseInsensitive)) << error.toStdString();
+  database->SetCommandTimeout(0);
+  EXPECT_TRUE(database->Execute("SELECT pg_sleep(1.5)", error)) << error.toStdString();
+}
+
+TEST_F(PostgresTest, AnOutputParameterWithoutASizeTakesTheWholeValue) {
+  Run("CREATE FUNCTION longtext(INOUT v VARCHAR) AS $$ BEGIN v := repeat('x', 300) || 'end'; END $$ LANGUAGE plpgsql");
+  auto database = OpenDatabase();
+  CMorvelCommand command(database.get(), "{call longtext(?)}", ado::adCmdText);
+  ASSERT_TRUE(command.AddParameter("v", ado::adVarChar, ado::adParamInputOutput, 0, QString("in")));
+  ASSERT_TRUE(command.Execute());
+  EXPECT_EQ(command.GetCommand()->Parameters().front()->Value().ToPlainText(), QString("x").repeated(300) + "end");
+}
+
+TEST_F(PostgresTest, MarkersAreNotTakenFromDollarBodiesOrEscapeStrings) {
+  Run("CREATE TABLE docs (id INTEGER, data JSONB)");
+  Run("INSERT INTO docs VALUES (1, '{\"a\": 1}')");
+  Run("INSERT INTO docs VALUES (2, '{\"b\": 1}')");
+  auto database = OpenDatabase();
+  struct Case {
+    const char* statement;
+    const char* text;  // the first column of the one row found
+  } cases[] = {
+      {"SELECT id FROM docs WHERE data @> '{\"a\": 1}' AND id = ?", "1"},
+      {"SELECT E'it\\'s ?' FROM docs WHERE id = ?", "it's ?"},
+      {"SELECT $$ a ? b $$ FROM docs WHERE id = ?", " a ? b "},
+      {"SELECT $q$ it's ? $q$ FROM docs WHERE id = ? -- ?", " it's ? "},
+  };
+  for (const Case& c : cases) {
+    CPreparedParamArray params;
+    params.Add({"", "1", "", "", ""});
+    CMorvelRecordset recordset;
+    QString error, text;
+    ASSERT_TRUE(recordset.ExecutePrepared(database->GetActiveConnection(), c.statement, params, error))
+        << c.statement << ": " << error.toStdString();
+    ASSERT_EQ(recordset.GetRecordCount(), 1) << c.statement;
+    ASSERT_TRUE(recordset.GetFieldValue(0, text, ""));
+    EXPECT_EQ(text, c.text) << c.statement;
+  }
+}
+
+TEST_F(PostgresTest, ALostConnectionReportsClosedAndFailsEveryCallWithItsState) {
+  auto database = OpenDatabase();
+  QString backend = Scalar("SELECT pg_backend_pid()");
+  {
+    CMorvelRecordset recordset;
+    QString error, pid;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT pg_backend_pid()", 0));
+    recordset.GetFieldValue(0, pid, "");
+    backend = pid;
+  }
+  Run("SELECT pg_terminate_backend(" + backend + ")");
+  QString error;
+  EXPECT_FALSE(database->Execute("SELECT 1", error));
+  EXPECT_FALSE(database->IsOpen());
+  try {
+    database->BeginTransaction();
+    ADD_FAILURE() << "a transaction began on a lost connection";
+  } catch (const ado::ComError& lost) {
+    // The failure that lost the link (here the server's 57P01), not a new one.
+    EXPECT_FALSE(lost.SqlState().isEmpty());
+    EXPECT_TRUE(error.contains(QString(lost.Description()).remove(QChar(u'\n')))) << error.toStdString();
+  }
+  QString again;
+  EXPECT_FALSE(database->Execute("SELECT 1", again));
+  EXPECT_EQ(again, error);
+  CMorvelRecordset recordset;
+  EXPECT_FALSE(recordset.Open(again, database->GetActiveConnection(), "SELECT 1", 0));
+  EXPECT_TRUE(database->Open(&error, "", "", "")) << error.toStdString();
+  EXPECT_TRUE(database->IsOpen());
+  EXPECT_TRUE(database->Execute("SELECT 1", error)) << error.toStdString();
+}
+
 }  // namespace

@@ -117,6 +117,86 @@ TEST_F(EditTest, RowsChangedElsewhereAreNotOverwritten) {
   EXPECT_EQ(Scalar("SELECT b FROM keyless WHERE a = 2"), "other");
 }
 
+TEST_F(EditTest, AKeyedRowChangedByAnotherUserIsNotOverwritten) {
+  CMorvelRecordset recordset;
+  OpenItems(recordset);
+  recordset.MoveNext();  // id 2
+  Run("UPDATE items SET name = 'theirs' WHERE id = 2");
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("mine")));
+  EXPECT_FALSE(recordset.Update());
+  EXPECT_EQ(recordset.GetLastError(), ado::kRowChanged);
+  EXPECT_TRUE(recordset.GetLastErrorString().contains("the row was changed by another user"))
+      << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 2"), "theirs");
+  // The edit is kept, to be written again or cancelled.
+  QString pending;
+  ASSERT_TRUE(recordset.GetFieldValue("name", pending, ""));
+  EXPECT_EQ(pending, "mine");
+  EXPECT_TRUE(recordset.SetFieldValue("name", QString("mine again")));
+  recordset.CancelUpdate();
+  EXPECT_FALSE(recordset.SetFieldValue("name", QString("no edit")));
+  // A column the edit does not change may have been changed meanwhile.
+  Run("UPDATE items SET amount = 99 WHERE id = 2");
+  Run("UPDATE items SET name = 'name2' WHERE id = 2");
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("mine")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 2"), "mine");
+  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 2"), IsPostgres() ? "99." : "99");
+}
+
+TEST_F(EditTest, AnAddedRowGetsItsGeneratedKeyAndDefaultsAndCanBeEditedAtOnce) {
+  Run(IsPostgres() ? "CREATE TABLE auto (id SERIAL PRIMARY KEY, name VARCHAR(20), note VARCHAR(20) DEFAULT 'fresh')"
+                   : "CREATE TABLE auto (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20), note VARCHAR(20) DEFAULT 'fresh')");
+  Run("INSERT INTO auto (name) VALUES ('first')");
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database_->GetActiveConnection(), "SELECT id, name, note FROM auto", 0)) << error.toStdString();
+  for (const char* name : {"second", "third"}) {
+    ASSERT_TRUE(recordset.AddNew());
+    ASSERT_TRUE(recordset.SetFieldValue("name", QString(name)));
+    ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  }
+  QString id, note;
+  ASSERT_TRUE(recordset.GetFieldValue("id", id, ""));
+  ASSERT_TRUE(recordset.GetFieldValue("note", note, ""));
+  EXPECT_EQ(id, "3");
+  EXPECT_EQ(note, "fresh");
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("renamed")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(Scalar("SELECT name FROM auto WHERE id = 3"), "renamed");
+  recordset.MovePrevious();
+  ASSERT_TRUE(recordset.Delete());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM auto WHERE id = 2"), "0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM auto"), "2");
+}
+
+TEST_F(EditTest, AKeylessRowIsLocatedOnlyByValuesThatCompareExactly) {
+  // SQLite keeps 1.5 in an INTEGER column; read as 1 it would locate the row holding 1.
+  const char* loose = IsPostgres() ? "1" : "1.5";
+  Run("CREATE TABLE keyless2 (n INTEGER, b VARCHAR(10))");
+  Run(QStringLiteral("INSERT INTO keyless2 VALUES (%1, 'x')").arg(loose));
+  Run("INSERT INTO keyless2 VALUES (1, 'x')");
+  Run("INSERT INTO keyless2 VALUES (2, 'y')");
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database_->GetActiveConnection(), "SELECT n, b FROM keyless2 ORDER BY n DESC", 0));
+  recordset.MoveNext();  // (1.5, 'x'), or the first (1, 'x') on PostgreSQL
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("b", QString("z")));
+  EXPECT_FALSE(recordset.Update());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM keyless2 WHERE b = 'x'"), "2");
+  // Where the other values single the row out, it is changed, and only it.
+  recordset.MoveFirst();  // (2, 'y')
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("b", QString("w")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM keyless2 WHERE b = 'w' AND n = 2"), "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM keyless2 WHERE b = 'x'"), "2");
+}
+
 TEST_F(EditTest, ReadOnlyResultsRefuseEdits) {
   CMorvelRecordset recordset;
   CPreparedParamArray params;

@@ -6,6 +6,11 @@
 
 #include <QFile>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/resource.h>
+
 namespace {
 
 class NavigationTest : public DriverTest {
@@ -101,6 +106,25 @@ TEST_F(NavigationTest, FindsForwardBackwardAndNext) {
   EXPECT_THROW(recordset_.Find("no_such_field = 1", 1), ado::ComError);
 }
 
+TEST_F(NavigationTest, BigIntegersSharingADoubleAreFoundFilteredAndDeletedApart) {
+  Run("CREATE TABLE bign (id BIGINT PRIMARY KEY)");
+  Run("INSERT INTO bign VALUES (9007199254740992)");
+  Run("INSERT INTO bign VALUES (9007199254740993)");
+  CMorvelRecordset recordset;
+  QString error, id;
+  ASSERT_TRUE(recordset.Open(error, database_->GetActiveConnection(), "SELECT id FROM bign ORDER BY id", 0)) << error.toStdString();
+  ASSERT_TRUE(recordset.Find("id = 9007199254740993"));
+  ASSERT_TRUE(recordset.GetFieldValue(0, id, ""));
+  EXPECT_EQ(id, "9007199254740993");
+  ASSERT_TRUE(recordset.Delete());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM bign WHERE id = 9007199254740992"), "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM bign"), "1");
+  ASSERT_TRUE(recordset.SetFilter("id = 9007199254740993"));
+  EXPECT_EQ(recordset.GetRecordCount(), 0);
+  ASSERT_TRUE(recordset.SetFilter("id >= 9007199254740992"));
+  EXPECT_EQ(recordset.GetRecordCount(), 1);
+}
+
 TEST_F(NavigationTest, FilterAndSortReorderTheRows) {
   ASSERT_TRUE(recordset_.SetFilter("id > 20 OR name IS NULL"));
   EXPECT_EQ(recordset_.GetRecordCount(), 6);
@@ -170,6 +194,74 @@ TEST_F(NavigationTest, SavedRowsOpenAgainWithoutAConnection) {
   EXPECT_EQ(info.type, ado::adInteger);
   loaded.Close();  // nothing to close without a connection
   EXPECT_EQ(loaded.GetRecordCount(), 3);
+}
+
+// xmllint's verdict on a file: true when it is well-formed XML.
+bool WellFormed(const QString& path) {
+  std::string command = "xmllint --noout '" + path.toStdString() + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+TEST_F(NavigationTest, HostileTextsSaveAsWellFormedXmlAndComeBackWhole) {
+  const QString hostile[] = {
+      QString("bell\x07and\x01start"),
+      QString("nul") + QChar(0) + QString("inside"),
+      QString(QChar(0)),
+      QString("tab\tline\nreturn\r\nend"),
+      QString("<&>\"' ]]> &amp;"),
+      QString("escape\x1b[0m"),
+      QString("not a character: ") + QChar(0xFFFE),
+      QString("  blanks around  "),
+      QString::fromUtf8("caf\xc3\xa9 \xf0\x9f\x98\x80"),
+      QString(""),
+  };
+  const QString first = QString::fromStdString(testenv::newTempPath(".xml"));
+  ASSERT_TRUE(recordset_.SaveAsXML(first)) << recordset_.GetLastErrorString().toStdString();
+  CMorvelRecordset edited;
+  ASSERT_TRUE(edited.OpenXML(first));
+  for (const QString& value : hostile) {
+    edited.Edit();
+    ASSERT_TRUE(edited.SetFieldValue("name", value));
+    ASSERT_TRUE(edited.Update());
+    edited.MoveNext();
+  }
+  const QString saved = QString::fromStdString(testenv::newTempPath(".xml"));
+  ASSERT_TRUE(edited.SaveAsXML(saved)) << edited.GetLastErrorString().toStdString();
+  EXPECT_TRUE(WellFormed(saved));
+  CMorvelRecordset loaded;
+  ASSERT_TRUE(loaded.OpenXML(saved)) << loaded.GetLastErrorString().toStdString();
+  for (const QString& value : hostile) {
+    QString text;
+    ASSERT_TRUE(loaded.GetFieldValue("name", text, ""));
+    EXPECT_EQ(text, value);
+    EXPECT_FALSE(loaded.IsFieldNull("name"));
+    loaded.MoveNext();
+  }
+}
+
+TEST_F(NavigationTest, AFailedSaveLeavesTheOldFileWhole) {
+  const QString path = QString::fromStdString(testenv::newTempPath(".xml"));
+  ASSERT_TRUE(recordset_.SetFilter("id = 1"));
+  ASSERT_TRUE(recordset_.SaveAsXML(path));
+  QFile before(path);
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+  const QByteArray old = before.readAll();
+  before.close();
+  ASSERT_TRUE(recordset_.SetFilter(""));
+  // Files may grow only a little past the old one: the full save cannot be written.
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = static_cast<rlim_t>(old.size() + 512);
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool written = recordset_.SaveAsXML(path);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(written);
+  QFile after(path);
+  ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+  EXPECT_EQ(after.readAll(), old);
 }
 
 TEST_F(NavigationTest, UnreadableRowsetFilesAreReported) {

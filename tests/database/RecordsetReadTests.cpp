@@ -42,6 +42,49 @@ TEST_F(RecordsetReadTest, ReadsEveryRowAndFieldAsTheBrokerDoes) {
   EXPECT_FALSE(recordset.IsOpen());
 }
 
+TEST_F(RecordsetReadTest, ValuesComeBackWholeAndExactlyAsStored) {
+  const QString longText = QString("\u00e9").repeated(1500) + "end";  // 3003 UTF-8 bytes
+  struct Case {
+    QString sql;  // a SELECT of one value
+    QString text;
+  };
+  std::vector<Case> cases = {
+      {"SELECT CAST('" + longText + "' AS VARCHAR(3100))", longText},
+      {"SELECT CAST(9223372036854775807 AS BIGINT)", "9223372036854775807"},
+      {"SELECT CAST(-9007199254740993 AS BIGINT)", "-9007199254740993"},
+  };
+  if (IsPostgres()) {
+    // (SQLite turns a computed DECIMAL into a double itself.)
+    cases.push_back({"SELECT CAST('12345678901234567890123456789.123456789' AS DECIMAL(38,9))",
+                     "12345678901234567890123456789.123456789"});
+    // Wider than the driver's announced size, so the value is read again whole.
+    cases.push_back({"SELECT CAST('" + longText + "' AS VARCHAR)", longText});
+    cases.push_back({"SELECT CAST(repeat('9', 300) || '.5' AS NUMERIC)", QString("9").repeated(300) + ".5"});
+  }
+  auto database = OpenDatabase();
+  for (const Case& c : cases) {
+    CMorvelRecordset recordset;
+    QString error, value;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), c.sql, 0)) << error.toStdString();
+    ASSERT_TRUE(recordset.GetFieldValue(0, value, ""));
+    EXPECT_EQ(value, c.text) << c.sql.left(60).toStdString();
+  }
+}
+
+TEST_F(RecordsetReadTest, ANonIntegerInAnIntegerColumnIsNotCut) {
+  if (IsPostgres()) GTEST_SKIP() << "PostgreSQL refuses a non-integer in an INTEGER column";
+  Run("CREATE TABLE loose (n INTEGER, m INTEGER)");
+  Run("INSERT INTO loose VALUES (1.5, 9223372036854775807)");
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error, n, m;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT n, m FROM loose", 0)) << error.toStdString();
+  ASSERT_TRUE(recordset.GetFieldValue(0, n, ""));
+  ASSERT_TRUE(recordset.GetFieldValue(1, m, ""));
+  EXPECT_EQ(n, "1.5");
+  EXPECT_EQ(m, "9223372036854775807");
+}
+
 TEST_F(RecordsetReadTest, OpenTrimsLeadingBlanksAndTellsQueriesFromTables) {
   CreateItems(2);
   auto database = OpenDatabase();

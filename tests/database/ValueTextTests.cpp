@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -21,25 +22,41 @@ struct RealCase {
   const char* text;
 };
 
-TEST(RealNumberText, FollowsTheTenDigitGeneralFormat) {
+TEST(RealNumberText, WritesTheShortestDigitsInTheGeneralShape) {
   const RealCase cases[] = {
       {12.0, "12."},
       {12.5, "12.5"},
       {0.5, "0.5"},
       {0.0, "0."},
       {1234567890.0, "1234567890"},
-      {12345678901.0, "1.23456789e+010"},
+      {12345678901.0, "1.2345678901e+010"},
       {1e10, "1.e+010"},
       {0.05, "5.e-002"},
-      {M_PI, "3.141592654"},
+      {M_PI, "3.141592653589793"},
       {-12.5, "-12.5"},
-      {static_cast<double>(0.1f), "0.1000000015"},
-      {9999999999.5, "1.e+010"},  // rounding carries into the exponent
+      {0.12345678901234567, "0.12345678901234566"},
+      {9999999999.5, "9999999999.5"},
+      {99999999999.5, "9.99999999995e+010"},
       {1e-300, "1.e-300"},
       {-0.0, "0."},
       {123456.0, "123456."},
+      {1000.0, "1000."},
   };
   for (const RealCase& c : cases) EXPECT_EQ(morvel::RealNumberText(c.value), c.text) << c.value;
+  EXPECT_EQ(morvel::RealNumberText(static_cast<double>(0.1f), morvel::RealWidth::Single), "0.1");
+}
+
+TEST(RealNumberText, ReadsBackToTheSameValue) {
+  const double values[] = {12345678901.0, 0.12345678901234567, 0.1, 1.0 / 3, 2.0 / 3 * 1e12, 123456789.123, 9007199254740993.0,
+                           5e-324, 1.7976931348623157e308, -2.5e-7, 1e21, 0.30000000000000004};
+  for (double value : values) {
+    QByteArray text = morvel::RealNumberText(value).toLatin1();
+    EXPECT_EQ(std::strtod(text.constData(), nullptr), value) << text.constData();
+  }
+  for (float value : {0.1f, 1.0f / 3, 16777217.0f, 3.4e38f, 1e-45f}) {
+    QByteArray text = morvel::RealNumberText(value, morvel::RealWidth::Single).toLatin1();
+    EXPECT_EQ(std::strtof(text.constData(), nullptr), value) << text.constData();
+  }
 }
 
 struct DecimalCase {
@@ -83,6 +100,29 @@ TEST(DateText, UsesTheFormatOrTheDefault) {
   EXPECT_EQ(morvel::DateText(yearZero, ""), "Invalid DateTime");
 }
 
+struct FractionCase {
+  int nanosecond;
+  const char* format;
+  const char* text;
+};
+
+TEST(DateText, KeepsFractionsOfASecond) {
+  const FractionCase cases[] = {
+      {123456000, "", "2018-01-27 13:05:09.123456"},
+      {500000000, "", "2018-01-27 13:05:09.5"},
+      {1000, "", "2018-01-27 13:05:09.000001"},
+      {1, "", "2018-01-27 13:05:09.000000001"},
+      {123456000, "%H:%M:%S", "13:05:09.123456"},
+      {123456000, "%T on %d", "13:05:09.123456 on 27"},
+      {123456000, "%Y-%m-%d", "2018-01-27"},
+      {123456000, "100%%S %M", "100%S 05"},
+  };
+  for (const FractionCase& c : cases) {
+    ado::DateTimeValue date{2018, 1, 27, 13, 5, 9, c.nanosecond};
+    EXPECT_EQ(morvel::DateText(date, c.format), c.text) << c.format << " " << c.nanosecond;
+  }
+}
+
 struct OwnerCase {
   ado::Variant value;
   std::optional<QString> field;
@@ -101,7 +141,7 @@ TEST(ValueText, EachVariantTypeForFieldsAndParameters) {
       {ado::Variant::FromI8(9000000000123), "9000000000123", "9000000000123"},
       {ado::Variant::FromUI4(4000000000u), "4000000000", std::nullopt},
       {ado::Variant::FromR8(12.0), "12.", "12."},
-      {ado::Variant::FromR4(0.1f), "0.1000000015", "0.1000000015"},
+      {ado::Variant::FromR4(0.1f), "0.1", "0.1"},
       {ado::Variant::FromText("abc"), "abc", "abc"},
       {ado::Variant::FromGuid("A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"), "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11",
        "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"},

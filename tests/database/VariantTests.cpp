@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using ado::Variant;
@@ -38,6 +40,16 @@ TEST(DateTimeValue, DayNumbersRoundTrip) {
   ado::DateTimeValue before{1899, 12, 29, 6, 0, 0, 0};
   EXPECT_DOUBLE_EQ(before.ToDayNumber(), -1.25);
   EXPECT_EQ(ado::DateTimeValue::FromDayNumber(-1.25), before);
+}
+
+TEST(DateTimeValue, DayNumbersOutsideTheDatesAreConversionErrors) {
+  for (double days : {1e300, -1e300, 2958466.0, -657435.0, std::numeric_limits<double>::quiet_NaN(),
+                      std::numeric_limits<double>::infinity()}) {
+    EXPECT_THROW(ado::DateTimeValue::FromDayNumber(days), ado::ComError) << days;
+    EXPECT_THROW(Variant::FromR8(days).ConvertTo(ado::vtDate), ado::ComError) << days;
+  }
+  EXPECT_EQ(ado::DateTimeValue::FromDayNumber(2958465.5), (ado::DateTimeValue{9999, 12, 31, 12, 0, 0, 0}));
+  EXPECT_EQ(ado::DateTimeValue::FromDayNumber(-657434.0), (ado::DateTimeValue{100, 1, 1, 0, 0, 0, 0}));
 }
 
 TEST(Decimal, ParsesOnlyNumbers) {

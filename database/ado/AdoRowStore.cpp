@@ -1,0 +1,210 @@
+#include "AdoRowStore.h"
+
+#include "AdoError.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace ado {
+namespace {
+
+// Blocks grow from small (a one-row result stays small) to this size.
+constexpr size_t kFirstBlockBytes = 4096;
+constexpr size_t kBlockBytes = size_t{1} << 20;
+constexpr std::uint64_t kNullHeader = 1;
+
+void PutHeader(std::string& out, std::uint64_t header) {
+  while (header >= 0x80) {
+    out.push_back(static_cast<char>(header | 0x80));
+    header >>= 7;
+  }
+  out.push_back(static_cast<char>(header));
+}
+
+std::uint64_t TakeHeader(const char*& at) {
+  std::uint64_t header = 0;
+  for (int shift = 0;; shift += 7) {
+    auto byte = static_cast<unsigned char>(*at++);
+    header |= std::uint64_t{byte & 0x7Fu} << shift;
+    if (byte < 0x80) return header;
+  }
+}
+
+template <typename Number>
+bool ParseWhole(std::string_view text, Number& value) {
+  const char* begin = text.data();
+  if (!text.empty() && text.front() == '+') ++begin;
+  auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+template <typename Real>
+bool ParseReal(std::string_view text, Real& value) {
+  // A driver may write reals with the process locale's decimal comma.
+  std::string dotted(text);
+  std::replace(dotted.begin(), dotted.end(), ',', '.');
+  auto [end, error] = std::from_chars(dotted.data(), dotted.data() + dotted.size(), value);
+  return !dotted.empty() && error == std::errc() && end == dotted.data() + dotted.size();
+}
+
+Variant IntegerCell(std::string_view bytes, VarType held, const QString& text) {
+  std::int64_t number = 0;
+  if (ParseWhole(bytes, number)) {
+    try {
+      return Variant::FromI8(number).ConvertTo(held);
+    } catch (const ComError&) {
+      return Variant::FromI8(number);  // wider than the declared type (SQLite keeps any integer)
+    }
+  }
+  if (std::optional<Decimal> exact = Decimal::Parse(text)) return Variant::FromDecimal(*exact);
+  return Variant::FromText(text);
+}
+
+}  // namespace
+
+Variant DecodeCell(std::string_view bytes, const FieldInfo& field) {
+  VarType held = VarTypeFor(field.type);
+  if (held == vtBytes) return Variant::FromBytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (held == vtUI8) {
+    std::uint64_t number = 0;
+    if (ParseWhole(bytes, number)) return Variant::FromUI8(number);
+  }
+  if (held == vtR8) {
+    double number = 0;
+    if (ParseReal(bytes, number)) return Variant::FromR8(number);
+  }
+  if (held == vtR4) {
+    float number = 0;
+    if (ParseReal(bytes, number)) return Variant::FromR4(number);
+  }
+  QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  switch (held) {
+    case vtI1:
+    case vtI2:
+    case vtI4:
+    case vtI8:
+    case vtUI1:
+    case vtUI2:
+    case vtUI4: return IntegerCell(bytes, held, text);
+    case vtText:
+    case vtUI8:
+    case vtR4:
+    case vtR8: return Variant::FromText(text);
+    case vtGuid: return Variant::FromGuid(text);
+    case vtDecimal:
+      if (std::optional<Decimal> number = Decimal::Parse(text)) return Variant::FromDecimal(*number);
+      return Variant::FromText(text);
+    case vtDate:
+      if (std::optional<DateTimeValue> date = DateTimeValue::Parse(text)) return Variant::FromDate(*date);
+      return Variant::FromText(text);
+    default:
+      try {
+        return Variant::FromText(text).ConvertTo(held);
+      } catch (const ComError&) {
+        return Variant::FromText(text);  // kept as the driver wrote it rather than lost
+      }
+  }
+}
+
+QByteArray CellBytes(const Variant& value) {
+  switch (value.Type()) {
+    case vtBytes: return value.BytesValue();
+    case vtBool: return value.BoolValue() ? QByteArray("1") : QByteArray("0");
+    default: return value.ToPlainText().toUtf8();
+  }
+}
+
+RowStore::RowStore(std::vector<FieldInfo> fields) : fields_(std::move(fields)) {}
+
+void RowStore::AppendCell(std::string_view bytes) {
+  PutHeader(pending_, std::uint64_t{bytes.size()} << 1);
+  pending_.append(bytes);
+  ++pendingCells_;
+}
+
+void RowStore::AppendNullCell() {
+  PutHeader(pending_, kNullHeader);
+  ++pendingCells_;
+}
+
+void RowStore::EndRow() {
+  while (pendingCells_ < static_cast<int>(fields_.size())) AppendNullCell();
+  rows_.push_back(Store(pending_));
+  deleted_.push_back(false);
+  pending_.clear();
+  pendingCells_ = 0;
+}
+
+void RowStore::EncodeCell(const Variant& value) {
+  if (value.IsEmptyOrNull()) {
+    AppendNullCell();
+    return;
+  }
+  QByteArray bytes = CellBytes(value);
+  AppendCell(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}
+
+void RowStore::AppendRow(const Row& values) {
+  for (const Variant& value : values) EncodeCell(value);
+  EndRow();
+}
+
+void RowStore::ReplaceRow(size_t row, const Row& values) {
+  for (const Variant& value : values) EncodeCell(value);
+  while (pendingCells_ < static_cast<int>(fields_.size())) AppendNullCell();
+  rows_[row] = Store(pending_);
+  pending_.clear();
+  pendingCells_ = 0;
+}
+
+void RowStore::FinishReading() {
+  rows_.shrink_to_fit();
+  deleted_.shrink_to_fit();
+  std::string().swap(pending_);
+}
+
+const char* RowStore::Store(const std::string& cells) {
+  if (blocks_.empty() || blockUsed_ + cells.size() > blockSize_) {
+    blockSize_ = std::max(std::clamp(blockSize_ * 2, kFirstBlockBytes, kBlockBytes), cells.size());
+    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+    blockBytes_ += blockSize_;
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, cells.data(), cells.size());
+  blockUsed_ += cells.size();
+  return at;
+}
+
+bool RowStore::Cell(size_t row, int field, std::string_view& bytes) const {
+  const char* at = rows_[row];
+  for (int i = 0;; ++i) {
+    std::uint64_t header = TakeHeader(at);
+    size_t length = header == kNullHeader ? 0 : static_cast<size_t>(header >> 1);
+    if (i == field) {
+      bytes = std::string_view(at, length);
+      return header != kNullHeader;
+    }
+    at += length;
+  }
+}
+
+Variant RowStore::Value(size_t row, int field) const {
+  std::string_view bytes;
+  if (!Cell(row, field, bytes)) return Variant::Null();
+  return DecodeCell(bytes, fields_[field]);
+}
+
+Row RowStore::Values(size_t row) const {
+  Row values;
+  values.reserve(fields_.size());
+  for (size_t field = 0; field < fields_.size(); ++field) values.push_back(Value(row, static_cast<int>(field)));
+  return values;
+}
+
+size_t RowStore::MemoryBytes() const {
+  return blockBytes_ + rows_.capacity() * sizeof(const char*) + deleted_.capacity() / 8;
+}
+
+}  // namespace ado

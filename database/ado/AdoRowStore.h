@@ -1,0 +1,68 @@
+#pragma once
+// The rows of a client-side recordset, held compactly: each row is one run of cells in large
+// shared blocks, a cell being a short length header and the value's bytes exactly as the driver
+// gave them as text (binary values as their bytes). A cell becomes a typed Variant only when it
+// is read, by the field's type, so no value is rounded on its way into the cache.
+#include "AdoField.h"
+#include "AdoVariant.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ado {
+
+using Row = std::vector<Variant>;
+
+class RowStore {
+ public:
+  explicit RowStore(std::vector<FieldInfo> fields);
+
+  const std::vector<FieldInfo>& Fields() const { return fields_; }
+  size_t RowCount() const { return rows_.size(); }
+
+  // A row is built cell by cell, in field order, then ended.
+  void AppendCell(std::string_view bytes);
+  void AppendNullCell();
+  void EndRow();
+  void AppendRow(const Row& values);
+  // Later rows are appended; the old cells stay unused in their block.
+  void ReplaceRow(size_t row, const Row& values);
+  // Gives back the spare room of the row index once reading is done.
+  void FinishReading();
+
+  Variant Value(size_t row, int field) const;
+  Row Values(size_t row) const;
+  bool IsDeleted(size_t row) const { return deleted_[row]; }
+  void MarkDeleted(size_t row) { deleted_[row] = true; }
+  // Bytes held for rows: blocks, the row index and the deleted flags.
+  size_t MemoryBytes() const;
+
+ private:
+  const char* Store(const std::string& cells);
+  // The cell of `field` in a row: its bytes, or none for NULL.
+  bool Cell(size_t row, int field, std::string_view& bytes) const;
+  void EncodeCell(const Variant& value);
+
+  std::vector<FieldInfo> fields_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockUsed_ = 0;
+  size_t blockSize_ = 0;
+  size_t blockBytes_ = 0;
+  std::vector<const char*> rows_;
+  std::vector<bool> deleted_;
+  std::string pending_;
+  int pendingCells_ = 0;
+};
+
+// The value a cell's text stands for in a field of this type; a text the type cannot hold
+// exactly (a NaN numeric, 1.5 in an INTEGER column of SQLite) keeps its exact form instead.
+Variant DecodeCell(std::string_view bytes, const FieldInfo& field);
+// The bytes a value is kept as: what DecodeCell reads back to the same value.
+QByteArray CellBytes(const Variant& value);
+
+}  // namespace ado
