@@ -1,9 +1,11 @@
-// Usage: BrokerJobBench [rows] [rounds]. Moves the rows (default 100,000) from one PostgreSQL
-// database to another with a commit per row: with a broker job run by CJobExecutor and with the
-// plain ODBC loop, on the same data sources, alternating the two for the given rounds (default
-// 2). Each run is a child process of its own, so that its peak memory is its own; the best rows
-// per second, the highest peak memory of each and their ratios are printed, and the two
-// databases are dropped at the end. Needs the private test server (tools/pg-test-server start);
+// Usage: BrokerJobBench [rows] [rounds] [seconds]. Moves the rows (default 100,000) from one
+// PostgreSQL database to another with a commit per row: with a broker job run by CJobExecutor and
+// with the plain ODBC loop, on the same data sources, alternating the two for the given rounds
+// (default 2). Each run is a child process of its own, so that its peak memory is its own; the
+// best rows per second, the highest peak memory of each and their ratios are printed, and the two
+// databases are dropped at the end. With `seconds`, each run is stopped after that long and its
+// rate is the rows it delivered in that time (for sources too large to move whole in the time at
+// hand; the source is still read from its start, so the cost of opening it counts). Needs the private test server (tools/pg-test-server start);
 // bench/broker/run-broker-bench does the whole round.
 #include "CJobExecutor.h"
 #include "OdbcTestEnv.h"
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
@@ -82,10 +85,12 @@ bool Reset(const Databases& databases, long rows) {
   return waiting == rows && present == 0;
 }
 
-long MovedRows(const Databases& databases) {
+// Rows delivered and marked; -1 when they differ by more than the one row a stopped run may
+// have had between its two commits.
+long MovedRows(const Databases& databases, bool stopped) {
   const long inDestination = std::atol(testenv::pgPsql(databases.destination, "SELECT count(*) FROM dst").c_str());
   const long marked = std::atol(testenv::pgPsql(databases.source, "SELECT count(*) FROM src WHERE moved = 1").c_str());
-  return inDestination == marked ? inDestination : -1;
+  return inDestination == marked || (stopped && inDestination == marked + 1) ? inDestination : -1;
 }
 
 void RunPlainLoop(const Databases& databases) {
@@ -131,12 +136,16 @@ int RunTool(const std::string& tool, const Databases& databases) {
 
 struct ToolRun {
   double seconds = 0;
+  long rows = 0;
   long peakKilobytes = 0;
   bool ok = false;
+  bool stopped = false;
+  double Rate() const { return rows / seconds; }
 };
 
-// Runs `tool` in a child process of this program; its time and peak resident memory.
-ToolRun RunChild(const char* self, const char* tool, const Databases& databases) {
+// Runs `tool` in a child process of this program, stopped after `limit` seconds when that is
+// above 0; its time and peak resident memory.
+ToolRun RunChild(const char* self, const char* tool, const Databases& databases, double limit) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -145,11 +154,18 @@ ToolRun RunChild(const char* self, const char* tool, const Databases& databases)
   }
   int status = 0;
   rusage usage{};
-  wait4(child, &status, 0, &usage);
   ToolRun run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  while (wait4(child, &status, WNOHANG, &usage) == 0) {
+    if (limit > 0 && elapsed() >= limit && !run.stopped) {
+      kill(child, SIGKILL);
+      run.stopped = true;
+    }
+    usleep(20000);
+  }
+  run.seconds = elapsed();
   run.peakKilobytes = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.ok = run.stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
   return run;
 }
 
@@ -169,6 +185,7 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "--tool") == 0) return RunTool(argv[2], Databases{argv[3], argv[4]});
   const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+  const double limit = argc > 3 ? std::atof(argv[3]) : 0;
   DataSet set;
   MakeDataSet(set, rows);
   const Databases& databases = set.databases;
@@ -180,25 +197,29 @@ int main(int argc, char** argv) {
     const char* tools[2] = {"loop", "broker"};
     for (int t = 0; t < 2; ++t) {
       if (!Reset(databases, rows)) return Failed("the data set could not be reset");
-      runs[t] = RunChild(argv[0], tools[t], databases);
-      const long moved = MovedRows(databases);
-      if (!runs[t].ok || moved != rows) {
-        std::fprintf(stderr, "%s moved %ld rows of %ld%s\n", tools[t], moved, rows, runs[t].ok ? "" : ", with errors");
+      runs[t] = RunChild(argv[0], tools[t], databases, limit);
+      runs[t].rows = MovedRows(databases, runs[t].stopped);
+      if (!runs[t].ok || runs[t].rows < 0 || (!runs[t].stopped && runs[t].rows != rows)) {
+        std::fprintf(stderr, "%s moved %ld rows of %ld%s\n", tools[t], runs[t].rows, rows,
+                     runs[t].ok ? "" : ", with errors");
         return 1;
       }
     }
-    std::printf("round %d: plain loop %.2f s %ld KB, broker job %.2f s %ld KB\n", round + 1, runs[0].seconds,
-                runs[0].peakKilobytes, runs[1].seconds, runs[1].peakKilobytes);
+    std::printf("round %d: plain loop %ld rows in %.2f s, %ld KB; broker job %ld rows in %.2f s, %ld KB\n", round + 1,
+                runs[0].rows, runs[0].seconds, runs[0].peakKilobytes, runs[1].rows, runs[1].seconds,
+                runs[1].peakKilobytes);
     std::fflush(stdout);
     for (int t = 0; t < 2; ++t) {
       ToolRun& best = t == 0 ? bestLoop : bestBroker;
-      if (round == 0 || runs[t].seconds < best.seconds) best.seconds = runs[t].seconds;
-      best.peakKilobytes = std::max(best.peakKilobytes, runs[t].peakKilobytes);
+      const long peak = std::max(best.peakKilobytes, runs[t].peakKilobytes);
+      if (round == 0 || runs[t].Rate() > best.Rate()) best = runs[t];
+      best.peakKilobytes = peak;
     }
   }
-  const double loopRate = rows / bestLoop.seconds;
-  const double brokerRate = rows / bestBroker.seconds;
-  std::printf("rows: %ld, commit per row, PostgreSQL to PostgreSQL, source text %.1f MB\n", rows, textBytes / 1e6);
+  const double loopRate = bestLoop.Rate();
+  const double brokerRate = bestBroker.Rate();
+  std::printf("rows: %ld%s, commit per row, PostgreSQL to PostgreSQL, source text %.1f MB\n", rows,
+              limit > 0 ? " (each run stopped after the time given)" : "", textBytes / 1e6);
   std::printf("plain ODBC loop: %.0f rows/s, peak memory %.1f MB\n", loopRate, bestLoop.peakKilobytes / 1024.0);
   std::printf("broker job:      %.0f rows/s, peak memory %.1f MB\n", brokerRate, bestBroker.peakKilobytes / 1024.0);
   std::printf("ratio (broker / loop): rate %.3f, peak memory %.2f; broker peak / source text %.2f\n",

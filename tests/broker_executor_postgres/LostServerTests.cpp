@@ -67,10 +67,9 @@ TEST(LostServer, TheRunEndsAtTheLossAndTheNextRunDeliversEveryRowExactlyOnce) {
   REQUIRE_PG();
   PrivateServer server;
   ASSERT_TRUE(server.Started());
-  TestDatabase source(Engine::Sqlite, "lostsrc");
+  TestDatabase source(Engine::Postgres, "lostsrc");
   ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), moved INTEGER NOT NULL DEFAULT 0);"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-                       "INSERT INTO src (id, name) SELECT i, 'n' || i FROM n;"),
+                       "INSERT INTO src (id, name) SELECT i, 'n' || i FROM generate_series(1, 10000) i;"),
             "");
   ASSERT_EQ(server.Psql("CREATE TABLE dst (id INTEGER, name VARCHAR(20))"), "");
   ST_Job job;
