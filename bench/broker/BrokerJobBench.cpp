@@ -138,6 +138,7 @@ struct ToolRun {
   double seconds = 0;
   long rows = 0;
   long peakKilobytes = 0;
+  double cpuSeconds = 0;  // user and system time of the run's own process
   bool ok = false;
   bool stopped = false;
   double Rate() const { return rows / seconds; }
@@ -165,6 +166,7 @@ ToolRun RunChild(const char* self, const char* tool, const Databases& databases,
   }
   run.seconds = elapsed();
   run.peakKilobytes = usage.ru_maxrss;
+  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.ok = run.stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
   return run;
 }
@@ -205,9 +207,10 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    std::printf("round %d: plain loop %ld rows in %.2f s, %ld KB; broker job %ld rows in %.2f s, %ld KB\n", round + 1,
-                runs[0].rows, runs[0].seconds, runs[0].peakKilobytes, runs[1].rows, runs[1].seconds,
-                runs[1].peakKilobytes);
+    std::printf("round %d: plain loop %ld rows in %.2f s (%.2f s processor), %ld KB; "
+                "broker job %ld rows in %.2f s (%.2f s processor), %ld KB\n",
+                round + 1, runs[0].rows, runs[0].seconds, runs[0].cpuSeconds, runs[0].peakKilobytes, runs[1].rows,
+                runs[1].seconds, runs[1].cpuSeconds, runs[1].peakKilobytes);
     std::fflush(stdout);
     for (int t = 0; t < 2; ++t) {
       ToolRun& best = t == 0 ? bestLoop : bestBroker;
