@@ -68,6 +68,7 @@ void CMorvelDatabase::Close() {
 
 bool CMorvelDatabase::Execute(const QString& statement, QString& errorText) {
   recordsAffected_ = 0;
+  lastSqlState_.clear();
   try {
     ado::Connection& connection = RequireConnection();
     connection.SetCursorLocation(ado::adUseClient);
@@ -77,12 +78,14 @@ bool CMorvelDatabase::Execute(const QString& statement, QString& errorText) {
     return true;
   } catch (const ado::ComError& error) {
     errorText = morvel::ShortErrorText(error);
+    lastSqlState_ = error.SqlState();
     return false;
   }
 }
 
 bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamArray& params, QString& resultText) {
   ado::Command command;
+  lastSqlState_.clear();
   try {
     command.SetCommandType(ado::adCmdText);
     command.SetCommandText(statement);
@@ -137,6 +140,7 @@ bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamAr
     return false;
   } catch (const ado::ComError& error) {
     resultText = morvel::ShortErrorText(error);
+    lastSqlState_ = error.SqlState();
     return false;
   }
 }

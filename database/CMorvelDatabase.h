@@ -67,6 +67,8 @@ class CMorvelDatabase {
   unsigned long GetLastError() const { return lastErrorCode_; }
   QString GetLastErrorString() const { return lastErrorText_; }
   QString GetErrorDescription() const { return errorDescription_; }
+  // SQLSTATE of the last failed Execute or ExecutePrepared; empty after a success.
+  QString GetLastSqlState() const { return lastSqlState_; }
   void dump_com_error(const ado::ComError& error);
 
  private:
@@ -78,6 +80,7 @@ class CMorvelDatabase {
   QString connectionString_;
   QString lastErrorText_;
   QString errorDescription_;
+  QString lastSqlState_;
   std::uint32_t lastErrorCode_ = 0;
   std::int32_t recordsAffected_ = 0;
   std::int32_t connectionTimeout_ = 60;

@@ -1,8 +1,12 @@
-// Usage: BrokerJobBench [rows] [rounds]. Moves the rows (default 100,000) from one PostgreSQL
-// database to another with a commit per row: with a broker job run by CJobExecutor and with the
-// plain ODBC loop, on the same data sources, alternating the two for the given rounds (default
-// 2), and prints the best rows per second of each and their ratio. Needs the private test server
-// (tools/pg-test-server start); bench/broker/run-broker-bench does the whole round.
+// Usage: BrokerJobBench [rows] [rounds] [seconds]. Moves the rows (default 100,000) from one
+// PostgreSQL database to another with a commit per row: with a broker job run by CJobExecutor and
+// with the plain ODBC loop, on the same data sources, alternating the two for the given rounds
+// (default 2). Each run is a child process of its own, so that its peak memory is its own; the
+// best rows per second, the highest peak memory of each and their ratios are printed, and the two
+// databases are dropped at the end. With `seconds`, each run is stopped after that long and its
+// rate is the rows it delivered in that time (for sources too large to move whole in the time at
+// hand; the source is still read from its start, so the cost of opening it counts). Needs the private test server (tools/pg-test-server start);
+// bench/broker/run-broker-bench does the whole round.
 #include "CJobExecutor.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
@@ -12,11 +16,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
+#include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 const char* const kSourceQuery = "SELECT id, name, amount FROM src WHERE moved = 0 ORDER BY id";
+// Both read the source as a careful client does with this driver: in blocks through a cursor,
+// not the whole result at once.
+const char* const kStreamingSource = "UseDeclareFetch=1;Fetch=1000;";
 
 std::string Doubled(const std::string& value) {
   std::string doubled;
@@ -32,16 +44,33 @@ struct Databases {
   std::string destination;
 };
 
-Databases MakeDataSet(long rows) {
-  Databases databases{testenv::createPgDatabase("bench_src"), testenv::createPgDatabase("bench_dst")};
-  testenv::pgPsql(databases.source,
+// Drops the two databases however the run ends.
+struct DataSet {
+  Databases databases;
+  ~DataSet() {
+    for (const std::string& name : {databases.source, databases.destination}) {
+      if (!name.empty()) testenv::pgPsql("postgres", "DROP DATABASE IF EXISTS " + name);
+    }
+  }
+};
+
+void MakeDataSet(DataSet& set, long rows) {
+  set.databases.source = testenv::createPgDatabase("bench_src");
+  set.databases.destination = testenv::createPgDatabase("bench_dst");
+  testenv::pgPsql(set.databases.source,
                   "CREATE TABLE src (id integer PRIMARY KEY, name varchar(60), amount numeric(18,4), "
                   "moved integer NOT NULL DEFAULT 0);"
                   "INSERT INTO src (id, name, amount) SELECT g, 'O''Brien ' || g, g * 1.2345 "
                   "FROM generate_series(1, " + std::to_string(rows) + ") g;");
-  testenv::pgPsql(databases.destination,
+  testenv::pgPsql(set.databases.destination,
                   "CREATE TABLE dst (id integer PRIMARY KEY, name varchar(60), amount numeric(18,4));");
-  return databases;
+}
+
+// Bytes of the source rows as text, the yardstick of the peak memory.
+long SourceTextBytes(const Databases& databases) {
+  return std::atol(testenv::pgPsql(databases.source,
+                                   "SELECT sum(length(id::text) + octet_length(name) + length(amount::text)) FROM src")
+                       .c_str());
 }
 
 // Every row unmoved and the destination empty; false when the data set is not in that state.
@@ -56,51 +85,90 @@ bool Reset(const Databases& databases, long rows) {
   return waiting == rows && present == 0;
 }
 
-long MovedRows(const Databases& databases) {
+// Rows delivered and marked; -1 when they differ by more than the one row a stopped run may
+// have had between its two commits.
+long MovedRows(const Databases& databases, bool stopped) {
   const long inDestination = std::atol(testenv::pgPsql(databases.destination, "SELECT count(*) FROM dst").c_str());
   const long marked = std::atol(testenv::pgPsql(databases.source, "SELECT count(*) FROM src WHERE moved = 1").c_str());
-  return inDestination == marked ? inDestination : -1;
+  return inDestination == marked || (stopped && inDestination == marked + 1) ? inDestination : -1;
 }
 
-template <typename Work>
-double Seconds(Work work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+void RunPlainLoop(const Databases& databases) {
+  RunPlainOdbcLoop(
+      testenv::pgConnectionString(databases.source, kStreamingSource), testenv::pgConnectionString(databases.destination),
+      kSourceQuery,
+      [](const PlainRow& row) {
+        return "INSERT INTO dst (id, name, amount) VALUES (" + row[0] + ", '" + Doubled(row[1]) + "', " + row[2] + ")";
+      },
+      [](const PlainRow& row) { return "UPDATE src SET moved = 1 WHERE id = " + row[0]; });
 }
 
-double RunPlainLoop(const Databases& databases) {
-  return Seconds([&] {
-    RunPlainOdbcLoop(
-        testenv::pgConnectionString(databases.source), testenv::pgConnectionString(databases.destination),
-        kSourceQuery,
-        [](const PlainRow& row) {
-          return "INSERT INTO dst (id, name, amount) VALUES (" + row[0] + ", '" + Doubled(row[1]) + "', " + row[2] +
-                 ")";
-        },
-        [](const PlainRow& row) { return "UPDATE src SET moved = 1 WHERE id = " + row[0]; });
-  });
-}
-
-double RunBrokerJob(const Databases& databases, long& errorLines) {
+// Returns the number of error lines the job logged.
+long RunBrokerJob(const Databases& databases) {
   ST_Job job;
   job.number = 1;
-  job.sourceConnection = QString::fromStdString(testenv::pgConnectionString(databases.source));
+  job.sourceConnection = QString::fromStdString(testenv::pgConnectionString(databases.source, kStreamingSource));
   job.sourceQuery = QString::fromLatin1(kSourceQuery);
   job.destConnection = QString::fromStdString(testenv::pgConnectionString(databases.destination));
   job.destQueries.push_back(
       {QStringLiteral("INSERT INTO dst (id, name, amount) VALUES (#id#, '#name#', #amount#)"), {}});
   job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
-  // The broker's default configured level: only errors are kept.
+  long errorLines = 0;
+  // The broker's default configured level: errors are written, simple lines shown in the window.
   BrokerLogSink sink = [&errorLines](int level, const QString& text) {
     if (level > Broker_Error_Only) return;
     if (++errorLines <= 5) std::fprintf(stderr, "%s\n", text.toUtf8().constData());
   };
-  return Seconds([&] {
-    CJobExecutor executor(&job, sink);
-    executor.Run();
-    executor.CloseDatabases();
-  });
+  CJobExecutor executor(&job, sink, Broker_Simple);
+  executor.Run();
+  executor.CloseDatabases();
+  return errorLines;
+}
+
+// The child's side: runs one tool once and exits 0 when it logged no error.
+int RunTool(const std::string& tool, const Databases& databases) {
+  if (tool == "loop") {
+    RunPlainLoop(databases);
+    return 0;
+  }
+  return RunBrokerJob(databases) == 0 ? 0 : 1;
+}
+
+struct ToolRun {
+  double seconds = 0;
+  long rows = 0;
+  long peakKilobytes = 0;
+  double cpuSeconds = 0;  // user and system time of the run's own process
+  bool ok = false;
+  bool stopped = false;
+  double Rate() const { return rows / seconds; }
+};
+
+// Runs `tool` in a child process of this program, stopped after `limit` seconds when that is
+// above 0; its time and peak resident memory.
+ToolRun RunChild(const char* self, const char* tool, const Databases& databases, double limit) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    execl(self, self, "--tool", tool, databases.source.c_str(), databases.destination.c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ToolRun run;
+  const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  while (wait4(child, &status, WNOHANG, &usage) == 0) {
+    if (limit > 0 && elapsed() >= limit && !run.stopped) {
+      kill(child, SIGKILL);
+      run.stopped = true;
+    }
+    usleep(20000);
+  }
+  run.seconds = elapsed();
+  run.peakKilobytes = usage.ru_maxrss;
+  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.ok = run.stopped || (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return run;
 }
 
 int Failed(const char* why) {
@@ -111,40 +179,54 @@ int Failed(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
-  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
   testenv::installOdbcIni();
   if (!testenv::pgServer()) {
     std::fprintf(stderr, "PostgreSQL test server not reachable (start it with tools/pg-test-server start)\n");
     return 2;
   }
-  const Databases databases = MakeDataSet(rows);
-  double bestLoop = 0, bestBroker = 0;
-  long errorLines = 0;
+  if (argc == 5 && std::strcmp(argv[1], "--tool") == 0) return RunTool(argv[2], Databases{argv[3], argv[4]});
+  const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
+  const double limit = argc > 3 ? std::atof(argv[3]) : 0;
+  DataSet set;
+  MakeDataSet(set, rows);
+  const Databases& databases = set.databases;
+  const long textBytes = SourceTextBytes(databases);
+  ToolRun bestLoop, bestBroker;
   // Alternate the two so that neither always runs on a warmer server.
   for (int round = 0; round < rounds; ++round) {
-    if (!Reset(databases, rows)) return Failed("the data set could not be reset");
-    const double loop = RunPlainLoop(databases);
-    if (MovedRows(databases) != rows) {
-      std::fprintf(stderr, "plain loop moved %ld rows of %ld\n", MovedRows(databases), rows);
-      return 1;
+    ToolRun runs[2];
+    const char* tools[2] = {"loop", "broker"};
+    for (int t = 0; t < 2; ++t) {
+      if (!Reset(databases, rows)) return Failed("the data set could not be reset");
+      runs[t] = RunChild(argv[0], tools[t], databases, limit);
+      runs[t].rows = MovedRows(databases, runs[t].stopped);
+      if (!runs[t].ok || runs[t].rows < 0 || (!runs[t].stopped && runs[t].rows != rows)) {
+        std::fprintf(stderr, "%s moved %ld rows of %ld%s\n", tools[t], runs[t].rows, rows,
+                     runs[t].ok ? "" : ", with errors");
+        return 1;
+      }
     }
-    if (!Reset(databases, rows)) return Failed("the data set could not be reset");
-    const double broker = RunBrokerJob(databases, errorLines);
-    if (MovedRows(databases) != rows || errorLines != 0) {
-      std::fprintf(stderr, "broker job moved %ld rows of %ld, %ld error lines\n", MovedRows(databases), rows,
-                   errorLines);
-      return 1;
+    std::printf("round %d: plain loop %ld rows in %.2f s (%.2f s processor), %ld KB; "
+                "broker job %ld rows in %.2f s (%.2f s processor), %ld KB\n",
+                round + 1, runs[0].rows, runs[0].seconds, runs[0].cpuSeconds, runs[0].peakKilobytes, runs[1].rows,
+                runs[1].seconds, runs[1].cpuSeconds, runs[1].peakKilobytes);
+    std::fflush(stdout);
+    for (int t = 0; t < 2; ++t) {
+      ToolRun& best = t == 0 ? bestLoop : bestBroker;
+      const long peak = std::max(best.peakKilobytes, runs[t].peakKilobytes);
+      if (round == 0 || runs[t].Rate() > best.Rate()) best = runs[t];
+      best.peakKilobytes = peak;
     }
-    std::printf("round %d: plain loop %.2f s, broker job %.2f s\n", round + 1, loop, broker);
-    bestLoop = round == 0 || loop < bestLoop ? loop : bestLoop;
-    bestBroker = round == 0 || broker < bestBroker ? broker : bestBroker;
   }
-  const double loopRate = rows / bestLoop;
-  const double brokerRate = rows / bestBroker;
-  std::printf("rows: %ld, commit per row, PostgreSQL to PostgreSQL\n", rows);
-  std::printf("plain ODBC loop: %.0f rows/s\n", loopRate);
-  std::printf("broker job:      %.0f rows/s\n", brokerRate);
-  std::printf("ratio (broker / loop): %.3f\n", brokerRate / loopRate);
+  const double loopRate = bestLoop.Rate();
+  const double brokerRate = bestBroker.Rate();
+  std::printf("rows: %ld%s, commit per row, PostgreSQL to PostgreSQL, source text %.1f MB\n", rows,
+              limit > 0 ? " (each run stopped after the time given)" : "", textBytes / 1e6);
+  std::printf("plain ODBC loop: %.0f rows/s, peak memory %.1f MB\n", loopRate, bestLoop.peakKilobytes / 1024.0);
+  std::printf("broker job:      %.0f rows/s, peak memory %.1f MB\n", brokerRate, bestBroker.peakKilobytes / 1024.0);
+  std::printf("ratio (broker / loop): rate %.3f, peak memory %.2f; broker peak / source text %.2f\n",
+              brokerRate / loopRate, double(bestBroker.peakKilobytes) / bestLoop.peakKilobytes,
+              bestBroker.peakKilobytes * 1024.0 / textBytes);
   return 0;
 }

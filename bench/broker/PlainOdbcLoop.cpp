@@ -63,16 +63,22 @@ class Connection {
   OdbcHandle dbc;
 };
 
-std::vector<PlainRow> ReadAll(Connection& source, const OdbcHandle& statement, const std::string& query) {
-  Check(SQLExecDirect(statement.get(), (SQLCHAR*)query.c_str(), SQL_NTS), statement, "source query");
-  SQLSMALLINT columns = 0;
-  Check(SQLNumResultCols(statement.get(), &columns), statement, "SQLNumResultCols");
-  std::vector<PlainRow> rows;
-  for (;;) {
-    SQLRETURN rc = SQLFetch(statement.get());
-    if (rc == SQL_NO_DATA) break;
+// Fetches the source rows one at a time as the loop asks for them; nothing is held but the
+// current row and what the driver buffers.
+class SourceRows {
+ public:
+  SourceRows(const OdbcHandle& statement, const std::string& query) : statement(statement) {
+    Check(SQLExecDirect(statement.get(), (SQLCHAR*)query.c_str(), SQL_NTS), statement, "source query");
+    SQLSMALLINT count = 0;
+    Check(SQLNumResultCols(statement.get(), &count), statement, "SQLNumResultCols");
+    columns = count;
+  }
+  ~SourceRows() { SQLFreeStmt(statement.get(), SQL_CLOSE); }
+  bool Next(PlainRow& row) {
+    const SQLRETURN rc = SQLFetch(statement.get());
+    if (rc == SQL_NO_DATA) return false;
     Check(rc, statement, "SQLFetch");
-    PlainRow row(columns);
+    row.assign(columns, std::string());
     for (SQLUSMALLINT column = 1; column <= columns; ++column) {
       char buffer[512];
       SQLLEN indicator = 0;
@@ -80,29 +86,33 @@ std::vector<PlainRow> ReadAll(Connection& source, const OdbcHandle& statement, c
             "SQLGetData");
       if (indicator != SQL_NULL_DATA) row[column - 1] = buffer;
     }
-    rows.push_back(std::move(row));
+    return true;
   }
-  Check(SQLFreeStmt(statement.get(), SQL_CLOSE), statement, "SQLFreeStmt");
-  source.Commit();
-  return rows;
-}
+
+ private:
+  const OdbcHandle& statement;
+  SQLUSMALLINT columns = 0;
+};
 
 }  // namespace
 
 long RunPlainOdbcLoop(const std::string& sourceConnection, const std::string& destConnection,
                       const std::string& sourceQuery, const StatementOfRow& destinationStatement,
-                      const StatementOfRow& markStatement) {
+                      const StatementOfRow& markStatementOf) {
   OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
   Check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0), environment,
         "ODBC version");
   Connection source(environment, sourceConnection);
   Connection destination(environment, destConnection);
-  OdbcHandle sourceStatement(SQL_HANDLE_STMT, source.handle().get());
+  OdbcHandle readStatement(SQL_HANDLE_STMT, source.handle().get());
+  OdbcHandle markStatement(SQL_HANDLE_STMT, source.handle().get());
   OdbcHandle destStatement(SQL_HANDLE_STMT, destination.handle().get());
+  SourceRows rows(readStatement, sourceQuery);
   long moved = 0;
-  for (const PlainRow& row : ReadAll(source, sourceStatement, sourceQuery)) {
+  PlainRow row;
+  while (rows.Next(row)) {
     destination.Execute(destStatement, destinationStatement(row));
-    source.Execute(sourceStatement, markStatement(row));
+    source.Execute(markStatement, markStatementOf(row));
     destination.Commit();
     source.Commit();
     ++moved;

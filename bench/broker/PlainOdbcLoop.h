@@ -1,6 +1,6 @@
 #pragma once
 // The anchor of the broker benchmark: the physical limit of the driver for the job's work. It
-// reads the source rows, then per row runs the destination and mark statements directly and
+// streams the source rows and per row runs the destination and mark statements directly and
 // commits both connections, with nothing else in between.
 #include <functional>
 #include <string>

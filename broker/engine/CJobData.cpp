@@ -6,6 +6,7 @@
 #include "MorvelProgramFolder.h"
 #include "PasswordCipherText.h"
 #include "QueryFile.h"
+#include "SqlZoneScanner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -225,9 +226,9 @@ bool CJobData::ReadJobItem(ST_Job& job) {
   if (!reader.IntoElem()) return Fail(QStringLiteral("source into xml structure Fail"));
   // Each element is searched for after the one before, so their order in the file matters.
   bool read = ReadPreStep(job) && ReadSourceStep(job) && ReadDestinationStep(job) &&
-              ReadMarkStep("mark", "mark_query", QueryFileKind::Mark, QStringLiteral("mark into xml structure Fail"),
+              ReadMarkStep(job, "mark", "mark_query", QueryFileKind::Mark, QStringLiteral("mark into xml structure Fail"),
                            QStringLiteral("Failed to mark_query file."), job.markQuery, job.markPrepared) &&
-              ReadMarkStep("premark", "premark_query", QueryFileKind::PreMark,
+              ReadMarkStep(job, "premark", "premark_query", QueryFileKind::PreMark,
                            QStringLiteral("pre mark into xml structure Fail"), QStringLiteral("Failed to premark_query file."),
                            job.premarkQuery, job.premarkPrepared);
   if (!read) return false;
@@ -256,8 +257,13 @@ bool CJobData::ReadSourceStep(ST_Job& job) {
   job.sourceTamsel = reader.GetAttrib("Tamsel");
   if (!reader.IntoElem()) return Fail(QStringLiteral("source database_name xml structure Fail"));
   if (!reader.FindElem("source_query")) return Fail(QStringLiteral("source_query into xml structure Fail"));
-  if (!GetQueryFilePath(QueryFileKind::Source, reader.GetAttrib("filename"), job.sourceQuery)) {
+  const QString sourceFile = reader.GetAttrib("filename");
+  if (!GetQueryFilePath(QueryFileKind::Source, sourceFile, job.sourceQuery)) {
     return Fail(QStringLiteral("Failed to read source_query file."));
+  }
+  // Only pre values fill the source query.
+  if (!job.preQuery.isEmpty() && !CheckPlaceholders(job, QueryFileKind::Source, sourceFile, job.sourceQuery)) {
+    return false;
   }
   // Only pre values can fill the source query's parameters.
   if (!job.preQuery.isEmpty()) job.sourcePrepared = ReadPreparedChildren(false);
@@ -273,9 +279,11 @@ bool CJobData::ReadDestinationStep(ST_Job& job) {
   reader.IntoElem();
   while (reader.FindElem("destination_query")) {
     ST_DestinationQuery query;
-    if (!GetQueryFilePath(QueryFileKind::Destination, reader.GetAttrib("filename"), query.query)) {
+    const QString fileName = reader.GetAttrib("filename");
+    if (!GetQueryFilePath(QueryFileKind::Destination, fileName, query.query)) {
       return Fail(QStringLiteral("Failed to read destination_query file."));
     }
+    if (!CheckPlaceholders(job, QueryFileKind::Destination, fileName, query.query)) return false;
     query.prepared = ReadPreparedChildren(true);
     job.destQueries.push_back(std::move(query));
   }
@@ -296,16 +304,30 @@ void CJobData::ReadWebHost(ST_Job& job) {
   reader.OutOfElem();
 }
 
-bool CJobData::ReadMarkStep(const char* element, const char* queryElement, QueryFileKind kind,
+bool CJobData::ReadMarkStep(const ST_Job& job, const char* element, const char* queryElement, QueryFileKind kind,
                             const QString& structureFail, const QString& readFail, QString& query,
                             std::vector<ST_Prepared>& prepared) {
   if (!reader.FindElem(element)) return true;
   reader.IntoElem();
   if (!reader.FindElem(queryElement)) return Fail(structureFail);
-  if (!GetQueryFilePath(kind, reader.GetAttrib("filename"), query)) return Fail(readFail);
+  const QString fileName = reader.GetAttrib("filename");
+  if (!GetQueryFilePath(kind, fileName, query)) return Fail(readFail);
+  if (!CheckPlaceholders(job, kind, fileName, query)) return false;
   prepared = ReadPreparedChildren(true);
   reader.OutOfElem();
   return true;
+}
+
+// A placeholder in a comment, a dollar-quoted body or an escape-string literal would put a row's
+// value where the server, not the broker, decides what it means: such a job is not loaded.
+bool CJobData::CheckPlaceholders(const ST_Job& job, QueryFileKind kind, const QString& fileName,
+                                 const QString& query) const {
+  const SealedPlaceholder sealed = FindSealedPlaceholder(query);
+  if (sealed.placeholder.isEmpty()) return true;
+  return Fail(QStringLiteral("No. %1 Job %2 query file %3: the placeholder %4 stands in %5, where no value may be "
+                             "written; the job list is not loaded")
+                  .arg(QString::number(job.number), QueryFileKindName(kind), fileName, sealed.placeholder,
+                       SqlZoneName(sealed.zone)));
 }
 
 // The "prepared" children of the current query element; the cursor ends on that element again.

@@ -68,9 +68,10 @@ class CJobData {
   bool ReadPreStep(ST_Job& job);
   bool ReadSourceStep(ST_Job& job);
   bool ReadDestinationStep(ST_Job& job);
-  bool ReadMarkStep(const char* element, const char* queryElement, QueryFileKind kind, const QString& structureFail,
+  bool ReadMarkStep(const ST_Job& job, const char* element, const char* queryElement, QueryFileKind kind, const QString& structureFail,
                     const QString& readFail, QString& query, std::vector<ST_Prepared>& prepared);
   void ReadWebHost(ST_Job& job);
+  bool CheckPlaceholders(const ST_Job& job, QueryFileKind kind, const QString& fileName, const QString& query) const;
   std::vector<ST_Prepared> ReadPreparedChildren(bool withAttributes);
   bool ReadFilterFile(QueryFileKind kind, std::vector<ST_Filter>& filters);
   bool BindStep(const ST_Job& job, const char* label, const QString& databaseName, const QString& tamsel,

@@ -1,6 +1,10 @@
 #include "CJobExecutor.h"
 
 #include "ConnectionStringMask.h"
+#include "SqlDialectProbe.h"
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include <cstdint>
 #include <utility>
@@ -13,17 +17,50 @@ const QString kDestination = QStringLiteral("Destination");
 const QString kMark = QStringLiteral("Mark");
 const QString kPreMark = QStringLiteral("Pre Mark");
 
+// Rows named in one line when a transaction of many rows could not be committed.
+constexpr qsizetype kKeysPerLine = 20;
+
 QString Masked(const QString& connection) {
   return QString::fromStdString(MaskConnectionString(connection.toStdString()));
 }
 
+// SQLSTATEs saying the connection itself is gone: class 08, and PostgreSQL's shutdown states.
+bool IsConnectionState(const QString& state) {
+  return state.startsWith(QLatin1String("08")) || state == u"57P01" || state == u"57P02" || state == u"57P03";
+}
+
+// A driver that cannot tell is taken at its word that the connection lives.
+bool DriverSaysDead(CMorvelDatabase& database) {
+  try {
+    if (!database.IsOpen()) return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    const SQLRETURN rc =
+        SQLGetConnectAttr(database.GetActiveConnection()->Handle(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+  } catch (const ado::ComError&) {
+    return false;
+  }
+}
+
+QString JoinedKeys(const QStringList& keys) {
+  QString joined = keys.mid(0, kKeysPerLine).join(QLatin1String("; "));
+  if (keys.size() > kKeysPerLine) joined += QStringLiteral("; and %1 more").arg(keys.size() - kKeysPerLine);
+  return joined;
+}
+
 }  // namespace
 
-CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log)
-    : job(job), jobNumber(job->number), log(std::move(log)) {}
+CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead)
+    : job(job),
+      jobNumber(job->number),
+      log(std::move(log)),
+      levelRead(levelRead),
+      pre{{}, {}, kPre, job->preDatabaseName},
+      source{{}, {}, kSource, job->sourceDatabaseName},
+      dest{{}, {}, kDestination, job->destDatabaseName} {}
 
 void CJobExecutor::SendLog(int level, const QString& text) const {
-  if (log) log(level, text);
+  if (Logs(level)) log(level, text);
 }
 
 QString CJobExecutor::JobLine(const QString& text) const {
@@ -35,62 +72,96 @@ void CJobExecutor::LogComError(const QString& label, const QString& operation, c
 }
 
 int CJobExecutor::Run() {
+  int result;
   if (job->preConnection.isEmpty()) {
-    ST_BoundQuery source{job->sourceQuery, {}};
-    return RunSourceStep(source);
+    ST_BoundQuery sourceQuery{job->sourceQuery, {}};
+    result = RunSourceStep(sourceQuery);
+  } else {
+    preMode = true;
+    result = RunPreStep();
   }
-  preMode = true;
-  return RunPreStep();
+  LogSummary();
+  return lost ? 0 : result;
+}
+
+void CJobExecutor::LogSummary() const {
+  SendLog(Broker_Simple, JobLine(QStringLiteral("Run Summary: rows read = %1, delivered = %2, failed = %3")
+                                     .arg(QString::number(rows.read), QString::number(rows.delivered),
+                                          QString::number(rows.failed))));
 }
 
 void CJobExecutor::CloseDatabases() {
-  const std::pair<CMorvelDatabase*, const QString*> databases[] = {
-      {&preDatabase, &kPre}, {&sourceDatabase, &kSource}, {&destDatabase, &kDestination}};
-  for (const auto& [database, label] : databases) {
+  for (Step* step : {&pre, &source, &dest}) {
     try {
-      database->Close();
+      step->database.Close();
     } catch (const ado::ComError& error) {
-      LogComError(*label, QStringLiteral("Close"), error);
+      if (!IsLost(*step)) LogComError(step->label, QStringLiteral("Close"), error);
     }
   }
 }
 
-bool CJobExecutor::OpenDatabase(CMorvelDatabase& database, const QString& label, const QString& connection) {
+void CJobExecutor::NoteFailure(Step& step, const QString& sqlState) {
+  if (lost) return;
+  if (!IsConnectionState(sqlState) && !DriverSaysDead(step.database)) return;
+  lost = LostServer{&step, sqlState.isEmpty() ? QStringLiteral("unknown") : sqlState};
+  SendLog(Broker_Error_Only,
+          JobLine(QStringLiteral("%1 database [%2] connection lost (SQLSTATE %3): the run ends, the open row is "
+                                 "rolled back and the rows not yet sent stay unmarked for the next run")
+                      .arg(step.label, step.databaseName, lost->sqlState)));
+}
+
+bool CJobExecutor::OpenDatabase(Step& step, const QString& label, const QString& connection) {
+  CMorvelDatabase& database = step.database;
   try {
     if (database.IsOpen()) return true;
   } catch (const ado::ComError& error) {
     LogComError(label, QStringLiteral("IsOpen"), error);
     return false;
   }
-  SendLog(Broker_Developer, JobLine(QStringLiteral("%1 DB Connect String = [%2]").arg(label, Masked(connection))));
+  if (Logs(Broker_Developer)) {
+    SendLog(Broker_Developer, JobLine(QStringLiteral("%1 DB Connect String = [%2]").arg(label, Masked(connection))));
+  }
   database.SetConnectionString(connection);
   QString errorText;
   if (!database.Open(&errorText, QString(), QString(), QString())) {
     SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 DB Open Error Message = [ %2 ]").arg(label, errorText)));
     return false;
   }
+  const std::optional<SqlDialect> dialect = ReadSqlDialect(database, errorText);
+  if (!dialect) {
+    SendLog(Broker_Error_Only,
+            JobLine(QStringLiteral("%1 DB how the server reads backslashes could not be read: [ %2 ]").arg(label, errorText)));
+    database.Close();
+    return false;
+  }
+  step.dialect = *dialect;
   SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Open Success").arg(label)));
   return true;
 }
 
-CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recordset, CMorvelDatabase& database,
+CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recordset, Step& step,
                                                          const QString& label, ST_BoundQuery& query) {
-  SendLog(Broker_Developer, JobLine(QStringLiteral("%1 DB Record open Query = %2").arg(label, query.text)));
+  if (Logs(Broker_Developer)) {
+    SendLog(Broker_Developer, JobLine(QStringLiteral("%1 DB Record open Query = %2").arg(label, query.text)));
+  }
   QString errorText;
   bool opened;
   if (!query.params.empty()) {
-    const QString values = JoinParamValues(query);
-    if (!values.isEmpty()) {
-      SendLog(Broker_Detail, JobLine(QStringLiteral("%1 Record Set Dynamic Query Value = %2").arg(label, values)));
+    if (Logs(Broker_Detail)) {
+      const QString values = JoinParamValues(query);
+      if (!values.isEmpty()) {
+        SendLog(Broker_Detail, JobLine(QStringLiteral("%1 Record Set Dynamic Query Value = %2").arg(label, values)));
+      }
     }
-    opened = recordset.ExecutePrepared(database.GetActiveConnection(), query.text, query.params, errorText);
+    opened = recordset.ExecutePrepared(step.database.GetActiveConnection(), query.text, query.params, errorText);
   } else {
-    opened = recordset.Open(errorText, database.GetActiveConnection(), query.text, 0);
+    opened = recordset.Open(errorText, step.database.GetActiveConnection(), query.text, 0);
   }
   if (!opened) {
     SendLog(Broker_Error_Only,
             JobLine(QStringLiteral("%1 DB Record Set Open Error Message = [ %2 ]").arg(label, errorText)));
     CloseRecordset(recordset, label);
+    NoteFailure(step, QString());
     return RecordsetState::Failed;
   }
   std::int64_t count = 0;
@@ -120,73 +191,90 @@ void CJobExecutor::CloseRecordset(CMorvelRecordset& recordset, const QString& la
   }
 }
 
-bool CJobExecutor::ExecuteQuery(CMorvelDatabase& database, const QString& label, ST_BoundQuery& query) {
-  SendLog(Broker_Detail, JobLine(QStringLiteral(" %1 DB Execute Query = [ %2 ]").arg(label, query.text)));
+bool CJobExecutor::ExecuteQuery(Step& step, const QString& label, ST_BoundQuery& query) {
+  if (Logs(Broker_Detail)) {
+    SendLog(Broker_Detail, JobLine(QStringLiteral(" %1 DB Execute Query = [ %2 ]").arg(label, query.text)));
+  }
   QString resultText;
   bool executed;
   if (query.params.empty()) {
-    executed = database.Execute(query.text, resultText);
+    executed = step.database.Execute(query.text, resultText);
   } else {
-    const QString values = JoinParamValues(query);
-    if (!values.isEmpty()) {
-      SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB Execute Dynamic Query Value = %2").arg(label, values)));
+    if (Logs(Broker_Detail)) {
+      const QString values = JoinParamValues(query);
+      if (!values.isEmpty()) {
+        SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB Execute Dynamic Query Value = %2").arg(label, values)));
+      }
     }
-    executed = database.ExecutePrepared(query.text, query.params, resultText);
-    if (!resultText.isEmpty()) {
+    executed = step.database.ExecutePrepared(query.text, query.params, resultText);
+    if (!resultText.isEmpty() && Logs(Broker_Detail)) {
       SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB Execute Dynamic Query %2").arg(label, resultText)));
     }
   }
   if (!executed) {
     SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 DB Execute Fail message = %2").arg(label, resultText)));
+    NoteFailure(step, step.database.GetLastSqlState());
     return false;
   }
-  SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Execute Success").arg(label)));
+  if (Logs(Broker_Simple)) SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Execute Success").arg(label)));
   return true;
 }
 
-bool CJobExecutor::BeginTransaction(CMorvelDatabase& database, bool& transactionOpen, const QString& label) {
+bool CJobExecutor::BeginTransaction(Step& step, bool& transactionOpen, const QString& label) {
   if (transactionOpen) return true;
   try {
-    database.BeginTransaction();
+    step.database.BeginTransaction();
   } catch (const ado::ComError& error) {
     LogComError(label, QStringLiteral("Transaction"), error);
+    NoteFailure(step, error.SqlState());
     return false;
   }
   transactionOpen = true;
-  SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB Transaction").arg(label)));
+  if (Logs(Broker_Detail)) SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB Transaction").arg(label)));
   return true;
 }
 
-bool CJobExecutor::EndTransaction(CMorvelDatabase& database, bool& transactionOpen, const QString& label,
-                                  bool commit) {
+bool CJobExecutor::EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit,
+                                  QStringList& rowKeys) {
   if (!transactionOpen) return true;
   transactionOpen = false;
+  QStringList keys = std::move(rowKeys);
+  rowKeys.clear();
+  const QString operation = commit ? QStringLiteral("Commit") : QStringLiteral("Rollback");
   try {
     if (commit) {
-      database.CommitTransaction();
+      step.database.CommitTransaction();
     } else {
-      database.RollbackTransaction();
+      step.database.RollbackTransaction();
     }
   } catch (const ado::ComError& error) {
-    LogComError(label, commit ? QStringLiteral("Commit") : QStringLiteral("Rollback"), error);
+    // A rollback on the lost connection has nothing left to undo and nothing new to say.
+    if (!commit && IsLost(step)) return false;
+    if (commit && !keys.isEmpty()) {
+      // The rows' destination work is already committed: they will be sent again.
+      SendLog(Broker_Error_Only,
+              JobLine(QStringLiteral("%1 DB Commit Error = [ %2 ] delivered but not marked, will be sent again: %3")
+                          .arg(label, error.Description(), JoinedKeys(keys))));
+    } else {
+      LogComError(label, operation, error);
+    }
+    NoteFailure(step, error.SqlState());
     return false;
   }
-  SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB %2").arg(label, commit ? QStringLiteral("Commit")
-                                                                              : QStringLiteral("Rollback"))));
+  if (Logs(Broker_Detail)) SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB %2").arg(label, operation)));
   return true;
 }
 
 bool CJobExecutor::EndRowTransactions(bool commit) {
-  const std::pair<CMorvelDatabase*, std::pair<bool*, const QString*>> transactions[] = {
-      {&destDatabase, {&destTransactionOpen, &kDestination}},
-      {&sourceDatabase, {&markTransactionOpen, &kMark}},
-      {&preDatabase, {&premarkTransactionOpen, &kPreMark}}};
-  for (const auto& [database, flagAndLabel] : transactions) {
-    const auto& [flag, label] = flagAndLabel;
-    // After a failed commit the rest of the row's work is rolled back.
-    if (!EndTransaction(*database, *flag, *label, commit) && commit) commit = false;
-  }
+  // The destination first: a mark is committed only after the work it records.
+  if (!EndTransaction(dest, destTransactionOpen, kDestination, commit, noKeys) && commit) commit = false;
+  if (!EndTransaction(source, markTransactionOpen, kMark, commit, markKeys) && commit) commit = false;
+  if (!EndTransaction(pre, premarkTransactionOpen, kPreMark, commit, premarkKeys) && commit) commit = false;
   return commit;
+}
+
+void CJobExecutor::EndRowCounts(bool delivered, long count) {
+  (delivered ? rows.delivered : rows.failed) += count;
 }
 
 bool CJobExecutor::AtEnd(CMorvelRecordset& recordset, const QString& label, bool& atEnd) {
@@ -209,11 +297,11 @@ bool CJobExecutor::MoveNext(CMorvelRecordset& recordset, const QString& label) {
   }
 }
 
-bool CJobExecutor::ReadRow(CMorvelRecordset& source, const QString& label, const std::vector<ST_Filter>& filters,
+bool CJobExecutor::ReadRow(CMorvelRecordset& recordset, const QString& label, const std::vector<ST_Filter>& filters,
                            RecordFields& row, FilterResults& filterResults) {
   try {
-    row = ReadRecordFields(source);
-    if (!filters.empty()) ApplyColumnFilters(source, filters, filterResults);
+    row = ReadRecordFields(recordset);
+    if (!filters.empty()) ApplyColumnFilters(recordset, filters, filterResults);
     return true;
   } catch (const ado::ComError& error) {
     LogComError(label, QStringLiteral("Field Read"), error);
@@ -221,86 +309,135 @@ bool CJobExecutor::ReadRow(CMorvelRecordset& source, const QString& label, const
   }
 }
 
+QString CJobExecutor::RowKey(const RecordFields& row, const QString& query, const std::vector<ST_Prepared>& prepared) {
+  QStringList parts;
+  for (const ST_RecordField& field : row) {
+    bool used = query.contains(field.placeholder);
+    for (const ST_Prepared& element : prepared) {
+      used = used || element.placeholder.compare(field.placeholder, Qt::CaseInsensitive) == 0;
+    }
+    if (used) parts << field.placeholder + u'=' + (field.isNull ? QStringLiteral("NULL") : field.value);
+  }
+  return parts.join(QLatin1String(", "));
+}
+
+bool CJobExecutor::Bind(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
+                        const FilterResults* filterResults, const Step& step, const QString& label) {
+  const FillOutcome refusal = BindRecordToQuery(row, query, prepared, filterResults, step.dialect);
+  if (!refusal) return true;
+  const QString key = RowKey(row, job->markQuery, job->markPrepared);
+  const QString why = refusal->zone == SqlZone::Code
+                          ? QStringLiteral("holds a value that cannot stand in SQL code (only a number or NULL can)")
+                          : QStringLiteral("stands in %1, where no value may be written").arg(SqlZoneName(refusal->zone));
+  SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 Row %2%3 Field %4 %5: the row is not sent")
+                                         .arg(label, QString::number(rowNumber),
+                                              key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key),
+                                              refusal->placeholder, why)));
+  return false;
+}
+
 int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
   if (IsYes(job->sourceTamsel)) return RefuseAgentStep(kSource);
-  if (!OpenDatabase(sourceDatabase, kSource, job->sourceConnection)) return 0;
-  CMorvelRecordset source;
-  const RecordsetState state = OpenRecordset(source, sourceDatabase, kSource, sourceQuery);
+  if (!OpenDatabase(source, kSource, job->sourceConnection)) return 0;
+  CMorvelRecordset recordset;
+  const RecordsetState state = OpenRecordset(recordset, source, kSource, sourceQuery);
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
   int result = 0;
   if (IsYes(job->destTamsel)) {
     result = RefuseAgentStep(kDestination);
   } else if (job->destCharacterSet.isEmpty() || job->destListener.isEmpty()) {
-    result = RunDbToDb(source);
+    result = RunDbToDb(recordset);
   } else {
     SendLog(Broker_Error_Only,
             JobLine(QStringLiteral("Destination database has both a character set and a listener: no destination "
                                    "serves it, nothing is moved")));
   }
-  CloseRecordset(source, kSource);
+  CloseRecordset(recordset, kSource);
   return result;
 }
 
 int CJobExecutor::RunPreStep() {
   if (IsYes(job->preTamsel)) return RefuseAgentStep(kPre);
-  if (!OpenDatabase(preDatabase, kPre, job->preConnection)) return 0;
-  CMorvelRecordset pre;
+  if (!OpenDatabase(pre, kPre, job->preConnection)) return 0;
+  CMorvelRecordset preRows;
   ST_BoundQuery preQuery{job->preQuery, {}};
-  const RecordsetState state = OpenRecordset(pre, preDatabase, kPre, preQuery);
+  const RecordsetState state = OpenRecordset(preRows, pre, kPre, preQuery);
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
   int result = 1;
-  for (;;) {
+  long preRowNumber = 0;
+  while (!lost) {
     bool atEnd = false;
-    if (!AtEnd(pre, kPre, atEnd)) {
+    if (!AtEnd(preRows, kPre, atEnd)) {
       result = 0;
       break;
     }
     if (atEnd) break;
+    rowNumber = ++preRowNumber;
     RecordFields row;
     FilterResults filterResults;
-    bool succeeded = ReadRow(pre, kPre, job->preFilters, row, filterResults);
+    bool succeeded = ReadRow(preRows, kPre, job->preFilters, row, filterResults);
     if (succeeded) {
-      ST_BoundQuery source{job->sourceQuery, {}};
+      ST_BoundQuery sourceQuery{job->sourceQuery, {}};
       if (IsYes(job->sourceTamsel)) {
-        BindRecordToAgentQuery(row, source.text);
+        BindRecordToAgentQuery(row, sourceQuery.text);
       } else {
-        BindRecordToQuery(row, source, job->sourcePrepared, job->preFilters.empty() ? nullptr : &filterResults);
+        // The source server's reading of backslashes decides how pre values are written.
+        succeeded = OpenDatabase(source, kSource, job->sourceConnection) &&
+                    Bind(row, sourceQuery, job->sourcePrepared, job->preFilters.empty() ? nullptr : &filterResults,
+                         source, kSource);
       }
-      succeeded = RunSourceStep(source) == 1;
+      succeeded = succeeded && RunSourceStep(sourceQuery) == 1;
     }
     if (succeeded && !job->premarkQuery.isEmpty()) {
       ST_BoundQuery premark{job->premarkQuery, {}};
-      BindRecordToQuery(row, premark, job->premarkPrepared, nullptr);
-      succeeded = BeginTransaction(preDatabase, premarkTransactionOpen, kPreMark) &&
-                  ExecuteQuery(preDatabase, kPreMark, premark);
+      rowNumber = preRowNumber;
+      succeeded = Bind(row, premark, job->premarkPrepared, nullptr, pre, kPreMark) &&
+                  BeginTransaction(pre, premarkTransactionOpen, kPreMark) && ExecuteQuery(pre, kPreMark, premark);
+      if (succeeded) premarkKeys << RowKey(row, job->premarkQuery, job->premarkPrepared);
     }
-    EndRowTransactions(succeeded);
-    if (!MoveNext(pre, kPre)) {
+    const bool committed = EndRowTransactions(succeeded && !lost);
+    EndRowCounts(committed, rows.pending);
+    rows.pending = 0;
+    if (!MoveNext(preRows, kPre)) {
       result = 0;
       break;
     }
   }
-  CloseRecordset(pre, kPre);
+  CloseRecordset(preRows, kPre);
   return result;
 }
 
-int CJobExecutor::RunDbToDb(CMorvelRecordset& source) {
-  if (!job->useWebHost && !OpenDatabase(destDatabase, kDestination, job->destConnection)) return 0;
+int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
+  if (!job->useWebHost && !OpenDatabase(dest, kDestination, job->destConnection)) return 0;
   if (preMode) {
-    if (!job->useWebHost && !BeginTransaction(destDatabase, destTransactionOpen, kDestination)) return 0;
-    if (!job->markQuery.isEmpty() && !BeginTransaction(sourceDatabase, markTransactionOpen, kMark)) return 0;
+    if (!job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return 0;
+    if (!job->markQuery.isEmpty() && !BeginTransaction(source, markTransactionOpen, kMark)) return 0;
   }
+  long sourceRowNumber = 0;
   for (;;) {
     bool atEnd = false;
-    if (!AtEnd(source, kSource, atEnd) ) {
+    if (!AtEnd(recordset, kSource, atEnd)) {
       if (!preMode) EndRowTransactions(false);
       return 0;
     }
     if (atEnd) break;
-    const bool succeeded = RunDbRow(source);
-    if (preMode && !succeeded) return 0;
-    if (!preMode) EndRowTransactions(succeeded);
-    if (!MoveNext(source, kSource)) {
+    rowNumber = ++sourceRowNumber;
+    ++rows.read;
+    RecordFields row;
+    FilterResults filterResults;
+    bool succeeded = ReadRow(recordset, kSource, job->sourceFilters, row, filterResults);
+    succeeded = succeeded && RunDbRow(row, job->sourceFilters.empty() ? nullptr : &filterResults);
+    if (preMode) {
+      if (!succeeded) {
+        ++rows.failed;
+        return 0;
+      }
+      ++rows.pending;
+    } else {
+      EndRowCounts(EndRowTransactions(succeeded && !lost), 1);
+    }
+    if (lost) return 0;
+    if (!MoveNext(recordset, kSource)) {
       if (!preMode) EndRowTransactions(false);
       return 0;
     }
@@ -308,20 +445,14 @@ int CJobExecutor::RunDbToDb(CMorvelRecordset& source) {
   return 1;
 }
 
-bool CJobExecutor::RunDbRow(CMorvelRecordset& source) {
+bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filterResults) {
   const QString sendData =
       !job->webHostUrl.isEmpty() && !job->webHostSendData.isEmpty() ? job->webHostSendData : QString();
-  if (!preMode && !job->useWebHost && !BeginTransaction(destDatabase, destTransactionOpen, kDestination)) {
-    return false;
-  }
-  RecordFields row;
-  FilterResults filterResults;
-  if (!ReadRow(source, kSource, job->sourceFilters, row, filterResults)) return false;
-  const FilterResults* filters = job->sourceFilters.empty() ? nullptr : &filterResults;
+  if (!preMode && !job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return false;
   for (const ST_DestinationQuery& destination : job->destQueries) {
     ST_BoundQuery query{destination.query, {}};
-    BindRecordToQuery(row, query, destination.prepared, filters);
-    if (!ExecuteQuery(destDatabase, kDestination, query)) return false;
+    if (!Bind(row, query, destination.prepared, filterResults, dest, kDestination)) return false;
+    if (!ExecuteQuery(dest, kDestination, query)) return false;
   }
   if (!sendData.isEmpty()) {
     QString filled = sendData;
@@ -330,9 +461,11 @@ bool CJobExecutor::RunDbRow(CMorvelRecordset& source) {
   }
   if (job->markQuery.isEmpty()) return true;
   ST_BoundQuery mark{job->markQuery, {}};
-  BindRecordToQuery(row, mark, job->markPrepared, nullptr);
-  if (!preMode && !BeginTransaction(sourceDatabase, markTransactionOpen, kMark)) return false;
-  return ExecuteQuery(sourceDatabase, kMark, mark);
+  if (!Bind(row, mark, job->markPrepared, nullptr, source, kMark)) return false;
+  if (!preMode && !BeginTransaction(source, markTransactionOpen, kMark)) return false;
+  if (!ExecuteQuery(source, kMark, mark)) return false;
+  markKeys << RowKey(row, job->markQuery, job->markPrepared);
+  return true;
 }
 
 int CJobExecutor::RefuseAgentStep(const QString& label) {

@@ -5,6 +5,12 @@
 // to the sink the configuration logs through. Every statement carries the database library's
 // command timeout, so a step that waits for a lock held by another step of the same run (pre and
 // source on one database) fails instead of waiting forever.
+//
+// What it guarantees: a row value never becomes SQL of its own (each is written in the form the
+// text around its placeholder and the server's reading of backslashes need, or the row fails);
+// a server lost mid-run ends the run at once with the open row rolled back and the rest
+// unmarked; a row delivered but not marked is named in the log, since it will arrive again.
+// Delivery is therefore at least once. Each run ends with one summary line.
 #include "BrokerLogLevel.h"
 #include "ColumnFilters.h"
 #include "JobRecords.h"
@@ -13,15 +19,19 @@
 #include <MorvelDatabase.h>
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class CJobExecutor {
  public:
-  // `job` is read only and must outlive the executor.
-  CJobExecutor(const ST_Job* job, BrokerLogSink log);
+  // `job` is read only and must outlive the executor. Lines above `levelRead` are neither made
+  // nor sent (the main dialog reads up to the configured level, and always levels 2 and 3).
+  CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead = Broker_Developer);
   CJobExecutor(const CJobExecutor&) = delete;
   CJobExecutor& operator=(const CJobExecutor&) = delete;
 
-  // 1 = success, 0 = failure. Call once per object.
+  // 1 = success, 0 = failure (also when a server was lost). Call once per object.
   int Run();
   // Closes the pre, source and destination databases, in that order; a failure is only logged.
   void CloseDatabases();
@@ -34,19 +44,40 @@ class CJobExecutor {
 
  private:
   enum class RecordsetState { Failed, Empty, HasRows };
+  // One connection of the run with what the run knows about it.
+  struct Step {
+    CMorvelDatabase database;
+    SqlDialect dialect;
+    const QString& label;
+    const QString& databaseName;
+  };
+  struct LostServer {
+    const Step* step;
+    QString sqlState;
+  };
+  // Rows whose work waits in open transactions, and the values naming them.
+  struct RowCounts {
+    long read = 0;
+    long delivered = 0;
+    long failed = 0;
+    long pending = 0;  // rows done inside the open pre row
+  };
 
-  bool OpenDatabase(CMorvelDatabase& database, const QString& label, const QString& connection);
-  RecordsetState OpenRecordset(CMorvelRecordset& recordset, CMorvelDatabase& database, const QString& label,
-                               ST_BoundQuery& query);
+  bool Logs(int level) const { return log && level <= levelRead; }
+  bool OpenDatabase(Step& step, const QString& label, const QString& connection);
+  RecordsetState OpenRecordset(CMorvelRecordset& recordset, Step& step, const QString& label, ST_BoundQuery& query);
   void CloseRecordset(CMorvelRecordset& recordset, const QString& label);
-  bool ExecuteQuery(CMorvelDatabase& database, const QString& label, ST_BoundQuery& query);
-  bool BeginTransaction(CMorvelDatabase& database, bool& transactionOpen, const QString& label);
+  bool ExecuteQuery(Step& step, const QString& label, ST_BoundQuery& query);
+  bool BeginTransaction(Step& step, bool& transactionOpen, const QString& label);
   // Commits (or rolls back) each open transaction of the row in order; after a failed commit
   // the rest are rolled back. Returns whether everything was committed.
   bool EndRowTransactions(bool commit);
-  bool EndTransaction(CMorvelDatabase& database, bool& transactionOpen, const QString& label, bool commit);
-  // Reads the row and runs its destination queries, web-host post and mark query.
-  bool RunDbRow(CMorvelRecordset& source);
+  bool EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit, QStringList& rowKeys);
+  // Reads nothing: fills and runs the row's destination queries, web-host post and mark query.
+  bool RunDbRow(const RecordFields& row, const FilterResults* filterResults);
+  // Fills `query` for `step`; a value that may not stand where its placeholder is fails the row.
+  bool Bind(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
+            const FilterResults* filterResults, const Step& step, const QString& label);
   // The row's fields; false (logged) when the recordset fails while they are read.
   bool ReadRow(CMorvelRecordset& source, const QString& label, const std::vector<ST_Filter>& filters,
                RecordFields& row, FilterResults& filterResults);
@@ -57,17 +88,32 @@ class CJobExecutor {
   int RefuseAgentStep(const QString& label);
   bool SendToWebHost(const QString& sendData);
 
+  // Records the first connection-class failure of the run and logs it once.
+  void NoteFailure(Step& step, const QString& sqlState);
+  bool IsLost(const Step& step) const { return lost && lost->step == &step; }
+  // The values of the fields `query` and `prepared` use, as "#ID#=5": how a log line names a row.
+  static QString RowKey(const RecordFields& row, const QString& query, const std::vector<ST_Prepared>& prepared);
+  void EndRowCounts(bool delivered, long rows);
+  void LogSummary() const;
+
   void LogComError(const QString& label, const QString& operation, const ado::ComError& error) const;
   QString JobLine(const QString& text) const;
 
   const ST_Job* job;
   int jobNumber;
   BrokerLogSink log;
-  CMorvelDatabase preDatabase;
-  CMorvelDatabase sourceDatabase;
-  CMorvelDatabase destDatabase;
+  int levelRead;
+  Step pre;
+  Step source;
+  Step dest;
   bool preMode = false;
   bool premarkTransactionOpen = false;
   bool markTransactionOpen = false;
   bool destTransactionOpen = false;
+  std::optional<LostServer> lost;
+  long rowNumber = 0;  // the source row being worked on, from 1
+  QStringList markKeys;     // rows in the open mark transaction
+  QStringList premarkKeys;  // the pre row in the open premark transaction
+  QStringList noKeys;
+  RowCounts rows;
 };

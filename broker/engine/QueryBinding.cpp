@@ -21,92 +21,111 @@ ST_PreparedParam MakeParam(const QString& placeholder, const QString& value, con
   return ST_PreparedParam{placeholder, value, out, success, failure};
 }
 
-// Where the scanner of a query text stands: the kind of text a placeholder sits in decides how
-// an SQL NULL is written there.
-enum class SqlZone { Code, Literal, QuotedIdentifier, LineComment, BlockComment };
+// Doubles every `quote` of the value, and every backslash when `backslashes` is set.
+QString Doubled(const QString& value, QChar quote, bool backslashes) {
+  if (!value.contains(quote) && !(backslashes && value.contains(u'\\'))) return value;
+  QString doubled;
+  doubled.reserve(value.size() + 8);
+  for (const QChar c : value) {
+    doubled += c;
+    if (c == quote || (backslashes && c == u'\\')) doubled += c;
+  }
+  return doubled;
+}
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
-void PlaceholderFill::Add(const QString& placeholder, const QString& replacement, bool nullable) {
+void PlaceholderFill::Add(const QString& placeholder, const QString& value, bool isNull) {
   if (placeholder.isEmpty()) return;
-  entries.push_back(Entry{placeholder, replacement, nullable});
+  entries.push_back(Entry{placeholder, value, isNull});
 }
 
-QString PlaceholderFill::Apply(const QString& text) const {
-  if (entries.empty()) return text;
-  QString filled;
+const PlaceholderFill::Entry* PlaceholderFill::EntryAt(QStringView text, qsizetype i) const {
+  const QChar c = text[i];
+  for (const Entry& entry : entries) {
+    if (entry.placeholder[0] == c && text.sliced(i).startsWith(entry.placeholder)) return &entry;
+  }
+  return nullptr;
+}
+
+FillOutcome PlaceholderFill::Apply(const QString& text, QString& filled) const {
+  filled.clear();
   filled.reserve(text.size() + text.size() / 2);
   const QStringView view(text);
   const qsizetype length = text.size();
-  SqlZone zone = SqlZone::Code;
-  qsizetype literalStart = -1;
+  SqlZoneScanner scanner(dialect);
   qsizetype i = 0;
   while (i < length) {
-    const QChar c = text[i];
-    const Entry* match = nullptr;
-    for (const Entry& entry : entries) {
-      if (entry.placeholder[0] == c && view.sliced(i).startsWith(entry.placeholder)) {
-        match = &entry;
-        break;
-      }
-    }
-    if (match) {
-      const qsizetype end = i + match->placeholder.size();
-      if (!match->nullable) {
-        filled += match->replacement;
-      } else if (zone == SqlZone::Code) {
-        filled += u"NULL";
-      } else if (zone == SqlZone::Literal && literalStart == i - 1 && end < length && text[end] == u'\'' &&
-                 (end + 1 >= length || text[end + 1] != u'\'')) {
-        // '#NAME#' as a whole literal: the literal becomes NULL, its quotes go.
-        filled.chop(1);
-        filled += u"NULL";
-        zone = SqlZone::Code;
-        i = end + 1;
-        continue;
-      }
-      i = end;
+    const Entry* match = entries.empty() ? nullptr : EntryAt(view, i);
+    if (!match) {
+      const qsizetype step = sql ? scanner.Advance(view, i) : 1;
+      filled += view.sliced(i, step);
+      i += step;
       continue;
     }
-    const QChar next = i + 1 < length ? text[i + 1] : QChar();
-    switch (zone) {
+    const qsizetype end = i + match->placeholder.size();
+    i = end;
+    if (!sql) {
+      filled += match->value;
+      continue;
+    }
+    switch (scanner.Zone()) {
       case SqlZone::Code:
-        if (c == u'\'') {
-          zone = SqlZone::Literal;
-          literalStart = i;
-        } else if (c == u'"') {
-          zone = SqlZone::QuotedIdentifier;
-        } else if ((c == u'-' && next == u'-') || (c == u'/' && next == u'*')) {
-          zone = c == u'-' ? SqlZone::LineComment : SqlZone::BlockComment;
-          filled += c;
-          filled += next;
-          i += 2;
-          continue;
+        if (match->isNull) {
+          filled += u"NULL";
+        } else if (IsSqlNumber(match->value)) {
+          // "5 -#N#" with -3 must not become the comment start "--3".
+          if (filled.endsWith(u'-') && !match->value[0].isDigit()) filled += u' ';
+          filled += match->value;
+        } else {
+          return FillRefusal{match->placeholder, SqlZone::Code};
         }
         break;
       case SqlZone::Literal:
-        if (c == u'\'') zone = SqlZone::Code;
-        break;
-      case SqlZone::QuotedIdentifier:
-        if (c == u'"') zone = SqlZone::Code;
-        break;
-      case SqlZone::LineComment:
-        if (c == u'\n') zone = SqlZone::Code;
-        break;
-      case SqlZone::BlockComment:
-        if (c == u'*' && next == u'/') {
-          zone = SqlZone::Code;
-          filled += c;
-          filled += next;
-          i += 2;
-          continue;
+        if (match->isNull && scanner.LiteralStart() == end - match->placeholder.size() - 1 && end < length &&
+            text[end] == u'\'' && (end + 1 >= length || text[end + 1] != u'\'')) {
+          // '#NAME#' as a whole literal: the literal becomes NULL, its quotes go.
+          filled.chop(1);
+          filled += u"NULL";
+          i = end + scanner.Advance(view, end);
+        } else if (!match->isNull) {
+          filled += Doubled(match->value, u'\'', dialect.backslashInLiterals);
         }
         break;
+      case SqlZone::DoubleQuoted:
+        if (!match->isNull) filled += Doubled(match->value, u'"', dialect.backslashInDoubleQuotes);
+        break;
+      case SqlZone::Backquoted:
+        if (!match->isNull) filled += Doubled(match->value, u'`', false);
+        break;
+      default:
+        return FillRefusal{match->placeholder, scanner.Zone()};
     }
-    filled += c;
-    ++i;
   }
-  return filled;
+  return std::nullopt;
+}
+
+bool IsSqlNumber(const QString& value) {
+  qsizetype i = 0;
+  const qsizetype n = value.size();
+  if (i < n && (value[i] == u'+' || value[i] == u'-')) ++i;
+  qsizetype digits = 0;
+  while (i < n && IsAsciiDigit(value[i])) ++i, ++digits;
+  if (i < n && value[i] == u'.') {
+    ++i;
+    while (i < n && IsAsciiDigit(value[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (value[i] == u'e' || value[i] == u'E')) {
+    ++i;
+    if (i < n && (value[i] == u'+' || value[i] == u'-')) ++i;
+    qsizetype exponent = 0;
+    while (i < n && IsAsciiDigit(value[i])) ++i, ++exponent;
+    if (exponent == 0) return false;
+  }
+  return i == n;
 }
 
 QString NumericFieldText(int adoType, QString value) {
@@ -153,11 +172,8 @@ bool ReadFieldText(CMorvelRecordset& recordset, const QString& fieldName, QStrin
   return recordset.GetFieldValue(fieldName, value, QString());
 }
 
-QString QuoteDoubled(const QString& value) {
-  if (!value.contains(u'\'')) return value;
-  QString doubled = value;
-  doubled.replace(u'\'', QStringLiteral("''"));
-  return doubled;
+QString QuoteDoubled(const QString& value, SqlDialect dialect) {
+  return Doubled(value, u'\'', dialect.backslashInLiterals);
 }
 
 void XmlEscape(QString& text) {
@@ -173,11 +189,10 @@ void XmlEscape(QString& text) {
 
 void ReplacePlaceholder(ST_BoundQuery& query, PlaceholderFill& fill, const std::vector<ST_Prepared>& prepared,
                         QString& placeholder, const QString& value, bool lowerCasePass, bool isNull) {
-  const QString literalContent = QuoteDoubled(value);
-  fill.Add(placeholder, literalContent, isNull);
+  fill.Add(placeholder, value, isNull);
   if (lowerCasePass) {
     placeholder = placeholder.toLower();
-    fill.Add(placeholder, literalContent, isNull);
+    fill.Add(placeholder, value, isNull);
   }
   for (const ST_Prepared& element : prepared) {
     if (element.placeholder.compare(placeholder, Qt::CaseInsensitive) != 0) continue;
@@ -210,9 +225,33 @@ QString JoinParamValues(const ST_BoundQuery& query) {
   return joined;
 }
 
-void BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
-                       const FilterResults* filterResults) {
-  PlaceholderFill fill;
+namespace {
+
+// Fills the query's text and adds its output parameters; a refused fill leaves the text and
+// drops the parameters collected for it.
+FillOutcome FinishQuery(const PlaceholderFill& fill, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared) {
+  QString filled;
+  FillOutcome outcome = fill.Apply(query.text, filled);
+  if (outcome) {
+    query.params.clear();
+    return outcome;
+  }
+  query.text = std::move(filled);
+  AddOutParameters(query, prepared);
+  return std::nullopt;
+}
+
+void ApplyPlainFill(const PlaceholderFill& fill, QString& text) {
+  QString filled;
+  fill.Apply(text, filled);
+  text = std::move(filled);
+}
+
+}  // namespace
+
+FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
+                              const FilterResults* filterResults, SqlDialect dialect) {
+  PlaceholderFill fill(dialect);
   for (const ST_RecordField& field : row) {
     const QString* value = &field.value;
     bool isNull = field.isNull;
@@ -228,42 +267,41 @@ void BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, const std:
     QString placeholder = field.placeholder;
     ReplacePlaceholder(query, fill, prepared, placeholder, *value, false, isNull);
   }
-  query.text = fill.Apply(query.text);
-  AddOutParameters(query, prepared);
+  return FinishQuery(fill, query, prepared);
 }
 
 void BindRecordToAgentQuery(const RecordFields& row, QString& text) {
-  PlaceholderFill fill;
+  PlaceholderFill fill = PlaceholderFill::PlainText();
   for (const ST_RecordField& field : row) {
     QString value = QuoteDoubled(field.value);
     XmlEscape(value);
     fill.Add(field.placeholder, value);
   }
-  text = fill.Apply(text);
+  ApplyPlainFill(fill, text);
 }
 
 void BindRecordToText(const RecordFields& row, QString& text) {
-  PlaceholderFill fill;
+  PlaceholderFill fill = PlaceholderFill::PlainText();
   for (const ST_RecordField& field : row) fill.Add(field.placeholder, field.value);
-  text = fill.Apply(text);
+  ApplyPlainFill(fill, text);
 }
 
-void BindRowToQuery(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared) {
-  PlaceholderFill fill;
+FillOutcome BindRowToQuery(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
+                           SqlDialect dialect) {
+  PlaceholderFill fill(dialect);
   for (const auto& [key, value] : row) {
     QString placeholder = key;
     ReplacePlaceholder(query, fill, prepared, placeholder, value, true);
   }
-  query.text = fill.Apply(query.text);
-  AddOutParameters(query, prepared);
+  return FinishQuery(fill, query, prepared);
 }
 
 void BindRowToAgentQuery(const AgentRowMap& row, QString& text) {
-  PlaceholderFill fill;
+  PlaceholderFill fill = PlaceholderFill::PlainText();
   for (const auto& [key, value] : row) {
     const QString literalContent = QuoteDoubled(value);
     fill.Add(key, literalContent);
     fill.Add(key.toLower(), literalContent);
   }
-  text = fill.Apply(text);
+  ApplyPlainFill(fill, text);
 }

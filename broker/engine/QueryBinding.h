@@ -3,12 +3,14 @@
 // pass over the text, and the prepared-statement parameters that the job's "prepared" elements
 // ask for collected beside it.
 #include "ColumnFilters.h"
+#include "SqlZoneScanner.h"
 
 #include <MorvelDatabase.h>
 
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 struct ST_Prepared;
@@ -30,25 +32,48 @@ using RecordFields = std::vector<ST_RecordField>;
 // The fields of one agent row: "#" + tag name in upper case + "#" -> the element's text.
 using AgentRowMap = std::map<QString, QString>;
 
+// A value that may not stand where its placeholder is: the placeholder and the kind of text
+// around it.
+struct FillRefusal {
+  QString placeholder;
+  SqlZone zone = SqlZone::Code;
+};
+using FillOutcome = std::optional<FillRefusal>;
+
 // The replacements of one row. They are applied in a single pass over the text, so a value is
 // never searched again for another field's placeholder. At one position the placeholder added
-// first wins.
+// first wins. An SQL fill writes each value in the form the text around its placeholder needs:
+// inside '...' with quotes (and, where the dialect escapes them, backslashes) doubled, inside
+// "..." or `...` with that quote doubled, outside any quotes only a number or NULL; a value in a
+// comment, a dollar-quoted body or an escape-string literal is refused. A plain fill writes the
+// values as they are.
 class PlaceholderFill {
  public:
-  // `nullable`: an SQL NULL value; it is written as NULL where the placeholder stands outside a
-  // string literal or is a literal's whole content ('#NAME#' becomes NULL), else as empty text.
-  void Add(const QString& placeholder, const QString& replacement, bool nullable = false);
-  QString Apply(const QString& text) const;
-  bool IsEmpty() const { return entries.empty(); }
+  explicit PlaceholderFill(SqlDialect dialect) : sql(true), dialect(dialect) {}
+  static PlaceholderFill PlainText() { return PlaceholderFill(); }
+
+  // `isNull`: an SQL NULL; written as NULL outside quotes and where it is a literal's whole
+  // content ('#NAME#' becomes NULL), else as empty text.
+  void Add(const QString& placeholder, const QString& value, bool isNull = false);
+  // The filled text in `filled`; the refusal when a value may not stand where it is.
+  FillOutcome Apply(const QString& text, QString& filled) const;
 
  private:
   struct Entry {
     QString placeholder;
-    QString replacement;
-    bool nullable;
+    QString value;
+    bool isNull;
   };
+  PlaceholderFill() = default;
+  const Entry* EntryAt(QStringView text, qsizetype i) const;
+
+  bool sql = false;
+  SqlDialect dialect;
   std::vector<Entry> entries;
 };
+
+// A number as SQL reads it: sign, digits, point, exponent; nothing else.
+bool IsSqlNumber(const QString& value);
 
 // Reads the current row of `recordset` in field order. Errors the recordset passes on (field
 // count, field descriptions) travel to the caller.
@@ -64,21 +89,23 @@ QString NumericFieldText(int adoType, QString value);
 // exactly `value` takes its place, so no digit is lost on the way.
 QString ExactRealText(double value, const QString& text);
 
-// Database query filled from a database row; `filterResults` (may be null) replace field values.
-void BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query,
-                       const std::vector<ST_Prepared>& prepared, const FilterResults* filterResults);
+// Database query filled from a database row for a server of `dialect`; `filterResults` (may be
+// null) replace field values. On a refusal the query is left as it was.
+FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
+                              const FilterResults* filterResults, SqlDialect dialect);
 // Agent request filled from a database row: quotes doubled, then XML-escaped.
 void BindRecordToAgentQuery(const RecordFields& row, QString& text);
 // Web-host send data filled from a database row, values as they are.
 void BindRecordToText(const RecordFields& row, QString& text);
 // Database query filled from an agent row: every key in upper and in lower case.
-void BindRowToQuery(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared);
+FillOutcome BindRowToQuery(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
+                           SqlDialect dialect);
 // Agent request or send data filled from an agent row.
 void BindRowToAgentQuery(const AgentRowMap& row, QString& text);
 
 // Records the replacement of `placeholder` (and, with `lowerCasePass`, of its lower-case form,
-// which then becomes `placeholder`) by `value` as the content of an SQL string literal, and
-// appends a parameter for every prepared element naming the placeholder.
+// which then becomes `placeholder`) by `value`, and appends a parameter for every prepared
+// element naming the placeholder.
 void ReplacePlaceholder(ST_BoundQuery& query, PlaceholderFill& fill, const std::vector<ST_Prepared>& prepared,
                         QString& placeholder, const QString& value, bool lowerCasePass, bool isNull = false);
 // Appends an output parameter for every prepared element with out "Y" whose placeholder no
@@ -86,7 +113,8 @@ void ReplacePlaceholder(ST_BoundQuery& query, PlaceholderFill& fill, const std::
 void AddOutParameters(ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared);
 // The value of every parameter, joined with ", ".
 QString JoinParamValues(const ST_BoundQuery& query);
-// A value as the content of an SQL string literal.
-QString QuoteDoubled(const QString& value);
+// A value as the content of an SQL string literal (quotes doubled; backslashes doubled too
+// where the dialect reads them as escapes).
+QString QuoteDoubled(const QString& value, SqlDialect dialect = {});
 // Entities for the characters an agent request must not carry raw.
 void XmlEscape(QString& text);

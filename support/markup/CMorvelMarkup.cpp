@@ -1,6 +1,7 @@
 #include "CMorvelMarkup.h"
 
 #include "MorvelProgramFolder.h"
+#include "XmlFileText.h"
 
 #include <QFile>
 
@@ -20,9 +21,28 @@ QString directText(const pugi::xml_node& element) {
   return result;
 }
 
+// The strict reading of a file's bytes, parsed; the reason in `error` when it fails.
+bool ParseStrict(pugi::xml_document& document, const std::optional<QByteArray>& utf8, QString& error) {
+  if (!utf8) {
+    document.reset();
+    return false;
+  }
+  const pugi::xml_parse_result result =
+      document.load_buffer(utf8->constData(), utf8->size(), pugi::parse_default, pugi::encoding_utf8);
+  if (result) return true;
+  error = QStringLiteral("line %1: %2").arg(LineAt(*utf8, result.offset)).arg(text(result.description()));
+  document.reset();
+  return false;
+}
+
+bool LoadStrict(pugi::xml_document& document, const QString& path, QString& error) {
+  return ParseStrict(document, ReadXmlFileText(path, error), error);
+}
+
 int countChildren(const QString& path, const char* root, const char* item) {
   pugi::xml_document document;
-  if (!document.load_file(QFile::encodeName(path).constData())) return 0;
+  QString error;
+  if (!LoadStrict(document, path, error)) return 0;
   int count = 0;
   for (pugi::xml_node node : document.child(root).children(item)) {
     (void)node;
@@ -55,11 +75,17 @@ bool CMorvelMarkup::Parse(const pugi::xml_parse_result& result) {
 }
 
 bool CMorvelMarkup::Load(const QString& path) {
-  return Parse(document.load_file(QFile::encodeName(path).constData()));
+  const bool loaded = LoadStrict(document, path, loadError);
+  if (loaded) loadError.clear();
+  ResetPos();
+  return loaded;
 }
 
 bool CMorvelMarkup::LoadBytes(const QByteArray& bytes) {
-  return Parse(document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size())));
+  const bool loaded = ParseStrict(document, DecodeXmlFileText(bytes, loadError), loadError);
+  if (loaded) loadError.clear();
+  ResetPos();
+  return loaded;
 }
 
 bool CMorvelMarkup::SetDoc(const QString& xml) {

@@ -32,13 +32,14 @@ class CMorvelMarkup {
   CMorvelMarkup();
   explicit CMorvelMarkup(QString programFolder);
 
-  // Parses the file (UTF-8, or UTF-16 with a byte-order mark); false when it cannot be read or is
-  // not well-formed XML, with the reason in GetLoadError().
+  // Parses the file in the encoding it declares (UTF-8, UTF-16, ISO-8859-1, windows-1252); false
+  // when it cannot be read, is in another encoding, holds bytes invalid in its encoding or an
+  // undefined entity, or is not well-formed XML, with "line N: reason" in GetLoadError().
   bool Load(const QString& path);
   bool SetDoc(const QString& text);
   // A file's bytes already in memory, read as Load reads the file.
   bool LoadBytes(const QByteArray& bytes);
-  // What the last Load or SetDoc found wrong, with its byte offset; empty after a success.
+  // What the last Load, LoadBytes or SetDoc found wrong; empty after a success.
   QString GetLoadError() const { return loadError; }
 
   void ResetPos();

@@ -251,6 +251,45 @@ TEST_F(JobListTest, BadInputFailsTheLoadWithItsLine) {
   }
 }
 
+// A placeholder where the server, not the broker, would decide what a value means.
+TEST_F(JobListTest, APlaceholderInACommentOrDollarBodyKeepsTheJobListFromLoading) {
+  const struct {
+    const char* name;
+    const char* query;
+    const char* kind;
+    QByteArray job;
+    const char* where;
+  } cases[] = {
+      {"destination comment", "INSERT INTO t VALUES ('#A#') -- was #B#", "Destination", jobList(kSource + kDestination),
+       "#B# stands in a comment"},
+      {"mark dollar body", "DO $$ BEGIN UPDATE t SET a = '#A#'; END $$", "Mark",
+       jobList(kSource + kDestination + "<mark><mark_query filename=\"hostile.sql\"/></mark>"),
+       "#A# stands in a dollar-quoted body"},
+      {"source filled by pre rows", "SELECT * FROM t WHERE a = E'#A#'", "Source",
+       jobList("<pre database_name=\"db\"><pre_query filename=\"q.sql\"/></pre>"
+               "<source database_name=\"db\"><source_query filename=\"hostile.sql\"/></source>" + kDestination),
+       "#A# stands in an escape-string literal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder = BrokerTestFolder();
+    SetUp();
+    folder.Write("hostile.sql", c.query);
+    QByteArray job = c.job;
+    if (QByteArray(c.kind) == "Destination") job.replace("destination_query filename=\"q.sql\"", "destination_query filename=\"hostile.sql\"");
+    EXPECT_FALSE(Load(job));
+    const QString expected = QStringLiteral("No. 1 Job %1 query file hostile.sql: the placeholder %2")
+                                 .arg(QString::fromUtf8(c.kind), QString::fromUtf8(c.where));
+    EXPECT_TRUE(folder.LogContains(expected)) << "missing line: " << expected.toStdString();
+  }
+  // Without a pre query the source query is never filled, so its comments may say anything.
+  folder = BrokerTestFolder();
+  SetUp();
+  folder.Write("commented.sql", "SELECT a FROM t -- #A# is filled elsewhere");
+  EXPECT_TRUE(Load(jobList("<source database_name=\"db\"><source_query filename=\"commented.sql\"/></source>" +
+                           kDestination)));
+}
+
 TEST_F(JobListTest, MalformedFilterLineFailsTheLoadButAnUnreadableFilterFileDoesNot) {
   folder.Write("bad.flt", "#A#=BASE64_ENCODING(#B#)\n#C# = nothing here\n");
   EXPECT_FALSE(Load(jobList("<source database_name=\"db\"><source_query filename=\"q.sql\"/><filter filename=\"bad.flt\"/>"
@@ -349,7 +388,7 @@ TEST(CJobData, OperationsOnAnEmptyConfigurationSayWhatIsMissing) {
   EXPECT_EQ(folder.Log(), std::vector<LogLine>({{0, "PasswordDecoder : POSITION Fail"},
                                                 {2, "InsertDatabaseInfo : Job POSITION Fail"},
                                                 {2, "Morvel Database.xml Load Fail"},
-                                                {2, folder.Path() + "/Morvel Database.xml: File was not found at byte 0"}}));
+                                                {2, folder.Path() + "/Morvel Database.xml: No such file or directory"}}));
 }
 
 TEST_F(JobListTest, JobsWithoutDatabasesCannotBeBound) {
@@ -413,6 +452,41 @@ TEST_F(DatabaseListTest, BadInputFailsTheLoadWithItsLine) {
     EXPECT_TRUE(std::find(folder.Log().begin(), folder.Log().end(), LogLine{2, c.line}) != folder.Log().end())
         << "missing line: " << c.line.toStdString();
   }
+}
+
+// A list the reader refuses stops the start with the file, the line and the reason.
+TEST_F(DatabaseListTest, AListThatCannotBeReadAsItIsStopsTheStart) {
+  const struct {
+    const char* name;
+    QByteArray databaseList;
+    const char* reason;
+  } cases[] = {
+      {"undefined entity",
+       "<morvel_database>\n<item database_name=\"db\"><connection_string>Driver=SQLite3;Database=&lol9;"
+       "</connection_string><password/></item></morvel_database>",
+       "line 2: the undefined entity &lol9;"},
+      {"latin-1 in utf-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<morvel_database>\n" + item("") +
+                               "<!-- Gr\xFC\xDF" "e --></morvel_database>",
+       "line 3: bytes that are not valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder = BrokerTestFolder();
+    SetUp();
+    EXPECT_FALSE(LoadDatabases(c.databaseList));
+    const QString expected = folder.Path() + "/Morvel Database.xml: " + QString::fromUtf8(c.reason);
+    EXPECT_TRUE(folder.LogContains(expected)) << "missing line: " << expected.toStdString();
+    EXPECT_TRUE(data->Databases().empty());
+  }
+}
+
+// A windows-1252 list is read as such, not as UTF-8.
+TEST_F(DatabaseListTest, AWindows1252ListKeepsItsCharacters) {
+  ASSERT_TRUE(LoadDatabases("<?xml version=\"1.0\" encoding=\"windows-1252\"?><morvel_database>"
+                            "<item database_name=\"db\" listener=\"caf\xE9\x80\"><connection_string>x</connection_string><password/>"
+                            "</item></morvel_database>"));
+  ASSERT_EQ(data->Databases().size(), 1u);
+  EXPECT_EQ(data->Databases()[0]->listener, QStringLiteral("café€"));
 }
 
 TEST_F(DatabaseListTest, DecryptionErrorSaysWhichDatabaseAndKeepsLoadingTheOthers) {

@@ -13,9 +13,7 @@
 #include <unistd.h>
 
 namespace executortest {
-namespace {
 
-// Runs a program without a shell; returns what it wrote to stdout and stderr.
 std::string RunProgram(const std::vector<std::string>& arguments) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return "pipe failed";
@@ -41,8 +39,6 @@ std::string RunProgram(const std::vector<std::string>& arguments) {
   waitpid(child, &status, 0);
   return output;
 }
-
-}  // namespace
 
 TestDatabase::TestDatabase(Engine engine, const std::string& prefix) : engine_(engine) {
   testenv::installOdbcIni();

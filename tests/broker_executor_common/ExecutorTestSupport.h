@@ -17,6 +17,9 @@ namespace executortest {
 
 enum class Engine { Sqlite, Postgres };
 
+// Runs a program without a shell; returns what it wrote to stdout and stderr.
+std::string RunProgram(const std::vector<std::string>& arguments);
+
 class TestDatabase {
  public:
   TestDatabase(Engine engine, const std::string& prefix);

@@ -40,7 +40,7 @@ class KilledConnection : public ::testing::TestWithParam<Route> {
   ST_Job job;
 };
 
-TEST_P(KilledConnection, FailsTheRowLosesNothingAndTheNextRunGoesOn) {
+TEST_P(KilledConnection, EndsTheRunAtTheRowLosesNothingAndTheNextRunGoesOn) {
   const bool killSource = GetParam().source == Engine::Postgres;
   const TestDatabase& victim = killSource ? *source : *destination;
   const QString trigger = killSource ? QStringLiteral("No. 5 Job  Mark DB Execute Query = [ UPDATE src SET moved = 1 WHERE id = 2 ]")
@@ -53,8 +53,12 @@ TEST_P(KilledConnection, FailsTheRowLosesNothingAndTheNextRunGoesOn) {
       killed = true;
     }
   };
-  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(RunJob(job, log), 0) << log.Dump().toStdString();
   ASSERT_TRUE(killed) << log.Dump().toStdString();
+  // One line for the loss, and rows 3 and 4 are not even tried.
+  EXPECT_EQ(log.CountContaining(QStringLiteral("connection lost (SQLSTATE ")), 1) << log.Dump().toStdString();
+  EXPECT_EQ(log.Count(QStringLiteral("No. 5 Job Run Summary: rows read = 2, delivered = 1, failed = 1")), 1)
+      << log.Dump().toStdString();
   EXPECT_EQ(destination->Run("SELECT id FROM dst ORDER BY id"), "1\n");
   EXPECT_EQ(source->Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|0\n3|0\n4|0\n");
 

@@ -31,14 +31,14 @@ std::vector<QString> Placeholders(const ST_BoundQuery& query) {
 TEST(QueryBinding, AValueHoldingALaterPlaceholderIsNotFilledAgain) {
   const RecordFields row = {Field("A", QStringLiteral("x#B#y")), Field("B", QStringLiteral("2"))};
   ST_BoundQuery query{QStringLiteral("INSERT INTO t VALUES ('#A#', #B#, '#A#')"), {}};
-  BindRecordToQuery(row, query, {}, nullptr);
+  BindRecordToQuery(row, query, {}, nullptr, {});
   EXPECT_EQ(query.text, QStringLiteral("INSERT INTO t VALUES ('x#B#y', 2, 'x#B#y')"));
 }
 
 TEST(QueryBinding, QuotesAreDoubledInTheTextAndKeptInParameters) {
   const RecordFields row = {Field("NAME", QStringLiteral("O'Brien"))};
   ST_BoundQuery query{QStringLiteral("UPDATE t SET a = '#NAME#' WHERE b = ?"), {}};
-  BindRecordToQuery(row, query, {Prepared("#NAME#")}, nullptr);
+  BindRecordToQuery(row, query, {Prepared("#NAME#")}, nullptr, {});
   EXPECT_EQ(query.text, QStringLiteral("UPDATE t SET a = 'O''Brien' WHERE b = ?"));
   ASSERT_EQ(query.params.size(), 1u);
   EXPECT_EQ(std::get<kValue>(query.params[0]), QStringLiteral("O'Brien"));
@@ -48,11 +48,11 @@ TEST(QueryBinding, QuotesAreDoubledInTheTextAndKeptInParameters) {
 TEST(QueryBinding, DatabaseRowsFillTheExactSpellingAgentRowsBothCases) {
   const QString text = QStringLiteral("#ID#/#id#");
   ST_BoundQuery fromDatabase{text, {}};
-  BindRecordToQuery({Field("ID", QStringLiteral("7"))}, fromDatabase, {}, nullptr);
+  BindRecordToQuery({Field("ID", QStringLiteral("7"))}, fromDatabase, {}, nullptr, {});
   EXPECT_EQ(fromDatabase.text, QStringLiteral("7/#id#"));
 
   ST_BoundQuery fromAgent{text, {}};
-  BindRowToQuery({{QStringLiteral("#ID#"), QStringLiteral("7")}}, fromAgent, {Prepared("#Id#")});
+  BindRowToQuery({{QStringLiteral("#ID#"), QStringLiteral("7")}}, fromAgent, {Prepared("#Id#")}, {});
   EXPECT_EQ(fromAgent.text, QStringLiteral("7/7"));
   EXPECT_EQ(Placeholders(fromAgent), std::vector<QString>{QStringLiteral("#id#")});
 
@@ -66,7 +66,7 @@ TEST(QueryBinding, ParametersFollowFieldOrderThenOutputParameters) {
   const std::vector<ST_Prepared> prepared = {Prepared("#A#"), Prepared("#RESULT#", "Y", "0", "1"),
                                              Prepared("#b#"), Prepared("#A#"), Prepared("#OTHER#", "y")};
   ST_BoundQuery query{QStringLiteral("{call f(?, ?, ?, #RESULT#, #OTHER#)}"), {}};
-  BindRecordToQuery(row, query, prepared, nullptr);
+  BindRecordToQuery(row, query, prepared, nullptr, {});
   EXPECT_EQ(Placeholders(query), (std::vector<QString>{QStringLiteral("#B#"), QStringLiteral("#A#"),
                                                        QStringLiteral("#A#"), QStringLiteral("#RESULT#"),
                                                        QStringLiteral("#OTHER#")}));
@@ -82,12 +82,12 @@ TEST(QueryBinding, ParametersFollowFieldOrderThenOutputParameters) {
 
 TEST(QueryBinding, AnOutputElementFilledByAFieldOfAnotherCaseAddsNoSecondParameter) {
   ST_BoundQuery fromAgent{QStringLiteral("{call g(?)}"), {}};
-  BindRowToQuery({{QStringLiteral("#RESULT#"), QStringLiteral("5")}}, fromAgent, {Prepared("#RESULT#", "Y", "0", "1")});
+  BindRowToQuery({{QStringLiteral("#RESULT#"), QStringLiteral("5")}}, fromAgent, {Prepared("#RESULT#", "Y", "0", "1")}, {});
   ASSERT_EQ(fromAgent.params.size(), 1u);
   EXPECT_EQ(std::get<kValue>(fromAgent.params[0]), QStringLiteral("5"));
 
   ST_BoundQuery fromDatabase{QStringLiteral("{call g(?)}"), {}};
-  BindRecordToQuery({Field("result", QStringLiteral("5"))}, fromDatabase, {Prepared("#RESULT#", "Y")}, nullptr);
+  BindRecordToQuery({Field("result", QStringLiteral("5"))}, fromDatabase, {Prepared("#RESULT#", "Y")}, nullptr, {});
   EXPECT_EQ(fromDatabase.params.size(), 1u);
 }
 
@@ -95,38 +95,121 @@ TEST(QueryBinding, FilterResultsReplaceValuesOnlyWhereGiven) {
   const RecordFields row = {Field("A", QStringLiteral("plain")), Field("B", QStringLiteral("b"))};
   const FilterResults results = {{QStringLiteral("#b#"), QStringLiteral("cGxhaW4=")},
                                  {QStringLiteral("#NOFIELD#"), QStringLiteral("zzz")}};
-  ST_BoundQuery destination{QStringLiteral("#A# #B# #NOFIELD#"), {}};
-  BindRecordToQuery(row, destination, {Prepared("#B#")}, &results);
-  EXPECT_EQ(destination.text, QStringLiteral("plain cGxhaW4= #NOFIELD#"));
+  ST_BoundQuery destination{QStringLiteral("'#A#' '#B#' #NOFIELD#"), {}};
+  BindRecordToQuery(row, destination, {Prepared("#B#")}, &results, {});
+  EXPECT_EQ(destination.text, QStringLiteral("'plain' 'cGxhaW4=' #NOFIELD#"));
   EXPECT_EQ(JoinParamValues(destination), QStringLiteral("cGxhaW4="));
 
-  ST_BoundQuery mark{QStringLiteral("#B#"), {}};
-  BindRecordToQuery(row, mark, {}, nullptr);
-  EXPECT_EQ(mark.text, QStringLiteral("b"));
+  ST_BoundQuery mark{QStringLiteral("'#B#'"), {}};
+  BindRecordToQuery(row, mark, {}, nullptr, {});
+  EXPECT_EQ(mark.text, QStringLiteral("'b'"));
 }
 
-struct NullCase {
+// How each value is written depends on the text around its placeholder and on how the server
+// reads backslashes; a null `filled` means the row is refused.
+struct FillCase {
   const char* text;
+  SqlDialect dialect;
   const char* filled;
 };
 
-class NullValueTest : public ::testing::TestWithParam<NullCase> {};
+constexpr SqlDialect kStandard{};
+constexpr SqlDialect kBackslashes{true, false};  // PostgreSQL with standard_conforming_strings off
+constexpr SqlDialect kMysqlStrings{true, true};  // MySQL: "..." is a string with escapes too
 
-TEST_P(NullValueTest, NullIsWrittenAsNullWhereItCanStand) {
-  ST_BoundQuery query{QString::fromUtf8(GetParam().text), {}};
-  BindRecordToQuery({Field("N", QString(), true), Field("E", QString())}, query, {}, nullptr);
-  EXPECT_EQ(query.text, QString::fromUtf8(GetParam().filled));
+class SqlFillTest : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(SqlFillTest, EachValueIsWrittenForWhereItStandsOrTheRowIsRefused) {
+  const RecordFields row = {Field("N", QString(), true),
+                            Field("E", QString()),
+                            Field("Q", QString::fromUtf8("a'b\\c\"d`e")),
+                            Field("BS", QStringLiteral("ends\\")),
+                            Field("NEG", QStringLiteral("-3")),
+                            Field("EXP", QStringLiteral("+1.5e-3")),
+                            Field("TXT", QStringLiteral("1); DROP TABLE t; --")),
+                            Field("NL", QStringLiteral("x\nDROP TABLE t; --"))};
+  const QString original = QString::fromUtf8(GetParam().text);
+  ST_BoundQuery query{original, {}};
+  const FillOutcome outcome = BindRecordToQuery(row, query, {Prepared("#Q#")}, nullptr, GetParam().dialect);
+  if (GetParam().filled) {
+    EXPECT_FALSE(outcome.has_value());
+    EXPECT_EQ(query.text, QString::fromUtf8(GetParam().filled));
+    EXPECT_EQ(JoinParamValues(query), QString::fromUtf8("a'b\\c\"d`e"));  // parameters carry the value as read
+  } else {
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(query.text, original);
+    EXPECT_TRUE(query.params.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, NullValueTest,
-    ::testing::Values(NullCase{"VALUES (#N#, '#E#')", "VALUES (NULL, '')"},
-                      NullCase{"VALUES ('#N#', #E#)", "VALUES (NULL, )"},
-                      NullCase{"VALUES ('a#N#b')", "VALUES ('ab')"},
-                      NullCase{"VALUES ('#N#''')", "VALUES ('''')"},
-                      NullCase{"VALUES ('it''s', '#N#')", "VALUES ('it''s', NULL)"},
-                      NullCase{"-- don't #N#\nVALUES (#N#)", "-- don't \nVALUES (NULL)"},
-                      NullCase{"/* ' */ SELECT \"#N#\", #N#", "/* ' */ SELECT \"\", NULL"}));
+    Texts, SqlFillTest,
+    ::testing::Values(
+        // Inside '...': quotes doubled, backslashes too where the server reads them as escapes.
+        FillCase{"VALUES ('#Q#')", kStandard, "VALUES ('a''b\\c\"d`e')"},
+        FillCase{"VALUES ('#Q#')", kBackslashes, "VALUES ('a''b\\\\c\"d`e')"},
+        FillCase{"VALUES ('#BS#')", kStandard, "VALUES ('ends\\')"},
+        FillCase{"VALUES ('#BS#')", kBackslashes, "VALUES ('ends\\\\')"},
+        FillCase{"VALUES ('x#TXT#y')", kStandard, "VALUES ('x1); DROP TABLE t; --y')"},
+        // A literal that an escaped quote keeps open on such servers.
+        FillCase{"VALUES ('it\\'s #Q#')", kBackslashes, "VALUES ('it\\'s a''b\\\\c\"d`e')"},
+        FillCase{"VALUES ('it\\'s #Q#')", kStandard, nullptr},
+        // Quoted identifiers: their own quote doubled.
+        FillCase{"SELECT 1 AS \"#Q#\"", kStandard, "SELECT 1 AS \"a'b\\c\"\"d`e\""},
+        FillCase{"SELECT 1 AS \"#Q#\"", kMysqlStrings, "SELECT 1 AS \"a'b\\\\c\"\"d`e\""},
+        FillCase{"SELECT 1 AS `#Q#`", kStandard, "SELECT 1 AS `a'b\\c\"d``e`"},
+        // Outside quotes: numbers and NULL only.
+        FillCase{"VALUES (#NEG#, #EXP#, #N#)", kStandard, "VALUES (-3, +1.5e-3, NULL)"},
+        FillCase{"SET a = 5 -#NEG#", kStandard, "SET a = 5 - -3"},
+        FillCase{"VALUES (#TXT#)", kStandard, nullptr},
+        FillCase{"VALUES (#E#)", kStandard, nullptr},
+        FillCase{"VALUES (#Q#)", kStandard, nullptr},
+        // NULL where a literal is its whole content, else empty text.
+        FillCase{"VALUES ('#N#', '#E#')", kStandard, "VALUES (NULL, '')"},
+        FillCase{"VALUES ('a#N#b')", kStandard, "VALUES ('ab')"},
+        FillCase{"VALUES ('#N#''')", kStandard, "VALUES ('''')"},
+        FillCase{"VALUES ('it''s', '#N#')", kStandard, "VALUES ('it''s', NULL)"},
+        FillCase{"SELECT \"#N#\", #N#", kStandard, "SELECT \"\", NULL"},
+        // Comments, dollar-quoted bodies and escape strings take no value at all.
+        FillCase{"-- #NL#\nVALUES (1)", kStandard, nullptr},
+        FillCase{"-- don't\nVALUES (#NEG#)", kStandard, "-- don't\nVALUES (-3)"},
+        FillCase{"/* #Q# */ VALUES (1)", kStandard, nullptr},
+        FillCase{"/* /* */ #NEG# */ VALUES (1)", kStandard, nullptr},
+        FillCase{"/* ' */ VALUES (#NEG#)", kStandard, "/* ' */ VALUES (-3)"},
+        FillCase{"SELECT $$#Q#$$", kStandard, nullptr},
+        FillCase{"SELECT $fn$ x #Q# $fn$", kStandard, nullptr},
+        FillCase{"SELECT $1, #NEG#", kStandard, "SELECT $1, -3"},
+        FillCase{"SELECT E'#Q#'", kStandard, nullptr},
+        FillCase{"SELECT e'#Q#'", kStandard, nullptr},
+        FillCase{"SELECT U&'#Q#'", kStandard, nullptr},
+        FillCase{"SELECT ONE'#Q#'", kStandard, "SELECT ONE'a''b\\c\"d`e'"}));
+
+TEST(QueryBinding, PlaceholdersInCommentsDollarBodiesAndEscapeStringsAreFoundWithoutValues) {
+  const struct {
+    const char* text;
+    const char* placeholder;
+  } cases[] = {
+      {"INSERT INTO t VALUES ('#A#') -- #B#", "#B#"},
+      {"INSERT /* #A# */ INTO t VALUES (1)", "#A#"},
+      {"DO $$ BEGIN PERFORM '#A#'; END $$", "#A#"},
+      {"SELECT E'#A#'", "#A#"},
+      {"SELECT 'it\\' -- #A#'", "#A#"},  // a comment where backslashes are literal
+      {"SELECT 'a' || '#A#' -- ticket #12 and #13", ""},
+      {"SELECT '#A#', \"#B#\", #C#", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindSealedPlaceholder(QString::fromUtf8(c.text)).placeholder, QString::fromUtf8(c.placeholder)) << c.text;
+  }
+}
+
+TEST(QueryBinding, OnlyPlainSqlNumbersCountAsNumbers) {
+  for (const char* number : {"0", "-3", "+4", "12.5", "12.", ".5", "1e10", "-1.5E-3"}) {
+    EXPECT_TRUE(IsSqlNumber(QString::fromUtf8(number))) << number;
+  }
+  for (const char* text : {"", "-", ".", "1e", "1e+", "0x1F", "1,5", " 1", "1 ", "NaN", "inf", "1--", "١٢"}) {
+    EXPECT_FALSE(IsSqlNumber(QString::fromUtf8(text))) << text;
+  }
+}
 
 TEST(QueryBinding, AgentRequestsAreEscapedAndSendDataIsRaw) {
   const RecordFields row = {Field("V", QStringLiteral("O'Brien & <x> 5%"))};

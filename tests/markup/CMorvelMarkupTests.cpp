@@ -90,7 +90,7 @@ TEST(CMorvelMarkup, MalformedOrMissingFilesFailWithAReason) {
   writeFile(folder + "/bad.xml", "<root><item></root>");
   CMorvelMarkup markup;
   EXPECT_FALSE(markup.Load(folder + "/bad.xml"));
-  EXPECT_TRUE(markup.GetLoadError().contains("byte")) << markup.GetLoadError().toStdString();
+  EXPECT_TRUE(markup.GetLoadError().startsWith("line 1: ")) << markup.GetLoadError().toStdString();
   EXPECT_FALSE(markup.FindElem()) << "nothing of a failed document stays";
   EXPECT_FALSE(markup.Load(folder + "/missing.xml"));
   EXPECT_FALSE(markup.SetDoc("not xml at all"));
@@ -113,6 +113,85 @@ TEST(CMorvelMarkup, ReadsUtf8AndUtf16Files) {
     EXPECT_EQ(markup.GetAttrib("name"), QStringLiteral("Zoë"));
     EXPECT_EQ(markup.GetData(), QStringLiteral("Grüße 東京"));
   }
+}
+
+// List files are read in the encoding they declare, and only as they are: a file in another
+// encoding, with bytes its encoding does not allow or with an entity the reader does not know is
+// refused with its line, never read differently.
+TEST(CMorvelMarkup, ListFilesAreReadInTheirDeclaredEncoding) {
+  const QString folder = newFolder();
+  const QString expected = QStringLiteral("Zoë “x” €");
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  QByteArray utf16le("\xFF\xFE", 2);
+  QByteArray utf16be("\xFE\xFF", 2);
+  const QString utf16Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>") + expected + "</a>";
+  for (QChar c : utf16Text) {
+    const char16_t unit = c.unicode();
+    utf16le.append(char(unit & 0xFF)).append(char(unit >> 8));
+    utf16be.append(char(unit >> 8)).append(char(unit & 0xFF));
+  }
+  const Case cases[] = {
+      {"utf-8", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>") + expected.toUtf8() + "</a>"},
+      {"utf-8 undeclared with mark", QByteArray("\xEF\xBB\xBF<a>") + expected.toUtf8() + "</a>"},
+      {"utf-16le", utf16le},
+      {"utf-16be", utf16be},
+      // ISO-8859-1 has no curly quotes or euro sign: its characters by character reference.
+      {"iso-8859-1", QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Zo\xEB &#x201C;x&#x201D; &#8364;</a>")},
+      {"windows-1252", QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>Zo\xEB \x93x\x94 \x80</a>")},
+  };
+  for (const Case& c : cases) {
+    writeFile(folder + "/list.xml", c.bytes);
+    CMorvelMarkup markup;
+    ASSERT_TRUE(markup.Load(folder + "/list.xml")) << c.name << ": " << markup.GetLoadError().toStdString();
+    ASSERT_TRUE(markup.FindElem("a")) << c.name;
+    EXPECT_EQ(markup.GetData(), expected) << c.name;
+  }
+}
+
+TEST(CMorvelMarkup, ListFilesThatCannotBeReadAsTheyAreAreRefusedWithLineAndReason) {
+  const QString folder = newFolder();
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"undefined entity", "<?xml version=\"1.0\"?>\n<a>\n<b>x&lol9;y</b></a>", "line 3: the undefined entity &lol9;"},
+      {"entity declared in the document type",
+       "<!DOCTYPE a [<!ENTITY lol \"lol\">]>\n<a b=\"&lol;\"/>", "line 2: the undefined entity &lol;"},
+      {"latin-1 bytes declared utf-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\nZo\xEB</a>",
+       "line 3: bytes that are not valid UTF-8"},
+      {"latin-1 bytes undeclared", "<a>\nZo\xEB</a>", "line 2: bytes that are not valid UTF-8"},
+      {"overlong utf-8", "<a>\xC0\xAF</a>", "line 1: bytes that are not valid UTF-8"},
+      {"byte windows-1252 leaves undefined", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a>\x81</a>",
+       "line 2: the byte 0x81, which windows-1252 does not define"},
+      {"other encoding", "<?xml version=\"1.0\" encoding=\"EUC-KR\"?><a/>",
+       "line 1: the encoding EUC-KR, which the broker does not read"},
+      {"utf-16 declared, bytes single", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>",
+       "line 1: a file that declares UTF-16 but is not written in it"},
+      {"utf-8 mark, latin-1 declared", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>",
+       "line 1: a UTF-8 byte-order mark in a file that declares ISO-8859-1"},
+      {"unpaired surrogate", QByteArray("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 18), "line 1: an unpaired UTF-16 surrogate"},
+      {"malformed", "<a>\n<b></a>", "line 2: "},
+  };
+  for (const Case& c : cases) {
+    writeFile(folder + "/list.xml", c.bytes);
+    CMorvelMarkup markup;
+    EXPECT_FALSE(markup.Load(folder + "/list.xml")) << c.name;
+    EXPECT_TRUE(markup.GetLoadError().startsWith(QString::fromUtf8(c.error)))
+        << c.name << ": " << markup.GetLoadError().toStdString();
+    EXPECT_FALSE(markup.FindElem()) << c.name;
+  }
+  // Entities in comments, CDATA sections and the five predefined ones are text, not references.
+  writeFile(folder + "/list.xml", "<!-- &lol; --><a x=\"&lt;&#65;&#x42;\"><![CDATA[&lol;]]>&amp;&quot;&apos;&gt;</a>");
+  CMorvelMarkup markup;
+  ASSERT_TRUE(markup.Load(folder + "/list.xml")) << markup.GetLoadError().toStdString();
+  ASSERT_TRUE(markup.FindElem("a"));
+  EXPECT_EQ(markup.GetAttrib("x"), QStringLiteral("<AB"));
+  EXPECT_EQ(markup.GetData(), QStringLiteral("&lol;&\"'>"));
 }
 
 TEST(CMorvelMarkup, ConfigurationPathsAndCountsFollowTheProgramFolder) {
