@@ -66,9 +66,10 @@ void ExpectInsertErrorStopsTheRun(const Endpoint& source, const Endpoint& target
   EXPECT_FALSE(run.Run(t));
   EXPECT_EQ(target.Shell("SELECT id, label FROM strict"), "1|plain\n");
   for (const std::string& text : window.texts) EXPECT_EQ(text.find("Successfully"), std::string::npos);
-  std::string log = ReadFile(TransferLogName(file));
-  std::transform(log.begin(), log.end(), log.begin(), ::tolower);
-  EXPECT_NE(log.find("null"), std::string::npos) << log;  // the driver's complaint is logged
+  const std::string log = ReadFile(TransferLogName(file));
+  std::string lowered = log;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
+  EXPECT_NE(lowered.find("null"), std::string::npos) << log;  // the driver's complaint is logged
   EXPECT_NE(log.find("; Transfer complete.\r\n"), std::string::npos);
 }
 
