@@ -1,5 +1,7 @@
 // Transfers that involve PostgreSQL, in the three directions that have it on one side.
+#include "OdbcTestEnv.h"
 #include "PgTestServer.h"
+#include "XFerData.h"
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
 
@@ -53,6 +55,47 @@ TEST(PostgresTextExport, ProgressEveryHundredRows) {
   REQUIRE_PG();
   exporttest::ExpectProgressEveryHundredRows(exporttest::PostgresEndpoint(),
                                              "SELECT n FROM generate_series(1, 250) AS n");
+}
+
+}  // namespace
+
+namespace {
+
+// A result that fails at row 150, fetched from the server a hundred rows at a time: the driver
+// delivers rows 1 to 100, then the error.
+exporttest::Endpoint FailingMidwaySource() {
+  exporttest::Endpoint source = exporttest::PostgresEndpoint();
+  testenv::addPgDsn(source.dsn, source.location, "UseDeclareFetch=1\nFetch=100");
+  return source;
+}
+
+constexpr const char* kFailingSelect = "SELECT n, 1 / (150 - n) AS d FROM generate_series(1, 300) AS n";
+
+TEST(PostgresTextExport, AFetchErrorFailsTheRunAfterTheRowsBeforeIt) {
+  REQUIRE_PG();
+  const exporttest::TextRun run =
+      exporttest::RunTextExport(FailingMidwaySource(), kFailingSelect, ",", false, false, 0);
+  EXPECT_FALSE(run.ok);
+  EXPECT_NE(run.log.find("division by zero"), std::string::npos) << run.log;
+  for (const std::string& message : run.messages) EXPECT_EQ(message.rfind("2:", 0), std::string::npos);
+  std::string expected;
+  for (int n = 1; n <= 100; ++n)
+    expected += std::to_string(n) + "," + std::to_string(1 / (150 - n)) + ",\r\n";
+  EXPECT_EQ(run.output, expected);
+}
+
+TEST(PostgresTransfer, AFetchErrorFailsTheRunAndKeepsTheRowsBeforeIt) {
+  REQUIRE_PG();
+  const exporttest::Endpoint source = FailingMidwaySource();
+  const exporttest::Endpoint target = exporttest::SqliteEndpoint();
+  target.Shell("CREATE TABLE t (n INTEGER, d INTEGER)");
+  TExpFmt t(testenv::newTempPath(".sxt"), '0');
+  t.SetTransfer(source.user, source.password, source.dsn, target.user, target.password,
+                target.dsn, "t", "", kFailingSelect, "");
+  t.SetTargetFields({{"n", 1}, {"d", 1}});
+  TXFerData run(nullptr);
+  EXPECT_FALSE(run.Run(t));
+  EXPECT_EQ(target.Shell("SELECT count(*), max(n) FROM t"), "100|100\n");
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include "TodbcExecute.h"
 
-
 namespace {
 
-constexpr SQLULEN kRowsPerBlock = 1024;
 constexpr std::size_t kChunkBytes = 65536;
 
 }  // namespace
@@ -46,73 +44,52 @@ TTextRowReader::TTextRowReader(SQLHSTMT statement, SQLHDBC connection,
     : statement_(statement), whole_(whole), widths_(bufferBytes) {
   const SQLUINTEGER extensions = GetDataExtensions(connection);
   bound_ = (extensions & SQL_GD_BOUND) != 0 && (extensions & SQL_GD_ANY_ORDER) != 0;
-  if (bound_ && (extensions & SQL_GD_BLOCK) != 0) rowsPerBlock_ = kRowsPerBlock;
 }
 
-TTextRowReader::~TTextRowReader() {
-  SQLFreeStmt(statement_, SQL_UNBIND);
-  SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
-  SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-}
+TTextRowReader::~TTextRowReader() { SQLFreeStmt(statement_, SQL_UNBIND); }
 
 SQLRETURN TTextRowReader::Bind() {
   // Without SQLGetData on bound columns every value is read with SQLGetData alone.
   if (!bound_) return SQL_SUCCESS;
-  SQLRETURN rc = SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE,
-                                reinterpret_cast<SQLPOINTER>(rowsPerBlock_), 0);
-  if (!SQL_SUCCEEDED(rc)) return rc;
-  rc = SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
-  if (!SQL_SUCCEEDED(rc)) return rc;
   values_.resize(widths_.size());
-  indicators_.resize(widths_.size());
+  indicators_.assign(widths_.size(), 0);
   for (std::size_t c = 0; c < widths_.size(); ++c) {
-    values_[c].assign(std::size_t(widths_[c]) * rowsPerBlock_, '\0');
-    indicators_[c].assign(rowsPerBlock_, 0);
-    rc = SQLBindCol(statement_, SQLUSMALLINT(c + 1), SQL_C_CHAR, values_[c].data(), widths_[c],
-                    indicators_[c].data());
+    values_[c].assign(std::size_t(widths_[c]), '\0');
+    const SQLRETURN rc = SQLBindCol(statement_, SQLUSMALLINT(c + 1), SQL_C_CHAR,
+                                    values_[c].data(), widths_[c], &indicators_[c]);
     if (!SQL_SUCCEEDED(rc)) return rc;
   }
   return SQL_SUCCESS;
 }
 
-SQLRETURN TTextRowReader::Fetch() {
-  fetched_ = 0;
-  const SQLRETURN rc = SQLFetch(statement_);
-  if (SQL_SUCCEEDED(rc) && (!bound_ || rowsPerBlock_ == 1)) fetched_ = 1;
-  return rc;
-}
-
-bool TTextRowReader::Value(SQLULEN row, std::size_t column, std::string_view& value) {
-  if (!bound_) return ReadWhole(row, column) && (value = wholeValue_, true);
+bool TTextRowReader::Value(std::size_t column, std::string_view& value) {
+  if (!bound_) {
+    if (!ReadWhole(column)) return false;
+    value = wholeValue_;
+    return true;
+  }
   const SQLLEN width = widths_[column];
-  const SQLLEN indicator = indicators_[column][row];
-  const char* text = values_[column].data() + std::size_t(width) * row;
+  const SQLLEN indicator = indicators_[column];
+  const char* text = values_[column].data();
   if (indicator == SQL_NULL_DATA) {
     value = {};
     return true;
   }
-  const bool cut = indicator == SQL_NO_TOTAL || indicator >= width;
-  if (!cut) {
+  if (indicator != SQL_NO_TOTAL && indicator < width) {
     value = std::string_view(text, std::size_t(indicator));
     return true;
   }
-  if (!whole_) {
+  if (whole_) {
+    if (!ReadWhole(column)) return false;
+  } else {
     wholeValue_ = BufferText(text, width, indicator);
-    value = wholeValue_;
-    return true;
   }
-  if (!ReadWhole(row, column)) return false;
   value = wholeValue_;
   return true;
 }
 
-bool TTextRowReader::ReadWhole(SQLULEN row, std::size_t column) {
-  if (rowsPerBlock_ > 1) {
-    lastRead_ = SQLSetPos(statement_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE);
-    if (!SQL_SUCCEEDED(lastRead_)) return false;
-  }
+bool TTextRowReader::ReadWhole(std::size_t column) {
   bool isNull = false;
-  lastRead_ = ReadWholeValue(statement_, SQLUSMALLINT(column + 1), SQL_C_CHAR, chunk_,
-                             wholeValue_, isNull);
-  return SQL_SUCCEEDED(lastRead_);
+  return SQL_SUCCEEDED(ReadWholeValue(statement_, SQLUSMALLINT(column + 1), SQL_C_CHAR, chunk_,
+                                      wholeValue_, isNull));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Reads the rows of an executed statement as text for the text export: every column bound as
-// character data, rows fetched in blocks where the driver can read a value of a block
-// (SQL_GD_BLOCK), one at a time otherwise. A value longer than its buffer is read again whole with
+// character data, one row per fetch (a block fetch that fails loses the rows of its block that
+// the driver had already read). A value longer than its buffer is read again whole with
 // SQLGetData when asked to, so no value is ever cut silently.
 #include <sql.h>
 #include <sqlext.h>
@@ -22,29 +22,22 @@ class TTextRowReader {
 
   // SQL_ERROR when binding failed (the statement holds the diagnostics).
   SQLRETURN Bind();
-  // The next block; its rows count is RowsInBlock().
-  SQLRETURN Fetch();
-  SQLULEN RowsInBlock() const { return fetched_; }
-  // The value of `column` (from 0) in `row` of the block; empty for NULL. Fails (false) only when
-  // reading a long value whole failed.
-  bool Value(SQLULEN row, std::size_t column, std::string_view& value);
-  // The result of the failed read behind a false Value.
-  SQLRETURN LastReadResult() const { return lastRead_; }
+  SQLRETURN Fetch() { return SQLFetch(statement_); }
+  // The value of `column` (from 0) in the current row; empty for NULL. Fails (false) only when
+  // reading a value whole failed.
+  bool Value(std::size_t column, std::string_view& value);
 
  private:
-  bool ReadWhole(SQLULEN row, std::size_t column);
+  bool ReadWhole(std::size_t column);
 
   SQLHSTMT statement_;
-  SQLULEN rowsPerBlock_ = 1;
   bool bound_ = true;  // the driver reads bound columns again with SQLGetData
   bool whole_;
   std::vector<SQLLEN> widths_;
   std::vector<std::vector<char>> values_;
-  std::vector<std::vector<SQLLEN>> indicators_;
-  SQLULEN fetched_ = 0;
+  std::vector<SQLLEN> indicators_;
   std::string wholeValue_;
   std::vector<char> chunk_;
-  SQLRETURN lastRead_ = SQL_SUCCESS;
 };
 
 // The driver's SQL_GETDATA_EXTENSIONS (0 when it does not answer).

@@ -293,7 +293,11 @@ bool TXFerData::ExportText() {
   while (ok) {
     rc = reader.Fetch();
     if (rc == SQL_SUCCESS_WITH_INFO) {
-      LogBoth(db.ReportWarning(rc, SQL_HANDLE_STMT, statement));
+      const std::string warning = db.ReportWarning(rc, SQL_HANDLE_STMT, statement);
+      // Values cut at their buffers are read again whole in delimited mode.
+      const bool onlyCut = !fixed && std::all_of(db.ErrorList.begin(), db.ErrorList.end(),
+                                                 [](const TDBError& e) { return e.SQLState == "01004"; });
+      if (!onlyCut) LogBoth(warning);
     } else if (rc == SQL_ERROR) {
       LogBoth(StatementDiagnostics(db, statement));
       ok = false;
@@ -301,35 +305,32 @@ bool TXFerData::ExportText() {
     } else if (rc != SQL_SUCCESS) {
       break;
     }
-    for (SQLULEN row = 0; row < reader.RowsInBlock(); ++row) {
-      const std::size_t rowStart = line.size();
-      for (std::size_t c = 0; c < widths.size(); ++c) {
-        std::string_view value;
-        if (!reader.Value(row, c, value)) {
-          LogBoth(StatementDiagnostics(db, statement));
-          line.resize(rowStart);
-          ok = false;
-          break;
-        }
-        if (nullText && value.empty()) value = "NULL";
-        if (fixed)
-          AppendPadRight(line, value, widths[c], ' ');
-        else
-          AppendDelimitedValue(line, value, separator);
-        line += separator;
-      }
-      if (!ok) break;
-      line += "\r\n";
-      if (rows % kProgressEvery == 0) {
-        SendProgress(rows);
-        ProcessPendingMessages();
-      }
-      ++rows;
-      if (!output.FlushIfFull()) {
-        LogBoth("Could not write the export text file." + outputName);
+    const std::size_t rowStart = line.size();
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+      std::string_view value;
+      if (!reader.Value(c, value)) {
+        LogBoth(StatementDiagnostics(db, statement));
+        line.resize(rowStart);
         ok = false;
         break;
       }
+      if (nullText && value.empty()) value = "NULL";
+      if (fixed)
+        AppendPadRight(line, value, widths[c], ' ');
+      else
+        AppendDelimitedValue(line, value, separator);
+      line += separator;
+    }
+    if (!ok) break;
+    line += "\r\n";
+    if (rows % kProgressEvery == 0) {
+      SendProgress(rows);
+      ProcessPendingMessages();
+    }
+    ++rows;
+    if (!output.FlushIfFull()) {
+      LogBoth("Could not write the export text file." + outputName);
+      ok = false;
     }
   }
   if (ok && !output.Flush()) {
