@@ -80,10 +80,12 @@ bool NeedsQuotes(std::string_view value, const std::string& separator) {
   return !separator.empty() && value.find(separator) != std::string_view::npos;
 }
 
+}  // namespace
+
 // Writes the output file in large pieces; false once a write failed.
-class OutputFile {
+class TXFerData::TTextOutput {
  public:
-  ~OutputFile() {
+  ~TTextOutput() {
     if (fd_ >= 0) ::close(fd_);
   }
   bool Create(const std::string& name) {
@@ -107,8 +109,6 @@ class OutputFile {
   int fd_ = -1;
   std::string buffer_;
 };
-
-}  // namespace
 
 // ---------------------------------------------------------------- texts
 
@@ -229,20 +229,15 @@ bool TXFerData::ExportText() {
   TDereviDB& db = *SourceDB;
   SQLHSTMT statement = db.hStmt;
   const std::string outputName = Template->GetOutputFile();
-  OutputFile output;
+  TTextOutput output;
   if (!output.Create(outputName)) {
     LogBoth("Could not create export text file." + outputName);
     return false;
   }
   SQLRETURN rc = SQLExecDirect(statement, SqlText(SourceText), SQL_NTS);
-  if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA) {
-    LogBoth(StatementDiagnostics(db, statement));
-    db.CloseCursor();
-    return false;
-  }
   SQLSMALLINT columnCount = 0;
-  rc = SQLNumResultCols(statement, &columnCount);
-  if (!SQL_SUCCEEDED(rc)) {
+  if ((rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA) ||
+      !SQL_SUCCEEDED(SQLNumResultCols(statement, &columnCount))) {
     LogBoth(StatementDiagnostics(db, statement));
     db.CloseCursor();
     return false;
@@ -256,97 +251,102 @@ bool TXFerData::ExportText() {
     db.CloseCursor();
     return true;
   }
+  long rows = 0;
+  const bool ok = WriteTextResult(output, columnCount, rows);
+  LogFile.Write("Total number or rows transfered: " + std::to_string(rows));
+  db.CloseCursor();
+  if (!ok) return false;
+  WriteDebugLog("Successfully exported " + std::to_string(rows) + " row(s) of data");
+  SendSuccess(rows);
+  return true;
+}
 
-  const bool fixed = Template->GetFixedLength();
-  const std::string separator = Template->GetSeparator();
-  std::vector<int> widths;
-  std::vector<SQLLEN> buffers;
-  std::string titles;
-  bool truncated = false;
+TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) const {
+  TTextLayout layout;
+  layout.Fixed = Template->GetFixedLength();
+  layout.Separator = Template->GetSeparator();
+  layout.NullText = Template->GetNullFlag();
   for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
-    const TResultColumn column = DescribeResultColumn(statement, SQLUSMALLINT(c));
-    truncated = truncated || column.DisplaySize > kMaxTextWidth;
-    widths.push_back(ResultColumnWidth(column, kMaxTextWidth));
+    const TResultColumn column = DescribeResultColumn(SourceDB->hStmt, SQLUSMALLINT(c));
+    layout.Cut = layout.Cut || (layout.Fixed && column.DisplaySize > kMaxTextWidth);
+    layout.Widths.push_back(ResultColumnWidth(column, kMaxTextWidth));
     // Fixed-length values are cut to their width anyway: a character takes at most 4 bytes.
-    buffers.push_back(fixed ? SQLLEN(widths.back()) * 4 + 1
-                            : std::clamp<SQLLEN>(column.DisplaySize + 1, kMinTextBuffer,
-                                                 kMaxTextBuffer));
-    if (fixed)
-      AppendPadRight(titles, column.Name, widths.back(), ' ');
-    else
-      AppendDelimitedValue(titles, column.Name, separator);
-    titles += separator;
+    layout.Buffers.push_back(layout.Fixed ? SQLLEN(layout.Widths.back()) * 4 + 1
+                                          : std::clamp<SQLLEN>(column.DisplaySize + 1,
+                                                               kMinTextBuffer, kMaxTextBuffer));
+    layout.AppendValue(layout.Titles, std::size_t(c - 1), column.Name);
   }
-  titles += "\r\n";
-  if (Template->GetColumnTitles()) output.Buffer() += titles;
+  layout.Titles += "\r\n";
+  return layout;
+}
 
-  TTextRowReader reader(statement, db.hDbc, buffers, !fixed);
-  rc = reader.Bind();
-  if (!SQL_SUCCEEDED(rc)) {
+void TXFerData::TTextLayout::AppendValue(std::string& line, std::size_t column,
+                                         std::string_view value) const {
+  if (Fixed)
+    AppendPadRight(line, value, Widths[column], ' ');
+  else
+    AppendDelimitedValue(line, value, Separator);
+  line += Separator;
+}
+
+// The rows of the executed SELECT into `output`; false when a fetch, a read or a write failed
+// (the rows before it are written).
+bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, long& rows) {
+  TDereviDB& db = *SourceDB;
+  SQLHSTMT statement = db.hStmt;
+  const TTextLayout layout = DescribeTextColumns(columnCount);
+  std::string& line = output.Buffer();
+  if (Template->GetColumnTitles()) line += layout.Titles;
+  TTextRowReader reader(statement, db.hDbc, layout.Buffers, !layout.Fixed);
+  if (!SQL_SUCCEEDED(reader.Bind())) {
     LogBoth(StatementDiagnostics(db, statement));
     return false;
   }
-  const bool nullText = Template->GetNullFlag();
-  long rows = 0;
-  bool ok = true;
-  std::string& line = output.Buffer();
-  while (ok) {
-    rc = reader.Fetch();
-    if (rc == SQL_SUCCESS_WITH_INFO) {
-      const std::string warning = db.ReportWarning(rc, SQL_HANDLE_STMT, statement);
-      // Values cut at their buffers are read again whole in delimited mode.
-      const bool onlyCut = !fixed && std::all_of(db.ErrorList.begin(), db.ErrorList.end(),
-                                                 [](const TDBError& e) { return e.SQLState == "01004"; });
-      if (!onlyCut) LogBoth(warning);
-    } else if (rc == SQL_ERROR) {
+  for (;;) {
+    const SQLRETURN rc = reader.Fetch();
+    if (rc == SQL_ERROR) {
       LogBoth(StatementDiagnostics(db, statement));
-      ok = false;
-      break;
-    } else if (rc != SQL_SUCCESS) {
-      break;
+      output.Flush();
+      return false;
     }
+    if (rc == SQL_SUCCESS_WITH_INFO) LogFetchWarning(layout.Fixed);
+    if (!SQL_SUCCEEDED(rc)) break;
     const std::size_t rowStart = line.size();
-    for (std::size_t c = 0; c < widths.size(); ++c) {
+    for (std::size_t c = 0; c < layout.Widths.size(); ++c) {
       std::string_view value;
       if (!reader.Value(c, value)) {
         LogBoth(StatementDiagnostics(db, statement));
         line.resize(rowStart);
-        ok = false;
-        break;
+        output.Flush();
+        return false;
       }
-      if (nullText && value.empty()) value = "NULL";
-      if (fixed)
-        AppendPadRight(line, value, widths[c], ' ');
-      else
-        AppendDelimitedValue(line, value, separator);
-      line += separator;
+      layout.AppendValue(line, c, layout.NullText && value.empty() ? "NULL" : value);
     }
-    if (!ok) break;
     line += "\r\n";
     if (rows % kProgressEvery == 0) {
       SendProgress(rows);
       ProcessPendingMessages();
     }
     ++rows;
-    if (!output.FlushIfFull()) {
-      LogBoth("Could not write the export text file." + outputName);
-      ok = false;
-    }
+    if (!output.FlushIfFull()) break;
   }
-  if (ok && !output.Flush()) {
-    LogBoth("Could not write the export text file." + outputName);
-    ok = false;
-  } else if (!ok) {
-    output.Flush();
+  if (!output.Flush()) {
+    LogBoth("Could not write the export text file." + Template->GetOutputFile());
+    return false;
   }
-  LogFile.Write("Total number or rows transfered: " + std::to_string(rows));
-  db.CloseCursor();
-  if (!ok) return false;
-  if (fixed && truncated)
+  if (layout.Cut)
     WriteDebugLog("Data in some of the field was truncate as the length was greater then 255 character.");
-  WriteDebugLog("Successfully exported " + std::to_string(rows) + " row(s) of data");
-  SendSuccess(rows);
   return true;
+}
+
+// A fetch's information: logged unless it only says that values were cut at their buffers
+// (delimited mode reads them again whole).
+void TXFerData::LogFetchWarning(bool fixed) {
+  TDereviDB& db = *SourceDB;
+  const std::string warning = db.ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, db.hStmt);
+  const bool onlyCut = !fixed && std::all_of(db.ErrorList.begin(), db.ErrorList.end(),
+                                             [](const TDBError& e) { return e.SQLState == "01004"; });
+  if (!onlyCut) LogBoth(warning);
 }
 
 // ---------------------------------------------------------------- transfer

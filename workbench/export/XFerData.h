@@ -22,6 +22,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TDereviDB;
@@ -74,7 +75,23 @@ class TXFerData {
 
  private:
   bool Connect();
+  // How the text export writes its columns.
+  struct TTextLayout {
+    bool Fixed = false;
+    bool NullText = false;
+    bool Cut = false;  // a fixed-length column narrower than its display size
+    std::string Separator;
+    std::vector<int> Widths;
+    std::vector<SQLLEN> Buffers;  // bound buffer bytes per column
+    std::string Titles;           // the title line
+    void AppendValue(std::string& line, std::size_t column, std::string_view value) const;
+  };
+  class TTextOutput;
+
   bool ExportText();
+  TTextLayout DescribeTextColumns(SQLSMALLINT columnCount) const;
+  bool WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, long& rows);
+  void LogFetchWarning(bool fixed);
   bool Transfer();
   void Disconnect();
   void LogBoth(const std::string& text);
