@@ -12,10 +12,9 @@ namespace {
 constexpr COLORREF kDefaultColors[CMorvelCtrlGlobal::kColorCount] = {0xFF00FF, 0xFFFFFF, 0x333333,
                                                                       0x000000, 0xB2B2B2, 0xCCCCCC};
 
-// Images and fonts go before the application does, not at library unload.
+// Images go before the application does, not at library unload.
 void ReleaseStore()
 {
-    TheMorvelCtrlGlobal().DeleteFonts();
     TheMorvelCtrlGlobal().DeleteBitmaps();
     TheMorvelCtrlGlobal().DeleteIcons();
 }
@@ -41,23 +40,26 @@ QFont* CMorvelCtrlGlobal::SetFont(UINT slot, const QString& face, UINT points, i
     auto* mainWindow = qobject_cast<QWidget*>(GetMorvelMainWindow());
     if (!mainWindow)
         return nullptr;
-    auto font = std::make_unique<QFont>(face.left(31));
-    font->setWeight(bold ? QFont::Bold : QFont::Normal);
-    font->setItalic(false);
-    font->setPixelSize(std::max(1, qRound(points * mainWindow->logicalDpiY() / 72.0)));
-    m_fonts[slot] = std::move(font);
-    return m_fonts[slot].get();
+    QFont wanted(face.left(31));
+    wanted.setWeight(bold ? QFont::Bold : QFont::Normal);
+    wanted.setItalic(false);
+    wanted.setPixelSize(std::max(1, qRound(points * mainWindow->logicalDpiY() / 72.0)));
+    if (m_fonts[slot] && *m_fonts[slot] == wanted)
+        return m_fonts[slot];
+    m_madeFonts.push_back(std::make_unique<QFont>(wanted));
+    m_fonts[slot] = m_madeFonts.back().get();
+    return m_fonts[slot];
 }
 
 QFont* CMorvelCtrlGlobal::GetFont(UINT slot) const
 {
-    return slot < kFontSlots ? m_fonts[slot].get() : nullptr;
+    return slot < kFontSlots ? m_fonts[slot] : nullptr;
 }
 
 void CMorvelCtrlGlobal::DeleteFonts()
 {
-    for (auto& font : m_fonts)
-        font.reset();
+    for (QFont*& font : m_fonts)
+        font = nullptr;
 }
 
 COLORREF CMorvelCtrlGlobal::GetRGB(UINT index) const
@@ -100,6 +102,8 @@ void CMorvelCtrlGlobal::LoadOnce()
 QImage CMorvelCtrlGlobal::GetBitmap(UINT id) const { return m_images.GetBitmap(id); }
 QSize CMorvelCtrlGlobal::GetBitmapSize(UINT id) const { return m_images.GetBitmapSize(id); }
 QPixmap CMorvelCtrlGlobal::GetIcon(UINT group, UINT sizeIndex) const { return m_images.GetIcon(group, sizeIndex); }
+QImage CMorvelCtrlGlobal::GetBitmapAt(UINT id, qreal scale) const { return m_images.GetBitmapAt(id, scale); }
+QPixmap CMorvelCtrlGlobal::GetIconAt(UINT group, int size, qreal scale) const { return m_images.GetIconAt(group, size, scale); }
 QImage CMorvelCtrlGlobal::GetPicture(UINT id) const { return m_images.GetPicture(id); }
 QString CMorvelCtrlGlobal::GetModuleFile() const { return m_images.ModulePath(); }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -33,8 +34,11 @@ public:
 
     // Creates the slot's font (points at the main window's resolution); null for slot 3 or
     // above, without a main window (SetMorvelMainWindow) or when the font cannot be made.
+    // A font handed out stays valid as long as the store: a later SetFont puts a new font in
+    // the slot (or keeps the same one for the same request) and keeps the old one alive.
     QFont* SetFont(UINT slot, const QString& face, UINT points, int bold);
     QFont* GetFont(UINT slot) const;
+    // Empties the slots; the fonts themselves live on with the store.
     void DeleteFonts();
 
     COLORREF GetRGB(UINT index) const;
@@ -53,6 +57,10 @@ public:
     QImage GetBitmap(UINT id) const;
     QSize GetBitmapSize(UINT id) const;
     QPixmap GetIcon(UINT group, UINT sizeIndex) const;  // sizeIndex 0: 16 px, 1: 32 px
+    // For drawing at a device pixel ratio (see SkinImages): the art that keeps a screen at scale
+    // factor 2 from showing a blown-up picture.
+    QImage GetBitmapAt(UINT id, qreal scale) const;
+    QPixmap GetIconAt(UINT group, int size, qreal scale) const;
     QImage GetPicture(UINT id) const;                    // 16030, 16034, 16035
     QString GetModuleFile() const;
 
@@ -61,7 +69,8 @@ public:
     static COLORREF Lighter(COLORREF color, float factor);
 
 private:
-    std::unique_ptr<QFont> m_fonts[kFontSlots];
+    QFont* m_fonts[kFontSlots] = {};
+    std::vector<std::unique_ptr<QFont>> m_madeFonts;  // every font handed out, kept with the store
     SkinImages m_images;
     COLORREF m_colors[kColorCount]{};
     bool m_loaded = false;

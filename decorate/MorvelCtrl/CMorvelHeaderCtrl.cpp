@@ -62,6 +62,19 @@ bool CMorvelHeaderCtrl::ModifyProperty(UINT type, std::int32_t value)
     return true;
 }
 
+void CMorvelHeaderCtrl::DrawItem(QPainter& dc, const GdiRect& rect, int logicalIndex)
+{
+    if (!(GetItem(logicalIndex).format & HDF_OWNERDRAW))
+        return CMorvelHeader::DrawItem(dc, rect, logicalIndex);
+    DRAWITEMSTRUCT item;
+    item.itemID = static_cast<UINT>(logicalIndex);
+    item.hDC = &dc;
+    item.rcItem = rect;
+    DrawItem(&item);
+}
+
+void CMorvelHeaderCtrl::DrawItem(const DRAWITEMSTRUCT*) {}
+
 QFont CMorvelHeaderCtrl::TextFont() const
 {
     const QFont* slot = Skin().GetFont(1);

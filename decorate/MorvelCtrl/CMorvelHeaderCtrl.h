@@ -5,6 +5,19 @@
 
 namespace MORVEL_NS {
 
+enum OwnerDrawType : UINT { ODT_HEADER = 100 };
+enum OwnerDrawAction : UINT { ODA_DRAWENTIRE = 1 };
+
+// What an owner-drawn header item is given to draw itself with.
+struct MORVEL_EXPORT DRAWITEMSTRUCT {
+    UINT CtlType = ODT_HEADER;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = ODA_DRAWENTIRE;
+    QPainter* hDC = nullptr;
+    GdiRect rcItem;
+};
+
 class MORVEL_EXPORT CMorvelHeaderCtrl : public CMorvelHeader {
 public:
     explicit CMorvelHeaderCtrl(QWidget* parent = nullptr);
@@ -28,6 +41,10 @@ public:
 
 protected:
     QFont TextFont() const override;
+    // Items with the owner-draw format go to DrawItem (DRAWITEMSTRUCT) instead of the skin's drawing.
+    void DrawItem(QPainter& dc, const GdiRect& rect, int logicalIndex) override;
+    // Draws nothing; a subclass draws its owner-drawn items here.
+    virtual void DrawItem(const DRAWITEMSTRUCT* item);
 
 private:
     std::int32_t m_property1 = 0;

@@ -2,9 +2,10 @@
 // two set-ups, error lines, sorting and the drawn hover row.
 #include "CMorvelListCtrl.h"
 
+#include "SkinTools.h"
+
 #include "CMorvelHeaderCtrl.h"
-#include "GuiThreadCall.h"
-#include "ListModel.h"
+#include "ListRowCall.h"
 
 #include <optional>
 
@@ -13,6 +14,7 @@ namespace MORVEL_NS {
 namespace {
 constexpr COLORREF kSelectionText = 0x8C8C8C;
 constexpr COLORREF kSelectionBack = 0xF5F5F5;
+constexpr COLORREF kInactiveSelectionBack = 0xF0F0F0;
 constexpr COLORREF kHoverBack = 0xE6FAE6;
 constexpr int kHeaderHeight = 35;
 }  // namespace
@@ -28,7 +30,7 @@ int CMorvelListCtrl::JobListCtrlSetting()
     Skin().SetFont(0, QStringLiteral("Arial"), 8, 0);
     Skin().SetFont(1, QStringLiteral("Arial"), 9, 0);
     Skin().SetFont(2, QStringLiteral("Arial"), 11, 1);
-    SetImageList({Skin().GetIcon(skin::IconJob0, skin::Size16), Skin().GetIcon(skin::IconJob1, skin::Size16)});
+    SetImageList({Skin().GetIconAt(skin::IconJob0, 16, DrawingScale()), Skin().GetIconAt(skin::IconJob1, 16, DrawingScale())});
     ListCtrlInitialization({QStringLiteral("No"), QStringLiteral("Status"), QStringLiteral("Job Type"),
                             QStringLiteral("Job Name"), QStringLiteral("Last RunTime")});
     ResizeListColumn({5, 10, 10, 43, 25, 0});
@@ -64,11 +66,7 @@ int CMorvelListCtrl::ErrorListCtrlSetting()
 
 void CMorvelListCtrl::ErrLog(const QString& text)
 {
-    if (!OnThreadOf(this))
-        return CallOnThreadOf(this, [&] { return ErrLog(text); });
-    const int row = InsertItem(GetItemCount(), text, 0x0000FF, 0xFFFFFF);
-    EnsureVisible(row);
-    ++m_logLines;
+    AppendLine(text, 0x0000FF);
 }
 
 void CMorvelListCtrl::EnableFocusRect(bool on)
@@ -85,22 +83,22 @@ void CMorvelListCtrl::SetTextFont(const QFont* font)
 
 void CMorvelListCtrl::Sort(int column, bool ascending)
 {
-    if (!OnThreadOf(this))
-        return CallOnThreadOf(this, [&] { return Sort(column, ascending); });
-    if (GetItemCount() == 0 || column < 0 || column >= GetColumns())
-        return;
-    // The keys live in a table of their own; the rows' item data is never touched.
-    std::vector<std::optional<QString>> keys(static_cast<size_t>(GetItemCount()));
-    std::vector<const QString*> keyOf(keys.size(), nullptr);
-    for (int row = 0; row < GetItemCount(); ++row) {
-        if (!m_model->HasRecords(row))
-            continue;
-        keys[static_cast<size_t>(row)] = m_model->Text(row, column) + m_model->Text(row, 0);
-        keyOf[static_cast<size_t>(row)] = &*keys[static_cast<size_t>(row)];
-    }
-    setUpdatesEnabled(false);
-    m_model->SortRows(keyOf, ascending, &CMorvelListCtrl::CompareFunc);
-    setUpdatesEnabled(true);
+    RowCall(false, [&](ListModel& rows) {
+        const int count = rows.RowCount();
+        if (count == 0 || column < 0 || column >= rows.ColumnCount())
+            return false;
+        // The keys live in a table of their own; the rows' item data is never touched.
+        std::vector<std::optional<QString>> keys(static_cast<size_t>(count));
+        std::vector<const QString*> keyOf(keys.size(), nullptr);
+        for (int row = 0; row < count; ++row) {
+            if (!rows.HasRecords(row))
+                continue;
+            keys[static_cast<size_t>(row)] = rows.Text(row, column) + rows.Text(row, 0);
+            keyOf[static_cast<size_t>(row)] = &*keys[static_cast<size_t>(row)];
+        }
+        rows.SortRows(keyOf, ascending, &CMorvelListCtrl::CompareFunc);
+        return true;
+    });
 }
 
 int CMorvelListCtrl::CompareFunc(const QString* first, const QString* second, bool ascending)
@@ -113,9 +111,14 @@ int CMorvelListCtrl::CompareFunc(const QString* first, const QString* second, bo
 
 void CMorvelListCtrl::GetDrawColors(int row, int, COLORREF& text, COLORREF& background) const
 {
-    if (IsSelectedRow(row) && m_focusRect && (m_listStyle & LVS_EX_FULLROWSELECT) && hasFocus()) {
-        text = kSelectionText;
-        background = kSelectionBack;
+    if (IsSelectedRow(row) && m_focusRect && (m_listStyle & LVS_EX_FULLROWSELECT)) {
+        if (hasFocus()) {
+            text = kSelectionText;
+            background = kSelectionBack;
+        } else if (m_style & LVS_SHOWSELALWAYS) {
+            text = FromQColor(palette().color(QPalette::Text));
+            background = kInactiveSelectionBack;
+        }
     }
     if (m_hotRow >= 0 && row == m_hotRow)
         background = kHoverBack;

@@ -20,6 +20,8 @@ void CMorvelGlobal::DeleteIcons() { m_images.DeleteIcons(); }
 QImage CMorvelGlobal::GetBitmap(UINT id) const { return m_images.GetBitmap(id); }
 QSize CMorvelGlobal::GetBitmapSize(UINT id) const { return m_images.GetBitmapSize(id); }
 QPixmap CMorvelGlobal::GetIcon(UINT group, UINT sizeIndex) const { return m_images.GetIcon(group, sizeIndex); }
+QImage CMorvelGlobal::GetBitmapAt(UINT id, qreal scale) const { return m_images.GetBitmapAt(id, scale); }
+QPixmap CMorvelGlobal::GetIconAt(UINT group, int size, qreal scale) const { return m_images.GetIconAt(group, size, scale); }
 QImage CMorvelGlobal::GetPicture(UINT id) const { return m_images.GetPicture(id); }
 
 QString CMorvelGlobal::GetString(UINT id) const

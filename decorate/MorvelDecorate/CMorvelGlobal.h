@@ -35,6 +35,10 @@ public:
     QImage GetBitmap(UINT id) const;
     QSize GetBitmapSize(UINT id) const;
     QPixmap GetIcon(UINT group, UINT sizeIndex) const;  // sizeIndex 0: 16 px, 1: 32 px, 2: 96 px
+    // For drawing at a device pixel ratio (see SkinImages): the art that keeps a screen at scale
+    // factor 2 from showing a blown-up picture.
+    QImage GetBitmapAt(UINT id, qreal scale) const;
+    QPixmap GetIconAt(UINT group, int size, qreal scale) const;
     QImage GetPicture(UINT id) const;                    // the carried PNG images 10015 and 10016
     QString GetString(UINT id) const;                    // string 20008; empty without the module
 

@@ -2,7 +2,8 @@
 // job-list and log set-ups, log lines, right-click reports and the focus-bound selection colour.
 #include "CMorvelListCtrl.h"
 
-#include "GuiThreadCall.h"
+#include "SkinTools.h"
+
 #include "MorvelMessage.h"
 
 namespace MORVEL_NS {
@@ -31,8 +32,8 @@ void CMorvelListCtrl::InitBuild()
 void CMorvelListCtrl::ListCtrlHeaderSetting(int mode)
 {
     if (mode == 1) {
-        const QPixmap first = Skin().GetIcon(skin::IconJob0, skin::Size16);
-        const QPixmap second = Skin().GetIcon(skin::IconJob1, skin::Size16);
+        const QPixmap first = Skin().GetIconAt(skin::IconJob0, 16, DrawingScale());
+        const QPixmap second = Skin().GetIconAt(skin::IconJob1, 16, DrawingScale());
         SetImageList({first, second});
         ListCtrlInitialization({QStringLiteral("No"), QStringLiteral("Status"), QStringLiteral("Job Type"),
                                 QStringLiteral("Job Name"), QStringLiteral("Last RunTime")});
@@ -68,12 +69,7 @@ void CMorvelListCtrl::ListCtrlNoHeaderInitialization()
 
 void CMorvelListCtrl::InsertLog(const QString& text, const int& level)
 {
-    if (!OnThreadOf(this))
-        return CallOnThreadOf(this, [&] { return InsertLog(text, level); });
-    const COLORREF color = level == 3 ? 0x000000 : 0x0000FF;
-    const int row = InsertItem(GetItemCount(), text, color, 0xFFFFFF);
-    EnsureVisible(row);
-    ++m_logLines;
+    AppendLine(text, level == 3 ? 0x000000 : 0x0000FF);
 }
 
 int CMorvelListCtrl::OnNMRclk(int item, int subItem)

@@ -1,6 +1,7 @@
 #include "CMorvelButton.h"
 
 #include "CMorvelMemDC.h"
+#include "SkinTools.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -18,19 +19,26 @@ CMorvelButton::~CMorvelButton() = default;
 
 int CMorvelButton::ButtonYesSetting()
 {
-    SetBitmaps(Skin().GetBitmap(skin::ButtonBack), ButtonTransparentColor(), QImage(), ButtonTransparentColor());
-    SetIcon(Skin().GetIcon(skin::IconYes, skin::Size16), QPixmap(), 5, 0);
+    SetBitmaps(Skin().GetBitmapAt(skin::ButtonBack, DrawingScale()), ButtonTransparentColor(), QImage(),
+               ButtonTransparentColor());
+    SetIcon(Skin().GetIconAt(skin::IconYes, 16, DrawingScale()), QPixmap(), 5, 0);
     return 0;
 }
 
 int CMorvelButton::ButtonNoSetting()
 {
-    SetBitmaps(Skin().GetBitmap(skin::ButtonBack), ButtonTransparentColor(), QImage(), ButtonTransparentColor());
-    SetIcon(Skin().GetIcon(skin::IconNo, skin::Size16), QPixmap(), 5, 0);
+    SetBitmaps(Skin().GetBitmapAt(skin::ButtonBack, DrawingScale()), ButtonTransparentColor(), QImage(),
+               ButtonTransparentColor());
+    SetIcon(Skin().GetIconAt(skin::IconNo, 16, DrawingScale()), QPixmap(), 5, 0);
     return 0;
 }
 
 namespace {
+QSize LogicalSize(const QPixmap& image)
+{
+    return image.deviceIndependentSize().toSize();
+}
+
 // The transparent colour becomes see-through in a copy, so the caller's bitmap is left as it was.
 QPixmap MaskedCopy(const QImage& bitmap, COLORREF transparent)
 {
@@ -59,8 +67,8 @@ DWORD CMorvelButton::SetBitmaps(const QImage& in, COLORREF transparentIn, const 
         if (bitmap.isNull())
             return;
         entry.bitmap = bitmap;
-        entry.width = bitmap.width();
-        entry.height = bitmap.height();
+        entry.width = qRound(bitmap.deviceIndependentSize().width());
+        entry.height = qRound(bitmap.deviceIndependentSize().height());
         entry.masked = MaskedCopy(bitmap, transparent);
     };
     record(m_bitmapIn, in, transparentIn);
@@ -77,9 +85,9 @@ DWORD CMorvelButton::SetIcon(const QPixmap& in, const QPixmap& out, int distance
     m_iconIn = IconEntry{};
     m_iconOut = IconEntry{};
     if (!in.isNull())
-        m_iconIn = IconEntry{in, in.width(), in.height()};
+        m_iconIn = IconEntry{in, LogicalSize(in).width(), LogicalSize(in).height()};
     if (!out.isNull())
-        m_iconOut = IconEntry{out, out.width(), out.height()};
+        m_iconOut = IconEntry{out, LogicalSize(out).width(), LogicalSize(out).height()};
     update();
     return kOk;
 }

@@ -5,6 +5,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
+#include <QWindow>
+
+#include <algorithm>
+#include <iterator>
 
 namespace MORVEL_NS {
 
@@ -15,17 +20,20 @@ constexpr UINT kPieceSource[] = {skin::TopLeft,    skin::TopEdge,    skin::TopRi
 constexpr double kMoveOpacity = 176.0 / 255.0;
 constexpr int kCornerCut = 7;
 
-bool IsSwallowedKey(const QKeyEvent& key)
+// A skinned dialog keeps Escape, Enter and Alt+F4 from closing it; one that fell back to the
+// system's frame lets Escape and Alt+F4 close it, as any window.
+bool IsSwallowedKey(const QKeyEvent& key, bool skinned)
 {
     if (key.key() == Qt::Key_F4 && (key.modifiers() & Qt::AltModifier))
-        return true;
-    return key.key() == Qt::Key_Escape || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        return skinned;
+    if (key.key() == Qt::Key_Escape)
+        return skinned;
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 }  // namespace
 
 CMorvelDialog::CMorvelDialog(QWidget* parent) : QDialog(parent)
 {
-    setWindowFlag(Qt::FramelessWindowHint);
     setMouseTracking(true);
     qApp->installEventFilter(this);
     OnCreate();
@@ -34,7 +42,6 @@ CMorvelDialog::CMorvelDialog(QWidget* parent) : QDialog(parent)
 CMorvelDialog::CMorvelDialog(UINT templateId, QWidget* parent)
     : QDialog(parent), m_templateId(templateId)
 {
-    setWindowFlag(Qt::FramelessWindowHint);
     setMouseTracking(true);
     m_skin.LoadForDialog();
     m_brush = QBrush(ToQColor(DialogClientColor()));
@@ -50,13 +57,22 @@ void CMorvelDialog::OnCreate()
         m_piece[i] = Skin().GetBitmap(kPieceSource[i]);
         m_pieceSize[i] = Skin().GetBitmapSize(kPieceSource[i]);
     }
-    m_captionIcon = Skin().GetIcon(skin::CaptionActive, skin::Size32);
+    m_captionGroup = skin::CaptionActive;
     m_captionColor = CaptionColor(true);
+    // Without its skin the dialog keeps the system's frame, which moves and closes it.
+    m_skinned = std::any_of(std::begin(m_piece), std::end(m_piece), [](const QImage& piece) { return !piece.isNull(); });
+    setWindowFlag(Qt::FramelessWindowHint, m_skinned);
     if constexpr (kOlderBuild) {
         QPalette buttons = palette();
         buttons.setBrush(QPalette::Button, m_brush);
         setPalette(buttons);
     }
+    // A system move whose end never reached the window ends once no button is held.
+    m_systemMoveCheck.setInterval(100);
+    QObject::connect(&m_systemMoveCheck, &QTimer::timeout, this, [this] {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            EndSystemMove();
+    });
     UpdateMargins();
 }
 
@@ -70,7 +86,7 @@ void CMorvelDialog::SetCaptionStyle(bool caption)
 
 void CMorvelDialog::UpdateMargins()
 {
-    if (!m_caption) {
+    if (!DrawsFrame()) {
         setContentsMargins(0, 0, 0, 0);
         return;
     }
@@ -83,10 +99,13 @@ GdiRect CMorvelDialog::ClientRect() const
     return GdiRect::FromQRect(contentsRect());
 }
 
-void CMorvelDialog::PlaceControl(QWidget* control, int x, int y, int width, int height) const
+bool CMorvelDialog::PlaceControl(QWidget* control, int x, int y, int width, int height) const
 {
+    if (!control)
+        return false;
     const GdiRect client = ClientRect();
     control->setGeometry(client.left + x, client.top + y, width, height);
+    return true;
 }
 
 GdiRect CMorvelDialog::CloseButtonRect() const
@@ -107,7 +126,7 @@ void CMorvelDialog::SetCtlColor(COLORREF color)
 
 void CMorvelDialog::DrawFrame()
 {
-    if (m_caption)
+    if (DrawsFrame())
         repaint();
 }
 
@@ -115,13 +134,19 @@ QImage CMorvelDialog::RenderFrame() const
 {
     const int w = width();
     const int h = height();
-    QImage canvas(w, h, QImage::Format_RGB32);
+    // Painted at the screen's pixel ratio from art of that resolution, so nothing is blown up.
+    const qreal scale = devicePixelRatioF();
+    QImage canvas(qCeil(w * scale), qCeil(h * scale), QImage::Format_RGB32);
+    canvas.setDevicePixelRatio(scale);
     canvas.fill(Qt::black);
     QPainter dc(&canvas);
+    dc.setRenderHint(QPainter::SmoothPixmapTransform);
     auto size = [this](Piece p) { return m_pieceSize[p]; };
     auto put = [&](Piece p, int x, int y, int cw, int ch) {
-        if (!m_piece[p].isNull() && cw > 0 && ch > 0)
-            dc.drawImage(QRect(x, y, cw, ch), m_piece[p]);
+        if (m_piece[p].isNull() || cw <= 0 || ch <= 0)
+            return;
+        const UINT id = p == kClose ? m_closeImage : kPieceSource[p];
+        dc.drawImage(QRect(x, y, cw, ch), m_skin.Get().GetBitmapAt(id, scale));
     };
     put(kTopLeft, 0, 0, size(kTopLeft).width(), size(kTopLeft).height());
     put(kTopEdge, size(kTopLeft).width(), 0, w - size(kTopRight).width() - size(kTopLeft).width(),
@@ -136,13 +161,13 @@ QImage CMorvelDialog::RenderFrame() const
         h - size(kBottomRight).height() - size(kTopRight).height());
     put(kBottomRight, w - size(kBottomRight).width(), h - size(kBottomRight).height(), size(kBottomRight).width(),
         size(kBottomRight).height());
-    if (!m_captionIcon.isNull())
-        dc.drawPixmap(QRect(10, 2, 32, 32), m_captionIcon);
+    const QPixmap captionIcon = m_skin.Get().GetIconAt(m_captionGroup, 32, scale);
+    if (!captionIcon.isNull())
+        dc.drawPixmap(QRect(10, 2, 32, 32), captionIcon);
     const GdiRect close = CloseButtonRect();
     put(kClose, close.left, close.top, size(kClose).width(), size(kClose).height());
 
-    QFont captionFont = font();
-    captionFont.setStyleStrategy(QFont::NoAntialias);
+    const QFont captionFont = font();
     dc.setFont(captionFont);
     dc.setPen(ToQColor(m_captionColor));
     const QFontMetrics metrics(captionFont);
@@ -165,7 +190,7 @@ void CMorvelDialog::OnPaint(QPainter& painter)
 void CMorvelDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_caption) {
+    if (DrawsFrame()) {
         QRegion frame(rect());
         frame -= ClientRect().ToQRect();
         painter.setClipRegion(frame);
@@ -177,10 +202,10 @@ void CMorvelDialog::paintEvent(QPaintEvent*)
 
 void CMorvelDialog::OnActivate(bool active)
 {
-    if (!m_caption)
+    if (!DrawsFrame())
         return;
     m_captionColor = CaptionColor(active);
-    m_captionIcon = Skin().GetIcon(active ? skin::CaptionActive : skin::CaptionInactive, skin::Size32);
+    m_captionGroup = active ? skin::CaptionActive : skin::CaptionInactive;
     DrawFrame();
 }
 
@@ -218,7 +243,7 @@ QRegion CMorvelDialog::WindowRegion() const
 
 void CMorvelDialog::OnSize()
 {
-    if (!m_caption) {
+    if (!DrawsFrame()) {
         clearMask();
         return;
     }
@@ -257,7 +282,7 @@ bool CMorvelDialog::eventFilter(QObject* watched, QEvent* event)
     // Keys are caught before any child sees them, as the dialog's own keys.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == this && IsSwallowedKey(*static_cast<QKeyEvent*>(event))) {
+        if (widget && widget->window() == this && IsSwallowedKey(*static_cast<QKeyEvent*>(event), m_skinned)) {
             event->accept();
             return event->type() == QEvent::KeyPress;
         }
@@ -267,9 +292,9 @@ bool CMorvelDialog::eventFilter(QObject* watched, QEvent* event)
 
 void CMorvelDialog::closeEvent(QCloseEvent* event)
 {
-    // A close request from the window system (Alt+F4 there) is ignored; the frame's own close
-    // button and the program's commands close the dialog.
-    if (event->spontaneous()) {
+    // A close request from the window system (Alt+F4 there) is ignored while the dialog draws
+    // its own frame; the frame's close button and the program's commands close it.
+    if (event->spontaneous() && m_skinned) {
         event->ignore();
         return;
     }
@@ -290,11 +315,13 @@ void CMorvelDialog::ShowCloseImage(UINT id)
 void CMorvelDialog::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
+    if (event->buttons() == Qt::NoButton)
+        EndSystemMove();  // the window system keeps the release of its move to itself
     if (m_dragging) {
         move(event->globalPosition().toPoint() - m_dragOffset);
         return;
     }
-    if (!m_caption)
+    if (!DrawsFrame())
         return QDialog::mouseMoveEvent(event);
     if (!IsNonClient(pos)) {
         if (m_trackingLeave)
@@ -311,7 +338,7 @@ void CMorvelDialog::mouseMoveEvent(QMouseEvent* event)
 void CMorvelDialog::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    if (!m_caption || event->button() != Qt::LeftButton || !IsNonClient(pos))
+    if (!DrawsFrame() || event->button() != Qt::LeftButton || !IsNonClient(pos))
         return QDialog::mousePressEvent(event);
     if (CloseButtonRect().Contains(pos.x(), pos.y())) {
         grabMouse();
@@ -321,21 +348,69 @@ void CMorvelDialog::mousePressEvent(QMouseEvent* event)
         return;
     }
     m_closePressed = false;
-    if (!isMaximized()) {
-        m_dragging = true;
-        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        OnEnterSizeMove();
+    if (isMaximized())
+        return;
+    OnEnterSizeMove();
+    // The window system moves (or, on a sizable dialog's edges, sizes) the window: that works
+    // where a program may not place its own windows and gives the system's snapping. Only
+    // without that does the dialog follow the mouse itself.
+    const Qt::Edges edges = IsSizable() ? FrameEdgesAt(pos) : Qt::Edges();
+    if (StartSystemMoveResize(edges)) {
+        m_systemMove = true;
+        m_systemMoveCheck.start();
+        return;
     }
+    if (edges) {
+        OnExitSizeMove();
+        return;
+    }
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+bool CMorvelDialog::StartSystemMoveResize(Qt::Edges edges)
+{
+    QWindow* window = windowHandle();
+    if (!window)
+        return false;
+    return edges ? window->startSystemResize(edges) : window->startSystemMove();
+}
+
+bool CMorvelDialog::IsSizable() const
+{
+    return minimumSize() != maximumSize();
+}
+
+Qt::Edges CMorvelDialog::FrameEdgesAt(QPoint pos) const
+{
+    Qt::Edges edges;
+    if (pos.x() < m_pieceSize[kLeftEdge].width())
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - m_pieceSize[kRightEdge].width())
+        edges |= Qt::RightEdge;
+    if (pos.y() >= height() - m_pieceSize[kBottomEdge].height())
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void CMorvelDialog::EndSystemMove()
+{
+    if (!m_systemMove)
+        return;
+    m_systemMove = false;
+    m_systemMoveCheck.stop();
+    OnExitSizeMove();
 }
 
 void CMorvelDialog::mouseReleaseEvent(QMouseEvent* event)
 {
+    EndSystemMove();
     if (m_dragging) {
         m_dragging = false;
         OnExitSizeMove();
         return;
     }
-    if (!m_caption || event->button() != Qt::LeftButton)
+    if (!DrawsFrame() || event->button() != Qt::LeftButton)
         return QDialog::mouseReleaseEvent(event);
     const QPoint pos = event->position().toPoint();
     const bool inside = CloseButtonRect().Contains(pos.x(), pos.y());
@@ -351,6 +426,13 @@ void CMorvelDialog::mouseReleaseEvent(QMouseEvent* event)
     m_closePressed = false;
 }
 
+void CMorvelDialog::enterEvent(QEnterEvent* event)
+{
+    QDialog::enterEvent(event);
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        EndSystemMove();
+}
+
 void CMorvelDialog::leaveEvent(QEvent* event)
 {
     QDialog::leaveEvent(event);
@@ -359,7 +441,7 @@ void CMorvelDialog::leaveEvent(QEvent* event)
 
 void CMorvelDialog::OnNcMouseLeave()
 {
-    if (!m_caption)
+    if (!DrawsFrame())
         return;
     m_trackingLeave = false;
     if (!m_closePressed) {

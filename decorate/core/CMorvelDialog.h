@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRegion>
+#include <QTimer>
 
 namespace MORVEL_NS {
 
@@ -37,11 +38,16 @@ public:
     // The caption style: without it there is no frame, no region and no close-button handling.
     void SetCaptionStyle(bool caption);
     bool HasCaption() const { return m_caption; }
+    // Whether the skin's frame is drawn: the caption style is on and the skin was found. A dialog
+    // whose skin is missing has the system's frame instead.
+    bool DrawsFrame() const { return m_caption && m_skinned; }
+    bool HasSkin() const { return m_skinned; }
 
     // Where the frame ends and the children's area begins, in widget coordinates.
     GdiRect ClientRect() const;
-    // Moves a child to (x, y, width, height) in client coordinates, as the templates place them.
-    void PlaceControl(QWidget* control, int x, int y, int width, int height) const;
+    // Moves a child to (x, y, width, height) in client coordinates, as the templates place them;
+    // false without a control.
+    bool PlaceControl(QWidget* control, int x, int y, int width, int height) const;
     // The close button's place, in widget coordinates, where it is drawn.
     GdiRect CloseButtonRect() const;
 
@@ -56,6 +62,13 @@ protected:
     void OnEnterSizeMove();
     void OnExitSizeMove();
 
+    // Hands the window to the window system to move (no edges) or size; false where it cannot.
+    virtual bool StartSystemMoveResize(Qt::Edges edges);
+    bool IsSizable() const;
+    // The frame edges under a point, for sizing.
+    Qt::Edges FrameEdgesAt(QPoint pos) const;
+    bool IsSystemMoving() const { return m_systemMove; }
+
     QImage RenderFrame() const;
     QRegion WindowRegion() const;
     UINT CloseImage() const { return m_closeImage; }
@@ -69,12 +82,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void ShowCloseImage(UINT id);
     void OnNcMouseLeave();
+    void EndSystemMove();
     void UpdateMargins();
     bool IsNonClient(QPoint pos) const;
 
@@ -86,13 +101,16 @@ private:
     bool m_trackingLeave = false;
     bool m_translucentMove = false;
     bool m_caption = true;
+    bool m_skinned = false;
     COLORREF m_captionColor = 0;
     QSize m_pieceSize[kPieceCount];
     QImage m_piece[kPieceCount];
     UINT m_closeImage = skin::CloseNormal;
-    QPixmap m_captionIcon;
+    UINT m_captionGroup = 0;
     QPoint m_dragOffset;
     bool m_dragging = false;
+    bool m_systemMove = false;
+    QTimer m_systemMoveCheck;
 };
 
 }  // namespace MORVEL_NS

@@ -44,6 +44,31 @@ void CMorvelHeader::SetTextColor(COLORREF color)
     viewport()->update();
 }
 
+void CMorvelHeader::SetImageList(const QList<QPixmap>& images)
+{
+    m_imageList = images;
+    if (!images.isEmpty() && !images.first().isNull()) {
+        const QSize size = images.first().deviceIndependentSize().toSize();
+        m_imageWidth = size.width();
+        m_imageHeight = size.height();
+    }
+    viewport()->update();
+}
+
+bool CMorvelHeader::SetItem(int column, const HeaderItem& item)
+{
+    if (column < 0 || column >= count())
+        return false;
+    m_items[column] = item;
+    viewport()->update();
+    return true;
+}
+
+HeaderItem CMorvelHeader::GetItem(int column) const
+{
+    return m_items.value(column);
+}
+
 QSize CMorvelHeader::sizeHint() const
 {
     QSize hint = QHeaderView::sizeHint();
@@ -70,8 +95,9 @@ void CMorvelHeader::paintEvent(QPaintEvent*)
     dc.fillRect(memDC.ClipBox(), ToQColor(FillColor()));
     dc.setFont(TextFont());
 
-    const QImage strip = Skin().GetBitmap(skin::HeaderStrip);
-    const QImage separator = Skin().GetBitmap(skin::HeaderSeparator);
+    const qreal scale = devicePixelRatioF();
+    const QImage strip = Skin().GetBitmapAt(skin::HeaderStrip, scale);
+    const QImage separator = Skin().GetBitmapAt(skin::HeaderSeparator, scale);
     const int bottom = viewport()->height();
     int end = 0;
     for (int visual = 0; visual < count(); ++visual) {
@@ -86,7 +112,7 @@ void CMorvelHeader::paintEvent(QPaintEvent*)
         inner.Deflate(m_spacing, 0);
         DrawItem(dc, inner, logical);
         if (!separator.isNull())
-            dc.drawImage(item.right, bottom - kStripHeight - kSeparatorHeight, separator);
+            dc.drawImage(QPoint(item.right, bottom - kStripHeight - kSeparatorHeight), separator);
         end = std::max(end, item.right);
     }
     const int rest = viewport()->width() - end;
@@ -96,12 +122,29 @@ void CMorvelHeader::paintEvent(QPaintEvent*)
 
 void CMorvelHeader::DrawItem(QPainter& dc, const GdiRect& rect, int logicalIndex)
 {
-    const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
-                                  : QString();
-    if (title.isEmpty() || rect.Width() <= 0)
+    if (rect.Width() <= 0)
         return;
+    const HeaderItem item = m_items.value(logicalIndex);
+    const int bottom = viewport()->height();
     GdiRect textRect = rect;
     textRect.top = kTextTop;
+    if ((item.format & HDF_IMAGE) && item.image >= 0 && item.image < m_imageList.size()
+        && rect.Width() >= m_imageWidth) {
+        const int top = std::max((bottom - kStripHeight - m_imageHeight) / 2, 0);
+        dc.drawPixmap(QRect(textRect.left, top, m_imageWidth, m_imageHeight), m_imageList[item.image]);
+        textRect.left += m_imageWidth + m_spacing;
+    }
+    if ((item.format & HDF_BITMAP) && !item.bitmap.isNull()) {
+        const QSize size = item.bitmap.deviceIndependentSize().toSize();
+        if (textRect.left + size.width() <= textRect.right) {
+            dc.drawPixmap(QRect(QPoint(textRect.left, bottom - size.height() - kStripHeight), size), item.bitmap);
+            textRect.right -= size.width() + m_spacing;
+        }
+    }
+    const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
+                                  : QString();
+    if (title.isEmpty() || textRect.Width() <= 0)
+        return;
     const QString shown = dc.fontMetrics().elidedText(title, Qt::ElideRight, textRect.Width());
     dc.setPen(ToQColor(m_textColor));
     dc.drawText(textRect.ToQRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);

@@ -7,10 +7,22 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QList>
+#include <QMap>
+#include <QPixmap>
 
 #include <optional>
 
 namespace MORVEL_NS {
+
+enum HeaderItemFormat : int { HDF_IMAGE = 0x0800, HDF_BITMAP = 0x2000, HDF_OWNERDRAW = 0x8000 };
+
+// What a header item shows beside its title: an image of the header's image list and a bitmap.
+struct HeaderItem {
+    int format = 0;  // HDF_IMAGE, HDF_BITMAP, HDF_OWNERDRAW
+    int image = 0;
+    QPixmap bitmap;
+};
 
 #if MORVEL_OLDER_BUILD
 #define MORVEL_HEADER_EXPORT MORVEL_EXPORT
@@ -29,6 +41,12 @@ public:
     int GetSpacing() const { return m_spacing; }
     void SetFont(const QFont& font);
     void SetTextColor(COLORREF color);
+    // The images items refer to; image 0's size becomes the size they are drawn at. (Programs
+    // reach these through the list's GetHeaderCtrl in both builds.)
+    MORVEL_EXPORT void SetImageList(const QList<QPixmap>& images);
+    // False for a column that does not exist.
+    MORVEL_EXPORT bool SetItem(int column, const HeaderItem& item);
+    MORVEL_EXPORT HeaderItem GetItem(int column) const;
 
     QSize sizeHint() const override;
 
@@ -54,6 +72,8 @@ protected:
     COLORREF m_textColor = 0x000000;
     int m_height = 30;
     std::optional<QFont> m_font;
+    QList<QPixmap> m_imageList;
+    QMap<int, HeaderItem> m_items;
 };
 
 }  // namespace MORVEL_NS

@@ -5,9 +5,11 @@
 // build, a right-click) on the list is sent to the main window (SetMorvelMainWindow) as
 // WM_LIST_DBLCLK / WM_LIST_RCLICK before the click handling returns.
 //
-// The row and cell operations may be called from a worker thread: they then run on the GUI
-// thread while the worker waits, as messages sent to a window did (so the GUI thread must not
-// wait for that worker meanwhile). Set-ups and settings are for the GUI thread.
+// The row and cell operations may be called from any thread and never wait for the GUI
+// thread: they change the rows at once under the list's lock and the view shows the changes
+// at the next frame. A call on a list that has been destroyed does nothing and returns the
+// operation's failure value. Set-ups, settings and geometry (GetSubItemRect) are for the GUI
+// thread; GetSubItemRect fails on any other.
 #include "CMorvelHeader.h"
 #include "ColorRef.h"
 #include "GdiRect.h"
@@ -18,8 +20,11 @@
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTableView>
+#include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +32,7 @@ namespace MORVEL_NS {
 
 class ListModel;
 class ListCellDelegate;
+struct ListGate;
 
 enum ListItemMask : UINT { LVIF_TEXT = 0x1, LVIF_IMAGE = 0x2, LVIF_PARAM = 0x4 };
 enum ListExtendedStyle : DWORD {
@@ -35,6 +41,7 @@ enum ListExtendedStyle : DWORD {
     LVS_EX_FULLROWSELECT = 0x20,
     LVS_EX_FLATSB = 0x100,
 };
+enum ListStyle : DWORD { LVS_SHOWSELALWAYS = 0x0008 };
 enum ListColumnFormat : int { LVCFMT_LEFT = 0, LVCFMT_RIGHT = 1, LVCFMT_CENTER = 2 };
 enum ListRectArea : int { LVIR_BOUNDS = 0 };
 
@@ -80,11 +87,15 @@ public:
     void SetColumnWidth(int column, int width);
     void SetExtendedStyle(DWORD style);
     DWORD GetExtendedStyle() const { return m_listStyle; }
+    // The list's own style bits (LVS_SHOWSELALWAYS).
+    void ModifyStyle(DWORD remove, DWORD add);
+    DWORD GetStyle() const { return m_style; }
     void SetImageList(const QList<QPixmap>& images);
     const QList<QPixmap>& GetImageList() const { return m_imageList; }
     void EnsureVisible(int row);
     CMorvelHeader* GetHeaderCtrl() const { return m_header; }
 
+    // A null text (QString()) or a null item fails: -1, or false for SetItem.
     int InsertItem(int row, const QString& text, COLORREF textColor, COLORREF background);
     int InsertItem(int row, const QString& text);
     int InsertItem(const LVITEM* item);
@@ -122,18 +133,24 @@ public:
     int OnNMDblclk(int item, int subItem);
 
     bool IsJobList() const { return m_jobList; }
-    int GetLogLineCount() const { return m_logLines; }
+    int GetLogLineCount() const;
 
 protected:
     friend class ListCellDelegate;
 
     // Draws one cell (the custom-draw sub-item stage).
     void DrawCell(QPainter& dc, int row, int column);
-    int DrawImage(QPainter& dc, int row, int column, COLORREF text, COLORREF background, const GdiRect& rect);
-    void DrawText(QPainter& dc, int row, int column, COLORREF text, COLORREF background, const GdiRect& rect);
+    int DrawImage(QPainter& dc, int row, int column, COLORREF text, COLORREF background, const GdiRect& rect,
+                  const XLISTCTRLDATA& cell);
+    void DrawText(QPainter& dc, int row, int column, COLORREF text, COLORREF background, const GdiRect& rect,
+                  const QString& cellText);
+    // The width an image takes at the cell's left (all of it for a centred image), 0 without one.
+    int ImageRoom(const XLISTCTRLDATA& cell, const GdiRect& rect) const;
     void DrawUnderLine(QPainter& dc, const GdiRect& rect);
     QFont CellFont() const;
     void UpdateSubItem(int row, int column);
+    // Tells the views what the rows' changes were; on the GUI thread.
+    void PublishChanges();
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -143,6 +160,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void keyboardSearch(const QString& search) override;
 
     SkinStore& Skin() { return m_skin.Get(); }
 #if MORVEL_OLDER_BUILD
@@ -151,6 +171,22 @@ protected:
 #endif
 
 private:
+    // Runs a row operation under the list's lock from any thread; the failure value when the
+    // list is gone. A change made on the GUI thread is shown at once, a worker's at the next frame.
+    template <typename Result, typename Operation>
+    Result RowCall(Result failure, Operation operation);
+    template <typename Result, typename Operation>
+    Result RowRead(Result failure, Operation operation) const;
+    void AskToPublish(ListGate& gate);
+    int InsertLocked(ListModel& rows, int row, const QString& text, COLORREF textColor, COLORREF background);
+    // Appends a line in the colour on white, scrolled into view, and counts it.
+    void AppendLine(const QString& text, COLORREF color);
+    void SchedulePublish();
+    void MirrorSelection();
+    void ScrollToPendingRow();
+    bool IsEnabledRow(int row) const;
+    // Room left for a cell's text after its image and padding, in pixels.
+    int TextRoom(int row, int column) const;
     void InitBuild();
     void ApplyPalette();
     bool IsSelectedRow(int row) const;
@@ -161,6 +197,11 @@ private:
     CMorvelHeader* m_header;
     ListModel* m_model;
     ListCellDelegate* m_delegate;
+    std::shared_ptr<ListGate> m_gate;
+    QTimer m_publishTimer;
+    QElapsedTimer m_lastPublish;
+    QTimer m_scrollTimer;
+    int m_scrollRow = -1;
     QList<QPixmap> m_imageList;
 #if !MORVEL_OLDER_BUILD
     std::optional<QFont> m_font;
@@ -174,6 +215,7 @@ private:
     bool m_logView = false;
     DWORD m_styleX = 0;
     DWORD m_listStyle = 0;
+    DWORD m_style = 0;
     QString m_noItemText;
     int m_statusColumn = -1;
     int m_hotRow = -1;

@@ -1,6 +1,7 @@
 #pragma once
 // Paints off screen and copies the painted box to the target when it goes out of scope.
-// Drawing uses the target's coordinates. On a printer the target painter is used directly.
+// Drawing uses the target's coordinates, at the target's device pixel ratio. On a printer the
+// target painter is used directly; without a target drawing goes nowhere.
 #include "MorvelTypes.h"
 
 #include <QImage>
@@ -23,6 +24,7 @@ public:
     QPainter& Painter() { return *m_painter; }
 
     bool IsOffScreen() const { return m_memDC; }
+    bool HasTarget() const { return m_target != nullptr; }
     QRect ClipBox() const { return m_rect; }
 
 private:

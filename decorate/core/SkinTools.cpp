@@ -15,12 +15,17 @@ QSize FitTextToWidth(QString& text, const QPainter* painter, int width)
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
+qreal DrawingScale()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
 namespace {
 COLORREF ScaleChannels(COLORREF color, float factor)
 {
+    // Clamped while still a float: a huge factor would overflow the conversion to int.
     auto scale = [factor](int channel) {
-        const int value = static_cast<int>(static_cast<float>(channel) * factor);
-        return std::min(value, 255);
+        return static_cast<int>(std::min(static_cast<float>(channel) * factor, 255.0f));
     };
     return MakeColorRef(scale(RedOf(color)), scale(GreenOf(color)), scale(BlueOf(color)));
 }
@@ -28,12 +33,16 @@ COLORREF ScaleChannels(COLORREF color, float factor)
 
 COLORREF DarkerColor(COLORREF color, float factor)
 {
-    return ScaleChannels(color, std::clamp(factor, 0.0f, 1.0f));
+    if (!(factor > 0.0f))
+        factor = 0.0f;  // also a factor that is not a number
+    return ScaleChannels(color, std::min(factor, 1.0f));
 }
 
 COLORREF LighterColor(COLORREF color, float factor)
 {
-    return ScaleChannels(color, std::max(factor, 1.0f));
+    if (!(factor > 1.0f))
+        factor = 1.0f;
+    return ScaleChannels(color, factor);
 }
 
 }  // namespace MORVEL_NS

@@ -13,6 +13,10 @@ namespace MORVEL_NS {
 // returns the extent of the resulting text in the painter's font (the application font without one).
 QSize FitTextToWidth(QString& text, const QPainter* painter, int width);
 
+// The highest device pixel ratio among the screens: the scale images made ahead of drawing
+// (image lists, button art) are picked for.
+qreal DrawingScale();
+
 COLORREF DarkerColor(COLORREF color, float factor);
 COLORREF LighterColor(COLORREF color, float factor);
 

@@ -35,11 +35,14 @@ bool Save(const QImage& image, const QString& path)
     return true;
 }
 
-QImage Bitmap(int w, int h, const Painter& paint)
+// A bitmap of w x h pixels, or the same picture drawn at twice the resolution for screens at
+// scale factor 2 (saved as <id>@2x.png).
+QImage Bitmap(int w, int h, const Painter& paint, int scale = 1)
 {
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image(w * scale, h * scale, QImage::Format_RGB32);
     image.fill(kFrameFill);
     QPainter p(&image);
+    p.scale(scale, scale);
     paint(p, w, h);
     return image;
 }
@@ -265,50 +268,61 @@ int main(int argc, char** argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
 
-    const std::map<int, QImage> bitmaps = {
-        {10000, Bitmap(26, 18, [](QPainter& p, int w, int h) { CloseButton(p, w, h, QColor(0xdd, 0xe6, 0xf2), QColor(0x4a, 0x5d, 0x78), 0); })},
-        {10001, Bitmap(26, 18, [](QPainter& p, int w, int h) { CloseButton(p, w, h, QColor(0xa8, 0x2f, 0x28), Qt::white, 1); })},
-        {10002, Bitmap(26, 18, [](QPainter& p, int w, int h) { CloseButton(p, w, h, QColor(0xe2, 0x53, 0x48), Qt::white, 0); })},
-        {10003, Bitmap(90, 27, [](QPainter& p, int w, int h) { ButtonBack(p, w, h, Qt::black); })},
-        {10004, Bitmap(1, 40, [](QPainter& p, int w, int h) { CaptionColumn(p, 0, w, h); })},
-        {10005, Bitmap(10, 40, [](QPainter& p, int w, int h) {
+    struct BitmapArt {
+        int w;
+        int h;
+        Painter paint;
+    };
+    const std::map<int, BitmapArt> bitmapArt = {
+        {10000, {26, 18, [](QPainter& p, int w, int h) { CloseButton(p, w, h, QColor(0xdd, 0xe6, 0xf2), QColor(0x4a, 0x5d, 0x78), 0); }}},
+        {10001, {26, 18, [](QPainter& p, int w, int h) { CloseButton(p, w, h, QColor(0xa8, 0x2f, 0x28), Qt::white, 1); }}},
+        {10002, {26, 18, [](QPainter& p, int w, int h) { CloseButton(p, w, h, QColor(0xe2, 0x53, 0x48), Qt::white, 0); }}},
+        {10003, {90, 27, [](QPainter& p, int w, int h) { ButtonBack(p, w, h, Qt::black); }}},
+        {10004, {1, 40, [](QPainter& p, int w, int h) { CaptionColumn(p, 0, w, h); }}},
+        {10005, {10, 40, [](QPainter& p, int w, int h) {
              CaptionColumn(p, 0, w, h);
              p.fillRect(0, 0, 1, h, kBorder);
              p.fillRect(1, 1, 1, h - 1, kHighlight);
-         })},
-        {10006, Bitmap(10, 40, [](QPainter& p, int w, int h) {
+         }}},
+        {10006, {10, 40, [](QPainter& p, int w, int h) {
              CaptionColumn(p, 0, w, h);
              p.fillRect(w - 1, 0, 1, h, kBorder);
-         })},
-        {10007, Bitmap(1, 17, [](QPainter& p, int w, int h) { BottomColumn(p, 0, w, h); })},
-        {10008, Bitmap(10, 1, [](QPainter& p, int w, int h) { SideEdge(p, w, h, true); })},
-        {10009, Bitmap(16, 17, [](QPainter& p, int w, int h) {
+         }}},
+        {10007, {1, 17, [](QPainter& p, int w, int h) { BottomColumn(p, 0, w, h); }}},
+        {10008, {10, 1, [](QPainter& p, int w, int h) { SideEdge(p, w, h, true); }}},
+        {10009, {16, 17, [](QPainter& p, int w, int h) {
              BottomColumn(p, 0, w, h);
              p.fillRect(0, 0, 1, h, kBorder);
              p.fillRect(1, 0, 1, h - 1, kHighlight);
-         })},
-        {10010, Bitmap(10, 1, [](QPainter& p, int w, int h) { SideEdge(p, w, h, false); })},
-        {10011, Bitmap(16, 17, [](QPainter& p, int w, int h) {
+         }}},
+        {10010, {10, 1, [](QPainter& p, int w, int h) { SideEdge(p, w, h, false); }}},
+        {10011, {16, 17, [](QPainter& p, int w, int h) {
              BottomColumn(p, 0, w, h);
              p.fillRect(w - 1, 0, 1, h, kBorder);
              for (int i = 0; i < 3; ++i)  // a sizing grip
                  p.fillRect(w - 5 - 3 * i, h - 5, 2, 2, kBorder);
-         })},
-        {10013, Bitmap(1, 20, [](QPainter& p, int, int h) {
+         }}},
+        {10013, {1, 20, [](QPainter& p, int, int h) {
              QLinearGradient line(0, 0, 0, h);
              line.setColorAt(0, QColor(0xf5, 0xf5, 0xf5));
              line.setColorAt(0.5, QColor(0xa9, 0xb9, 0xcd));
              line.setColorAt(1, QColor(0xf5, 0xf5, 0xf5));
              p.fillRect(0, 0, 1, h, line);
-         })},
-        {10014, Bitmap(1, 10, [](QPainter& p, int, int h) {
+         }}},
+        {10014, {1, 10, [](QPainter& p, int, int h) {
              QLinearGradient strip(0, 0, 0, h);
              strip.setColorAt(0, QColor(0xec, 0xf1, 0xf8));
              strip.setColorAt(1, QColor(0xc9, 0xd6, 0xe7));
              p.fillRect(0, 0, 1, h, strip);
              p.fillRect(0, h - 1, 1, 1, kInner);
-         })},
+         }}},
     };
+    std::map<int, QImage> bitmaps;
+    std::map<int, QImage> bitmaps2x;
+    for (const auto& [id, art] : bitmapArt) {
+        bitmaps[id] = Bitmap(art.w, art.h, art.paint);
+        bitmaps2x[id] = Bitmap(art.w, art.h, art.paint, 2);
+    }
     const std::map<int, Painter> icons = {
         {20000, NoIcon},           {20001, InfoIcon},          {20002, WarningIcon}, {20003, ClockIcon},
         {20004, YesIcon},          {20005, CalendarIcon},      {20006, CaptionActiveIcon},
@@ -328,14 +342,19 @@ int main(int argc, char** argv)
     bool ok = true;
     const QString decorate = out + QStringLiteral("/MorvelDecorate");
     const QString older = out + QStringLiteral("/MorvelCtrl");
-    for (const auto& [id, image] : bitmaps)
+    for (const auto& [id, image] : bitmaps) {
         ok &= Save(image, QStringLiteral("%1/bitmap/%2.png").arg(decorate).arg(id));
-    for (const auto& [id, source] : olderBitmaps)
+        ok &= Save(bitmaps2x.at(id), QStringLiteral("%1/bitmap/%2@2x.png").arg(decorate).arg(id));
+    }
+    for (const auto& [id, source] : olderBitmaps) {
         ok &= Save(bitmaps.at(source), QStringLiteral("%1/bitmap/%2.png").arg(older).arg(id));
+        ok &= Save(bitmaps2x.at(source), QStringLiteral("%1/bitmap/%2@2x.png").arg(older).arg(id));
+    }
     // The older build's buttons take magenta as their transparent colour.
-    ok &= Save(Bitmap(90, 27, [](QPainter& p, int w, int h) { ButtonBack(p, w, h, QColor(255, 0, 255)); }),
-               older + QStringLiteral("/bitmap/50011.png"));
-    for (int size : {16, 32, 48, 96}) {
+    const Painter magentaButton = [](QPainter& p, int w, int h) { ButtonBack(p, w, h, QColor(255, 0, 255)); };
+    ok &= Save(Bitmap(90, 27, magentaButton), older + QStringLiteral("/bitmap/50011.png"));
+    ok &= Save(Bitmap(90, 27, magentaButton, 2), older + QStringLiteral("/bitmap/50011@2x.png"));
+    for (int size : {16, 32, 48, 64, 96}) {
         for (const auto& [group, paint] : icons)
             ok &= Save(Icon(size, paint), QStringLiteral("%1/icon/%2_%3.png").arg(decorate).arg(group).arg(size));
         for (const auto& [group, source] : olderIcons)

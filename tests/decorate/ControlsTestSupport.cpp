@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace controlstest {
@@ -58,12 +62,43 @@ bool SameBlock(const QImage& image, QPoint at, const QImage& block)
     return true;
 }
 
+QString ToolTipAt(QWidget* widget, QPoint pos)
+{
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+    QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
 bool Activate(QWidget* widget)
 {
     widget->show();
     widget->activateWindow();
     QApplication::setActiveWindow(widget->window());
     return QTest::qWaitForWindowActive(widget->window());
+}
+
+Watchdog::Watchdog(int seconds, const char* what)
+    : m_thread([this, seconds, what] {
+          std::unique_lock lock(m_lock);
+          if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_left; })) {
+              std::fprintf(stderr, "watchdog: %s did not finish within %d s\n", what, seconds);
+              std::fflush(stderr);
+              std::_Exit(3);
+          }
+      })
+{
+}
+
+Watchdog::~Watchdog()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_left = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
 }
 
 }  // namespace controlstest

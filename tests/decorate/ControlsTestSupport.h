@@ -4,6 +4,11 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 class QWidget;
 
@@ -24,7 +29,26 @@ bool AllColor(const QImage& image, const QRect& area, const QColor& color);
 // Whether the image's area equals the other image placed at the area's top-left.
 bool SameBlock(const QImage& image, QPoint at, const QImage& block);
 
+// Asks the widget for its tooltip at the position; the text shown, empty when none is.
+QString ToolTipAt(QWidget* widget, QPoint pos);
+
 // Makes the widget's window the active one and waits until Qt agrees.
 bool Activate(QWidget* widget);
+
+// Ends the test program with a failure when the scope is not left in time, so a hang fails
+// the run instead of stalling it.
+class Watchdog {
+public:
+    Watchdog(int seconds, const char* what);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    bool m_left = false;
+    std::thread m_thread;
+};
 
 }  // namespace controlstest

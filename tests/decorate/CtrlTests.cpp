@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QStandardItemModel>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,31 @@ TEST_F(OlderBuild, FontsNeedAMainWindowAndAnExistingSlot)
     EXPECT_EQ(Store().SetFont(1, longFace, 9, 0)->family().size(), 31);
     Store().DeleteFonts();
     EXPECT_EQ(Store().GetFont(2), nullptr);
+}
+
+TEST_F(OlderBuild, FontsHandedOutStayValidWithTheStore)
+{
+    QWidget mainWindow;
+    SetMorvelMainWindow(&mainWindow);
+    CMorvelListCtrl first;
+    first.JobListCtrlSetting();
+    const QFont* headerFont = static_cast<CMorvelHeaderCtrl*>(first.GetHeaderCtrl())->GetTextFont();
+    ASSERT_NE(headerFont, nullptr);
+    const QFont before = *headerFont;
+
+    // A second job list asks for the same fonts: the slots keep the fonts already handed out.
+    CMorvelListCtrl second;
+    second.JobListCtrlSetting();
+    EXPECT_EQ(static_cast<CMorvelHeaderCtrl*>(second.GetHeaderCtrl())->GetTextFont(), headerFont);
+    // Another font in the slot, and emptied slots, leave the one handed out intact.
+    QFont* other = Store().SetFont(0, QStringLiteral("Courier New"), 12, 1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, headerFont);
+    Store().DeleteFonts();
+    EXPECT_EQ(Store().GetFont(0), nullptr);
+    EXPECT_EQ(*headerFont, before);
+    EXPECT_EQ(headerFont->family(), QStringLiteral("Arial"));
+    EXPECT_EQ(other->family(), QStringLiteral("Courier New"));
 }
 
 TEST_F(OlderBuild, HeaderProperties)
@@ -192,6 +219,69 @@ TEST_F(OlderBuild, SortPutsRowsWithoutRecordsLastInBothDirections)
         EXPECT_EQ(list.GetItemText(2, 0), QStringLiteral("early")) << ascending;
         EXPECT_EQ(list.GetItemText(0, 0), ascending ? QStringLiteral("alpha") : QStringLiteral("zeta"));
     }
+}
+
+TEST_F(OlderJobList, SelectionWithoutFocusOnlyWithShowSelectionAlways)
+{
+    Add("1", "Daily", 0);
+    Add("2", "Daily", 0);
+    list.SetCurSel(1);
+    const QRect cell = Cell(1, 3);
+    const QPoint probe(cell.right() - 3, cell.top() + 3);
+    list.clearFocus();
+    ASSERT_FALSE(list.hasFocus());
+    EXPECT_EQ(Snapshot(list.viewport()).pixelColor(probe), QColor(Qt::white));
+    list.ModifyStyle(0, LVS_SHOWSELALWAYS);
+    EXPECT_EQ(Snapshot(list.viewport()).pixelColor(probe), QColor(0xF0, 0xF0, 0xF0));
+    list.EnableFocusRect(false);
+    EXPECT_EQ(Snapshot(list.viewport()).pixelColor(probe), QColor(Qt::white));
+    list.EnableFocusRect(true);
+    ASSERT_TRUE(Activate(&list));
+    list.setFocus();
+    EXPECT_EQ(Snapshot(list.viewport()).pixelColor(probe), QColor(0xF5, 0xF5, 0xF5));
+}
+
+TEST_F(OlderJobList, TooltipShowsTheCutText)
+{
+    Add(QStringLiteral("1"), QStringLiteral("Interval"), 0);
+    list.SetItemImage(0, 2, 0, false);
+    Add(QStringLiteral("2"), QStringLiteral("Day"), 0);
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(0, 2).center()), QStringLiteral("Interval"));
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(1, 2).center()), QString());
+}
+
+class OwnerDrawnHeader : public CMorvelHeaderCtrl {
+public:
+    std::vector<DRAWITEMSTRUCT> drawn;
+
+protected:
+    void DrawItem(const DRAWITEMSTRUCT* item) override { drawn.push_back(*item); }
+};
+
+TEST_F(OlderBuild, OwnerDrawnHeaderItemsGoToDrawItem)
+{
+    QTableView view;
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+    OwnerDrawnHeader header;
+    view.setModel(&model);
+    view.setHorizontalHeader(&header);
+    view.resize(400, 200);
+    view.show();
+    ASSERT_TRUE(header.SetItem(1, HeaderItem{HDF_OWNERDRAW, 0, {}}));
+    const QImage shot = Snapshot(header.viewport());
+    ASSERT_FALSE(header.drawn.empty());
+    for (const DRAWITEMSTRUCT& each : header.drawn)
+        EXPECT_EQ(each.itemID, 1u);  // only the owner-drawn item, at every paint
+    const DRAWITEMSTRUCT& item = header.drawn.back();
+    EXPECT_EQ(item.CtlType, 100u);
+    EXPECT_EQ(item.itemID, 1u);
+    EXPECT_EQ(item.itemAction, 1u);
+    EXPECT_EQ(item.rcItem.left, header.sectionViewportPosition(1) + 6);
+    // Its title is the owner's to draw: nothing dark in the item, titles in the others.
+    const QRect second(header.sectionViewportPosition(1) + 6, 0, header.sectionSize(1) - 12, 20);
+    EXPECT_FALSE(HasColor(shot, second, Qt::black, 60));
+    EXPECT_TRUE(HasColor(shot, QRect(6, 0, header.sectionSize(0) - 12, 20), Qt::black, 60));
 }
 
 TEST_F(OlderJobList, HoveredRowOnGreenEvenWhenSelected)

@@ -4,11 +4,15 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QCloseEvent>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace MorvelDecorate;
 using namespace controlstest;
@@ -18,6 +22,7 @@ namespace {
 class TestDialog : public CMorvelDialog {
 public:
     TestDialog() : CMorvelDialog(128, nullptr) {}
+    using CMorvelDialog::IsSystemMoving;
     using CMorvelDialog::CloseImage;
     using CMorvelDialog::IsTranslucent;
     using CMorvelDialog::RenderFrame;
@@ -64,8 +69,9 @@ TEST_F(SkinnedDialog, NinePiecesAtTheirPlaces)
     EXPECT_EQ(shot.pixelColor(200, 150), QColor(Qt::white));  // the client area
     EXPECT_EQ(dialog.ClientRect().ToQRect(), QRect(10, 40, w - 20, h - 40 - 17));
     QWidget child(&dialog);
-    dialog.PlaceControl(&child, 10, 35, 100, 20);
+    EXPECT_TRUE(dialog.PlaceControl(&child, 10, 35, 100, 20));
     EXPECT_EQ(child.geometry(), QRect(20, 75, 100, 20));
+    EXPECT_FALSE(dialog.PlaceControl(nullptr, 10, 35, 100, 20));
 }
 
 TEST_F(SkinnedDialog, CaptionColourAndIconFollowActivation)
@@ -143,6 +149,67 @@ TEST_F(SkinnedDialog, DraggingTheCaptionMovesTranslucently)
     EXPECT_EQ(dialog.pos(), before + QPoint(30, 15));
 }
 
+// A dialog on a window system that moves and sizes windows itself.
+class SystemMovedDialog : public TestDialog {
+public:
+    bool offered = true;
+    std::vector<Qt::Edges> asked;
+
+protected:
+    bool StartSystemMoveResize(Qt::Edges edges) override
+    {
+        asked.push_back(edges);
+        return offered;
+    }
+};
+
+struct MoveCase {
+    const char* what;
+    QPoint press;
+    bool fixedSize;
+    bool offered;
+    std::vector<Qt::Edges> asked;
+    bool followsTheMouseItself;
+};
+
+TEST(SkinnedDialogMove, TheWindowSystemMovesAndSizesWhereItCan)
+{
+    const Qt::Edges none;
+    const MoveCase cases[] = {
+        {"caption", {200, 15}, false, true, {none}, false},
+        {"left edge", {3, 150}, false, true, {Qt::LeftEdge}, false},
+        {"bottom-right corner", {397, 297}, false, true, {Qt::RightEdge | Qt::BottomEdge}, false},
+        {"left edge of a fixed-size dialog", {3, 150}, true, true, {none}, false},
+        {"caption without a window system move", {200, 15}, false, false, {none}, true},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SystemMovedDialog dialog;
+        dialog.offered = c.offered;
+        dialog.resize(400, 300);
+        if (c.fixedSize)
+            dialog.setFixedSize(400, 300);
+        dialog.show();
+        QApplication::processEvents();
+        const QPoint before = dialog.pos();
+        SendMouse(&dialog, QEvent::MouseButtonPress, c.press, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(dialog.asked, c.asked);
+        EXPECT_TRUE(dialog.IsTranslucent());  // translucent whoever moves it
+        EXPECT_LT(dialog.windowOpacity(), 1.0);
+        SendMouse(&dialog, QEvent::MouseMove, c.press + QPoint(30, 15), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(dialog.pos(), c.followsTheMouseItself ? before + QPoint(30, 15) : before);
+        if (!c.followsTheMouseItself) {
+            // The window system keeps the release; the next plain mouse move ends the move.
+            SendMouse(&dialog, QEvent::MouseMove, c.press, Qt::NoButton, Qt::NoButton);
+            EXPECT_FALSE(dialog.IsSystemMoving());
+        } else {
+            SendMouse(&dialog, QEvent::MouseButtonRelease, c.press, Qt::LeftButton, Qt::NoButton);
+        }
+        EXPECT_FALSE(dialog.IsTranslucent());
+        EXPECT_DOUBLE_EQ(dialog.windowOpacity(), 1.0);
+    }
+}
+
 TEST_F(SkinnedDialog, EscapeEnterAndAltF4DoNotEndIt)
 {
     QLineEdit edit(&dialog);
@@ -152,6 +219,8 @@ TEST_F(SkinnedDialog, EscapeEnterAndAltF4DoNotEndIt)
     QTest::keyClick(&edit, Qt::Key_Return);
     QTest::keyClick(&edit, Qt::Key_Enter);
     QTest::keyClick(&dialog, Qt::Key_F4, Qt::AltModifier);
+    QCloseEvent windowManagerClose;
+    QApplication::sendEvent(dialog.windowHandle(), &windowManagerClose);
     QApplication::processEvents();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), 0);

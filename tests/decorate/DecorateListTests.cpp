@@ -9,7 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -259,6 +264,127 @@ TEST_F(JobList, ClicksOnDisabledRowsAreDropped)
     EXPECT_EQ(list.GetCurSel(), 1);
 }
 
+struct KeyCase {
+    const char* what;
+    std::vector<int> disabled;
+    int from;
+    Qt::Key key;
+    int expected;
+};
+
+TEST_F(JobList, TheKeyboardPassesOverDisabledRows)
+{
+    for (int i = 4; i < 8; ++i)
+        list.InsertItem(i, QString::number(i + 1));
+    const KeyCase cases[] = {
+        {"down over two", {1, 2}, 0, Qt::Key_Down, 3},
+        {"up over two", {1, 2}, 3, Qt::Key_Up, 0},
+        {"down with nothing below", {5, 6, 7}, 4, Qt::Key_Down, 4},
+        {"end on a disabled last row", {7}, 2, Qt::Key_End, 6},
+        {"home on a disabled first row", {0, 1}, 5, Qt::Key_Home, 2},
+        {"page down past the end", {6, 7}, 0, Qt::Key_PageDown, 5},
+    };
+    ASSERT_TRUE(Activate(&list));
+    list.setFocus();
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int row = 0; row < 8; ++row)
+            list.SetEnabled(row, kTrue);
+        list.SetCurSel(c.from);
+        for (int row : c.disabled)
+            list.SetEnabled(row, kFalse);
+        QTest::keyClick(&list, c.key);
+        EXPECT_EQ(list.GetCurSel(), c.expected);
+        EXPECT_EQ(list.currentIndex().row(), c.expected);
+    }
+}
+
+TEST_F(JobList, TypingARowsTextDoesNotSelectItWhenDisabled)
+{
+    list.SetCurSel(0);
+    list.SetEnabled(2, kFalse);
+    ASSERT_TRUE(Activate(&list));
+    list.setFocus();
+    QTest::keyClicks(&list, QStringLiteral("3"));
+    EXPECT_EQ(list.GetCurSel(), 0);
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
+    QTest::keyClicks(&list, QStringLiteral("4"));
+    EXPECT_EQ(list.GetCurSel(), 3);
+}
+
+struct NullCase {
+    const char* what;
+    std::function<int(CMorvelListCtrl&)> call;
+};
+
+TEST_F(JobList, NullTextsAndItemsFailWithTheFailureValue)
+{
+    LVITEM nullText;
+    nullText.mask = LVIF_TEXT;
+    nullText.iItem = 1;
+    nullText.iSubItem = 3;
+    const NullCase cases[] = {
+        {"InsertItem with a null text", [](CMorvelListCtrl& l) { return l.InsertItem(0, QString()); }},
+        {"InsertItem with colours and a null text",
+         [](CMorvelListCtrl& l) { return l.InsertItem(0, QString(), 0, 0xFFFFFF); }},
+        {"InsertItem without an item", [](CMorvelListCtrl& l) { return l.InsertItem(nullptr); }},
+        {"InsertItem with an item whose text is null", [&](CMorvelListCtrl& l) { return l.InsertItem(&nullText); }},
+        {"SetItem without an item", [](CMorvelListCtrl& l) { return l.SetItem(nullptr) ? 1 : -1; }},
+        {"SetItem with an item whose text is null", [&](CMorvelListCtrl& l) { return l.SetItem(&nullText) ? 1 : -1; }},
+    };
+    for (const NullCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(list), -1);
+        EXPECT_EQ(list.GetItemCount(), 4);
+        EXPECT_EQ(list.GetItemText(1, 3), QStringLiteral("Job 2"));
+    }
+    // Without the text flag an item still makes a row, with an empty label.
+    LVITEM imageOnly;
+    imageOnly.mask = LVIF_IMAGE;
+    imageOnly.iItem = 4;
+    imageOnly.iImage = 1;
+    EXPECT_EQ(list.InsertItem(&imageOnly), 4);
+    EXPECT_EQ(list.GetItemImage(4, 0), 1);
+    EXPECT_EQ(list.InsertItem(5, QStringLiteral("")), 5);
+}
+
+TEST_F(JobList, TooltipsShowTheWholeTextOfACutCell)
+{
+    list.SetItemText(2, 2, QStringLiteral("Interval"));
+    list.SetItemImage(2, 2, 0, kFalse);  // the image leaves too little room: "Interva"
+    list.SetItemText(1, 4, QStringLiteral("2026-12-14 18:20:05 and a great deal more than fits"));
+    list.SetItemText(0, 2, QStringLiteral("Interval"));
+    list.SetItemImage(0, 2, 0, kTrue);  // a centred image leaves no room at all
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(2, 2).center()), QStringLiteral("Interval"));
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(1, 4).center()),
+              QStringLiteral("2026-12-14 18:20:05 and a great deal more than fits"));
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(0, 2).center()), QStringLiteral("Interval"));
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(1, 3).center()), QString());  // "Job 2" fits
+    EXPECT_EQ(ToolTipAt(list.viewport(), Cell(3, 1).center()), QString());  // empty cell
+    EXPECT_EQ(ToolTipAt(list.viewport(), QPoint(5, 295)), QString());      // below the rows
+}
+
+TEST_F(JobList, HeaderItemsShowTheirImageAndBitmap)
+{
+    CMorvelHeader* header = list.GetHeaderCtrl();
+    QPixmap red(12, 12);
+    red.fill(Qt::red);
+    QPixmap blue(8, 8);
+    blue.fill(Qt::blue);
+    header->SetImageList({QPixmap(12, 12), red});
+    EXPECT_TRUE(header->SetItem(3, HeaderItem{HDF_IMAGE | HDF_BITMAP, 1, blue}));
+    EXPECT_FALSE(header->SetItem(9, HeaderItem{HDF_IMAGE, 1, {}}));
+    const QImage shot = Snapshot(header->viewport());
+    const int left = header->sectionViewportPosition(3) + 6;  // inside the spacing
+    const int h = shot.height();
+    // The image at the item's left, the bitmap after it above the strip, the title still there.
+    EXPECT_TRUE(AllColor(shot, QRect(left, (h - 10 - 12) / 2, 12, 12), Qt::red));
+    EXPECT_TRUE(AllColor(shot, QRect(left + 12 + 6, h - 8 - 10, 8, 8), Qt::blue));
+    EXPECT_TRUE(HasColor(shot, QRect(left + 26, 4, header->sectionSize(3) - 40, 16), Qt::black, 60));
+    // Other items draw neither.
+    EXPECT_FALSE(HasColor(shot, QRect(header->sectionViewportPosition(2), 0, header->sectionSize(2), h), Qt::red));
+}
+
 TEST_F(JobList, RecordsAreCheckedAgainstTheRowNotTheColumnCount)
 {
     // A column added after the rows: the old rows have no record for it.
@@ -297,33 +423,145 @@ TEST_F(JobList, HeaderStripAndSeparatorsFromTheSkin)
     EXPECT_TRUE(HasColor(shot, QRect(border + header->sectionSize(1) + 2, 4, header->sectionSize(2), 16), Qt::black, 60));
 }
 
-TEST_F(JobList, WorkerUpdatesRunOnTheGuiThreadWhileTheWorkerWaits)
+TEST_F(JobList, WorkerChangesTakeEffectAtOnceAndReachTheViewOnTheGuiThread)
 {
     QThread* gui = QThread::currentThread();
-    QThread* changedOn = nullptr;
-    QObject::connect(list.model(), &QAbstractItemModel::dataChanged, [&] { changedOn = QThread::currentThread(); });
-    std::atomic<bool> done{false};
+    QThread* insertedOn = nullptr;
+    QObject::connect(list.model(), &QAbstractItemModel::rowsInserted, [&] { insertedOn = QThread::currentThread(); });
     WinBool textSet = kFalse;
     WinBool colourSet = kFalse;
     int inserted = -1;
     QString readBack;
-    std::thread worker([&] {
-        textSet = list.SetItemText(0, 4, QStringLiteral("2026-12-14 19:30:00"));
-        colourSet = list.SetItemTextColor(0, 1, 0x0000FF, kNoColor);
-        list.UpdateDate(1, 1, 0xFF0000, kNoColor);
-        inserted = list.InsertItem(list.GetItemCount(), QStringLiteral("5"));
-        readBack = list.GetItemText(0, 4);
-        done = true;
-    });
-    while (!done)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    worker.join();
+    int count = 0;
+    list.SetItemText(1, 1, QStringLiteral("Run"));
+    {
+        Watchdog watchdog(20, "a worker's list calls while the GUI thread joins it");
+        // The GUI thread serves no events until the worker is done: nothing may wait for it.
+        std::thread worker([&] {
+            textSet = list.SetItemText(0, 4, QStringLiteral("2026-12-14 19:30:00"));
+            colourSet = list.SetItemTextColor(0, 1, 0x0000FF, kNoColor);
+            list.UpdateDate(1, 1, 0xFF0000, kNoColor);
+            inserted = list.InsertItem(list.GetItemCount(), QStringLiteral("5"));
+            readBack = list.GetItemText(0, 4);
+            count = list.GetItemCount();
+        });
+        worker.join();
+    }
     EXPECT_TRUE(textSet);
     EXPECT_TRUE(colourSet);
     EXPECT_FALSE(list.SetItemTextColor(1, 1, 0xFF0000, kNoColor));  // the worker's colour is in place
     EXPECT_EQ(inserted, 4);
+    EXPECT_EQ(count, 5);
     EXPECT_EQ(readBack, QStringLiteral("2026-12-14 19:30:00"));
-    EXPECT_EQ(changedOn, gui);
+
+    QTest::qWait(50);
+    EXPECT_EQ(insertedOn, gui);
+    EXPECT_EQ(list.model()->rowCount(), 5);
+    const QImage shot = Shot();
+    EXPECT_TRUE(HasColor(shot, Cell(0, 4), Qt::black, 60));       // the worker's text
+    EXPECT_TRUE(HasColor(shot, Cell(1, 1), QColor(0, 0, 255), 60));  // the worker's blue
+    EXPECT_TRUE(HasColor(shot, Cell(4, 0), Qt::black, 60));       // the worker's row
+}
+
+// How a GUI thread may wait for a worker that is still logging; none of them may hang.
+enum class GuiWait { JoinAtOnce, JoinAfterItsEventLoopEnded, WaitOnACondition };
+
+class WorkerLogging : public ::testing::TestWithParam<GuiWait> {};
+
+TEST_P(WorkerLogging, TheGuiThreadMayWaitForTheWorker)
+{
+    CMorvelListCtrl list;
+    list.resize(500, 200);
+    list.show();
+    list.ListCtrlHeaderSetting(2);
+    constexpr int kLines = 3000;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::atomic<int> failures{0};
+    {
+        Watchdog watchdog(30, "a GUI thread waiting for a logging worker");
+        std::thread worker([&] {
+            for (int i = 0; i < kLines; ++i) {
+                list.InsertLog(QStringLiteral("line %1").arg(i), 3);
+                if (list.GetItemText(i, 0) != QStringLiteral("line %1").arg(i))
+                    ++failures;
+            }
+            std::lock_guard guard(lock);
+            done = true;
+            finished.notify_all();
+        });
+        switch (GetParam()) {
+        case GuiWait::JoinAtOnce:
+            break;
+        case GuiWait::JoinAfterItsEventLoopEnded: {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+            break;
+        }
+        case GuiWait::WaitOnACondition: {
+            std::unique_lock guard(lock);
+            finished.wait(guard, [&] { return done; });
+            break;
+        }
+        }
+        worker.join();
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(list.GetItemCount(), kLines);
+    EXPECT_EQ(list.GetLogLineCount(), kLines);
+    // Once the GUI thread serves events again the view shows the last line.
+    QTest::qWait(50);
+    EXPECT_EQ(list.model()->rowCount(), kLines);
+    EXPECT_GE(list.rowViewportPosition(kLines - 1), 0);
+    EXPECT_LE(list.rowViewportPosition(kLines - 1) + list.rowHeight(kLines - 1), list.viewport()->height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, WorkerLogging,
+                         ::testing::Values(GuiWait::JoinAtOnce, GuiWait::JoinAfterItsEventLoopEnded,
+                                           GuiWait::WaitOnACondition));
+
+TEST(WorkerOnADestroyedList, CallsFailAndNothingCrashes)
+{
+    auto* dialog = new CMorvelDialog(128, nullptr);
+    auto* logs = new CMorvelListCtrl(dialog);
+    dialog->PlaceControl(logs, 10, 10, 400, 150);
+    logs->ListCtrlHeaderSetting(2);
+    dialog->show();
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> callsAfter{0};
+    std::atomic<int> wrongAfter{0};
+    {
+        Watchdog watchdog(30, "a worker logging into a list that is destroyed");
+        std::thread worker([&] {
+            CMorvelListCtrl* list = logs;  // the worker keeps its pointer, as a job does
+            for (int i = 0; !stop; ++i) {
+                const bool gone = destroyed;
+                list->InsertLog(QStringLiteral("line %1").arg(i), 2);
+                const int row = list->InsertItem(0, QStringLiteral("row"));
+                const WinBool set = list->SetItemText(0, 0, QStringLiteral("changed %1").arg(i));
+                const int count = list->GetItemCount();
+                const QString text = list->GetItemText(0, 0);
+                const WinBool cleared = i % 500 == 499 ? list->DeleteAllItems() : kFalse;
+                if (gone) {
+                    ++callsAfter;
+                    if (row != -1 || set || count != 0 || !text.isNull() || cleared || list->GetCurSel() != -1)
+                        ++wrongAfter;
+                }
+            }
+        });
+        QTest::qWait(100);
+        delete dialog;
+        destroyed = true;
+        while (callsAfter < 200)
+            std::this_thread::yield();
+        stop = true;
+        worker.join();
+    }
+    EXPECT_EQ(wrongAfter, 0);
+    QTest::qWait(50);  // whatever the worker had posted is gone with the list
 }
 
 TEST_F(JobList, ColumnBordersDragOnlyWhileResizeIsEnabled)
@@ -417,6 +655,23 @@ TEST(LogList, SetUpScrollingColoursAndClearing)
     EXPECT_EQ(list.verticalScrollBar()->value(), 0);
     EXPECT_EQ(list.rowViewportPosition(0), 0);
     SetMorvelMainWindow(nullptr);
+}
+
+TEST(LogList, TooltipShowsALineTooLongForTheList)
+{
+    CMorvelListCtrl list;
+    list.resize(200, 120);
+    list.show();
+    list.ListCtrlHeaderSetting(2);
+    const QString line = QStringLiteral("[18:20:03] Destination query failed: duplicate key, row rolled back");
+    list.InsertLog(line, 2);
+    list.InsertLog(QStringLiteral("short"), 3);
+    QApplication::processEvents();
+    GdiRect first, second;
+    ASSERT_TRUE(list.GetSubItemRect(0, 0, LVIR_BOUNDS, first));
+    ASSERT_TRUE(list.GetSubItemRect(1, 0, LVIR_BOUNDS, second));
+    EXPECT_EQ(ToolTipAt(list.viewport(), first.ToQRect().center()), line);
+    EXPECT_EQ(ToolTipAt(list.viewport(), second.ToQRect().center()), QString());
 }
 
 TEST(ListWithoutMainWindow, ClicksSendNothingAndDoNotFail)

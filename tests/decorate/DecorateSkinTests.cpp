@@ -5,13 +5,21 @@
 #include "ControlsTestSupport.h"
 #include "MorvelDecorate.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTest>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
 
 #include <dlfcn.h>
 
@@ -104,12 +112,19 @@ TEST(SkinStoreModule, FindsItsLibraryAndTheProgramFolder)
     EXPECT_FALSE(CMorvelGlobal::GetModulePath().endsWith(QLatin1Char('/')));
 }
 
+// The library loaded a second time under another file name, as when it was renamed on disk.
+void* LoadRenamedLibrary(const QTemporaryDir& folder)
+{
+    const QString renamed = folder.filePath(QStringLiteral("libMorvelRenamed.so"));
+    if (!QFile::exists(renamed) && !QFile::copy(QStringLiteral(MORVEL_DECORATE_FILE), renamed))
+        return nullptr;
+    return dlopen(renamed.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+}
+
 TEST(SkinStoreModule, UnderAnotherFileNameEverySlotStaysEmpty)
 {
     QTemporaryDir folder;
-    const QString renamed = folder.filePath(QStringLiteral("libMorvelRenamed.so"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVEL_DECORATE_FILE), renamed));
-    void* library = dlopen(renamed.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    void* library = LoadRenamedLibrary(folder);
     ASSERT_NE(library, nullptr) << dlerror();
 
     using Constructor = void (*)(void*);
@@ -133,6 +148,57 @@ TEST(SkinStoreModule, UnderAnotherFileNameEverySlotStaysEmpty)
     EXPECT_EQ(own.GetBitmapSize(10003), QSize(90, 27));
 }
 
+struct CloseWay {
+    const char* what;
+    std::function<void(QDialog&)> close;
+};
+
+TEST(DialogWithoutItsSkin, HasTheSystemFrameAndTheWindowManagerClosesIt)
+{
+    QTemporaryDir folder;
+    void* library = LoadRenamedLibrary(folder);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using Constructor = void (*)(void*, UINT, QWidget*);
+    auto construct = reinterpret_cast<Constructor>(dlsym(library, "_ZN14MorvelDecorate13CMorvelDialogC1EjP7QWidget"));
+    ASSERT_NE(construct, nullptr);
+
+    const CloseWay ways[] = {
+        {"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"Alt+F4", [](QDialog& d) {
+             // The window manager's shortcut reaches the window as its close request.
+             QTest::keyClick(&d, Qt::Key_F4, Qt::AltModifier);
+             QCloseEvent request;
+             QApplication::sendEvent(d.windowHandle(), &request);
+         }},
+        {"the window manager's close", [](QDialog& d) {
+             QCloseEvent request;
+             QApplication::sendEvent(d.windowHandle(), &request);
+         }},
+    };
+    for (const CloseWay& way : ways) {
+        SCOPED_TRACE(way.what);
+        void* memory = ::operator new(sizeof(CMorvelDialog));
+        construct(memory, 128, nullptr);
+        QDialog* dialog = static_cast<CMorvelDialog*>(memory);
+        EXPECT_FALSE(static_cast<CMorvelDialog*>(memory)->HasSkin());
+        EXPECT_FALSE(dialog->windowFlags() & Qt::FramelessWindowHint);
+        dialog->resize(300, 200);
+        dialog->show();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog->mask().isEmpty());
+        EXPECT_EQ(dialog->contentsRect(), dialog->rect());
+        way.close(*dialog);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible());
+        delete dialog;
+    }
+
+    // Under its own name the skin is there and the dialog draws its own frame.
+    CMorvelDialog skinned(128, nullptr);
+    EXPECT_TRUE(skinned.HasSkin());
+    EXPECT_TRUE(skinned.windowFlags() & Qt::FramelessWindowHint);
+}
+
 struct ShadeCase {
     COLORREF color;
     float factor;
@@ -150,6 +216,12 @@ TEST(SkinShading, DarkerAndLighterClampFactorsAndChannels)
         {MakeColorRef(128, 128, 128), 3.0f, true, MakeColorRef(255, 255, 255)},
         {MakeColorRef(100, 50, 10), 0.5f, true, MakeColorRef(100, 50, 10)},
         {MakeColorRef(100, 50, 10), 1.5f, true, MakeColorRef(150, 75, 15)},
+        // Factors far beyond a channel's range must not wrap through the conversion to int.
+        {MakeColorRef(128, 128, 128), 1e10f, true, MakeColorRef(255, 255, 255)},
+        {MakeColorRef(1, 0, 200), std::numeric_limits<float>::infinity(), true, MakeColorRef(255, 0, 255)},
+        {MakeColorRef(100, 50, 10), std::numeric_limits<float>::quiet_NaN(), true, MakeColorRef(100, 50, 10)},
+        {MakeColorRef(100, 50, 10), std::numeric_limits<float>::quiet_NaN(), false, MakeColorRef(0, 0, 0)},
+        {MakeColorRef(100, 50, 10), -std::numeric_limits<float>::infinity(), false, MakeColorRef(0, 0, 0)},
     };
     for (const ShadeCase& c : cases) {
         SCOPED_TRACE(c.factor);
@@ -201,6 +273,37 @@ TEST(MemoryPainter, CopiesTheClipBoxToTheTargetWhenItEnds)
     painter.end();
     EXPECT_EQ(target.pixelColor(13, 13), QColor(Qt::red));
     EXPECT_EQ(target.pixelColor(5, 5), QColor(Qt::white));  // outside the clip box: untouched
+}
+
+TEST(MemoryPainter, WithoutATargetDrawingGoesNowhere)
+{
+    CMorvelMemDC dc(nullptr);
+    EXPECT_FALSE(dc.HasTarget());
+    dc->fillRect(QRect(0, 0, 10, 10), Qt::red);
+    dc->drawText(QPoint(2, 8), QStringLiteral("nothing"));
+    EXPECT_TRUE(dc.ClipBox().isEmpty());
+}
+
+TEST(MemoryPainter, PaintsAtTheTargetsPixelRatio)
+{
+    QImage target(80, 80, QImage::Format_RGB32);
+    target.setDevicePixelRatio(2.0);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    painter.setClipRect(QRect(0, 0, 20, 20));
+    {
+        CMorvelMemDC dc(&painter);
+        dc->fillRect(QRect(0, 0, 20, 20), Qt::white);
+        dc->setPen(QPen(Qt::red, 0));  // one device pixel wide
+        dc->drawLine(QPointF(0, 0), QPointF(19.5, 19.5));
+    }
+    painter.end();
+    // A diagonal one device pixel wide: drawn at scale 1 and blown up it would be two wide.
+    for (int i = 1; i < 38; ++i) {
+        EXPECT_EQ(target.pixelColor(i, i), QColor(Qt::red)) << i;
+        EXPECT_EQ(target.pixelColor(i + 1, i), QColor(Qt::white)) << i;
+        EXPECT_EQ(target.pixelColor(i, i + 1), QColor(Qt::white)) << i;
+    }
 }
 
 }  // namespace
