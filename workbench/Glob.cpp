@@ -1,6 +1,7 @@
 #include "Glob.h"
 
 #include "Host.h"
+#include "SqlScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,49 +49,6 @@ QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsiz
 std::string us(const QString& text) { return text.toUtf8().toStdString(); }
 
 bool isLowCode(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-bool isAscii(const std::string& text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// Byte range [first, second) of the first `needle` in haystack[from, to), with or without letter
-// case; first is npos when there is none.
-std::pair<std::size_t, std::size_t> findText(const std::string& haystack, const std::string& needle,
-                                             bool caseSensitive, std::size_t from = 0,
-                                             std::size_t to = std::string::npos) {
-  constexpr auto none = std::make_pair(std::string::npos, std::string::npos);
-  to = std::min(to, haystack.size());
-  if (from > to) return none;
-  if (caseSensitive || isAscii(needle)) {
-    auto same = [caseSensitive](char a, char b) {
-      return caseSensitive ? a == b : asciiLower(a) == asciiLower(b);
-    };
-    auto first = haystack.begin() + std::ptrdiff_t(from), last = haystack.begin() + std::ptrdiff_t(to);
-    auto it = std::search(first, last, needle.begin(), needle.end(), same);
-    if (it == last && !needle.empty()) return none;
-    std::size_t at = std::size_t(it - haystack.begin());
-    return {at, at + needle.size()};
-  }
-  QString hay = QString::fromUtf8(haystack.data() + from, qsizetype(to - from));
-  QString wanted = qs(needle);
-  qsizetype at = hay.indexOf(wanted, 0, Qt::CaseInsensitive);
-  if (at < 0) return none;
-  return {from + std::size_t(hay.left(at).toUtf8().size()),
-          from + std::size_t(hay.left(at + wanted.size()).toUtf8().size())};
-}
-
-bool sameText(const std::string& a, const std::string& b, bool caseSensitive) {
-  if (caseSensitive) return a == b;
-  if (isAscii(a) && isAscii(b))
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-  return qs(a).compare(qs(b), Qt::CaseInsensitive) == 0;
-}
 
 // Lines ending at CR LF, CR or LF; a line ending at the very end adds no empty line.
 std::vector<std::string> splitLines(const std::string& text) {
@@ -291,7 +249,20 @@ StatementReader::StatementReader(std::string script, bool caseSensitive, std::st
       terminator_(std::move(terminator)),
       caseSensitive_(caseSensitive),
       byLine_(byLine),
-      end_(text_.size()) {}
+      end_(text_.size()) {
+  // The bytes where the terminator search must look closer: those that may begin the terminator
+  // or a literal, identifier, comment or dollar quote. Others are passed by at full speed; bytes
+  // of multi-byte characters are stops whenever a terminator could start with one, so the search
+  // then walks whole characters.
+  for (char opener : {'\'', '"', '-', '/', '$'}) mayStop_[static_cast<unsigned char>(opener)] = true;
+  if (terminator_.empty()) return;
+  const unsigned char first = static_cast<unsigned char>(terminator_.front());
+  mayStop_[first] = true;
+  if (first >= 'a' && first <= 'z') mayStop_[first - 'a' + 'A'] = true;
+  if (first >= 'A' && first <= 'Z') mayStop_[first - 'A' + 'a'] = true;
+  if (first >= 0x80 || !caseSensitive_)
+    for (int byte = 0x80; byte < 0x100; ++byte) mayStop_[byte] = true;
+}
 
 bool StatementReader::Next(std::string& statement) {
   statement.clear();
@@ -300,32 +271,56 @@ bool StatementReader::Next(std::string& statement) {
   return true;
 }
 
+// The first terminator at or behind `from` that stands outside literals, quoted identifiers,
+// comments and dollar-quoted bodies, as a byte range; npos when there is none.
+std::pair<std::size_t, std::size_t> StatementReader::FindTerminator(std::size_t from) const {
+  // The statement is read on its own: what stands before it (the terminator) never decides
+  // whether a quote or a dollar sign opens something.
+  const std::string_view text(text_.data() + from, end_ - from);
+  for (std::size_t at = 0; at < text.size();) {
+    if (!mayStop_[static_cast<unsigned char>(text[at])]) {
+      ++at;
+      continue;
+    }
+    const std::size_t end = MatchEnd(text, at, terminator_, caseSensitive_);
+    if (end != std::string::npos) return {from + at, from + end};
+    const std::size_t skipped = SkipQuotedOrComment(text, at);
+    at = skipped != at ? skipped : at + TextUnitAt(text, at).Length;
+  }
+  return {std::string::npos, std::string::npos};
+}
+
 std::string StatementReader::NextByTerminator() {
   // An empty terminator would match everywhere without consuming anything: it does not split.
   auto [at, after] = terminator_.empty() ? std::make_pair(std::string::npos, std::string::npos)
-                                         : findText(text_, terminator_, caseSensitive_, position_, end_);
+                                         : FindTerminator(position_);
   if (at == std::string::npos) {
     std::string rest = text_.substr(position_, end_ - position_);
     position_ = end_;
-    return rest;
+    return HasCode(rest) ? rest : std::string();
   }
-  std::string statement = TrimText(text_.substr(position_, at - position_));
+  std::size_t begin = position_, end = at;
+  while (begin < end && isLowCode(text_[begin])) ++begin;
+  while (end > begin && isLowCode(text_[end - 1])) --end;
+  std::string statement = text_.substr(begin, end - begin);
   position_ = after;
   while (position_ < end_ && isLowCode(text_[position_])) ++position_;
   while (end_ > position_ && isLowCode(text_[end_ - 1])) --end_;
-  return statement;
+  return HasCode(statement) ? statement : std::string();
 }
 
 bool StatementReader::IsTerminatorLine(std::size_t begin, std::size_t end) const {
+  while (begin < end && isLowCode(text_[begin])) ++begin;
+  while (end > begin && isLowCode(text_[end - 1])) --end;
   return !terminator_.empty() &&
-         sameText(TrimText(text_.substr(begin, end - begin)), terminator_, caseSensitive_);
+         MatchEnd(std::string_view(text_.data(), end), begin, terminator_, caseSensitive_) == end;
 }
 
 std::string StatementReader::NextByLine() {
   std::string statement;
   bool firstLine = true;
   while (position_ < text_.size()) {
-    std::size_t lineEnd = std::min(text_.find_first_of("\r\n", position_), text_.size());
+    std::size_t lineEnd = LineEndAt(text_, position_);
     std::size_t next = lineEnd;
     if (next < text_.size()) next += (text_[next] == '\r' && next + 1 < text_.size() && text_[next + 1] == '\n') ? 2 : 1;
     if (IsTerminatorLine(position_, lineEnd)) {
@@ -338,7 +333,7 @@ std::string StatementReader::NextByLine() {
     position_ = next;
     firstLine = false;
   }
-  return statement;
+  return HasCode(statement) ? statement : std::string();
 }
 
 std::string StatementReader::Remaining() const {
@@ -456,10 +451,12 @@ std::string ReplaceFirst(const std::string& text, const std::string& find,
 
 std::string ReplaceFirstNoCase(const std::string& text, const std::string& find,
                                const std::string& replace) {
-  auto [at, end] = find.empty() ? std::make_pair(std::string::npos, std::string::npos)
-                                : findText(text, find, false);
-  if (at == std::string::npos) return text;
-  return text.substr(0, at) + replace + text.substr(end);
+  if (find.empty()) return text;
+  for (std::size_t at = 0; at < text.size(); at += TextUnitAt(text, at).Length) {
+    const std::size_t end = MatchEnd(text, at, find, false);
+    if (end != std::string::npos) return text.substr(0, at) + replace + text.substr(end);
+  }
+  return text;
 }
 
 std::string GetTailField(const std::string& text) {

@@ -6,11 +6,13 @@
 #include <QDateTime>
 #include <QSettings>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 
 // ---- Settings globals (filled by LoadSettingsGlobals, changed by the options dialog) ----
@@ -77,18 +79,22 @@ std::string TimestampedLogLine(const std::string& text);
 std::string WriteDebugLog(const std::string& text);
 
 // ---- Statements and comments ----
-// Cuts the next statement off the front of `script` at the first `terminator`. An empty
-// terminator does not split. Workers pass a copy of QueryTerminator taken when their run starts;
-// the two-argument forms read the global and are for the user-interface thread.
+// Cuts the next statement off the front of `script` at the first `terminator` that stands outside
+// single-quoted literals, double-quoted identifiers, "--" and "/* */" comments and dollar-quoted
+// bodies. A statement of nothing but blanks and comments comes back empty (it is not run). An
+// empty terminator does not split. Bytes that are not UTF-8 never move a cut. Workers pass a copy
+// of QueryTerminator taken when their run starts; the two-argument forms read the global and are
+// for the user-interface thread.
 std::string GetNextStatement(std::string& script, bool caseSensitive, const std::string& terminator);
 std::string GetNextStatement(std::string& script, bool caseSensitive);
-// The same where only a line holding nothing but the terminator (blanks around it allowed) cuts.
+// The same where only a line holding nothing but the terminator (blanks around it allowed) cuts;
+// such a line cuts wherever it stands, as a batch separator does.
 std::string GetNextStatementByLine(std::string& script, bool caseSensitive,
                                    const std::string& terminator);
 std::string GetNextStatementByLine(std::string& script, bool caseSensitive);
 // Reads a script's statements one after the other exactly as repeated GetNextStatement (or, with
-// `byLine`, GetNextStatementByLine) calls cut them, without copying the rest of the script at
-// every statement: what a run over a long script uses.
+// `byLine`, GetNextStatementByLine) calls cut them, in time linear in the script's length: what a
+// run over a long script uses.
 class StatementReader {
  public:
   StatementReader(std::string script, bool caseSensitive, std::string terminator, bool byLine);
@@ -100,6 +106,7 @@ class StatementReader {
  private:
   std::string NextByTerminator();
   std::string NextByLine();
+  std::pair<std::size_t, std::size_t> FindTerminator(std::size_t from) const;
   bool IsTerminatorLine(std::size_t begin, std::size_t end) const;
 
   std::string text_;
@@ -108,6 +115,7 @@ class StatementReader {
   bool byLine_;
   std::size_t position_ = 0;
   std::size_t end_;  // the terminator form trims the rest's end once a cut was made
+  std::array<bool, 256> mayStop_{};
 };
 
 std::string StripComments(const std::string& text);

@@ -4,6 +4,7 @@
 #include "Glob.h"
 #include "Main.h"
 #include "ResultText.h"
+#include "ScriptFile.h"
 #include "StringGrid.h"
 #include "Todbc.h"
 #include "ui_Work.h"
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -171,12 +171,13 @@ void TfrmWork::FormShow() {
     return;
   }
   NewQuerySet(fileName);
-  QFile file(qs(StartupFile));
-  if (!file.open(QIODevice::ReadOnly)) {
-    ShowInfoMsg("Cannot open file \"" + StartupFile + "\". " + utf8(file.errorString()));
+  const TScriptFile file = ReadScriptFile(StartupFile);
+  if (!file.Read) {
+    ShowInfoMsg("Cannot open file \"" + StartupFile + "\": " + file.Failure + ".");
     return;
   }
-  ui->txtQuery->setText(QString::fromUtf8(file.readAll()));
+  ui->txtQuery->setText(qs(file.Text));
+  if (file.ReadAsLatin1) stbPanels[3]->setText(qs(Latin1Notice(GetFileNamePart(StartupFile))));
   SetCaptionFile(StartupFile);
   fileName = StartupFile;
 }

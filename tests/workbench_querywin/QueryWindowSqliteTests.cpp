@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -359,6 +360,39 @@ TEST_F(SqliteWindow, TransactionLightShowsTheCommitMode) {
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
     EXPECT_EQ(centre, autoCommit ? QColor(0, 192, 0) : QColor(224, 0, 0));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SqliteWindow, OpenedFileKeepsItsCharactersOrIsRefusedWithTheReason) {
+  // Latin-1 bytes of "café £": shown and run as those characters, and the status bar says so.
+  const std::string latin1 = testenv::newTempPath(".sql");
+  std::ofstream(latin1, std::ios::binary) << "select 'caf\xe9 \xa3' as w";
+  StartupFile = latin1;
+  TfrmWork* window = OpenWindow(dsn);
+  StartupFile.clear();
+  EXPECT_EQ(window->Form()->txtQuery->text().toStdString(), "select 'caf\xc3\xa9 \xc2\xa3' as w");
+  EXPECT_EQ(StatusPanels(*window)[3],
+            "\"" + GetFileNamePart(latin1) + "\" is not UTF-8 and was read as Latin-1 (ISO 8859-1).");
+  window->ExecuteQuery();
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  const std::vector<std::string> lines = Lines(*window->Form()->txtAnswer);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2].substr(0, 9), "caf\xc3\xa9 \xc2\xa3 ");
+
+  // Text after a NUL byte would be lost: the file is refused and the editor stays empty.
+  const std::string binary = testenv::newTempPath(".sql");
+  std::ofstream(binary, std::ios::binary) << std::string("select 1\0select 2", 17);
+  StartupFile = binary;
+  TfrmWork* refused = OpenWindow(dsn);
+  StartupFile.clear();
+  EXPECT_EQ(refused->Form()->txtQuery->text().toStdString(), "");
+  const std::vector<std::string> boxes = host.BoxTexts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(),
+            "Cannot open file \"" + binary + "\": holds NUL bytes, so it is not a text file.");
 }
 
 }  // namespace
