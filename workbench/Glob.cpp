@@ -215,13 +215,17 @@ void CloseDebugLog() {
   DebugLogFile = 0;
 }
 
-std::string WriteDebugLog(const std::string& text) {
-  if (!DebugMode || DebugLogFile == 0) return text;
+std::string TimestampedLogLine(const std::string& text) {
   QLocale locale;
   QDateTime now = QDateTime::currentDateTime();
-  std::string line = us(locale.toString(now.date(), QLocale::ShortFormat) + " " +
-                        locale.toString(now.time(), QLocale::LongFormat)) +
-                     "; " + text + "\r\n";
+  return us(locale.toString(now.date(), QLocale::ShortFormat) + " " +
+            locale.toString(now.time(), QLocale::LongFormat)) +
+         "; " + text + "\r\n";
+}
+
+std::string WriteDebugLog(const std::string& text) {
+  if (!DebugMode || DebugLogFile == 0) return text;
+  const std::string line = TimestampedLogLine(text);
   // One write per line: the query thread and the user-interface thread share the file.
   ssize_t written = ::write(DebugLogFile, line.data(), line.size());
   if (written != ssize_t(line.size())) ShowInfoMsg("Error writing to debug.log");
@@ -230,12 +234,14 @@ std::string WriteDebugLog(const std::string& text) {
 
 // ---------------------------------------------------------------- statements
 
-std::string TrimText(const std::string& text) {
+std::string_view TrimView(std::string_view text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && isLowCode(text[begin])) ++begin;
   while (end > begin && isLowCode(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
+
+std::string TrimText(const std::string& text) { return std::string(TrimView(text)); }
 
 StatementReader::StatementReader(std::string script, bool caseSensitive, std::string terminator,
                                  bool byLine)

@@ -73,6 +73,8 @@ std::string SelectOpenFile(const std::string& filter);
 // Opens "debug.log" in the current directory for appending into DebugLogFile (debug mode only).
 bool OpenDebugLog();
 void CloseDebugLog();
+// "<date time>; <text>\r\n" in the system's short date and long time format: a log line.
+std::string TimestampedLogLine(const std::string& text);
 // In debug mode appends "<date time>; <text>\r\n" to the debug log with one write; returns `text`.
 std::string WriteDebugLog(const std::string& text);
 
@@ -123,6 +125,8 @@ std::string StripLineComments(const std::string& text, const std::string& marker
 // ---- Text, name and path routines ----
 // Trims leading and trailing characters with codes 32 and below.
 std::string TrimText(const std::string& text);
+// The same without a copy.
+std::string_view TrimView(std::string_view text);
 // Path separators are "/" and "\".
 std::string GetPathPart(const std::string& path);
 std::string GetFileNamePart(const std::string& path);

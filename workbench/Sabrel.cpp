@@ -4,6 +4,7 @@
 #include "About.h"
 #include "BatchRun.h"
 #include "CmdLineOpt.h"
+#include "ExportTemplateRun.h"
 #include "Glob.h"
 #include "Main.h"
 #include "ProgramIcon.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
   // The program path is never read as an option.
   const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
   const TCmdLineOpt options = ParseCommandLine(parameters);
+  SetExportTemplateRunner(RunExportTemplate);
   if (options.AutoClose && !options.ShowUsage)
     return RunUnattended(argc, argv, parameters, options);
 

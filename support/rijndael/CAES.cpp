@@ -90,38 +90,74 @@ CAES::RandomSource CAES::OpenSslRandom() {
   };
 }
 
+// A cipher-text layout: its format byte and the lengths of its nonce and tag.
+struct CAES::Layout {
+  unsigned char format;
+  std::size_t nonceLength;
+  std::size_t tagLength;
+};
+
+// The layout of EncryptPlainText.
+static constexpr CAES::Layout kFullLayout{kFormat, kNonceLength, kTagLength};
+// Fixed-width fields (a 64-byte template password): a shorter nonce and tag leave room for the
+// password; a random 8-byte nonce stays unique for far more texts than one key protects.
+static constexpr CAES::Layout kShortLayout{2, 8, 8};
+
 int CAES::EncryptPlainText(QString plainText, QString& cipherText) const {
   cipherText.clear();
+  cipherText = Seal(plainText, kFullLayout);
+  return 0;
+}
+
+int CAES::DecryptCipherText(QString cipherText, QString& plainText) const {
+  plainText.clear();
+  plainText = Open(cipherText, kFullLayout);
+  return 0;
+}
+
+QString CAES::EncryptShortText(const QString& plainText) const { return Seal(plainText, kShortLayout); }
+
+QString CAES::DecryptShortText(const QString& cipherText) const {
+  return Open(cipherText, kShortLayout);
+}
+
+qsizetype CAES::ShortCipherTextLength(qsizetype plainBytes) {
+  const qsizetype sealed = 1 + qsizetype(kShortLayout.nonceLength + kShortLayout.tagLength) + plainBytes;
+  return (sealed + 2) / 3 * 4;
+}
+
+QString CAES::Seal(const QString& plainText, const Layout& layout) const {
   WipedBytes plain{plainText.toUtf8()};
   if (plain.bytes.size() > kMaxPlainLength) throw CAESError("The text is too long to encrypt");
 
-  QByteArray sealed(static_cast<qsizetype>(1 + kNonceLength) + plain.bytes.size() + kTagLength, '\0');
+  QByteArray sealed(static_cast<qsizetype>(1 + layout.nonceLength) + plain.bytes.size() +
+                        static_cast<qsizetype>(layout.tagLength),
+                    '\0');
   unsigned char* format = bytesOf(sealed);
   unsigned char* nonce = format + 1;
-  unsigned char* body = nonce + kNonceLength;
-  *format = kFormat;
-  if (!random || !random(nonce, kNonceLength))
+  unsigned char* body = nonce + layout.nonceLength;
+  *format = layout.format;
+  if (!random || !random(nonce, layout.nonceLength))
     throw CAESError("No random bytes were available for the cipher nonce");
 
   CipherContext context = newContext();
   int length = 0;
   int finalLength = 0;
   if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(layout.nonceLength),
+                          nullptr) != 1 ||
       EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key->bytes.data(), nonce) != 1 ||
       EVP_EncryptUpdate(context.get(), nullptr, &length, format, 1) != 1 ||
       EVP_EncryptUpdate(context.get(), body, &length, bytesOf(std::as_const(plain.bytes)),
                         static_cast<int>(plain.bytes.size())) != 1 ||
       EVP_EncryptFinal_ex(context.get(), body + length, &finalLength) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagLength,
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, int(layout.tagLength),
                           body + plain.bytes.size()) != 1)
     throw CAESError("The text could not be encrypted");
-  cipherText = QString::fromLatin1(sealed.toBase64());
-  return 0;
+  return QString::fromLatin1(sealed.toBase64());
 }
 
-int CAES::DecryptCipherText(QString cipherText, QString& plainText) const {
-  plainText.clear();
+QString CAES::Open(const QString& cipherText, const Layout& layout) const {
   // Hand-edited XML may wrap the text in blanks or line breaks.
   QString trimmed = cipherText.trimmed();
   if (trimmed.isEmpty()) throw CAESError("The cipher text is empty");
@@ -129,34 +165,35 @@ int CAES::DecryptCipherText(QString cipherText, QString& plainText) const {
                                                 QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) throw CAESError("The cipher text is not valid base64");
   const QByteArray& sealed = *decoded;
-  if (sealed.size() < static_cast<qsizetype>(1 + kNonceLength + kTagLength))
-    throw CAESError("The cipher text is too short");
+  const qsizetype overhead = static_cast<qsizetype>(1 + layout.nonceLength + layout.tagLength);
+  if (sealed.size() < overhead) throw CAESError("The cipher text is too short");
   const unsigned char* format = bytesOf(sealed);
-  if (*format != kFormat) throw CAESError("The cipher text has an unknown format");
+  if (*format != layout.format) throw CAESError("The cipher text has an unknown format");
   const unsigned char* nonce = format + 1;
-  const unsigned char* body = nonce + kNonceLength;
-  qsizetype bodyLength = sealed.size() - static_cast<qsizetype>(1 + kNonceLength + kTagLength);
+  const unsigned char* body = nonce + layout.nonceLength;
+  qsizetype bodyLength = sealed.size() - overhead;
   if (bodyLength > kMaxPlainLength) throw CAESError("The cipher text is too long");
   // EVP wants a writable tag buffer.
   std::array<unsigned char, kTagLength> tag{};
-  std::copy_n(body + bodyLength, kTagLength, tag.begin());
+  std::copy_n(body + bodyLength, layout.tagLength, tag.begin());
 
   WipedBytes plain{QByteArray(bodyLength, '\0')};
   CipherContext context = newContext();
   int length = 0;
   int finalLength = 0;
   if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(layout.nonceLength),
+                          nullptr) != 1 ||
       EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key->bytes.data(), nonce) != 1 ||
       EVP_DecryptUpdate(context.get(), nullptr, &length, format, 1) != 1 ||
       EVP_DecryptUpdate(context.get(), bytesOf(plain.bytes), &length, body,
                         static_cast<int>(bodyLength)) != 1 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagLength, tag.data()) != 1)
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(layout.tagLength),
+                          tag.data()) != 1)
     throw CAESError("The cipher text could not be decrypted");
   if (EVP_DecryptFinal_ex(context.get(), bytesOf(plain.bytes) + length, &finalLength) != 1)
     throw CAESError("The cipher text does not match the cipher key, or it was altered");
-  plainText = QString::fromUtf8(plain.bytes);
-  return 0;
+  return QString::fromUtf8(plain.bytes);
 }
 
 QString CAES::GetIPAddress() const {

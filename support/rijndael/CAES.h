@@ -43,6 +43,13 @@ class CAES {
   int EncryptPlainText(QString plainText, QString& cipherText) const;
   int DecryptCipherText(QString cipherText, QString& plainText) const;
 
+  // The same key in a compact layout (format 2, 8-byte nonce and tag) for fixed-width fields;
+  // failures throw CAESError.
+  QString EncryptShortText(const QString& plainText) const;
+  QString DecryptShortText(const QString& cipherText) const;
+  // Characters of EncryptShortText's result for a plain text of `plainBytes` UTF-8 bytes.
+  static qsizetype ShortCipherTextLength(qsizetype plainBytes);
+
   // The IPv4 address of the first interface that is up, not loopback and has one; empty if none.
   QString GetIPAddress() const;
   // The link-layer address ("02:1a:2b:3c:4d:5e") of the interface holding ipAddress; empty when
@@ -53,8 +60,12 @@ class CAES {
   static QString KeySetting();
   static RandomSource OpenSslRandom();
 
+ struct Layout;
+
  private:
   struct Key;
+  QString Seal(const QString& plainText, const Layout& layout) const;
+  QString Open(const QString& cipherText, const Layout& layout) const;
   std::shared_ptr<const Key> key;
   std::shared_ptr<const AddressProvider> addresses;
   RandomSource random;

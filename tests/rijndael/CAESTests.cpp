@@ -177,3 +177,26 @@ TEST_F(CAESKeySetting, UnsetAndEmptyBothMeanTheBuiltInDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CAESShortText, FitsItsPredictedLengthAndDecryptsOnlyInItsOwnLayout) {
+  CAES cipher = cipherWithKey();
+  for (const QString& plain : {QStringLiteral("a"), QString(28, QLatin1Char('p')),
+                               QString::fromUtf8("p\xC3\xA4sswort")}) {
+    SCOPED_TRACE(plain.toStdString());
+    const QString shortText = cipher.EncryptShortText(plain);
+    EXPECT_EQ(shortText.size(), CAES::ShortCipherTextLength(plain.toUtf8().size()));
+    EXPECT_EQ(cipher.DecryptShortText(shortText), plain);
+    EXPECT_NE(cipher.EncryptShortText(plain), shortText);  // a fresh nonce every time
+    // The two layouts never take each other's texts.
+    QString plainOut;
+    EXPECT_THROW(cipher.DecryptCipherText(shortText, plainOut), CAESError);
+    EXPECT_THROW(cipher.DecryptShortText(encrypt(cipher, plain)), CAESError);
+    EXPECT_THROW(cipherWithKey(QStringLiteral("other")).DecryptShortText(shortText), CAESError);
+  }
+  EXPECT_EQ(CAES::ShortCipherTextLength(28), 60);
+  EXPECT_EQ(CAES::ShortCipherTextLength(29), 64);
+}
+
+}  // namespace

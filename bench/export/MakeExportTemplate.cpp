@@ -1,0 +1,32 @@
+// Writes the export templates the benchmark runs.
+// Usage: MakeExportTemplate text FILE DSN USER PASSWORD OUTPUT SEPARATOR SELECT
+//        MakeExportTemplate transfer FILE SRC_DSN SRC_USER SRC_PASSWORD DST_DSN DST_USER
+//                           DST_PASSWORD TABLE SELECT COLUMN...
+#include "ExpFmt.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+  const std::string kind = argc > 1 ? argv[1] : "";
+  if (kind == "text" && argc == 9) {
+    TExpFmt t(argv[2], '1');
+    return t.SetTextExport(argv[4], argv[5], argv[3], argv[6], argv[7], false, false, argv[8], 0) &&
+                   t.WriteToFile()
+               ? 0
+               : 1;
+  }
+  if (kind == "transfer" && argc > 11) {
+    TExpFmt t(argv[2], '0');
+    TTargetFieldList fields;
+    for (int i = 11; i < argc; ++i) fields.push_back({argv[i], 1});
+    t.SetTargetFields(fields);
+    return t.SetTransfer(argv[4], argv[5], argv[3], argv[7], argv[8], argv[6], argv[9], "",
+                         argv[10], "") &&
+                   t.WriteToFile()
+               ? 0
+               : 1;
+  }
+  std::fprintf(stderr, "usage: see the opening comment of MakeExportTemplate.cpp\n");
+  return 2;
+}

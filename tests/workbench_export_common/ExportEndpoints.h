@@ -1,0 +1,55 @@
+#pragma once
+// The data sources of the export suites: a SQLite file or a PostgreSQL database, each with its
+// own data source name, a shell to look at what a run wrote (sqlite3 or psql, "|"-separated
+// output) and the same "items" table on both: every column type a template moves, NULLs,
+// separators in values and long values at the transfer's chunk boundaries.
+#include "ExpFmt.h"
+
+#include <string>
+#include <vector>
+
+namespace exporttest {
+
+enum class Engine { Sqlite, Postgres };
+
+struct Endpoint {
+  Engine engine = Engine::Sqlite;
+  std::string dsn;
+  std::string user;
+  std::string password;
+  std::string location;  // the SQLite file or the PostgreSQL database
+
+  // Runs `sql` in the engine's own shell; its output, "|" between values, a line per row.
+  std::string Shell(const std::string& sql) const;
+  // The engine's DDL type for a column kind ("blob", "double", "text").
+  std::string Type(const std::string& kind) const;
+  // The engine's expression for `length` bytes of the repeated "0123456789" pattern, and for
+  // `count` times "é".
+  std::string Pattern(int length) const;
+  std::string Accents(int count) const;
+  // The same "items" table on both engines (id, amount, ratio, day, stamp, flag, label, data,
+  // note), rows 1 to 7.
+  void CreateItems() const;
+  // A table named `table` with the item columns in another order, empty.
+  void CreateCopyTable(const std::string& table) const;
+  // One line per row of `table`: short values as they are, long ones as lengths and whether
+  // they equal what was put into the items table.
+  std::string Digest(const std::string& table) const;
+};
+
+// A new SQLite file with its data source.
+Endpoint SqliteEndpoint();
+// A new PostgreSQL database with its data source; call only when the server is reachable.
+Endpoint PostgresEndpoint();
+
+// The columns of the items table, in SELECT order, the long ones last.
+inline constexpr const char* kItemColumns = "id, amount, ratio, day, stamp, flag, label, data, note";
+
+// A transfer template from `source`'s items to `target`'s `table`, every column included and
+// named as in the source.
+TExpFmt TransferTemplate(const std::string& file, const Endpoint& source, const Endpoint& target,
+                         const std::string& table, const std::string& select);
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace exporttest

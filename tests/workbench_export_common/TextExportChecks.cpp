@@ -1,0 +1,128 @@
+#include "TextExportChecks.h"
+
+#include "Glob.h"
+#include "OdbcTestEnv.h"
+#include "ScriptedHost.h"
+#include "TransferLog.h"
+#include "XFerData.h"
+
+#include <gtest/gtest.h>
+
+namespace exporttest {
+
+namespace {
+
+class ProgressWindow final : public MessageReceiver {
+ public:
+  std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override {
+    if (message == WM_TASK_PROGRESS)
+      texts.push_back(std::to_string(wParam) + ":" + reinterpret_cast<const char*>(lParam));
+    return 0;
+  }
+  std::vector<std::string> texts;
+};
+
+std::string PatternText(int length) {
+  std::string text;
+  while (int(text.size()) < length) text += "0123456789";
+  return text.substr(0, std::size_t(length));
+}
+
+std::string Accents(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "é";
+  return text;
+}
+
+}  // namespace
+
+TextRun RunTextExport(const Endpoint& source, const std::string& select, const std::string& separator,
+                      bool fixed, bool titles, int nullFlag) {
+  ScriptedHost host;
+  const std::string file = testenv::newTempPath(".sxt");
+  const std::string output = testenv::newTempPath(".txt");
+  TExpFmt t(file, '1');
+  EXPECT_TRUE(t.SetTextExport(source.user, source.password, source.dsn, output, separator, fixed,
+                              titles, select, nullFlag));
+  ProgressWindow window;
+  TXFerData run(&window);
+  TextRun result;
+  result.ok = run.Run(t);
+  result.output = ReadFile(output);
+  result.log = ReadFile(TransferLogName(file));
+  result.messages = window.texts;
+  return result;
+}
+
+void ExpectDelimitedItems(const Endpoint& source) {
+  source.CreateItems();
+  const TextRun run = RunTextExport(
+      source, "SELECT id, label AS \"the, label\", note FROM items WHERE id <= 3 ORDER BY id", ",",
+      false, true, 0);
+  EXPECT_TRUE(run.ok) << run.log;
+  // Every value and title is followed by the separator; values that hold it, a double quote, CR
+  // or LF are quoted.
+  EXPECT_EQ(run.output,
+            "id,\"the, label\",note,\r\n"
+            "1,plain,short,\r\n"
+            "2,,,\r\n"
+            "3,\"a,b \"\"q\"\"\",\"line1\r\nline2\",\r\n");
+  EXPECT_NE(run.log.find("; Total number or rows transfered: 3\r\n"), std::string::npos);
+  ASSERT_EQ(run.messages.size(), 2u);
+  EXPECT_EQ(run.messages[0], "1:Records exported so far: 0");
+  EXPECT_EQ(run.messages[1].rfind("2:Successfully exported 3 in ", 0), 0u);
+}
+
+void ExpectNullOptionAndLongValues(const Endpoint& source) {
+  source.CreateItems();
+  const TextRun run = RunTextExport(
+      source, "SELECT id, label, note FROM items WHERE id IN (2, 4, 5, 6, 7) ORDER BY id", "\t",
+      false, false, 1);
+  EXPECT_TRUE(run.ok) << run.log;
+  const std::string expected = "2\tNULL\tNULL\t\r\n"
+                               "4\tNULL\t" + PatternText(65529) + "\t\r\n"
+                               "5\tNULL\t" + PatternText(65530) + "\t\r\n"
+                               "6\tNULL\t" + PatternText(200000) + "\t\r\n"
+                               "7\tNULL\t" + Accents(100000) + "\t\r\n";
+  EXPECT_EQ(run.output.size(), expected.size());
+  EXPECT_TRUE(run.output == expected) << run.output.substr(0, 200);
+}
+
+void ExpectFixedLengthItems(const Endpoint& source) {
+  source.CreateItems();
+  DebugMode = true;
+  OpenDebugLog();
+  const TextRun run = RunTextExport(
+      source, "SELECT id, label, note FROM items WHERE id IN (1, 3, 6) ORDER BY id", "|", true,
+      true, 0);
+  CloseDebugLog();
+  DebugMode = false;
+  EXPECT_TRUE(run.ok) << run.log;
+  // label is 20 wide; note's display size is above 255, so it is cut at 255 characters; values
+  // keep their widths even when they hold CR LF.
+  const std::size_t idWidth = run.output.find('|');
+  ASSERT_NE(idWidth, std::string::npos);
+  auto line = [&](const std::string& id, const std::string& label, const std::string& note) {
+    return PadRight(id, int(idWidth), ' ') + "|" + PadRight(label, 20, ' ') + "|" +
+           PadRight(note, 255, ' ') + "|\r\n";
+  };
+  EXPECT_EQ(run.output, line("id", "label", "note") + line("1", "plain", "short") +
+                            line("3", "a,b \"q\"", "line1\r\nline2") +
+                            line("6", "", PatternText(300)));
+  EXPECT_NE(ReadFile("debug.log").find("Data in some of the field was truncate as the length was "
+                                       "greater then 255 character."),
+            std::string::npos);
+}
+
+void ExpectProgressEveryHundredRows(const Endpoint& source, const std::string& rowsSelect) {
+  const TextRun run = RunTextExport(source, rowsSelect, ";", false, false, 0);
+  EXPECT_TRUE(run.ok) << run.log;
+  EXPECT_EQ(run.output.size(), 9 * 4 + 90 * 5 + 151 * 6u);  // "n;" CR LF per row
+  ASSERT_EQ(run.messages.size(), 4u);
+  EXPECT_EQ(run.messages[0], "1:Records exported so far: 0");
+  EXPECT_EQ(run.messages[1], "1:Records exported so far: 100");
+  EXPECT_EQ(run.messages[2], "1:Records exported so far: 200");
+  EXPECT_EQ(run.messages[3].rfind("2:Successfully exported 250 in ", 0), 0u);
+}
+
+}  // namespace exporttest

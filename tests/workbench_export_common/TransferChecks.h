@@ -1,0 +1,14 @@
+#pragma once
+// Checks every direction of a transfer shares: the items table copied whole, a failing INSERT
+// midway, and a text export of the items.
+#include "ExportEndpoints.h"
+
+namespace exporttest {
+
+// Copies source's items into a new table of target and compares it, row by row, with target's
+// own items table (the same values written by target's shell).
+void ExpectItemsCopied(const Endpoint& source, const Endpoint& target);
+// A NOT NULL target column makes row 2 fail: row 1 stays, the run fails, no success message.
+void ExpectInsertErrorStopsTheRun(const Endpoint& source, const Endpoint& target);
+
+}  // namespace exporttest

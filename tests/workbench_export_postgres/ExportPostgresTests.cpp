@@ -1,0 +1,144 @@
+// Transfers that involve PostgreSQL, in the three directions that have it on one side.
+#include "OdbcTestEnv.h"
+#include "PgTestServer.h"
+#include "XFerData.h"
+#include "CreateTable.h"
+#include "ScriptedHost.h"
+#include "Todbc.h"
+#include "TextExportChecks.h"
+#include "TransferChecks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace exporttest;
+
+TEST(PostgresTransfer, SqliteToPostgresCopiesEveryValueWhole) {
+  REQUIRE_PG();
+  ExpectItemsCopied(SqliteEndpoint(), PostgresEndpoint());
+}
+
+TEST(PostgresTransfer, PostgresToSqliteCopiesEveryValueWhole) {
+  REQUIRE_PG();
+  ExpectItemsCopied(PostgresEndpoint(), SqliteEndpoint());
+}
+
+TEST(PostgresTransfer, PostgresToPostgresCopiesEveryValueWhole) {
+  REQUIRE_PG();
+  ExpectItemsCopied(PostgresEndpoint(), PostgresEndpoint());
+}
+
+TEST(PostgresTransfer, AnInsertErrorMidwayStopsTheRun) {
+  REQUIRE_PG();
+  ExpectInsertErrorStopsTheRun(SqliteEndpoint(), PostgresEndpoint());
+  ExpectInsertErrorStopsTheRun(PostgresEndpoint(), SqliteEndpoint());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostgresTextExport, DelimitedValuesAreWholeAndQuotedWhereNeeded) {
+  REQUIRE_PG();
+  exporttest::ExpectDelimitedItems(exporttest::PostgresEndpoint());
+}
+
+TEST(PostgresTextExport, NullOptionAndLongValues) {
+  REQUIRE_PG();
+  exporttest::ExpectNullOptionAndLongValues(exporttest::PostgresEndpoint());
+}
+
+TEST(PostgresTextExport, FixedLengthColumnsKeepTheirWidths) {
+  REQUIRE_PG();
+  exporttest::ExpectFixedLengthItems(exporttest::PostgresEndpoint());
+}
+
+TEST(PostgresTextExport, ProgressEveryHundredRows) {
+  REQUIRE_PG();
+  exporttest::ExpectProgressEveryHundredRows(exporttest::PostgresEndpoint(),
+                                             "SELECT n FROM generate_series(1, 250) AS n");
+}
+
+}  // namespace
+
+namespace {
+
+// A result that fails at row 150, fetched from the server a hundred rows at a time: the driver
+// delivers rows 1 to 100, then the error.
+exporttest::Endpoint FailingMidwaySource() {
+  exporttest::Endpoint source = exporttest::PostgresEndpoint();
+  testenv::addPgDsn(source.dsn, source.location, "UseDeclareFetch=1\nFetch=100");
+  return source;
+}
+
+constexpr const char* kFailingSelect = "SELECT n, 1 / (150 - n) AS d FROM generate_series(1, 300) AS n";
+
+TEST(PostgresTextExport, AFetchErrorFailsTheRunAfterTheRowsBeforeIt) {
+  REQUIRE_PG();
+  const exporttest::TextRun run =
+      exporttest::RunTextExport(FailingMidwaySource(), kFailingSelect, ",", false, false, 0);
+  EXPECT_FALSE(run.ok);
+  EXPECT_NE(run.log.find("division by zero"), std::string::npos) << run.log;
+  for (const std::string& message : run.messages) EXPECT_EQ(message.rfind("2:", 0), std::string::npos);
+  std::string expected;
+  for (int n = 1; n <= 100; ++n)
+    expected += std::to_string(n) + "," + std::to_string(1 / (150 - n)) + ",\r\n";
+  EXPECT_EQ(run.output, expected);
+}
+
+TEST(PostgresTransfer, AFetchErrorFailsTheRunAndKeepsTheRowsBeforeIt) {
+  REQUIRE_PG();
+  const exporttest::Endpoint source = FailingMidwaySource();
+  const exporttest::Endpoint target = exporttest::SqliteEndpoint();
+  target.Shell("CREATE TABLE t (n INTEGER, d INTEGER)");
+  TExpFmt t(testenv::newTempPath(".sxt"), '0');
+  t.SetTransfer(source.user, source.password, source.dsn, target.user, target.password,
+                target.dsn, "t", "", kFailingSelect, "");
+  t.SetTargetFields({{"n", 1}, {"d", 1}});
+  TXFerData run(nullptr);
+  EXPECT_FALSE(run.Run(t));
+  EXPECT_EQ(target.Shell("SELECT count(*), max(n) FROM t"), "100|100\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The proposed CREATE TABLE, built from the SELECT's columns and the target driver's own type
+// list, is accepted by the target and takes every item.
+TEST(PostgresCreateTable, TheProposedTableTakesEveryItem) {
+  REQUIRE_PG();
+  const std::string select = std::string("SELECT ") + exporttest::kItemColumns + " FROM items ORDER BY id";
+  const std::pair<exporttest::Endpoint, exporttest::Endpoint> directions[] = {
+      {exporttest::SqliteEndpoint(), exporttest::PostgresEndpoint()},
+      {exporttest::PostgresEndpoint(), exporttest::SqliteEndpoint()}};
+  for (const auto& [source, target] : directions) {
+    ScriptedHost host;
+    source.CreateItems();
+    std::vector<TDBFields> columns;
+    {
+      TDereviDB db(nullptr, source.user, source.password, source.dsn, true);
+      ASSERT_TRUE(db.Prepare(select));
+      ASSERT_TRUE(db.GetResultColumns(columns, nullptr));
+    }
+    std::string table = "made table";
+    std::string create;
+    {
+      TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
+      create = BuildCreateTable(table, columns, CreateTableTargetOf(db));
+      EXPECT_EQ(create.find("Not_supported"), std::string::npos) << create;
+      ASSERT_TRUE(db.ExecDerevi(create)) << create;
+    }
+    TExpFmt t = exporttest::TransferTemplate(testenv::newTempPath(".sxt"), source, target, table, select);
+    TXFerData run(nullptr);
+    EXPECT_TRUE(run.Run(t)) << create;
+    const std::string bytes = target.engine == exporttest::Engine::Sqlite ? "length(CAST(note AS BLOB))"
+                                                                          : "octet_length(note)";
+    EXPECT_EQ(target.Shell("SELECT id, " + bytes + " FROM \"made table\" ORDER BY id"),
+              "1|5\n2|\n3|12\n4|65529\n5|65530\n6|200000\n7|200000\n")
+        << create;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The proposed CREATE TABLE: types from the target's list with the fallback chain, clauses,
+// column names fitted to the target, quoting.
+#include "CreateTable.h"
+#include "ScriptedHost.h"
+
+#include <gtest/gtest.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+
+namespace {
+
+TDBTypeInfo Type(const char* name, std::int16_t sqlType, std::int32_t size = 0,
+                 const char* params = "", std::int16_t autoUnique = 0) {
+  TDBTypeInfo t;
+  std::strncpy(t.TypeName, name, sizeof t.TypeName - 1);
+  std::strncpy(t.CreateParams, params, sizeof t.CreateParams - 1);
+  t.DataType = sqlType;
+  t.ColumnSize = size;
+  t.AutoUniqueValue = autoUnique;
+  return t;
+}
+
+TDBFields Column(const char* name, std::int16_t sqlType, std::int32_t display = 0,
+                 std::int32_t size = 0, std::int16_t decimals = 0) {
+  TDBFields f;
+  f.Name = name;
+  f.SQLType = sqlType;
+  f.DisplaySize = display;
+  f.ColumnSize = size;
+  f.Decimals = decimals;
+  return f;
+}
+
+TEST(TargetType, FallbackChainsEndInTheFirstTypeTheTargetOffers) {
+  struct Case {
+    const char* name;
+    std::int16_t sqlType;
+    std::vector<TDBTypeInfo> types;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"FLOAT on a target with DOUBLE only", SQL_FLOAT, {Type("float8", SQL_DOUBLE)}, "float8"},
+      {"FLOAT without FLOAT or DOUBLE takes CHAR", SQL_FLOAT,
+       {Type("vc", SQL_VARCHAR), Type("ch", SQL_CHAR), Type("ch2", SQL_CHAR)}, "ch"},
+      {"... then VARCHAR", SQL_FLOAT, {Type("vc", SQL_VARCHAR), Type("lvc", SQL_LONGVARCHAR)}, "vc"},
+      {"... then LONGVARCHAR", SQL_FLOAT, {Type("lvc", SQL_LONGVARCHAR)}, "lvc"},
+      {"... else not supported", SQL_FLOAT, {Type("int", SQL_INTEGER)}, "Not_supported"},
+      {"an auto-increment type is never chosen", SQL_INTEGER,
+       {Type("serial", SQL_INTEGER, 10, "", 1), Type("bigint", SQL_BIGINT)}, "bigint"},
+      {"BIT climbs to INTEGER", SQL_BIT, {Type("int", SQL_INTEGER)}, "int"},
+      {"DATE becomes TIMESTAMP", SQL_DATE, {Type("ts", SQL_TIMESTAMP)}, "ts"},
+      {"TIMESTAMP becomes CHAR", SQL_TIMESTAMP, {Type("c", SQL_CHAR)}, "c"},
+      {"BINARY to LONGVARBINARY", SQL_BINARY, {Type("blob", SQL_LONGVARBINARY)}, "blob"},
+      {"NUMERIC to REAL", SQL_NUMERIC, {Type("real", SQL_REAL)}, "real"},
+      {"an unknown type stays unknown", -11, {Type("c", SQL_CHAR)}, "Not_supported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCreateTableTarget target;
+    target.TypeInfoList = c.types;
+    EXPECT_EQ(FindTargetType(c.sqlType, target).Name, c.chosen);
+  }
+}
+
+TEST(TargetType, TheTriedSetStopsLoops) {
+  TTriedTypes tried;
+  EXPECT_EQ(NextFallbackType(SQL_VARCHAR, tried), SQL_CHAR);
+  EXPECT_EQ(NextFallbackType(SQL_CHAR, tried), SQL_VARCHAR);
+  EXPECT_EQ(NextFallbackType(SQL_VARCHAR, tried), SQL_LONGVARCHAR);
+  EXPECT_EQ(NextFallbackType(SQL_LONGVARCHAR, tried), SQL_LONGVARCHAR);
+  EXPECT_EQ(NextFallbackType(SQL_CHAR, tried), SQL_CHAR);
+}
+
+TEST(CreateTable, ClausesNamesAndQuoting) {
+  ScriptedHost host;
+  TCreateTableTarget target;
+  target.IdentifierQuote = "\"";
+  target.TypeInfoList = {Type("varchar", SQL_VARCHAR, 255, "max length"),
+                         Type("decimal", SQL_DECIMAL, 28, "precision,scale"),
+                         Type("float", SQL_FLOAT, 53, "precision"), Type("int", SQL_INTEGER)};
+  const std::vector<TDBFields> columns = {
+      Column("name", SQL_VARCHAR, 300), Column("price", SQL_DECIMAL, 12, 10, 2),
+      Column("ratio", SQL_FLOAT, 20, 15), Column("a column with a very long name", SQL_INTEGER, 11),
+      Column("say \"hi\"", SQL_INTEGER, 11)};
+  std::string table = "order lines";
+  EXPECT_EQ(BuildCreateTable(table, columns, target),
+            "create table \"order lines\" (\r\n"
+            "\t\"name\"                   varchar(255), \r\n"
+            "\t\"price\"                  decimal(10, 2), \r\n"
+            "\t\"ratio\"                  float(15), \r\n"
+            "\t\"a column with a very long name\" int, \r\n"
+            "\t\"say \"\"hi\"\"\"             int\r\n"
+            ")");
+  EXPECT_TRUE(host.Boxes().empty());
+
+  target.IdentifierQuote = " ";
+  table = "plain";
+  EXPECT_EQ(BuildCreateTable(table, {Column("id", SQL_INTEGER)}, target),
+            "create table plain (\r\n\tid                       int\r\n)");
+}
+
+TEST(CreateTable, NamesAreFittedToTheTarget) {
+  ScriptedHost host;
+  TCreateTableTarget target;
+  target.MaxColumnNameLen = 6;
+  target.MaxTableNameLen = 5;
+  target.IdentifierCase = SQL_IC_UPPER;
+  const std::vector<TDBFields> columns = {Column("amount_net", SQL_INTEGER),
+                                          Column("AMOUNT_gross", SQL_INTEGER),
+                                          Column("x", SQL_INTEGER)};
+  EXPECT_EQ(TargetColumnName(columns, 0, target), "AMOUNT");
+  EXPECT_EQ(TargetColumnName(columns, 1, target), "AMOUN1");
+  EXPECT_EQ(TargetColumnName(columns, 2, target), "X");
+  target.IdentifierCase = SQL_IC_MIXED;
+  EXPECT_EQ(TargetColumnName(columns, 2, target), "x");
+  target.IdentifierCase = SQL_IC_LOWER;
+  EXPECT_EQ(TargetColumnName(columns, 1, target), "amoun1");
+
+  std::string table = "customers";
+  BuildCreateTable(table, columns, target);
+  EXPECT_EQ(table, "custo");
+  ASSERT_EQ(host.BoxTexts().size(), 1u);
+  EXPECT_EQ(host.BoxTexts()[0], "Length for the table name you specified was greater than what is "
+                                "allowed. The name has been truncated to: custo");
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// The CREATE TABLE statement that the export wizard proposes for a new target table: one column
+// per result column of the SELECT, each with a name the target accepts and a type from the
+// target's own type list (never an auto-increment type), falling back between SQL types where
+// the target lacks one. Names are quoted with the target's identifier quote.
+#include "DBCatalog.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+class TDereviDB;
+
+// What the builder reads from the target connection.
+struct TCreateTableTarget {
+  std::vector<TDBTypeInfo> TypeInfoList;
+  std::uint16_t MaxTableNameLen = 0;   // 0: no limit
+  std::uint16_t MaxColumnNameLen = 0;  // 0: no limit
+  std::uint16_t IdentifierCase = 0;    // SQL_IC_*
+  std::string IdentifierQuote;         // blank or empty: none
+};
+TCreateTableTarget CreateTableTargetOf(const TDereviDB& target);
+
+// A type of the target chosen for an SQL type, and which clause its create parameters ask for.
+struct TTargetType {
+  std::string Name = "Not_supported";
+  bool Length = false;
+  bool Precision = false;
+  bool Scale = false;
+  std::int32_t MaxSize = 0;
+};
+
+// The fallback types a column's search has turned to (CHAR, VARCHAR, LONGVARCHAR, FLOAT, DOUBLE).
+using TTriedTypes = std::set<std::int16_t>;
+
+// The SQL type to try after `sqlType`, or `sqlType` itself when there is none.
+std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried);
+// The first non-auto-increment type of `sqlType` or of its fallbacks (at most 32 attempts).
+TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target);
+// The name of source column `position` (from 0) on the target: in the target's identifier case,
+// cut to its maximum length (a cut name equal to an earlier one ends in the position), quoted.
+std::string TargetColumnName(const std::vector<TDBFields>& columns, std::size_t position,
+                             const TCreateTableTarget& target);
+// The statement for `columns`. `tableName` is the wizard's name box: a name longer than the
+// target allows is cut there and the user told.
+std::string BuildCreateTable(std::string& tableName, const std::vector<TDBFields>& columns,
+                             const TCreateTableTarget& target);

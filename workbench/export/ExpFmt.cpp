@@ -1,0 +1,288 @@
+#include "ExpFmt.h"
+
+#include "Glob.h"
+#include "TemplatePassword.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+// Offsets inside the headers (the file offset less the kind byte).
+namespace text {
+constexpr std::size_t kSqlLength = 0, kOutputFile = 4, kSeparator = 260, kUser = 324,
+                      kPassword = 388, kDataSource = 452, kFixedLength = 516, kTitles = 517,
+                      kNullText = 518;
+constexpr std::size_t kOutputFileWidth = 256, kFieldWidth = 64;
+}  // namespace text
+namespace transfer {
+constexpr std::size_t kSqlLength = 0, kInsertLength = 4, kRecordCount = 8, kSourceUser = 12,
+                      kSourcePassword = 76, kSourceDataSource = 140, kTargetUser = 204,
+                      kTargetPassword = 268, kTargetDataSource = 332, kTable = 396, kOwner = 524;
+constexpr std::size_t kFieldWidth = 64, kNameWidth = 128;
+}  // namespace transfer
+constexpr std::size_t kRecordNameWidth = 128;
+
+constexpr const char* kShortReadLine =
+    "Unexpected number of bytes read from the file. Inside TExpFmt::ReadFromFile";
+
+template <std::size_t N>
+void PutText(std::array<char, N>& header, std::size_t offset, std::size_t width,
+             const std::string& value) {
+  const std::string cut = CutToBuffer(value, width);
+  std::memset(header.data() + offset, 0, width);
+  std::memcpy(header.data() + offset, cut.data(), cut.size());
+}
+
+std::string GetText(const char* field, std::size_t width) {
+  return DropIncompleteTail(std::string(field, strnlen(field, width - 1)));
+}
+
+template <std::size_t N>
+std::string GetText(const std::array<char, N>& header, std::size_t offset, std::size_t width) {
+  return GetText(header.data() + offset, width);
+}
+
+void PutInt32(char* at, std::int32_t value) {
+  const auto bits = std::uint32_t(value);
+  for (int i = 0; i < 4; ++i) at[i] = char((bits >> (8 * i)) & 0xFF);
+}
+
+std::int32_t GetInt32(const char* at) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= std::uint32_t(std::uint8_t(at[i])) << (8 * i);
+  return std::int32_t(bits);
+}
+
+void AppendInt16(std::string& out, std::int16_t value) {
+  const auto bits = std::uint16_t(value);
+  out += char(bits & 0xFF);
+  out += char(bits >> 8);
+}
+
+std::int16_t GetInt16(const char* at) {
+  return std::int16_t(std::uint16_t(std::uint8_t(at[0])) | std::uint16_t(std::uint8_t(at[1])) << 8);
+}
+
+// Reads the file's fields in order; every read that runs past the end fails.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
+  bool Take(std::size_t count, std::string_view& out) {
+    if (count > bytes_.size() - position_) return false;
+    out = bytes_.substr(position_, count);
+    position_ += count;
+    return true;
+  }
+  // A stored length: negative ones are damage as well.
+  bool TakeText(std::int32_t length, std::string& out) {
+    std::string_view piece;
+    if (length < 0 || !Take(std::size_t(length), piece)) return false;
+    out.assign(piece);
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+};
+
+bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// Writes `bytes` to a new file beside `fileName` (mode 0600: templates hold passwords) and
+// renames it over `fileName`.
+bool ReplaceFile(const std::string& fileName, const std::string& bytes) {
+  std::string temporary = fileName + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written <= 0) break;
+    done += std::size_t(written);
+  }
+  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !ok || ::rename(temporary.c_str(), fileName.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TExpFmt::TExpFmt(std::string fileName, char kind) : FileName(std::move(fileName)), Kind(kind) {}
+
+bool TExpFmt::SetTextExport(const std::string& user, const std::string& password,
+                            const std::string& dataSource, const std::string& outputFile,
+                            const std::string& separator, bool fixedLength, bool columnTitles,
+                            const std::string& selectText, int nullFlag) {
+  std::string storedPassword;
+  if (!ProtectTemplatePassword(password, kPasswordFieldSize, storedPassword)) return false;
+  using namespace text;
+  PutText(TextHeader, kOutputFile, kOutputFileWidth, outputFile);
+  PutText(TextHeader, kSeparator, kFieldWidth, separator);
+  PutText(TextHeader, kUser, kFieldWidth, user);
+  PutText(TextHeader, kPassword, kFieldWidth, storedPassword);
+  PutText(TextHeader, kDataSource, kFieldWidth, dataSource);
+  TextHeader[kFixedLength] = fixedLength ? 1 : 0;
+  TextHeader[kTitles] = columnTitles ? 1 : 0;
+  TextHeader[kNullText] = nullFlag == 1 ? 1 : 0;
+  SourceSQL = selectText;
+  return true;
+}
+
+bool TExpFmt::SetTransfer(const std::string& sourceUser, const std::string& sourcePassword,
+                          const std::string& sourceDataSource, const std::string& targetUser,
+                          const std::string& targetPassword, const std::string& targetDataSource,
+                          const std::string& targetTable, const std::string& targetOwner,
+                          const std::string& selectText, const std::string& insertText) {
+  std::string storedSource, storedTarget;
+  if (!ProtectTemplatePassword(sourcePassword, kPasswordFieldSize, storedSource) ||
+      !ProtectTemplatePassword(targetPassword, kPasswordFieldSize, storedTarget))
+    return false;
+  using namespace transfer;
+  PutText(TransferHeader, kSourceUser, kFieldWidth, sourceUser);
+  PutText(TransferHeader, kSourcePassword, kFieldWidth, storedSource);
+  PutText(TransferHeader, kSourceDataSource, kFieldWidth, sourceDataSource);
+  PutText(TransferHeader, kTargetUser, kFieldWidth, targetUser);
+  PutText(TransferHeader, kTargetPassword, kFieldWidth, storedTarget);
+  PutText(TransferHeader, kTargetDataSource, kFieldWidth, targetDataSource);
+  PutText(TransferHeader, kTable, kNameWidth, targetTable);
+  PutText(TransferHeader, kOwner, kNameWidth, targetOwner);
+  SourceSQL = selectText;
+  TargetSQL = insertText;
+  return true;
+}
+
+void TExpFmt::SetTargetFields(TTargetFieldList list) {
+  for (TTargetField& field : list) field.Name = CutToBuffer(field.Name, kRecordNameWidth);
+  targetFields = std::move(list);
+}
+
+TExportConnectionInfo TExpFmt::GetConnectionInfo() const {
+  TExportConnectionInfo info;
+  if (IsTextExport()) {
+    info.SourceUser = GetText(TextHeader, text::kUser, text::kFieldWidth);
+    info.SourcePassword = ReadTemplatePassword(GetText(TextHeader, text::kPassword, text::kFieldWidth));
+    info.SourceDSN = GetText(TextHeader, text::kDataSource, text::kFieldWidth);
+  } else {
+    using namespace transfer;
+    info.SourceUser = GetText(TransferHeader, kSourceUser, kFieldWidth);
+    info.SourcePassword = ReadTemplatePassword(GetText(TransferHeader, kSourcePassword, kFieldWidth));
+    info.SourceDSN = GetText(TransferHeader, kSourceDataSource, kFieldWidth);
+  }
+  using namespace transfer;
+  info.TargetUser = GetText(TransferHeader, kTargetUser, kFieldWidth);
+  info.TargetPassword = ReadTemplatePassword(GetText(TransferHeader, kTargetPassword, kFieldWidth));
+  info.TargetDSN = GetText(TransferHeader, kTargetDataSource, kFieldWidth);
+  info.TargetTable = GetTargetTable();
+  info.TargetOwner = GetTargetOwner();
+  info.SourceSQL = SourceSQL;
+  info.TargetSQL = TargetSQL;
+  return info;
+}
+
+std::string TExpFmt::GetOutputFile() const {
+  return GetText(TextHeader, text::kOutputFile, text::kOutputFileWidth);
+}
+std::string TExpFmt::GetSeparator() const {
+  return GetText(TextHeader, text::kSeparator, text::kFieldWidth);
+}
+bool TExpFmt::GetFixedLength() const { return TextHeader[text::kFixedLength] == 1; }
+bool TExpFmt::GetColumnTitles() const { return TextHeader[text::kTitles] == 1; }
+bool TExpFmt::GetNullFlag() const { return TextHeader[text::kNullText] == 1; }
+std::string TExpFmt::GetTargetTable() const {
+  return GetText(TransferHeader, transfer::kTable, transfer::kNameWidth);
+}
+std::string TExpFmt::GetTargetOwner() const {
+  return GetText(TransferHeader, transfer::kOwner, transfer::kNameWidth);
+}
+
+std::string TExpFmt::Serialize() const {
+  std::string out;
+  if (IsTextExport()) {
+    std::array<char, kTextHeaderSize> header = TextHeader;
+    PutInt32(header.data() + text::kSqlLength, std::int32_t(SourceSQL.size()));
+    out += '1';
+    out.append(header.data(), header.size());
+    out += SourceSQL;
+    return out;
+  }
+  std::array<char, kTransferHeaderSize> header = TransferHeader;
+  PutInt32(header.data() + transfer::kSqlLength, std::int32_t(SourceSQL.size()));
+  PutInt32(header.data() + transfer::kInsertLength, std::int32_t(TargetSQL.size()));
+  PutInt32(header.data() + transfer::kRecordCount, std::int32_t(targetFields->size()));
+  out += '0';
+  out.append(header.data(), header.size());
+  out += SourceSQL;
+  out += TargetSQL;
+  for (const TTargetField& field : *targetFields) {
+    std::string name(kRecordNameWidth, '\0');
+    name.replace(0, field.Name.size(), field.Name);
+    out += name;
+    AppendInt16(out, field.Included);
+  }
+  return out;
+}
+
+bool TExpFmt::WriteToFile() {
+  if (TrimText(FileName).empty()) return false;
+  if (!IsTextExport() && !targetFields) {
+    WriteDebugLog("targetFields List is NULL. Inside TExpFmt::WriteToFile function");
+    return false;
+  }
+  if (!ReplaceFile(FileName, Serialize())) {
+    WriteDebugLog("Could not write the template file " + FileName);
+    return false;
+  }
+  return true;
+}
+
+bool TExpFmt::ReadFromFile() {
+  std::string bytes;
+  if (TrimText(FileName).empty() || !ReadWholeFile(FileName, bytes)) return false;
+  // Parsed into a copy: a damaged file leaves the template as it was.
+  TExpFmt read(FileName, Kind);
+  read.targetFields = targetFields;
+  FieldReader reader(bytes);
+  std::string_view piece;
+  bool ok = reader.Take(1, piece);
+  if (ok) read.Kind = piece[0];
+  if (ok && read.IsTextExport()) {
+    ok = reader.Take(kTextHeaderSize, piece);
+    if (ok) std::memcpy(read.TextHeader.data(), piece.data(), kTextHeaderSize);
+    ok = ok && reader.TakeText(GetInt32(read.TextHeader.data() + text::kSqlLength), read.SourceSQL);
+  } else if (ok) {
+    ok = reader.Take(kTransferHeaderSize, piece);
+    if (ok) std::memcpy(read.TransferHeader.data(), piece.data(), kTransferHeaderSize);
+    const char* header = read.TransferHeader.data();
+    ok = ok && reader.TakeText(GetInt32(header + transfer::kSqlLength), read.SourceSQL) &&
+         reader.TakeText(GetInt32(header + transfer::kInsertLength), read.TargetSQL);
+    const std::int32_t count = ok ? GetInt32(header + transfer::kRecordCount) : -1;
+    ok = ok && count >= 0;
+    TTargetFieldList fields;
+    for (std::int32_t i = 0; ok && i < count; ++i) {
+      ok = reader.Take(kColumnRecordSize, piece);
+      if (ok) fields.push_back({GetText(piece.data(), kRecordNameWidth),
+                                GetInt16(piece.data() + kRecordNameWidth)});
+    }
+    if (ok) read.targetFields = std::move(fields);
+  }
+  if (!ok) {
+    WriteDebugLog(kShortReadLine);
+    return false;
+  }
+  *this = std::move(read);
+  return true;
+}

@@ -1,0 +1,669 @@
+#include "XFerData.h"
+
+#include "ado/AdoSqlText.h"
+#include "Glob.h"
+#include "TextRowReader.h"
+#include "Todbc.h"
+#include "TodbcExecute.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr SQLLEN kMaxTextWidth = 255;
+constexpr SQLLEN kTransferChunk = 65530;
+constexpr std::size_t kOutputFlushBytes = 1 << 16;
+constexpr long kProgressEvery = 100;
+// Bound text buffers of the text export: large enough for most values of a column, small enough
+// for a block of 1024 rows; longer values are read again whole.
+constexpr SQLLEN kMinTextBuffer = 64;
+constexpr SQLLEN kMaxTextBuffer = 4096;
+// A non-long transfer column's buffer: its display size in UTF-8 bytes, within reason.
+constexpr SQLLEN kMaxColumnBuffer = 1 << 20;
+
+std::string QuoteName(const std::string& name, const std::string& quote) {
+  return ado::QuoteIdentifier(QString::fromUtf8(name), QString::fromUtf8(quote)).toStdString();
+}
+
+// The driver's identifier quote; a blank means none.
+std::string EffectiveQuote(const std::string& quote) { return TrimText(quote); }
+
+bool IsWideType(std::int16_t sqlType) {
+  return sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR;
+}
+
+bool IsLongType(std::int16_t sqlType) {
+  return sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY || sqlType == SQL_WLONGVARCHAR;
+}
+
+// Wide and unknown types travel as character data.
+std::int16_t TransferCType(std::int16_t sqlType) {
+  const std::int16_t cType = CTypeForSQLType(sqlType);
+  return IsWideType(sqlType) || cType == SQL_C_DEFAULT ? std::int16_t(SQL_C_CHAR) : cType;
+}
+
+SQLLEN FixedCTypeSize(std::int16_t cType) {
+  switch (cType) {
+    case SQL_C_LONG: return sizeof(SQLINTEGER);
+    case SQL_C_SHORT: return sizeof(SQLSMALLINT);
+    case SQL_C_DOUBLE: return sizeof(SQLDOUBLE);
+    case SQL_C_FLOAT: return sizeof(SQLREAL);
+    case SQL_C_DATE: return sizeof(SQL_DATE_STRUCT);
+    case SQL_C_TIME: return sizeof(SQL_TIME_STRUCT);
+    case SQL_C_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
+    case SQL_C_BIT:
+    case SQL_C_TINYINT: return 1;
+    default: return 0;
+  }
+}
+
+bool IsVariableCType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_BINARY; }
+
+SQLLEN ColumnBufferBytes(const TDBFields& column, std::int16_t cType) {
+  if (!IsVariableCType(cType)) return std::max<SQLLEN>(FixedCTypeSize(cType), 8);
+  // Characters may take four UTF-8 bytes; binary display sizes count two hex digits a byte.
+  const SQLLEN bytes = cType == SQL_C_CHAR ? SQLLEN(column.DisplaySize) * 4 : column.DisplaySize;
+  return std::clamp<SQLLEN>(bytes + 1, 32, kMaxColumnBuffer);
+}
+
+std::string StatementDiagnostics(TDereviDB& db, SQLHSTMT statement) {
+  return db.ReportError(SQL_ERROR, SQL_HANDLE_STMT, statement);
+}
+
+bool NeedsQuotes(std::string_view value, const std::string& separator) {
+  if (value.find_first_of("\"\r\n") != std::string_view::npos) return true;
+  return !separator.empty() && value.find(separator) != std::string_view::npos;
+}
+
+}  // namespace
+
+// Writes the output file in large pieces; false once a write failed.
+class TXFerData::TTextOutput {
+ public:
+  ~TTextOutput() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Create(const std::string& name) {
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+  }
+  std::string& Buffer() { return buffer_; }
+  bool FlushIfFull() { return buffer_.size() < kOutputFlushBytes || Flush(); }
+  bool Flush() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+      const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (written <= 0) return false;
+      done += std::size_t(written);
+    }
+    buffer_.clear();
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// ---------------------------------------------------------------- texts
+
+std::string ProgressText(long rows) { return "Records exported so far: " + std::to_string(rows); }
+
+std::string ElapsedTimeText(std::chrono::milliseconds elapsed) {
+  long long ms = elapsed.count() % (24LL * 60 * 60 * 1000);
+  const long long minutes = ms / 60000;
+  const long long seconds = ms / 1000 % 60;
+  return std::to_string(minutes) + ":" + std::to_string(seconds) + "." +
+         std::to_string(ms % 1000);
+}
+
+std::string SuccessText(long rows, std::chrono::milliseconds elapsed) {
+  return "Successfully exported " + std::to_string(rows) + " in " + ElapsedTimeText(elapsed) +
+         " minutes.";
+}
+
+void AppendDelimitedValue(std::string& line, std::string_view value, const std::string& separator) {
+  if (!NeedsQuotes(value, separator)) {
+    line += TrimView(value);
+    return;
+  }
+  line += '"';
+  for (char c : value) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+std::string BuildInsertStatement(const std::string& quote, const std::string& owner,
+                                 const std::string& table, const std::vector<std::string>& columns) {
+  const QString q = QString::fromUtf8(EffectiveQuote(quote));
+  std::string sql = "insert into " +
+                    ado::QualifiedName(QString::fromUtf8(TrimText(owner)), QString::fromUtf8(table), q)
+                        .toStdString() +
+                    " (";
+  std::string markers;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) {
+      sql += ", ";
+      markers += ",";
+    }
+    sql += QuoteName(columns[i], EffectiveQuote(quote));
+    markers += "?";
+  }
+  return sql + ") values(" + markers + ")";
+}
+
+// ---------------------------------------------------------------- run
+
+TXFerData::TXFerData(MessageReceiver* ownerForm) : OwnerForm(ownerForm) {}
+
+TXFerData::~TXFerData() { Disconnect(); }
+
+bool TXFerData::Run(const TExpFmt& exportTemplate) {
+  Template = &exportTemplate;
+  LogFile.Open(TransferLogName(exportTemplate.GetFileName()));
+  LogFile.Write("New data transfer started");
+  bool ok = false;
+  try {
+    ok = exportTemplate.IsTextExport() ? ExportText() : Transfer();
+  } catch (const std::exception& error) {
+    LogBoth(error.what());
+    ok = false;
+  }
+  Disconnect();
+  LogFile.Write("Transfer complete.");
+  LogFile.Close();
+  return ok;
+}
+
+void TXFerData::LogBoth(const std::string& text) { LogFile.Write(WriteDebugLog(text)); }
+
+void TXFerData::SendProgress(long rowsBefore) {
+  if (!OwnerForm) return;
+  const std::string text = ProgressText(rowsBefore);
+  CurrentHost().SendMessage(*OwnerForm, WM_TASK_PROGRESS, 1, std::intptr_t(text.c_str()));
+}
+
+void TXFerData::SendSuccess(long rows) {
+  if (!OwnerForm) return;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start_);
+  const std::string text = SuccessText(rows, elapsed);
+  CurrentHost().SendMessage(*OwnerForm, WM_TASK_PROGRESS, 2, std::intptr_t(text.c_str()));
+}
+
+bool TXFerData::Connect() {
+  Disconnect();
+  const TExportConnectionInfo info = Template->GetConnectionInfo();
+  SourceText = info.SourceSQL;
+  TargetText = info.TargetSQL;
+  SourceDB = std::make_unique<TDereviDB>(OwnerForm, info.SourceUser, info.SourcePassword,
+                                         info.SourceDSN, true);
+  if (!SourceDB->Connected) LogFile.Write("Could not establish connection to source database.");
+  if (Template->IsTextExport()) return SourceDB->Connected;
+  TargetDB = std::make_unique<TDereviDB>(OwnerForm, info.TargetUser, info.TargetPassword,
+                                         info.TargetDSN, true);
+  if (!TargetDB->Connected) LogFile.Write("Could not establish connection to target database.");
+  return SourceDB->Connected && TargetDB->Connected;
+}
+
+void TXFerData::Disconnect() {
+  // Statements first: their bindings point into BoundBuffers.
+  TargetDB.reset();
+  SourceDB.reset();
+  BoundBuffers.clear();
+}
+
+// ---------------------------------------------------------------- text export
+
+bool TXFerData::ExportText() {
+  if (!Connect()) return false;
+  SetBusyCursor(true);
+  start_ = std::chrono::steady_clock::now();
+  TDereviDB& db = *SourceDB;
+  SQLHSTMT statement = db.hStmt;
+  const std::string outputName = Template->GetOutputFile();
+  TTextOutput output;
+  if (!output.Create(outputName)) {
+    LogBoth("Could not create export text file." + outputName);
+    return false;
+  }
+  SQLRETURN rc = SQLExecDirect(statement, SqlText(SourceText), SQL_NTS);
+  SQLSMALLINT columnCount = 0;
+  if ((rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA) ||
+      !SQL_SUCCEEDED(SQLNumResultCols(statement, &columnCount))) {
+    LogBoth(StatementDiagnostics(db, statement));
+    db.CloseCursor();
+    return false;
+  }
+  if (columnCount == 0) {
+    SQLLEN count = 0;
+    SQLRowCount(statement, &count);
+    LogBoth(count < 1 ? std::string(kNoDataText)
+                      : "This query did not return any data.\nHowever, " + std::to_string(count) +
+                            " Row(s) were affected");
+    db.CloseCursor();
+    return true;
+  }
+  long rows = 0;
+  const bool ok = WriteTextResult(output, columnCount, rows);
+  LogFile.Write("Total number or rows transfered: " + std::to_string(rows));
+  db.CloseCursor();
+  if (!ok) return false;
+  WriteDebugLog("Successfully exported " + std::to_string(rows) + " row(s) of data");
+  SendSuccess(rows);
+  return true;
+}
+
+TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) const {
+  TTextLayout layout;
+  layout.Fixed = Template->GetFixedLength();
+  layout.Separator = Template->GetSeparator();
+  layout.NullText = Template->GetNullFlag();
+  for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
+    const TResultColumn column = DescribeResultColumn(SourceDB->hStmt, SQLUSMALLINT(c));
+    layout.Cut = layout.Cut || (layout.Fixed && column.DisplaySize > kMaxTextWidth);
+    layout.Widths.push_back(ResultColumnWidth(column, kMaxTextWidth));
+    // Fixed-length values are cut to their width anyway: a character takes at most 4 bytes.
+    layout.Buffers.push_back(layout.Fixed ? SQLLEN(layout.Widths.back()) * 4 + 1
+                                          : std::clamp<SQLLEN>(column.DisplaySize + 1,
+                                                               kMinTextBuffer, kMaxTextBuffer));
+    layout.AppendValue(layout.Titles, std::size_t(c - 1), column.Name);
+  }
+  layout.Titles += "\r\n";
+  return layout;
+}
+
+void TXFerData::TTextLayout::AppendValue(std::string& line, std::size_t column,
+                                         std::string_view value) const {
+  if (Fixed)
+    AppendPadRight(line, value, Widths[column], ' ');
+  else
+    AppendDelimitedValue(line, value, Separator);
+  line += Separator;
+}
+
+// The rows of the executed SELECT into `output`; false when a fetch, a read or a write failed
+// (the rows before it are written).
+bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, long& rows) {
+  TDereviDB& db = *SourceDB;
+  SQLHSTMT statement = db.hStmt;
+  const TTextLayout layout = DescribeTextColumns(columnCount);
+  std::string& line = output.Buffer();
+  if (Template->GetColumnTitles()) line += layout.Titles;
+  TTextRowReader reader(statement, db.hDbc, layout.Buffers, !layout.Fixed);
+  if (!SQL_SUCCEEDED(reader.Bind())) {
+    LogBoth(StatementDiagnostics(db, statement));
+    return false;
+  }
+  for (;;) {
+    const SQLRETURN rc = reader.Fetch();
+    if (rc == SQL_ERROR) {
+      LogBoth(StatementDiagnostics(db, statement));
+      output.Flush();
+      return false;
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO) LogFetchWarning(layout.Fixed);
+    if (!SQL_SUCCEEDED(rc)) break;
+    const std::size_t rowStart = line.size();
+    for (std::size_t c = 0; c < layout.Widths.size(); ++c) {
+      std::string_view value;
+      if (!reader.Value(c, value)) {
+        LogBoth(StatementDiagnostics(db, statement));
+        line.resize(rowStart);
+        output.Flush();
+        return false;
+      }
+      layout.AppendValue(line, c, layout.NullText && value.empty() ? "NULL" : value);
+    }
+    line += "\r\n";
+    if (rows % kProgressEvery == 0) {
+      SendProgress(rows);
+      ProcessPendingMessages();
+    }
+    ++rows;
+    if (!output.FlushIfFull()) break;
+  }
+  if (!output.Flush()) {
+    LogBoth("Could not write the export text file." + Template->GetOutputFile());
+    return false;
+  }
+  if (layout.Cut)
+    WriteDebugLog("Data in some of the field was truncate as the length was greater then 255 character.");
+  return true;
+}
+
+// A fetch's information: logged unless it only says that values were cut at their buffers
+// (delimited mode reads them again whole).
+void TXFerData::LogFetchWarning(bool fixed) {
+  TDereviDB& db = *SourceDB;
+  const std::string warning = db.ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, db.hStmt);
+  const bool onlyCut = !fixed && std::all_of(db.ErrorList.begin(), db.ErrorList.end(),
+                                             [](const TDBError& e) { return e.SQLState == "01004"; });
+  if (!onlyCut) LogBoth(warning);
+}
+
+// ---------------------------------------------------------------- transfer
+
+bool TXFerData::Transfer() {
+  if (!Connect()) return false;
+  SetBusyCursor(true);
+  start_ = std::chrono::steady_clock::now();
+  if (!PrepareTransfer()) return false;
+  const SQLRETURN rc = SQLExecute(SourceDB->hStmt);
+  if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+    WriteDebugLog("The source query failed to execute. Message is:");
+    LogBoth(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
+    return false;
+  }
+  return InsertRows();
+}
+
+bool TXFerData::PrepareTransfer() {
+  if (!SourceDB->Prepare(SourceText)) {
+    LogFile.Write("Could not prepare the input select statement. Run Sabrel in debug mode and "
+                  "check the debug.log file for more info.");
+    return false;
+  }
+  if (!SourceDB->GetResultColumns(SourceColumns, nullptr)) {
+    LogFile.Write("Unable to retrieve column lists from input query");
+    return false;
+  }
+  for (TDBFields& column : SourceColumns) column.IsLong = IsLongType(column.SQLType);
+  const auto firstLong = std::find_if(SourceColumns.begin(), SourceColumns.end(),
+                                      [](const TDBFields& c) { return c.IsLong; });
+  if (std::any_of(firstLong, SourceColumns.end(), [](const TDBFields& c) { return !c.IsLong; })) {
+    LogBoth("The input query does not have all the long data at the end");
+    return false;
+  }
+  std::vector<const TDBFields*> mapped;
+  if (!MapTargetColumns(mapped)) return false;
+  std::vector<std::string> names;
+  for (const TDBFields* target : mapped)
+    if (target) names.push_back(target->Name);
+  // The statement is built here, quoted for the target, so that its columns are exactly the
+  // mapped ones in parameter order; the template's own text is kept for showing.
+  const std::string insert = BuildInsertStatement(TargetDB->IdentifierQuote, TargetTable->Owner,
+                                                  TargetTable->Name, names);
+  if (!names.empty() && !TargetDB->Prepare(insert)) {
+    LogBoth("Could not prepare the insert statement: " + insert);
+    return false;
+  }
+  if (BindIOColumns(mapped) == 0) {
+    WriteDebugLog("Could not bind source columns with target columns. BindIOColumns returned 0");
+    LogFile.Write("Could not bind source columns with target columns.");
+    return false;
+  }
+  return true;
+}
+
+bool TXFerData::MapTargetColumns(std::vector<const TDBFields*>& mapped) {
+  const TTargetFieldList fields = Template->GetTargetFields().value_or(TTargetFieldList{});
+  if (fields.size() != SourceColumns.size()) {
+    LogBoth("The template's column list does not match the input query: " +
+            std::to_string(fields.size()) + " column records for " +
+            std::to_string(SourceColumns.size()) + " columns.");
+    return false;
+  }
+  TargetTable = std::make_unique<TDBTables>();
+  TargetTable->Name = Template->GetTargetTable();
+  TargetTable->Owner = Template->GetTargetOwner();
+  TargetDB->FillColumnInformation(*TargetTable);
+  for (const TTargetField& field : fields) {
+    if (field.Included != 1) {
+      mapped.push_back(nullptr);
+      continue;
+    }
+    int index = -1;
+    const TDBFields* target = TargetDB->GetFieldFromList(TargetTable.get(), field.Name, index);
+    if (!target) {
+      LogBoth("The target table has no column named \"" + field.Name + "\".");
+      return false;
+    }
+    mapped.push_back(target);
+  }
+  return true;
+}
+
+int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
+  SQLHSTMT source = SourceDB->hStmt;
+  BoundBuffers.clear();
+  BoundBuffers.reserve(mapped.size());
+  for (std::size_t i = 0; i < mapped.size(); ++i) {
+    if (!mapped[i]) continue;
+    TBufferPair& pair = BoundBuffers.emplace_back();
+    const TDBFields& column = SourceColumns[i];
+    pair.CType = TransferCType(column.SQLType);
+    pair.SourceColumn = SQLUSMALLINT(i + 1);
+    pair.Parameter = SQLUSMALLINT(BoundBuffers.size());
+    pair.IsLong = column.IsLong;
+    pair.Target = mapped[i];
+    if (pair.IsLong) {
+      pair.Indicator = SQL_DATA_AT_EXEC;
+      // The value pointer of a data-at-execution parameter is its number.
+      if (!BindParameter(pair, reinterpret_cast<SQLPOINTER>(std::intptr_t(pair.Parameter)), 0))
+        return 0;
+      continue;
+    }
+    pair.Data.assign(std::size_t(ColumnBufferBytes(column, pair.CType)), '\0');
+    SQLRETURN rc = SQLBindCol(source, pair.SourceColumn, pair.CType, pair.Data.data(),
+                              SQLLEN(pair.Data.size()), &pair.Indicator);
+    if (!SQL_SUCCEEDED(rc)) {
+      WriteDebugLog("SQLBindCol failed in BindIOColumn function. Message was:");
+      WriteDebugLog(StatementDiagnostics(*SourceDB, source));
+      LogFile.Write("SQLBindCol failed in BindIOColumn.");
+      return 0;
+    }
+    if (!BindParameter(pair, pair.Data.data(), SQLLEN(pair.Data.size()))) return 0;
+  }
+  return int(BoundBuffers.size());
+}
+
+bool TXFerData::InsertRows() {
+  SQLHSTMT source = SourceDB->hStmt;
+  SQLHSTMT target = TargetDB->hStmt;
+  const bool needLength = TargetDB->NeedLongDataLen();
+  upFront_ = false;
+  rereadBound_ = (GetDataExtensions(SourceDB->hDbc) & SQL_GD_BOUND) != 0;
+  transferBuffer_.resize(std::size_t(kTransferChunk));
+  long rows = 0;
+  bool failed = false;
+  for (;;) {
+    SQLRETURN rc = SQLFetch(source);
+    if (rc == SQL_ERROR) {
+      LogBoth(StatementDiagnostics(*SourceDB, source));
+      failed = true;
+      break;
+    }
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+      LogFile.Write("Warning: " + WriteDebugLog(SourceDB->ReportWarning(rc, SQL_HANDLE_STMT, source)));
+    } else if (rc != SQL_SUCCESS) {
+      break;
+    }
+    if (!FitOversizeValues(rows + 1)) return false;
+    if (needLength && !ProcessLongData()) return false;
+    rc = SQLExecute(target);
+    if (rc == SQL_NEED_DATA) rc = HandleNeedData();
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+      WriteDebugLog(TargetDB->ReportWarning(rc, SQL_HANDLE_STMT, target));
+    } else if (rc != SQL_SUCCESS && rc != SQL_NO_DATA) {
+      LogBoth(StatementDiagnostics(*TargetDB, target));
+      SQLCancel(target);
+      return false;
+    }
+    if (!RestoreBuffers()) return false;
+    if (rows % kProgressEvery == 0) {
+      ProcessPendingMessages();
+      SendProgress(rows);
+    }
+    ++rows;
+  }
+  SQLFreeStmt(source, SQL_CLOSE);
+  if (failed) return false;
+  SendSuccess(rows);
+  return true;
+}
+
+// A fetched value longer than its buffer would send the INSERT past the buffer's end: it is read
+// again whole and sent from a buffer of its own for this row. Without SQLGetData on bound columns
+// the row fails instead of losing the value's tail.
+bool TXFerData::FitOversizeValues(long row) {
+  for (TBufferPair& pair : BoundBuffers) {
+    if (pair.IsLong || !IsVariableCType(pair.CType) || pair.Indicator == SQL_NULL_DATA) continue;
+    if (pair.CType == SQL_C_BINARY && pair.Indicator == 0) {
+      // SQLite's driver takes a bound binary value of length 0 as the previous row's value; data
+      // at execution sends it empty.
+      pair.UpFront.clear();
+      pair.ReadAhead = true;
+      pair.Indicator = SQL_LEN_DATA_AT_EXEC(0);
+      if (!BindParameter(pair, reinterpret_cast<SQLPOINTER>(std::intptr_t(pair.Parameter)), 0))
+        return false;
+      pair.Rebound = true;
+      continue;
+    }
+    const SQLLEN room = SQLLEN(pair.Data.size()) - (pair.CType == SQL_C_CHAR ? 1 : 0);
+    if (pair.Indicator != SQL_NO_TOTAL && pair.Indicator <= room) continue;
+    bool isNull = false;
+    if (!rereadBound_ ||
+        !SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.SourceColumn, pair.CType,
+                                      transferBuffer_, pair.UpFront, isNull))) {
+      LogBoth("The value of column " + SourceColumns[pair.SourceColumn - 1].Name + " in row " +
+              std::to_string(row) + " could not be read whole; the transfer stopped.");
+      return false;
+    }
+    pair.Indicator = SQLLEN(pair.UpFront.size());
+    if (!BindParameter(pair, pair.UpFront.data(), pair.Indicator)) return false;
+    pair.Rebound = true;
+  }
+  return true;
+}
+
+// Oversize values of the last row: their parameters go back to the shared buffers.
+bool TXFerData::RestoreBuffers() {
+  for (TBufferPair& pair : BoundBuffers) {
+    if (!pair.Rebound) continue;
+    pair.Rebound = false;
+    pair.ReadAhead = false;
+    if (!BindParameter(pair, pair.Data.data(), SQLLEN(pair.Data.size()))) return false;
+  }
+  return true;
+}
+
+bool TXFerData::BindParameter(TBufferPair& pair, void* data, SQLLEN length) {
+  const TDBFields& target = *pair.Target;
+  SQLULEN size = SQLULEN(std::max(target.ColumnSize, 0));
+  // A timestamp's size counts its characters: seconds and fractions must not be cut off.
+  if (target.SQLType == SQL_TIMESTAMP || target.SQLType == SQL_TYPE_TIMESTAMP)
+    size = std::max<SQLULEN>(size, 20 + SQLULEN(std::max<std::int16_t>(target.Decimals, 0)));
+  const SQLRETURN rc = SQLBindParameter(TargetDB->hStmt, pair.Parameter, SQL_PARAM_INPUT,
+                                        pair.CType, target.SQLType, size, target.Decimals, data,
+                                        length, &pair.Indicator);
+  if (SQL_SUCCEEDED(rc)) return true;
+  WriteDebugLog("SQLBindParameter failed in BindIOColumn function. Message was:");
+  WriteDebugLog(StatementDiagnostics(*TargetDB, TargetDB->hStmt));
+  LogFile.Write("SQLBindParameter failed in BindIOColumn.");
+  return false;
+}
+
+bool TXFerData::ProcessLongData() {
+  std::vector<TBufferPair*> longColumns;
+  for (TBufferPair& pair : BoundBuffers)
+    if (pair.IsLong) longColumns.push_back(&pair);
+  if (longColumns.empty()) return true;
+  if (upFront_) return ReadLongDataUpFront();
+  if (SourceDB->GetDataAnyOrder() || longColumns.size() == 1) {
+    for (TBufferPair* pair : longColumns)
+      if (!BindLongDataLength(*pair)) return false;
+    return true;
+  }
+  // Lengths of several long columns are known only by reading them: every row reads them whole
+  // before the INSERT.
+  upFront_ = true;
+  return ReadLongDataUpFront();
+}
+
+bool TXFerData::BindLongDataLength(TBufferPair& pair) {
+  char probe[1];
+  SQLLEN length = 0;
+  SQLRETURN rc = SQLGetData(SourceDB->hStmt, pair.SourceColumn, pair.CType, probe, 0, &length);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    LogBoth(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
+    return false;
+  }
+  pair.Indicator = length == SQL_NULL_DATA ? SQL_NULL_DATA
+                   : length == SQL_NO_TOTAL ? SQL_DATA_AT_EXEC
+                                            : SQL_LEN_DATA_AT_EXEC(length);
+  return true;
+}
+
+bool TXFerData::ReadLongDataUpFront() {
+  for (TBufferPair& pair : BoundBuffers) {
+    if (!pair.IsLong) continue;
+    bool isNull = false;
+    if (!SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.SourceColumn, pair.CType,
+                                      transferBuffer_, pair.UpFront, isNull))) {
+      LogBoth(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
+      return false;
+    }
+    pair.Indicator = isNull ? SQL_NULL_DATA : SQL_LEN_DATA_AT_EXEC(SQLLEN(pair.UpFront.size()));
+    pair.ReadAhead = true;
+  }
+  return true;
+}
+
+SQLRETURN TXFerData::HandleNeedData() {
+  SQLHSTMT target = TargetDB->hStmt;
+  for (;;) {
+    SQLPOINTER token = nullptr;
+    SQLRETURN rc = SQLParamData(target, &token);
+    // Anything else is the INSERT's own result.
+    if (rc != SQL_NEED_DATA) return rc;
+    const auto parameter = std::size_t(reinterpret_cast<std::intptr_t>(token));
+    if (parameter < 1 || parameter > BoundBuffers.size()) return SQL_ERROR;
+    if (!SendChunks(BoundBuffers[parameter - 1], transferBuffer_)) {
+      LogBoth("SQLPutData failed in HandleNeedData with message:");
+      return SQL_ERROR;
+    }
+  }
+}
+
+// One long value to the INSERT, in chunks of at most 65,530 bytes.
+bool TXFerData::SendChunks(TBufferPair& pair, std::vector<char>& chunk) {
+  SQLHSTMT target = TargetDB->hStmt;
+  auto put = [&](const char* data, SQLLEN length) {
+    const SQLRETURN rc = SQLPutData(target, const_cast<char*>(data), length);
+    if (!SQL_SUCCEEDED(rc)) WriteDebugLog(StatementDiagnostics(*TargetDB, target));
+    return SQL_SUCCEEDED(rc);
+  };
+  if (pair.ReadAhead) {
+    std::size_t sent = 0;
+    do {
+      const std::size_t piece = std::min(pair.UpFront.size() - sent, std::size_t(kTransferChunk));
+      if (!put(pair.UpFront.data() + sent, SQLLEN(piece))) return false;
+      sent += piece;
+    } while (sent < pair.UpFront.size());
+    return true;
+  }
+  for (bool first = true;; first = false) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(SourceDB->hStmt, pair.SourceColumn, pair.CType, chunk.data(),
+                                    kTransferChunk, &indicator);
+    if (rc == SQL_NO_DATA) return !first || put(chunk.data(), 0);
+    if (!SQL_SUCCEEDED(rc)) {
+      WriteDebugLog(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
+      return false;
+    }
+    if (indicator == SQL_NULL_DATA) return put(nullptr, SQL_NULL_DATA);
+    SQLLEN piece = indicator == SQL_NO_TOTAL ? kTransferChunk : std::min(indicator, kTransferChunk);
+    // A full chunk of character data ends in its terminator.
+    if (pair.CType == SQL_C_CHAR && piece >= kTransferChunk) piece = kTransferChunk - 1;
+    if (!put(chunk.data(), piece)) return false;
+    if (rc == SQL_SUCCESS) return true;
+  }
+}

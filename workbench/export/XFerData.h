@@ -1,0 +1,118 @@
+#pragma once
+// TXFerData: runs one loaded export template, on the user-interface thread. It opens its own quiet
+// connections from the template's credentials, appends to the transfer log beside the template
+// and reports progress to the owner window with WM_TASK_PROGRESS (code 1 every 100 rows, code 2
+// with the success text only when the run succeeded).
+//
+// Text export: every value is read whole; in delimited mode a value or title holding the
+// separator, a double quote, CR or LF is written between double quotes (embedded quotes doubled),
+// any other is trimmed; fixed-length mode pads or cuts to the column widths (at most 255).
+// Transfer: one prepared SELECT and one prepared INSERT whose columns are the template's target
+// columns matched by name; each fetched row goes to the INSERT through the same buffers, long
+// data at execution in chunks of at most 65,530 bytes. A value longer than its buffer fails the
+// run instead of being cut.
+#include "DBCatalog.h"
+#include "ExpFmt.h"
+#include "Host.h"
+#include "TransferLog.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TDereviDB;
+
+// "Successfully exported " n " in " time " minutes." and "Records exported so far: " n.
+std::string ProgressText(long rows);
+std::string SuccessText(long rows, std::chrono::milliseconds elapsed);
+// hours * 60 + minutes ":" seconds "." milliseconds, plain numbers; a day part is dropped.
+std::string ElapsedTimeText(std::chrono::milliseconds elapsed);
+// One delimited value or title: quoted when it holds the separator, a double quote, CR or LF,
+// else trimmed.
+void AppendDelimitedValue(std::string& line, std::string_view value, const std::string& separator);
+// "insert into " table " (" columns ") values(" markers ")" with every name quoted by `quote`.
+std::string BuildInsertStatement(const std::string& quote, const std::string& owner,
+                                 const std::string& table, const std::vector<std::string>& columns);
+
+// One data buffer and its length-or-indicator word, shared by a fetch column and an INSERT
+// parameter.
+struct TBufferPair {
+  std::vector<char> Data;
+  SQLLEN Indicator = 0;
+  std::int16_t CType = 0;
+  SQLUSMALLINT SourceColumn = 0;  // from 1
+  SQLUSMALLINT Parameter = 0;     // from 1
+  bool IsLong = false;
+  std::string UpFront;            // a value read whole before the INSERT
+  bool ReadAhead = false;         // data at execution come from UpFront
+  bool Rebound = false;           // this row's parameter is bound apart from Data
+  const TDBFields* Target = nullptr;
+};
+
+class TXFerData {
+ public:
+  explicit TXFerData(MessageReceiver* ownerForm);
+  ~TXFerData();
+  TXFerData(const TXFerData&) = delete;
+  TXFerData& operator=(const TXFerData&) = delete;
+
+  // True when the export or transfer succeeded. One run per object.
+  bool Run(const TExpFmt& exportTemplate);
+
+  std::vector<TDBFields> SourceColumns;
+  std::unique_ptr<TDBTables> TargetTable;
+  MessageReceiver* OwnerForm = nullptr;
+  std::vector<TBufferPair> BoundBuffers;
+  std::string SourceText, TargetText;
+  const TExpFmt* Template = nullptr;
+  TTransferLog LogFile;
+  std::unique_ptr<TDereviDB> SourceDB, TargetDB;
+
+ private:
+  bool Connect();
+  // How the text export writes its columns.
+  struct TTextLayout {
+    bool Fixed = false;
+    bool NullText = false;
+    bool Cut = false;  // a fixed-length column narrower than its display size
+    std::string Separator;
+    std::vector<int> Widths;
+    std::vector<SQLLEN> Buffers;  // bound buffer bytes per column
+    std::string Titles;           // the title line
+    void AppendValue(std::string& line, std::size_t column, std::string_view value) const;
+  };
+  class TTextOutput;
+
+  bool ExportText();
+  TTextLayout DescribeTextColumns(SQLSMALLINT columnCount) const;
+  bool WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, long& rows);
+  void LogFetchWarning(bool fixed);
+  bool Transfer();
+  void Disconnect();
+  void LogBoth(const std::string& text);
+  void SendProgress(long rowsBefore);
+  void SendSuccess(long rows);
+
+  bool PrepareTransfer();
+  bool MapTargetColumns(std::vector<const TDBFields*>& mapped);
+  int BindIOColumns(const std::vector<const TDBFields*>& mapped);
+  bool InsertRows();
+  bool FitOversizeValues(long row);
+  bool RestoreBuffers();
+  bool BindParameter(TBufferPair& pair, void* data, SQLLEN length);
+  bool ProcessLongData();
+  bool BindLongDataLength(TBufferPair& pair);
+  bool ReadLongDataUpFront();
+  SQLRETURN HandleNeedData();
+  bool SendChunks(TBufferPair& pair, std::vector<char>& chunk);
+
+  std::chrono::steady_clock::time_point start_;
+  bool upFront_ = false;
+  bool rereadBound_ = false;
+  std::vector<char> transferBuffer_;
+};
