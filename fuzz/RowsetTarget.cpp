@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     ado::ResultSet result = ado::ParseRowsetXml(
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), QStringLiteral("fuzz.xml"));
-    for (const ado::Row& row : result.rows) {
-      for (const ado::Variant& value : row) value.ToPlainText();
+    for (size_t row = 0; row < result.rows->RowCount(); ++row) {
+      for (const ado::Variant& value : result.rows->Values(row)) value.ToPlainText();
     }
   } catch (const ado::ComError&) {
   }
