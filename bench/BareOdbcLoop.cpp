@@ -1,30 +1,63 @@
-// The anchor of the batch benchmark: the fastest plain ODBC client loop over the same driver.
-// Binds every column as text, fetches rows in blocks and writes comma-separated lines through a
-// large buffer. Usage: BareOdbcLoop DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE
+// The lean anchor of the batch benchmark: what a careful C programmer writes to dump a result to
+// a file over the same driver. Every column bound as text with a buffer of its display size,
+// rows fetched in blocks of 1024, each value copied straight into one large output buffer that is
+// written in 1 MB pieces, every write checked and completed. Lines are comma-separated values.
+// Prints the number of rows on standard output.
+// Usage: BareOdbcLoop DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr SQLULEN kRowsPerBlock = 1024;
-constexpr SQLLEN kValueBytes = 512;
+constexpr SQLLEN kMaxValueBytes = 512;
+constexpr std::size_t kWriteBytes = 1 << 20;
 
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-  if (SQL_SUCCEEDED(rc)) return;
+[[noreturn]] void Fail(const char* what, SQLSMALLINT type, SQLHANDLE handle) {
   SQLCHAR state[6] = {};
   SQLCHAR message[512] = {};
   SQLINTEGER native = 0;
   SQLSMALLINT length = 0;
-  SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
+  if (handle) SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
   std::fprintf(stderr, "%s failed: %s %s\n", what, state, message);
   std::exit(1);
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
+  if (!SQL_SUCCEEDED(rc)) Fail(what, type, handle);
+}
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      std::perror("write");
+      std::exit(1);
+    }
+    data += written;
+    size -= std::size_t(written);
+  }
+}
+
+std::string ReadScript(const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) Fail("opening the script", 0, nullptr);
+  std::string text;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+  std::fclose(file);
+  return text;
 }
 
 }  // namespace
@@ -34,9 +67,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE\n", argv[0]);
     return 2;
   }
-  std::ifstream scriptFile(argv[4], std::ios::binary);
-  std::stringstream script;
-  script << scriptFile.rdbuf();
+  const std::string script = ReadScript(argv[4]);
 
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
@@ -47,40 +78,70 @@ int main(int argc, char** argv) {
   Check(SQLConnect(dbc, (SQLCHAR*)argv[1], SQL_NTS, (SQLCHAR*)argv[2], SQL_NTS, (SQLCHAR*)argv[3],
                    SQL_NTS),
         SQL_HANDLE_DBC, dbc, "SQLConnect");
-  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+  Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
   SQLULEN fetched = 0;
-  SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsPerBlock), 0);
+  Check(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsPerBlock), 0),
+        SQL_HANDLE_STMT, stmt, "SQLSetStmtAttr");
   SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  Check(SQLExecDirect(stmt, (SQLCHAR*)script.str().c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
+  Check(SQLExecDirect(stmt, (SQLCHAR*)script.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
         "SQLExecDirect");
   SQLSMALLINT columns = 0;
-  SQLNumResultCols(stmt, &columns);
-  std::vector<std::vector<char>> values(columns, std::vector<char>(kValueBytes * kRowsPerBlock));
-  std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(kRowsPerBlock));
-  for (SQLSMALLINT c = 0; c < columns; ++c)
-    SQLBindCol(stmt, c + 1, SQL_C_CHAR, values[c].data(), kValueBytes, indicators[c].data());
+  Check(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
 
-  std::FILE* out = std::fopen(argv[5], "wb");
-  std::vector<char> outBuffer(1 << 20);
-  std::setvbuf(out, outBuffer.data(), _IOFBF, outBuffer.size());
-  std::string line;
+  // Column-wise binding, each column's buffer as wide as its display size (and a NUL).
+  std::vector<SQLLEN> widths(columns);
+  std::vector<std::vector<char>> values(columns);
+  std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(kRowsPerBlock));
+  SQLLEN lineBytes = 1;
+  for (SQLSMALLINT c = 0; c < columns; ++c) {
+    SQLLEN display = 0;
+    SQLColAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
+    // A size the driver does not know (0) takes the largest buffer.
+    widths[c] = display > 0 ? std::min<SQLLEN>(display + 1, kMaxValueBytes) : kMaxValueBytes;
+    lineBytes += widths[c];
+    values[c].resize(std::size_t(widths[c]) * kRowsPerBlock);
+    Check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_CHAR, values[c].data(), widths[c],
+                     indicators[c].data()),
+          SQL_HANDLE_STMT, stmt, "SQLBindCol");
+  }
+
+  const int out = ::open(argv[5], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    std::perror(argv[5]);
+    return 1;
+  }
+  std::vector<char> buffer(kWriteBytes + std::size_t(lineBytes));
+  std::size_t used = 0;
   long rows = 0;
   for (;;) {
-    SQLRETURN rc = SQLFetch(stmt);
+    const SQLRETURN rc = SQLFetch(stmt);
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
     for (SQLULEN r = 0; r < fetched; ++r) {
-      line.clear();
+      char* at = buffer.data() + used;
       for (SQLSMALLINT c = 0; c < columns; ++c) {
-        if (c) line += ',';
-        if (indicators[c][r] != SQL_NULL_DATA) line += &values[c][r * kValueBytes];
+        if (c) *at++ = ',';
+        const SQLLEN length = indicators[c][r];
+        if (length == SQL_NULL_DATA) continue;
+        const std::size_t bytes = std::size_t(std::min<SQLLEN>(length, widths[c] - 1));
+        std::memcpy(at, &values[c][r * std::size_t(widths[c])], bytes);
+        at += bytes;
       }
-      line += '\n';
-      std::fwrite(line.data(), 1, line.size(), out);
-      ++rows;
+      *at++ = '\n';
+      used = std::size_t(at - buffer.data());
+      if (used >= kWriteBytes) {
+        WriteAll(out, buffer.data(), used);
+        used = 0;
+      }
     }
+    rows += long(fetched);
   }
-  std::fclose(out);
+  WriteAll(out, buffer.data(), used);
+  if (::close(out) != 0) {
+    std::perror("close");
+    return 1;
+  }
+  SQLFreeStmt(stmt, SQL_CLOSE);
   SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);

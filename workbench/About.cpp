@@ -1,9 +1,9 @@
 #include "About.h"
 
 #include "Glob.h"
+#include "ProgramIcon.h"
 #include "ui_About.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
@@ -35,7 +35,7 @@ TfrmAbout::~TfrmAbout() {
 
 void TfrmAbout::FormCreate() {
   ui->lblVersion->setText(QString::fromStdString("Version " + GetVersionInfoString("FileVersion")));
-  ui->Image1->setPixmap(QApplication::windowIcon().pixmap(kIconSize, kIconSize));
+  ui->Image1->setPixmap(ProgramIcon().pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF()));
   PaintLink(kLink);
   parMain.StylesFromRegistry();
 }

@@ -1,11 +1,11 @@
 #include "BatchRun.h"
 
 #include "Glob.h"
+#include "ScriptFile.h"
 #include "Todbc.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace {
@@ -13,20 +13,18 @@ namespace {
 TTemplateRunner exportTemplateRunner;
 TTemplateRunner htmlTemplateRunner;
 
-bool ReadWholeFile(const std::string& fileName, std::string& text) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) return false;
-  text = content.str();
-  return true;
+// The output file cannot take the run's results: standard error is the only place left to say so.
+bool OutputFailure(const std::string& reason) {
+  WriteDebugLog(reason);
+  std::fprintf(stderr, "%s\n", reason.c_str());
+  return false;
 }
 
 // A batch failure that no connection reported: the debug log and the output file get the line.
 bool BatchFailure(const TCmdLineOpt& options, const std::string& line) {
   WriteDebugLog(line);
-  AppendOutputLine(options.OutputFile, line);
+  const std::string failure = AppendOutputLine(options.OutputFile, line);
+  if (!failure.empty()) OutputFailure(failure);
   return false;
 }
 
@@ -50,12 +48,15 @@ bool RunScriptTask(const TCmdLineOpt& options) {
   if (options.DSN.empty() || options.UID.empty() || options.QueryFile.empty()) return true;
   try {
     // The file goes to the driver as it is, line ends included.
-    std::string script;
-    if (!ReadWholeFile(options.QueryFile, script))
-      return BatchFailure(options, "Query file was not found.");
+    const TScriptFile script = ReadScriptFile(options.QueryFile);
+    if (!script.Read)
+      return BatchFailure(options, "Query file \"" + options.QueryFile + "\": " + script.Failure + ".");
+    if (script.ReadAsLatin1) WriteDebugLog(Latin1Notice(options.QueryFile));
     TDereviDB connection(options.UID, options.PWD, options.DSN, options.OutputFile);
     // A failed connect has already written its report into the output file.
-    return connection.Connected && connection.ExecuteToFile(script);
+    const bool ran = connection.Connected && connection.ExecuteToFile(script.Text);
+    if (!connection.OutputFailure().empty()) return OutputFailure(connection.OutputFailure());
+    return ran;
   } catch (const std::exception&) {
     return BatchFailure(options, "Query file was not found.");
   }

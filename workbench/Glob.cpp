@@ -1,6 +1,7 @@
 #include "Glob.h"
 
 #include "Host.h"
+#include "SqlScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,49 +49,6 @@ QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsiz
 std::string us(const QString& text) { return text.toUtf8().toStdString(); }
 
 bool isLowCode(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-bool isAscii(const std::string& text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// Byte range [first, second) of the first `needle` in haystack[from, to), with or without letter
-// case; first is npos when there is none.
-std::pair<std::size_t, std::size_t> findText(const std::string& haystack, const std::string& needle,
-                                             bool caseSensitive, std::size_t from = 0,
-                                             std::size_t to = std::string::npos) {
-  constexpr auto none = std::make_pair(std::string::npos, std::string::npos);
-  to = std::min(to, haystack.size());
-  if (from > to) return none;
-  if (caseSensitive || isAscii(needle)) {
-    auto same = [caseSensitive](char a, char b) {
-      return caseSensitive ? a == b : asciiLower(a) == asciiLower(b);
-    };
-    auto first = haystack.begin() + std::ptrdiff_t(from), last = haystack.begin() + std::ptrdiff_t(to);
-    auto it = std::search(first, last, needle.begin(), needle.end(), same);
-    if (it == last && !needle.empty()) return none;
-    std::size_t at = std::size_t(it - haystack.begin());
-    return {at, at + needle.size()};
-  }
-  QString hay = QString::fromUtf8(haystack.data() + from, qsizetype(to - from));
-  QString wanted = qs(needle);
-  qsizetype at = hay.indexOf(wanted, 0, Qt::CaseInsensitive);
-  if (at < 0) return none;
-  return {from + std::size_t(hay.left(at).toUtf8().size()),
-          from + std::size_t(hay.left(at + wanted.size()).toUtf8().size())};
-}
-
-bool sameText(const std::string& a, const std::string& b, bool caseSensitive) {
-  if (caseSensitive) return a == b;
-  if (isAscii(a) && isAscii(b))
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-  return qs(a).compare(qs(b), Qt::CaseInsensitive) == 0;
-}
 
 // Lines ending at CR LF, CR or LF; a line ending at the very end adds no empty line.
 std::vector<std::string> splitLines(const std::string& text) {
@@ -285,7 +243,20 @@ StatementReader::StatementReader(std::string script, bool caseSensitive, std::st
       terminator_(std::move(terminator)),
       caseSensitive_(caseSensitive),
       byLine_(byLine),
-      end_(text_.size()) {}
+      end_(text_.size()) {
+  // The bytes where the terminator search must look closer: those that may begin the terminator
+  // or a literal, identifier, comment or dollar quote. Others are passed by at full speed; bytes
+  // of multi-byte characters are stops whenever a terminator could start with one, so the search
+  // then walks whole characters.
+  for (char opener : {'\'', '"', '-', '/', '$'}) mayStop_[static_cast<unsigned char>(opener)] = true;
+  if (terminator_.empty()) return;
+  const unsigned char first = static_cast<unsigned char>(terminator_.front());
+  mayStop_[first] = true;
+  if (first >= 'a' && first <= 'z') mayStop_[first - 'a' + 'A'] = true;
+  if (first >= 'A' && first <= 'Z') mayStop_[first - 'A' + 'a'] = true;
+  if (first >= 0x80 || !caseSensitive_)
+    for (int byte = 0x80; byte < 0x100; ++byte) mayStop_[byte] = true;
+}
 
 bool StatementReader::Next(std::string& statement) {
   statement.clear();
@@ -294,32 +265,56 @@ bool StatementReader::Next(std::string& statement) {
   return true;
 }
 
+// The first terminator at or behind `from` that stands outside literals, quoted identifiers,
+// comments and dollar-quoted bodies, as a byte range; npos when there is none.
+std::pair<std::size_t, std::size_t> StatementReader::FindTerminator(std::size_t from) const {
+  // The statement is read on its own: what stands before it (the terminator) never decides
+  // whether a quote or a dollar sign opens something.
+  const std::string_view text(text_.data() + from, end_ - from);
+  for (std::size_t at = 0; at < text.size();) {
+    if (!mayStop_[static_cast<unsigned char>(text[at])]) {
+      ++at;
+      continue;
+    }
+    const std::size_t end = MatchEnd(text, at, terminator_, caseSensitive_);
+    if (end != std::string::npos) return {from + at, from + end};
+    const std::size_t skipped = SkipQuotedOrComment(text, at);
+    at = skipped != at ? skipped : at + TextUnitAt(text, at).Length;
+  }
+  return {std::string::npos, std::string::npos};
+}
+
 std::string StatementReader::NextByTerminator() {
   // An empty terminator would match everywhere without consuming anything: it does not split.
   auto [at, after] = terminator_.empty() ? std::make_pair(std::string::npos, std::string::npos)
-                                         : findText(text_, terminator_, caseSensitive_, position_, end_);
+                                         : FindTerminator(position_);
   if (at == std::string::npos) {
     std::string rest = text_.substr(position_, end_ - position_);
     position_ = end_;
-    return rest;
+    return HasCode(rest) ? rest : std::string();
   }
-  std::string statement = TrimText(text_.substr(position_, at - position_));
+  std::size_t begin = position_, end = at;
+  while (begin < end && isLowCode(text_[begin])) ++begin;
+  while (end > begin && isLowCode(text_[end - 1])) --end;
+  std::string statement = text_.substr(begin, end - begin);
   position_ = after;
   while (position_ < end_ && isLowCode(text_[position_])) ++position_;
   while (end_ > position_ && isLowCode(text_[end_ - 1])) --end_;
-  return statement;
+  return HasCode(statement) ? statement : std::string();
 }
 
 bool StatementReader::IsTerminatorLine(std::size_t begin, std::size_t end) const {
+  while (begin < end && isLowCode(text_[begin])) ++begin;
+  while (end > begin && isLowCode(text_[end - 1])) --end;
   return !terminator_.empty() &&
-         sameText(TrimText(text_.substr(begin, end - begin)), terminator_, caseSensitive_);
+         MatchEnd(std::string_view(text_.data(), end), begin, terminator_, caseSensitive_) == end;
 }
 
 std::string StatementReader::NextByLine() {
   std::string statement;
   bool firstLine = true;
   while (position_ < text_.size()) {
-    std::size_t lineEnd = std::min(text_.find_first_of("\r\n", position_), text_.size());
+    std::size_t lineEnd = LineEndAt(text_, position_);
     std::size_t next = lineEnd;
     if (next < text_.size()) next += (text_[next] == '\r' && next + 1 < text_.size() && text_[next + 1] == '\n') ? 2 : 1;
     if (IsTerminatorLine(position_, lineEnd)) {
@@ -332,7 +327,7 @@ std::string StatementReader::NextByLine() {
     position_ = next;
     firstLine = false;
   }
-  return statement;
+  return HasCode(statement) ? statement : std::string();
 }
 
 std::string StatementReader::Remaining() const {
@@ -450,10 +445,12 @@ std::string ReplaceFirst(const std::string& text, const std::string& find,
 
 std::string ReplaceFirstNoCase(const std::string& text, const std::string& find,
                                const std::string& replace) {
-  auto [at, end] = find.empty() ? std::make_pair(std::string::npos, std::string::npos)
-                                : findText(text, find, false);
-  if (at == std::string::npos) return text;
-  return text.substr(0, at) + replace + text.substr(end);
+  if (find.empty()) return text;
+  for (std::size_t at = 0; at < text.size(); at += TextUnitAt(text, at).Length) {
+    const std::size_t end = MatchEnd(text, at, find, false);
+    if (end != std::string::npos) return text.substr(0, at) + replace + text.substr(end);
+  }
+  return text;
 }
 
 std::string GetTailField(const std::string& text) {
@@ -559,11 +556,16 @@ QStringList mimeAppsLists() {
   return files;
 }
 
+QStringList applicationDirs() {
+  QStringList dirs{dataHome() + "/applications"};
+  for (const QString& dir : envList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+    dirs << dir + "/applications";
+  return dirs;
+}
+
 QString findDesktopFile(const QString& name) {
-  QStringList dirs{dataHome()};
-  dirs << envList("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-  for (const QString& dir : dirs) {
-    QString path = dir + "/applications/" + name;
+  for (const QString& dir : applicationDirs()) {
+    QString path = dir + "/" + name;
     if (QFileInfo::exists(path)) return path;
   }
   return {};
@@ -648,77 +650,143 @@ bool writeTextFile(const QString& path, const QString& text) {
   return file.commit();
 }
 
-// Sets "mimeType=desktop" in [Default Applications] of the user's mimeapps.list, keeping every
-// other line as it was.
-bool setDefaultApplication(const QString& mimeType, const QString& desktop) {
+// The user's mimeapps.list as lines, its [Default Applications] line (-1: none) and the line of
+// `mimeType` in that group (-1: none).
+struct MimeAppsList {
   QString path = configHome() + "/mimeapps.list";
   QStringList lines;
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    lines = QString::fromUtf8(file.readAll()).split('\n');
-    file.close();
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  }
   qsizetype section = -1;
-  for (qsizetype i = 0; i < lines.size(); ++i)
-    if (lines[i].trimmed() == "[Default Applications]") section = i;
-  QString entry = mimeType + "=" + desktop;
-  if (section < 0) {
-    if (!lines.isEmpty()) lines << "";
-    lines << "[Default Applications]" << entry;
-  } else {
-    qsizetype i = section + 1;
-    bool replaced = false;
-    for (; i < lines.size() && !lines[i].trimmed().startsWith('['); ++i) {
+  qsizetype entry = -1;
+
+  explicit MimeAppsList(const QString& mimeType) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+      lines = QString::fromUtf8(file.readAll()).split('\n');
+      if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      if (lines[i].trimmed() == "[Default Applications]") section = i;
+    for (qsizetype i = section + 1; section >= 0 && i < lines.size(); ++i) {
+      if (lines[i].trimmed().startsWith('[')) break;
       if (lines[i].section('=', 0, 0).trimmed() == mimeType) {
-        lines[i] = entry;
-        replaced = true;
+        entry = i;
         break;
       }
     }
-    if (!replaced) lines.insert(section + 1, entry);
   }
-  return writeTextFile(path, lines.join('\n') + "\n");
+  bool save() const { return writeTextFile(path, lines.join('\n') + "\n"); }
+};
+
+// Sets "mimeType=desktop" in [Default Applications] of the user's mimeapps.list, keeping every
+// other line as it was.
+bool setDefaultApplication(const QString& mimeType, const QString& desktop) {
+  MimeAppsList list(mimeType);
+  QString line = mimeType + "=" + desktop;
+  if (list.entry >= 0) {
+    list.lines[list.entry] = line;
+  } else if (list.section >= 0) {
+    list.lines.insert(list.section + 1, line);
+  } else {
+    if (!list.lines.isEmpty()) list.lines << "";
+    list.lines << "[Default Applications]" << line;
+  }
+  return list.save();
+}
+
+// The extension's type and its other names (".sql" files are also known as text/x-sql).
+QStringList mimeTypeNames(const std::string& extension) {
+  const QString name = mimeTypeForExtension(extension);
+  QStringList names{name};
+  names << QMimeDatabase().mimeTypeForName(name).aliases();
+  if (name == "application/sql" && !names.contains("text/x-sql")) names << "text/x-sql";
+  return names;
+}
+
+// Whether an installed application other than ours names one of `types` in its MimeType key:
+// desktops pick such an application when no default is written down.
+bool anotherApplicationHandles(const QStringList& types) {
+  for (const QString& dir : applicationDirs()) {
+    for (const QFileInfo& entry : QDir(dir).entryInfoList({"*.desktop"}, QDir::Files)) {
+      if (entry.fileName() == kDesktopFileName) continue;
+      const QString path = entry.filePath();
+      if (readKeyFileValue(path, "Desktop Entry", "Hidden") == "true") continue;
+      const QStringList handled =
+          readKeyFileValue(path, "Desktop Entry", "MimeType").split(';', Qt::SkipEmptyParts);
+      for (const QString& type : types)
+        if (handled.contains(type)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
+std::string UserDataHome() { return us(dataHome()); }
+
 std::string GetFileAssociation(const std::string& extension) {
-  QString mimeType = mimeTypeForExtension(extension);
+  const QStringList types = mimeTypeNames(extension);
   for (const QString& list : mimeAppsLists()) {
-    QString defaults = readKeyFileValue(list, "Default Applications", mimeType);
-    for (const QString& desktop : defaults.split(';', Qt::SkipEmptyParts)) {
-      QString path = findDesktopFile(desktop.trimmed());
-      if (path.isEmpty()) continue;
-      QString program = firstExecArgument(readKeyFileValue(path, "Desktop Entry", "Exec"));
-      if (!program.isEmpty()) return us(program);
+    for (const QString& type : types) {
+      QString defaults = readKeyFileValue(list, "Default Applications", type);
+      for (const QString& desktop : defaults.split(';', Qt::SkipEmptyParts)) {
+        QString path = findDesktopFile(desktop.trimmed());
+        if (path.isEmpty()) continue;
+        QString program = firstExecArgument(readKeyFileValue(path, "Desktop Entry", "Exec"));
+        if (!program.isEmpty()) return us(program);
+      }
     }
   }
   return {};
 }
 
-bool SetFileAssociation(const std::string& extension, const std::string& program) {
-  QString mimeType = mimeTypeForExtension(extension);
+bool InstallDesktopEntry(const std::string& extension, const std::string& program) {
   QString entry = QString("[Desktop Entry]\nType=Application\nName=Sabrel\n"
                           "Comment=SQL workbench for ODBC data sources\n"
-                          "Exec=%1 %f\nIcon=sabrel\nTerminal=false\nMimeType=%2;\n")
-                      .arg(quotedExecArgument(qs(program)), mimeType);
-  return writeTextFile(dataHome() + "/applications/" + kDesktopFileName, entry) &&
-         setDefaultApplication(mimeType, kDesktopFileName);
+                          "Exec=%1 %f\nIcon=%2\nTerminal=false\nCategories=Development;Database;\n"
+                          "MimeType=%3;\n")
+                      .arg(quotedExecArgument(qs(program)), kDesktopIconName,
+                           mimeTypeForExtension(extension));
+  const QString path = dataHome() + "/applications/" + kDesktopFileName;
+  // Written only when it differs, so a start that changes nothing leaves the file's time alone.
+  QFile current(path);
+  if (current.open(QIODevice::ReadOnly) && current.readAll() == entry.toUtf8()) return true;
+  return writeTextFile(path, entry);
 }
 
-void CheckFileAssociation(const std::string& extension, const std::string& program,
-                          const std::function<AssociationAnswer()>& askTakeOver) {
-  std::string registered = GetFileAssociation(extension);
-  if (registered.empty()) {
-    SetFileAssociation(extension, program);
-    return;
-  }
-  if (QString::fromStdString(registered).toLower().contains("sabrel")) return;
+bool SetFileAssociation(const std::string& extension, const std::string& program) {
+  return InstallDesktopEntry(extension, program) &&
+         setDefaultApplication(mimeTypeForExtension(extension), kDesktopFileName);
+}
+
+bool ClearFileAssociation(const std::string& extension) {
+  MimeAppsList list(mimeTypeForExtension(extension));
+  if (list.entry < 0) return true;
+  QStringList desktops = list.lines[list.entry].section('=', 1).split(';', Qt::SkipEmptyParts);
+  desktops.removeAll(kDesktopFileName);
+  if (desktops.isEmpty()) list.lines.removeAt(list.entry);
+  else list.lines[list.entry] = mimeTypeForExtension(extension) + "=" + desktops.join(';') + ";";
+  return list.save();
+}
+
+bool IsSabrelAssociation(const std::string& registered, const std::string& program) {
+  return !registered.empty() && (registered == program || qs(registered).toLower().contains("sabrel"));
+}
+
+void CheckFileAssociation(const std::string& extension, const std::string& program) {
+  InstallDesktopEntry(extension, program);
   if (ReadSetting("AskAssoc", "Yes") != "Yes") return;
-  AssociationAnswer answer = askTakeOver();
-  if (answer.takeOver) SetFileAssociation(extension, program);
-  if (answer.dontAskAgain) WriteSetting("AskAssoc", "No");
+  if (!GetFileAssociation(extension).empty()) return;
+  if (anotherApplicationHandles(mimeTypeNames(extension))) return;
+  SetFileAssociation(extension, program);
+}
+
+void ChooseFileAssociation(const std::string& extension, const std::string& program, bool wanted) {
+  WriteSetting("AskAssoc", wanted ? "Yes" : "No");
+  if (wanted) {
+    SetFileAssociation(extension, program);
+  } else if (IsSabrelAssociation(GetFileAssociation(extension), program)) {
+    ClearFileAssociation(extension);
+  }
 }
 
 // ---------------------------------------------------------------- version

@@ -6,11 +6,13 @@
 #include <QDateTime>
 #include <QSettings>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 
 // ---- Settings globals (filled by LoadSettingsGlobals, changed by the options dialog) ----
@@ -75,18 +77,22 @@ void CloseDebugLog();
 std::string WriteDebugLog(const std::string& text);
 
 // ---- Statements and comments ----
-// Cuts the next statement off the front of `script` at the first `terminator`. An empty
-// terminator does not split. Workers pass a copy of QueryTerminator taken when their run starts;
-// the two-argument forms read the global and are for the user-interface thread.
+// Cuts the next statement off the front of `script` at the first `terminator` that stands outside
+// single-quoted literals, double-quoted identifiers, "--" and "/* */" comments and dollar-quoted
+// bodies. A statement of nothing but blanks and comments comes back empty (it is not run). An
+// empty terminator does not split. Bytes that are not UTF-8 never move a cut. Workers pass a copy
+// of QueryTerminator taken when their run starts; the two-argument forms read the global and are
+// for the user-interface thread.
 std::string GetNextStatement(std::string& script, bool caseSensitive, const std::string& terminator);
 std::string GetNextStatement(std::string& script, bool caseSensitive);
-// The same where only a line holding nothing but the terminator (blanks around it allowed) cuts.
+// The same where only a line holding nothing but the terminator (blanks around it allowed) cuts;
+// such a line cuts wherever it stands, as a batch separator does.
 std::string GetNextStatementByLine(std::string& script, bool caseSensitive,
                                    const std::string& terminator);
 std::string GetNextStatementByLine(std::string& script, bool caseSensitive);
 // Reads a script's statements one after the other exactly as repeated GetNextStatement (or, with
-// `byLine`, GetNextStatementByLine) calls cut them, without copying the rest of the script at
-// every statement: what a run over a long script uses.
+// `byLine`, GetNextStatementByLine) calls cut them, in time linear in the script's length: what a
+// run over a long script uses.
 class StatementReader {
  public:
   StatementReader(std::string script, bool caseSensitive, std::string terminator, bool byLine);
@@ -98,6 +104,7 @@ class StatementReader {
  private:
   std::string NextByTerminator();
   std::string NextByLine();
+  std::pair<std::size_t, std::size_t> FindTerminator(std::size_t from) const;
   bool IsTerminatorLine(std::size_t begin, std::size_t end) const;
 
   std::string text_;
@@ -106,6 +113,7 @@ class StatementReader {
   bool byLine_;
   std::size_t position_ = 0;
   std::size_t end_;  // the terminator form trims the rest's end once a cut was made
+  std::array<bool, 256> mayStop_{};
 };
 
 std::string StripComments(const std::string& text);
@@ -144,19 +152,28 @@ std::string CutToBuffer(const std::string& text, std::size_t bufferSize);
 std::string DropIncompleteTail(const std::string& text);
 
 // ---- ".sql" association (freedesktop: a .desktop file and a mimeapps.list default) ----
+// The icon name of our desktop entry (the icon files themselves are drawn by the widgets).
+constexpr const char* kDesktopIconName = "pellow-sabrel";
+// The user's desktop data folder ($XDG_DATA_HOME, by default ~/.local/share).
+std::string UserDataHome();
 // The program registered as the default application for files with `extension` (no dot), or empty.
 std::string GetFileAssociation(const std::string& extension);
-// Writes our desktop entry (the program path quoted) and makes it the default for the extension.
+// Writes our desktop entry (the program path quoted, MimeType the extension's type), so desktops
+// offer the program for such files, without making it their default.
+bool InstallDesktopEntry(const std::string& extension, const std::string& program);
+// Writes our desktop entry and makes it the default for the extension.
 bool SetFileAssociation(const std::string& extension, const std::string& program);
-// The start-up check: registers `program` when nothing is registered; leaves an association to a
-// Sabrel program alone; otherwise, when "AskAssoc" is "Yes", asks through `askTakeOver` (which
-// returns whether to take over and sets `dontAskAgain`) and acts on the answer.
-struct AssociationAnswer {
-  bool takeOver = false;
-  bool dontAskAgain = false;
-};
-void CheckFileAssociation(const std::string& extension, const std::string& program,
-                          const std::function<AssociationAnswer()>& askTakeOver);
+// Takes our entry out of the user's defaults for the extension; other defaults stay.
+bool ClearFileAssociation(const std::string& extension);
+// Whether the registered default is `program` or another Sabrel program.
+bool IsSabrelAssociation(const std::string& registered, const std::string& program);
+// The start-up check: offers `program` for the extension and makes it the default only where the
+// desktop has none (no default entry and no other application that names the type) and the user
+// has not declined it ("AskAssoc" other than "Yes"). A default of another program is kept.
+void CheckFileAssociation(const std::string& extension, const std::string& program);
+// The user's choice in the options: `wanted` makes the program the default (and lets later
+// starts keep it so); otherwise our default is taken out and later starts leave the type alone.
+void ChooseFileAssociation(const std::string& extension, const std::string& program, bool wanted);
 
 // ---- Version text ----
 // One string of the program's version information ("FileVersion", "ProductVersion",

@@ -85,12 +85,11 @@ void TfrmLogin::LoadOptions(const std::string& dataSource) {
 }
 
 void TfrmLogin::ShowOptions(bool show) {
-  const QPushButton* options = ui->btnOptions;
-  int bottom = show ? ui->grpBottom->geometry().bottom() + 1 : options->geometry().bottom() + 1;
+  // The dialog's layout has a fixed size: it takes the short height without the options group.
   ui->grpBottom->setVisible(show);
   ui->btnOptions->setProperty("tag", show ? 1 : 0);
   ui->btnOptions->setText(show ? "&Options <<" : "&Options >>");
-  setFixedSize(width(), bottom + 10);
+  layout()->activate();
 }
 
 void TfrmLogin::cmbDSNClick() {

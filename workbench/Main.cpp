@@ -4,21 +4,22 @@
 #include "BatchRun.h"
 #include "PConfig.h"
 #include "Glob.h"
+#include "ProgramIcon.h"
 #include "QryThread.h"
+#include "QueryPrint.h"
 #include "SyntaxStyles.h"
 #include "Work.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -27,6 +28,8 @@ namespace {
 TMainForm::QueryWindowFactory queryWindowFactory;
 
 constexpr int kStartTimerMs = 500;
+// The share of the available screen area a frame takes when no size is stored.
+constexpr double kStartShare = 0.8;
 
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 std::string str(const QString& text) { return text.toUtf8().toStdString(); }
@@ -49,6 +52,8 @@ void TMainForm::SetQueryWindowFactory(QueryWindowFactory factory) {
 TMainForm::TMainForm(const std::vector<std::string>& parameters, QWidget* parent)
     : QMainWindow(parent), parameters_(parameters) {
   setWindowTitle("Sabrel");
+  setWindowIcon(ProgramIcon());
+  ChoosePrinter = [this](QPrinter& printer) { return ChoosePrintTarget(printer, this); };
   mdiArea_ = new QMdiArea(this);
   // The client area behind the query windows is the stock grey.
   mdiArea_->setBackground(QBrush(QColor(128, 128, 128)));
@@ -96,30 +101,26 @@ void TMainForm::FormCreate() {
 void TMainForm::ParseCommandLine() { cmdLineOpt_ = ::ParseCommandLine(parameters_); }
 
 void TMainForm::CheckSqlAssociation() {
-  CheckFileAssociation("sql", str(QCoreApplication::applicationFilePath()), [this] {
-    QMessageBox box(QMessageBox::Question, QString(),
-                    "The extension SQL is associated with another program. Do you wish to "
-                    "associate it with Sabrel?",
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    QCheckBox dontAsk("Don't ask this question again");
-    box.setCheckBox(&dontAsk);
-    AssociationAnswer answer;
-    answer.takeOver = box.exec() == QMessageBox::Yes;
-    answer.dontAskAgain = dontAsk.isChecked();
-    return answer;
-  });
+  InstallProgramIcon();
+  CheckFileAssociation("sql", str(QCoreApplication::applicationFilePath()));
+}
+
+QRect TMainForm::StartGeometry(const QRect& available, int width, int height, int left, int top) {
+  if (width == 0) width = int(available.width() * kStartShare);
+  if (height == 0) height = int(available.height() * kStartShare);
+  if (left == 0) left = available.x() + (available.width() - width) / 2;
+  if (top == 0) top = available.y() + (available.height() - height) / 2;
+  return {left, top, width, height};
 }
 
 void TMainForm::ReadGeometry() {
-  if (ReadSetting("LastMax", "0") == "1") {
-    setWindowState(windowState() | Qt::WindowMaximized);
-    return;
-  }
-  const int height = SettingInt("LastHeight"), width = SettingInt("LastWidth");
-  const int left = SettingInt("LastLeft"), top = SettingInt("LastTop");
-  resize(width != 0 ? width : this->width(), height != 0 ? height : this->height());
-  move(left != 0 ? left : x(), top != 0 ? top : y());
+  const QRect place = StartGeometry(screen()->availableGeometry(), SettingInt("LastWidth"),
+                                    SettingInt("LastHeight"), SettingInt("LastLeft"),
+                                    SettingInt("LastTop"));
+  // A maximized frame gets the stored size too, for when it is restored.
+  resize(place.size());
+  move(place.topLeft());
+  if (ReadSetting("LastMax", "0") == "1") setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TMainForm::WriteGeometry() {
@@ -199,6 +200,10 @@ void TMainForm::OpenRecentFile(int position) {
 
 void TMainForm::FileCloseItemClick() {
   if (QMdiSubWindow* window = mdiArea_->activeSubWindow()) window->close();
+}
+
+void TMainForm::FilePrint() {
+  if (TfrmWork* active = ActiveQueryWindow()) active->PrintShownPage(ChoosePrinter);
 }
 
 void TMainForm::FilePrintSetup() {
@@ -310,7 +315,7 @@ void TMainForm::BuildMenus() {
   pending(window(AddItem(file, "Save &As...")));
   connect(window(AddItem(file, "&Close")), &QAction::triggered, this,
           &TMainForm::FileCloseItemClick);
-  pending(window(AddItem(file, "&Print")));
+  connect(window(AddItem(file, "&Print")), &QAction::triggered, this, &TMainForm::FilePrint);
   connect(AddItem(file, "P&rint Setup..."), &QAction::triggered, this, &TMainForm::FilePrintSetup);
   RecentFiles1 = file->addMenu("Recen&t Files");
   for (int n = 1; n <= TRecentFiles::kCount; ++n) {
@@ -324,12 +329,16 @@ void TMainForm::BuildMenus() {
 
   QMenu* edit = menuBar()->addMenu("&Edit");
   pending(window(AddItem(edit, "&Undo", QKeySequence("Ctrl+Z"))));
-  pending(window(AddItem(edit, "Cu&t", QKeySequence("Ctrl+X"))));
-  pending(window(AddItem(edit, "&Copy", QKeySequence("Ctrl+C"))));
-  pending(window(AddItem(edit, "&Paste", QKeySequence("Ctrl+V"))));
-  for (const char* keys : {"Shift+Del", "Ctrl+Ins", "Shift+Ins"}) {
-    QAction* hidden = pending(AddItem(edit, QString(), QKeySequence(keys)));
+  forwardToWindow(window(AddItem(edit, "Cu&t", QKeySequence("Ctrl+X"))), &TfrmWork::EditCut);
+  forwardToWindow(window(AddItem(edit, "&Copy", QKeySequence("Ctrl+C"))), &TfrmWork::EditCopy);
+  forwardToWindow(window(AddItem(edit, "&Paste", QKeySequence("Ctrl+V"))), &TfrmWork::EditPaste);
+  // The older keys of the same commands.
+  for (auto [keys, command] : {std::pair{"Shift+Del", &TfrmWork::EditCut},
+                               std::pair{"Ctrl+Ins", &TfrmWork::EditCopy},
+                               std::pair{"Shift+Ins", &TfrmWork::EditPaste}}) {
+    QAction* hidden = window(AddItem(edit, QString(), QKeySequence(keys)));
     hidden->setVisible(false);
+    forwardToWindow(hidden, command);
   }
   pending(window(AddItem(edit, "&Select All", QKeySequence("Ctrl+A"))));
   pending(window(AddItem(edit, "Comment &Block", QKeySequence("Ctrl+B"))));

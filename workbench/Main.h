@@ -17,6 +17,7 @@
 class QAction;
 class QMdiArea;
 class QMenu;
+class QPrinter;
 class QTimer;
 class TfrmWork;
 
@@ -54,10 +55,20 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
   // in auto-close mode.
   int ExitCode() const { return exitCode_; }
 
+  // Where Print prints: sets the printer up and returns false when the user cancelled. By default
+  // the print dialog, or a PDF file where no printer is installed.
+  std::function<bool(QPrinter&)> ChoosePrinter;
+
+  // Where the frame stands at start-up, from the stored width, height, left and top (0: none
+  // stored): a missing size is 80 % of the available screen area, a missing position centres the
+  // frame on it.
+  static QRect StartGeometry(const QRect& available, int width, int height, int left, int top);
+
  public slots:
   void FileNew();
   void FileOpenItemClick();
   void FileCloseItemClick();
+  void FilePrint();
   void FilePrintSetup();
   void FileExit();
   void Options1Click();

@@ -3,6 +3,7 @@
 #include "Glob.h"
 #include "ui_PConfig.h"
 
+#include <QCoreApplication>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -39,7 +40,11 @@ void TfrmConfig::FormCreate() {
   ui->chkFullRow->setChecked(selectRowInGrid);
   ui->txtNumHistory->setText(qs(ReadSetting("MaxHistory", "10")));
   ui->txtNumRec4Browsing->setText(QString::number(BrowseCount));
+  sqlDefault_ = IsSabrelAssociation(GetFileAssociation("sql"), Program());
+  ui->chkSqlDefault->setChecked(sqlDefault_);
 }
+
+std::string TfrmConfig::Program() { return utf8(QCoreApplication::applicationFilePath()); }
 
 void TfrmConfig::btnOkClick() {
   if (ui->txtQueryTerm->text().trimmed().isEmpty()) {
@@ -67,6 +72,9 @@ void TfrmConfig::btnOkClick() {
   WriteSetting("TermIsCaseSensitive", oneZero(TermIsCaseSensitive));
   ShowWarnings = ui->chkShowMessage->isChecked();
   WriteSetting("ShowWarnings", yesNo(ShowWarnings));
+  // The desktop's default for ".sql" files changes only when the user changed the box.
+  if (ui->chkSqlDefault->isChecked() != sqlDefault_)
+    ChooseFileAssociation("sql", Program(), ui->chkSqlDefault->isChecked());
   accept();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // TfrmConfig: the options dialog. Shows the settings that govern script splitting, results and the
-// history; OK writes them to the settings store and the shared globals in a fixed order, Cancel
-// writes nothing.
+// history, and whether this program opens ".sql" files; OK writes them to the settings store and
+// the shared globals in a fixed order, Cancel writes nothing.
 #include <QDialog>
 
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TfrmConfig;
@@ -26,6 +27,8 @@ class TfrmConfig : public QDialog {
 
  private:
   void FormCreate();
+  static std::string Program();
 
   std::unique_ptr<Ui::TfrmConfig> ui;
+  bool sqlDefault_ = false;  // this program was the ".sql" default when the dialog opened
 };

@@ -117,13 +117,9 @@ void TQryThread::CancelAllAndWait() {
 // ---------------------------------------------------------------- the script
 
 void TQryThread::Execute() {
-  std::string script = Script;
+  StatementReader statements(Script, caseSensitive_, terminator_, byLine_);
   Send(WM_QUERY_STARTED);
-  for (;;) {
-    std::string statement = byLine_
-                                ? GetNextStatementByLine(script, caseSensitive_, terminator_)
-                                : GetNextStatement(script, caseSensitive_, terminator_);
-    if (statement.empty() && script.empty()) break;
+  for (std::string statement; statements.Next(statement);) {
     if (statement.empty()) continue;
     // After a cancel every remaining statement still runs; only its results are not read.
     if (Pages)

@@ -6,6 +6,7 @@
 #include "CmdLineOpt.h"
 #include "Glob.h"
 #include "Main.h"
+#include "ProgramIcon.h"
 #include "QtHost.h"
 #include "Work.h"
 
@@ -47,7 +48,9 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   NameApplication();
-  QApplication::setApplicationDisplayName("Sabrel");
+  // Every window and dialog shows the program's icon. No display name is set: the frame's title
+  // names the program already, and Qt would add the name to every title a second time.
+  QApplication::setWindowIcon(ProgramIcon());
   QtHost host;
   SetHost(&host);
   OpenSettingsKey();

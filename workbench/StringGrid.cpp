@@ -33,17 +33,17 @@ void TStringGridModel::SetSize(int colCount, int rowCount) {
     colCount_ = colCount;
     if (rowCount < rowCount_) rows_.resize(std::size_t(std::min<int>(rowCount, int(rows_.size()))));
     rowCount_ = rowCount;
-    shownRows_ = std::max(rowCount_ - 1, 0);
+    shownRows_ = RowsToShow();
     shownCols_ = std::max(colCount_ - 1, 0);
     endResetModel();
     return;
   }
   if (rowCount < rowCount_) {
     Publish();
-    const int firstGone = std::max(rowCount - 1, 0);
-    if (shownRows_ > firstGone) {
-      beginRemoveRows({}, firstGone, shownRows_ - 1);
-      shownRows_ = firstGone;
+    const int keep = std::max(std::min(rowCount, int(rows_.size())) - 1, 0);
+    if (shownRows_ > keep) {
+      beginRemoveRows({}, keep, shownRows_ - 1);
+      shownRows_ = keep;
       rowCount_ = rowCount;
       if (rows_.size() > std::size_t(rowCount)) rows_.resize(std::size_t(rowCount));
       endRemoveRows();
@@ -52,16 +52,20 @@ void TStringGridModel::SetSize(int colCount, int rowCount) {
     if (rows_.size() > std::size_t(rowCount)) rows_.resize(std::size_t(rowCount));
   }
   rowCount_ = rowCount;
-  ScheduleRows();
+}
+
+int TStringGridModel::RowsToShow() const {
+  // The rows beneath the last filled one are the grid's spare rows: the view leaves them out.
+  return std::max(std::min(rowCount_, int(rows_.size())) - 1, 0);
 }
 
 void TStringGridModel::ScheduleRows() {
-  if (std::max(rowCount_ - 1, 0) != shownRows_ && !publishTimer_.isActive()) publishTimer_.start();
+  if (RowsToShow() != shownRows_ && !publishTimer_.isActive()) publishTimer_.start();
 }
 
 void TStringGridModel::Publish() {
   publishTimer_.stop();
-  const int rows = std::max(rowCount_ - 1, 0);
+  const int rows = RowsToShow();
   if (rows > shownRows_) {
     beginInsertRows({}, shownRows_, rows - 1);
     shownRows_ = rows;
@@ -132,6 +136,7 @@ void TStringGridModel::StoreRow(int row, const std::vector<std::string_view>& ce
     ends_.push_back(end);
   }
   rows_[std::size_t(row)] = ref;
+  ScheduleRows();
 }
 
 char* TStringGridModel::Reserve(std::size_t bytes, std::uint32_t& chunk, std::uint32_t& offset) {
@@ -159,7 +164,7 @@ void TStringGridModel::CopyFrom(const TStringGridModel& from) {
   for (int row = 0; row < rowCount_; ++row)
     if (std::size_t(row) < from.rows_.size() && from.rows_[std::size_t(row)].cellCount > 0)
       StoreRow(row, from.RowCells(row));
-  shownRows_ = std::max(rowCount_ - 1, 0);
+  shownRows_ = RowsToShow();
   shownCols_ = std::max(colCount_ - 1, 0);
   endResetModel();
 }

@@ -37,7 +37,8 @@ class TStringGridModel final : public QAbstractTableModel {
   // Bytes held for cells (texts and their bookkeeping).
   std::size_t MemoryUsed() const;
 
-  // Tells the view about rows added since the last time (also done by a timer).
+  // Tells the view about rows filled since the last time (also done by a timer). The view shows
+  // the rows up to the last filled one, not the spare rows a grid keeps beneath them.
   void Publish();
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -59,6 +60,7 @@ class TStringGridModel final : public QAbstractTableModel {
   char* Reserve(std::size_t bytes, std::uint32_t& chunk, std::uint32_t& offset);
   std::vector<std::string_view> RowCells(int row) const;
   void ScheduleRows();
+  int RowsToShow() const;
 
   int colCount_ = 0;
   int rowCount_ = 0;

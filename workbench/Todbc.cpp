@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -349,31 +352,63 @@ std::string TDereviDB::Report(bool warning, SQLSMALLINT handleType, SQLHANDLE ha
 
 namespace {
 
-// The batch output file opened for appending; 0 when the name is blank or it cannot be opened.
+// The batch output file opened for appending; 0 when the name is blank, -1 (errno set) when it
+// cannot be opened.
 int OpenOutputHandle(const std::string& fileName) {
   if (TrimText(fileName).empty()) return 0;
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  return fd > 0 ? fd : 0;
+  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  return fd > 0 ? fd : -1;
 }
 
-// A failed write is not reported.
-void WriteOutputLine(int handle, const std::string& text) {
-  if (handle == 0) return;
-  std::string line = text + "\r\n";
-  [[maybe_unused]] ssize_t ignored = ::write(handle, line.data(), line.size());
+std::string OutputFailureText(const char* action, const std::string& fileName, int error) {
+  return std::string("Cannot ") + action + " the output file \"" + fileName + "\": " +
+         std::strerror(error);
+}
+
+// Writes every byte: a short write goes on with the rest, an interrupted one is repeated.
+// False (errno set) when the file takes no more.
+bool WriteAllBytes(int handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(handle, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(std::size_t(written));
+  }
+  return true;
+}
+
+bool WriteOutputLine(int handle, const std::string& text) {
+  return WriteAllBytes(handle, text + "\r\n");
 }
 
 }  // namespace
 
-void AppendOutputLine(const std::string& fileName, const std::string& text) {
+std::string AppendOutputLine(const std::string& fileName, const std::string& text) {
   const int handle = OpenOutputHandle(fileName);
-  WriteOutputLine(handle, text);
-  if (handle != 0) ::close(handle);
+  if (handle < 0) return OutputFailureText("open", fileName, errno);
+  if (handle == 0) return {};
+  std::string failure;
+  if (!WriteOutputLine(handle, text)) failure = OutputFailureText("write", fileName, errno);
+  ::close(handle);
+  return failure;
 }
 
 void TDereviDB::OpenOutputFile(const std::string& fileName) {
   if (OutputFile != 0) ::close(OutputFile);
+  outputFileName_ = fileName;
+  outputFailure_.clear();
   OutputFile = OpenOutputHandle(fileName);
+  if (OutputFile < 0) {
+    outputFailure_ = OutputFailureText("open", fileName, errno);
+    OutputFile = 0;
+  }
 }
 
-void TDereviDB::WriteOutput(const std::string& text) { WriteOutputLine(OutputFile, text); }
+void TDereviDB::WriteOutput(const std::string& text) {
+  if (OutputFile == 0 || !outputFailure_.empty()) return;
+  if (!WriteOutputLine(OutputFile, text))
+    outputFailure_ = OutputFailureText("write", outputFileName_, errno);
+}

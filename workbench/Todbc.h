@@ -46,8 +46,9 @@ class TStringGridTarget {
 };
 
 // Appends `text` and CR LF to the batch output file `fileName` (nothing when the name is blank);
-// for failures that happen before a batch connection exists.
-void AppendOutputLine(const std::string& fileName, const std::string& text);
+// for failures that happen before a batch connection exists. Returns why the file could not be
+// opened or written (naming it), or an empty text.
+std::string AppendOutputLine(const std::string& fileName, const std::string& text);
 
 class TDereviDB {
  public:
@@ -90,9 +91,12 @@ class TDereviDB {
   // Lines joined with a line feed into pages of at most 2047 characters; a line is never split.
   static std::vector<std::string> SplitIntoPages(const std::vector<std::string>& lines);
 
-  // Batch output file (CR LF after each text); nothing happens without one.
+  // Batch output file (CR LF after each text); nothing happens without one. Every write is
+  // completed or fails; after the first failure nothing more is written, so the file never has a
+  // gap, and OutputFailure says why (naming the file). Empty while all went well.
   void OpenOutputFile(const std::string& fileName);
   void WriteOutput(const std::string& text);
+  const std::string& OutputFailure() const { return outputFailure_; }
 
   // ---- Catalog reads (TodbcCatalog.cpp) ----
   // Each read runs on a statement of its own and appends records to lists the caller owns.
@@ -215,4 +219,7 @@ class TDereviDB {
   void ReadDriverInformation();
   std::string Report(bool warning, SQLSMALLINT handleType, SQLHANDLE handle, int force);
   std::string GetInfoText(SQLUSMALLINT infoType, SQLSMALLINT bufferSize);
+
+  std::string outputFileName_;
+  std::string outputFailure_;
 };

@@ -3,17 +3,21 @@
 #include "About.h"
 #include "Glob.h"
 #include "Main.h"
+#include "QueryPrint.h"
 #include "ResultText.h"
+#include "ScriptFile.h"
 #include "StringGrid.h"
 #include "Todbc.h"
 #include "ui_Work.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QThread>
-#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -34,7 +38,8 @@ constexpr int kCancelRetryMs = 200;
 constexpr int kGlobeFrames = 4;
 constexpr int kInitialGridRows = 10;
 constexpr int kRowNumberPixels = 50;
-constexpr int kPanelWidths[] = {90, 250, 30, 50};
+// The transaction light's panel; the text panels take the width of their text.
+constexpr int kLightPanelWidth = 30;
 constexpr std::size_t kTitleChars = 20;
 
 constexpr const char* kBusyText =
@@ -82,10 +87,11 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
 
   for (int panel = 0; panel < 4; ++panel) {
     stbPanels[panel] = new QLabel(ui->stbMain);
-    stbPanels[panel]->setMinimumWidth(kPanelWidths[panel]);
-    if (panel < 3) stbPanels[panel]->setFixedWidth(kPanelWidths[panel]);
     ui->stbMain->addWidget(stbPanels[panel], panel == 3 ? 1 : 0);
   }
+  // The caret panel keeps one width while the caret moves within a large script.
+  stbPanels[0]->setMinimumWidth(stbPanels[0]->fontMetrics().horizontalAdvance("Line 99999, Pos 999"));
+  stbPanels[2]->setFixedWidth(kLightPanelWidth);
   stbPanels[2]->setAlignment(Qt::AlignCenter);
 
   QFont messagesFont("Courier New");
@@ -171,12 +177,13 @@ void TfrmWork::FormShow() {
     return;
   }
   NewQuerySet(fileName);
-  QFile file(qs(StartupFile));
-  if (!file.open(QIODevice::ReadOnly)) {
-    ShowInfoMsg("Cannot open file \"" + StartupFile + "\". " + utf8(file.errorString()));
+  const TScriptFile file = ReadScriptFile(StartupFile);
+  if (!file.Read) {
+    ShowInfoMsg("Cannot open file \"" + StartupFile + "\": " + file.Failure + ".");
     return;
   }
-  ui->txtQuery->setText(QString::fromUtf8(file.readAll()));
+  ui->txtQuery->setText(qs(file.Text));
+  if (file.ReadAsLatin1) stbPanels[3]->setText(qs(Latin1Notice(GetFileNamePart(StartupFile))));
   SetCaptionFile(StartupFile);
   fileName = StartupFile;
 }
@@ -304,11 +311,12 @@ void TfrmWork::AddToHistory(const std::string& text) {
 
 std::string TfrmWork::ExecutionTimeText(qint64 elapsedMs) {
   const qint64 hours = elapsedMs / 3600000;
-  const qint64 minutes = elapsedMs / 60000 % 60;
-  const qint64 seconds = elapsedMs / 1000 % 60;
-  const qint64 milliseconds = elapsedMs % 1000;
-  return "Execution time: " + std::to_string(hours) + ":" + std::to_string(minutes) + ":" +
-         std::to_string(seconds) + "." + std::to_string(milliseconds);
+  char clock[32];
+  std::snprintf(clock, sizeof clock, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(hours),
+                static_cast<long long>(elapsedMs / 60000 % 60),
+                static_cast<long long>(elapsedMs / 1000 % 60),
+                static_cast<long long>(elapsedMs % 1000));
+  return std::string("Execution time: ") + clock;
 }
 
 std::string TfrmWork::ErrorRecordText(const std::string& message, const std::string& state,
@@ -598,4 +606,83 @@ void TfrmWork::UpdateCursorPosition() {
     column = ui->txtAnswer->CaretColumn();
   }
   stbPanels[0]->setText(qs("Line " + std::to_string(line + 1) + ", Pos " + std::to_string(column)));
+}
+
+// ---------------------------------------------------------------- clipboard and printing
+
+void TfrmWork::EditCut() { RunEditCommand(EditCommand::Cut); }
+void TfrmWork::EditCopy() { RunEditCommand(EditCommand::Copy); }
+void TfrmWork::EditPaste() { RunEditCommand(EditCommand::Paste); }
+
+void TfrmWork::RunEditCommand(EditCommand command) {
+  QWidget* focused = focusWidget();
+  if (auto* line = qobject_cast<QLineEdit*>(focused)) {
+    if (command == EditCommand::Cut) line->cut();
+    else if (command == EditCommand::Copy) line->copy();
+    else line->paste();
+    return;
+  }
+  if (auto* grid = qobject_cast<TStringGrid*>(focused)) {
+    if (command == EditCommand::Copy) CopySelectedCells(*grid);
+    return;
+  }
+  if (auto* text = qobject_cast<TResultText*>(focused)) {
+    if (command == EditCommand::Copy) text->Copy();
+    return;
+  }
+  if (focused == ui->txtQuery || ui->pgcMain->currentWidget() == ui->tbQuery) {
+    if (command == EditCommand::Cut) ui->txtQuery->cut();
+    else if (command == EditCommand::Copy) ui->txtQuery->copy();
+    else ui->txtQuery->paste();
+    return;
+  }
+  if (command != EditCommand::Copy) return;
+  if (ResultInGrid) CopyGridSelection();
+  else ui->txtAnswer->Copy();
+}
+
+TStringGrid* TfrmWork::ShownResultGrid() const {
+  QWidget* page = ui->pgcAnswer->currentWidget();
+  const int tag = page ? page->property("tag").toInt() : 0;
+  return tag > 0 ? page->findChild<TStringGrid*>() : nullptr;
+}
+
+void TfrmWork::CopyGridSelection() {
+  if (TStringGrid* grid = ShownResultGrid()) CopySelectedCells(*grid);
+}
+
+void TfrmWork::CopySelectedCells(const TStringGrid& grid) {
+  const QModelIndexList selected = grid.selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return;
+  int top = selected.front().row(), bottom = top;
+  int left = selected.front().column(), right = left;
+  for (const QModelIndex& index : selected) {
+    top = std::min(top, index.row());
+    bottom = std::max(bottom, index.row());
+    left = std::min(left, index.column());
+    right = std::max(right, index.column());
+  }
+  // Model rows and columns are the grid's from 1 on (row 0 and column 0 are the headers).
+  QString text;
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col) {
+      if (col > left) text += '\t';
+      text += grid.Grid().CellText(col + 1, row + 1);
+    }
+    text += "\r\n";
+  }
+  QApplication::clipboard()->setText(text);
+}
+
+void TfrmWork::PrintShownPage(const std::function<bool(QPrinter&)>& choosePrinter) {
+  QWidget* page = ui->pgcMain->currentWidget();
+  if (page == ui->tbQuery) {
+    PrintEditor(*ui->txtQuery, windowTitle(), choosePrinter);
+  } else if (page == ui->tbResult) {
+    if (ResultInGrid) {
+      ShowInfoMsg("You must display the result in Text in order to print");
+      return;
+    }
+    PrintText(ui->txtAnswer->Text(), ui->txtAnswer->font(), "Query Result", choosePrinter);
+  }
 }

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ class TfrmWork;
 }
 class QTimer;
 class QLabel;
+class QPrinter;
 class TDereviDB;
 class TMainForm;
 class TStringGrid;
@@ -100,6 +102,17 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void btnClearQueriesClick();
   void cmbQueriesClick(int index);
   void tmrWorldTimer();
+  // The frame's Edit items: on the focused editor, line edit, grid or result text; with the
+  // focus elsewhere on what the shown page holds. Results are read-only: Cut and Paste leave them.
+  void EditCut();
+  void EditCopy();
+  void EditPaste();
+  // The selection of the shown result grid (its bounding rectangle) to the clipboard: cells
+  // separated by TAB, each row ended by CR LF.
+  void CopyGridSelection();
+  // The frame's Print: the editor on the query page, the result text on the result page (grid
+  // results cannot be printed). `choosePrinter` sets the printer up; false cancels.
+  void PrintShownPage(const std::function<bool(QPrinter&)>& choosePrinter);
   // The frame's View items: the window's query, result or catalog page.
   void ViewQueryItemClick();
   void ViewResultsItemClick();
@@ -122,6 +135,10 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void WMQueryOutput(const char* line);
 
   void SetRunControls(bool running);
+  enum class EditCommand { Cut, Copy, Paste };
+  void RunEditCommand(EditCommand command);
+  TStringGrid* ShownResultGrid() const;
+  static void CopySelectedCells(const TStringGrid& grid);
   void ShowTransactionLight();
   // Where result lines and diagnostics go: the messages page in grid mode, else the result text.
   class TResultText& OutputView() const;

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ class MainForm : public ::testing::Test {
     const std::string desktop = testenv::newTempPath("-xdg");
     setenv("XDG_DATA_HOME", (desktop + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (desktop + "/config").c_str(), 1);
+    setenv("XDG_DATA_DIRS", (desktop + "/system").c_str(), 1);
   }
   void TearDown() override { TMainForm::SetQueryWindowFactory(nullptr); }
 
@@ -157,6 +159,31 @@ TEST_F(MainForm, RecentFilesMenuFollowsTheStoredList) {
   EXPECT_TRUE(StartupFile.empty());
   EXPECT_EQ(Captions(recent->actions()), (QStringList{"/w/b.sql", "/w/C&&D.sql"}));
   EXPECT_EQ(ReadSetting("RecentFile2", ""), "/w/a.sql");
+}
+
+TEST_F(MainForm, FirstFrameTakesMostOfTheScreenCentred) {
+  TMainForm frame({});
+  const QRect available = frame.screen()->availableGeometry();
+  EXPECT_NEAR(frame.width(), available.width() * 0.8, 1);
+  EXPECT_NEAR(frame.height(), available.height() * 0.8, 1);
+  EXPECT_NEAR(frame.x() + frame.width() / 2, available.center().x(), 1);
+  EXPECT_NEAR(frame.y() + frame.height() / 2, available.center().y(), 1);
+}
+
+TEST(StartGeometry, StoredValuesWinAndTheRestIsCentredAtFourFifths) {
+  struct Case {
+    QRect available;
+    int width, height, left, top;
+    QRect expected;
+  };
+  const QRect hd(0, 0, 1920, 1080), offset(1920, 40, 1000, 800);
+  for (const Case& c : {Case{hd, 0, 0, 0, 0, QRect(192, 108, 1536, 864)},
+                        Case{offset, 0, 0, 0, 0, QRect(2020, 120, 800, 640)},
+                        Case{hd, 700, 500, 30, 20, QRect(30, 20, 700, 500)},
+                        Case{hd, 700, 500, 0, 0, QRect(610, 290, 700, 500)},
+                        Case{hd, 700, 0, 30, 0, QRect(30, 108, 700, 864)}}) {
+    EXPECT_EQ(TMainForm::StartGeometry(c.available, c.width, c.height, c.left, c.top), c.expected);
+  }
 }
 
 TEST_F(MainForm, GeometryIsStoredAndRestored) {

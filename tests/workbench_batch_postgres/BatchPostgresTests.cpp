@@ -38,6 +38,12 @@ class PostgresBatch : public ::testing::Test {
   std::vector<std::string> Login() {
     return {"-d" + dsn, "-u" + server.user, "-p" + server.password};
   }
+  // The program's unattended run of the script file into the output file; its exit code.
+  int RunScript(const std::string& scriptFile) {
+    std::vector<std::string> parameters = Login();
+    parameters.insert(parameters.end(), {"-q" + scriptFile, "-o" + output, "-a"});
+    return RunSabrel(parameters);
+  }
 
   testenv::PgServer server;
   std::string database;
@@ -52,9 +58,7 @@ TEST_F(PostgresBatch, EveryResultOfTheScriptIsWritten) {
       "UPDATE people SET name = 'Z' WHERE id = 99;\n"
       "CREATE TABLE other (a INTEGER);\n"
       "SELECT count(*) AS n, CAST(max(name) AS VARCHAR(10)) AS top FROM people;\n");
-  std::vector<std::string> parameters = Login();
-  parameters.insert(parameters.end(), {"-q" + script, "-o" + output, "-a"});
-  EXPECT_EQ(RunSabrel(parameters), 0);
+  EXPECT_EQ(RunScript(script), 0);
   // INTEGER: display size 11; VARCHAR(10): 10; count(*) is a BIGINT of display size 20.
   EXPECT_EQ(ReadFile(output),
             "id          name       \r\n"
@@ -70,6 +74,23 @@ TEST_F(PostgresBatch, EveryResultOfTheScriptIsWritten) {
             "-------------------- ---------- \r\n"
             "3                    Z          \r\n"
             " \r\n1 Row(s) affected \r\n \r\n");
+}
+
+TEST_F(PostgresBatch, ProgramSaysWhyItCannotReadTheScript) {
+  batchtest::ExpectUnreadableScriptsReported(Login());
+}
+
+TEST_F(PostgresBatch, ScriptThatIsNotUtf8RunsAsLatin1) {
+  // Latin-1 bytes of "café £": read as those characters, sent and written as UTF-8.
+  const std::string script = Script("SELECT CAST('caf\xe9 \xa3' AS VARCHAR(8)) AS w");
+  EXPECT_EQ(RunScript(script), 0);
+  EXPECT_EQ(ReadFile(output),
+            "w        \r\n-------- \r\ncaf\xc3\xa9 \xc2\xa3   \r\n \r\n1 Row(s) affected \r\n \r\n");
+}
+
+TEST_F(PostgresBatch, OutputThatCannotBeWrittenIsReportedAndEndsWithAnErrorCode) {
+  batchtest::ExpectOutputFailuresReported(
+      Login(), Script("SELECT i FROM generate_series(1, 3000) AS i"));
 }
 
 TEST_F(PostgresBatch, LongValuesAreCutAtTheBuffer) {
@@ -89,9 +110,7 @@ TEST_F(PostgresBatch, LongValuesAreCutAtTheBuffer) {
 
 TEST_F(PostgresBatch, AFailingStatementIsReportedInTheOutputFile) {
   const std::string script = Script("SELECT 1 AS a;\nSELECT * FROM nosuch;\n");
-  std::vector<std::string> parameters = Login();
-  parameters.insert(parameters.end(), {"-q" + script, "-o" + output, "-a"});
-  EXPECT_EQ(RunSabrel(parameters), 1);
+  EXPECT_EQ(RunScript(script), 1);
   EXPECT_EQ(ReadFile(output),
             "SQL Error State:42P01, Native Error Code: 1, ODBC Error: ERROR: relation \"nosuch\" "
             "does not exist;\nError while executing the query\r\n");

@@ -111,3 +111,23 @@ TEST_F(PostgresQueryThread, ClosingTheProgramCancelsAndWaitsForRunningScripts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PostgresQueryThread, FunctionBodiesAndLiteralsAreNotCut) {
+  QueryTerminator = ";";
+  TermOnNewLine = false;
+  ASSERT_TRUE(window.Run(*db,
+                         "CREATE FUNCTION twice(n integer) RETURNS integer AS $$\n"
+                         "BEGIN RETURN n * 2; END; $$ LANGUAGE plpgsql;\n"
+                         "DO $body$ BEGIN INSERT INTO marks VALUES (twice(3)); END $body$;\n"
+                         "SELECT twice(21) AS t, CAST('a;b' AS VARCHAR(5)) AS \"s;\"; -- done;\n",
+                         true));
+  EXPECT_EQ(window.Errors(), Lines{});
+  ASSERT_EQ(window.grids.size(), 1u);
+  EXPECT_EQ(window.grids[0].headings, (Lines{"t", "s;"}));
+  EXPECT_EQ(window.grids[0].rows, (std::vector<Lines>{{"42", "a;b"}}));
+  EXPECT_EQ(Marks(), "6\n");
+}
+
+}  // namespace

@@ -122,13 +122,14 @@ TEST_F(SqliteBatch, ProgramReportsEachFailureAndEndsWithAnErrorCode) {
     std::string output;
   };
   const std::string bad = Script("SELECT * FROM nowhere");
+  const std::string missing = testenv::newTempPath(".sql");
   const std::string good = Script("SELECT 1");
   const std::vector<Case> cases = {
       {"statement fails", {"-d" + dsn, "-uadmin", "-q" + bad},
        "SQL Error State:S1000, Native Error Code: 1, ODBC Error: [SQLite]no such table: nowhere "
        "(1)\r\n"},
-      {"script file missing", {"-d" + dsn, "-uadmin", "-q" + testenv::newTempPath(".sql")},
-       "Query file was not found.\r\n"},
+      {"script file missing", {"-d" + dsn, "-uadmin", "-q" + missing},
+       "Query file \"" + missing + "\": no such file.\r\n"},
       {"data source missing", {"-dNoSuchSource", "-uadmin", "-q" + good},
        "SQL Error State:IM002, Native Error Code: 0, ODBC Error: [unixODBC][Driver Manager]Data "
        "source name not found and no default driver specified\r\n"},
@@ -146,6 +147,27 @@ TEST_F(SqliteBatch, ProgramReportsEachFailureAndEndsWithAnErrorCode) {
     EXPECT_EQ(RunSabrel(parameters), 1);
     EXPECT_EQ(ReadFile(out), c.output);
   }
+}
+
+TEST_F(SqliteBatch, ProgramSaysWhyItCannotReadTheScript) {
+  batchtest::ExpectUnreadableScriptsReported({"-d" + dsn, "-uadmin"});
+}
+
+TEST_F(SqliteBatch, ScriptThatIsNotUtf8RunsAsLatin1) {
+  // Latin-1 bytes of "café £": read as those characters, sent and written as UTF-8.
+  // The driver gives a text expression a display size of 255.
+  const std::string script = Script("SELECT 'caf\xe9 \xa3' AS w");
+  EXPECT_EQ(RunSabrel({"-d" + dsn, "-uadmin", "-q" + script, "-o" + output, "-a"}), 0);
+  EXPECT_EQ(ReadFile(output), "w" + std::string(254, ' ') + " \r\n" + std::string(255, '-') +
+                                  " \r\ncaf\xc3\xa9 \xc2\xa3" + std::string(249, ' ') +
+                                  " \r\n \r\n1 Row(s) affected \r\n \r\n");
+}
+
+TEST_F(SqliteBatch, OutputThatCannotBeWrittenIsReportedAndEndsWithAnErrorCode) {
+  const std::string script = Script(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "SELECT i FROM n");
+  batchtest::ExpectOutputFailuresReported({"-d" + dsn, "-uadmin"}, script);
 }
 
 TEST_F(SqliteBatch, ProgramWithoutUserRunsNoScript) {

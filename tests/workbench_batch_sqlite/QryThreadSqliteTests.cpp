@@ -141,3 +141,20 @@ TEST_F(SqliteQueryThread, GridCellsTakeLongValuesInPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SqliteQueryThread, ScriptIsCutOnlyOutsideLiteralsIdentifiersAndComments) {
+  ASSERT_TRUE(window.Run(*db,
+                         "SELECT 'a;b' AS t; /* a note; not a statement */;\n"
+                         "SELECT \"x;y\" FROM (SELECT 'it''s; ok' AS \"x;y\");\n"
+                         "-- the end;",
+                         true));
+  EXPECT_EQ(window.Errors(), Lines{});
+  ASSERT_EQ(window.grids.size(), 2u);
+  EXPECT_EQ(window.grids[0].rows, (std::vector<Lines>{{"a;b"}}));
+  EXPECT_EQ(window.grids[1].headings, (Lines{"x;y"}));
+  EXPECT_EQ(window.grids[1].rows, (std::vector<Lines>{{"it's; ok"}}));
+}
+
+}  // namespace

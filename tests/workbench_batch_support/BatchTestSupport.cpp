@@ -12,10 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,19 +39,110 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-int RunSabrel(const std::vector<std::string>& parameters) {
+namespace {
+
+// Forks, lets the child prepare itself, runs the program in it and returns its exit code.
+int RunSabrelChild(const std::vector<std::string>& parameters,
+                   const std::function<void()>& prepareChild) {
   testenv::installOdbcIni();
   std::vector<char*> argv{const_cast<char*>(SABREL_PROGRAM)};
   for (const std::string& p : parameters) argv.push_back(const_cast<char*>(p.c_str()));
   argv.push_back(nullptr);
   pid_t child = fork();
   if (child == 0) {
+    prepareChild();
     execv(SABREL_PROGRAM, argv.data());
     _exit(127);
   }
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int RunSabrel(const std::vector<std::string>& parameters) {
+  return RunSabrelChild(parameters, [] {});
+}
+
+int RunSabrel(const std::vector<std::string>& parameters, std::string& errors,
+              long fileSizeLimit) {
+  const std::string errorFile = testenv::newTempPath(".err");
+  const int code = RunSabrelChild(parameters, [&] {
+    const int fd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) ::dup2(fd, STDERR_FILENO);
+    // Root's override of file permissions ends at the exec (a plain user has none to drop).
+    prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    if (fileSizeLimit > 0) {
+      const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of ending the program
+    }
+  });
+  errors = ReadFile(errorFile);
+  return code;
+}
+
+void ExpectUnreadableScriptsReported(const std::vector<std::string>& login) {
+  const std::string missing = testenv::newTempPath(".sql");
+  const std::string locked = testenv::newTempPath(".sql");
+  WriteFile(locked, "SELECT 1");
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
+  const std::string folder = testenv::newTempPath(".sql");
+  std::filesystem::create_directory(folder);
+  const std::string binary = testenv::newTempPath(".sql");
+  WriteFile(binary, std::string("SELECT 1\0SELECT 2", 17));
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {{missing, "no such file"},
+               {locked, "permission denied"},
+               {folder, "is a folder"},
+               {binary, "holds NUL bytes, so it is not a text file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::string output = testenv::newTempPath(".txt");
+    std::vector<std::string> parameters = login;
+    parameters.insert(parameters.end(), {"-q" + c.path, "-o" + output, "-a"});
+    std::string errors;
+    EXPECT_EQ(RunSabrel(parameters, errors), 1);
+    EXPECT_EQ(ReadFile(output), "Query file \"" + c.path + "\": " + c.reason + ".\r\n");
+    EXPECT_EQ(errors, "");
+  }
+}
+
+void ExpectOutputFailuresReported(const std::vector<std::string>& login, const std::string& script) {
+  auto run = [&](const std::string& output, long sizeLimit, std::string& errors) {
+    std::vector<std::string> parameters = login;
+    parameters.insert(parameters.end(), {"-q" + script, "-o" + output, "-a"});
+    return RunSabrel(parameters, errors, sizeLimit);
+  };
+  std::string errors;
+  const std::string whole = testenv::newTempPath(".txt");
+  ASSERT_EQ(run(whole, 0, errors), 0) << errors;
+  const std::string expected = ReadFile(whole);
+  ASSERT_GT(expected.size(), 4000u);
+
+  const std::string limited = testenv::newTempPath(".txt");
+  const std::string nowhere = testenv::newTempPath("") + "/out.txt";
+  const struct {
+    std::string output;
+    long sizeLimit;
+    std::string error;
+    std::size_t written;
+  } cases[] = {
+      {"/dev/full", 0, "Cannot write the output file \"/dev/full\": No space left on device", 0},
+      // The first write is cut short at the limit; the rest of it must fail, not vanish.
+      {limited, 1000, "Cannot write the output file \"" + limited + "\": File too large", 1000},
+      {nowhere, 0, "Cannot open the output file \"" + nowhere + "\": No such file or directory", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    EXPECT_EQ(run(c.output, c.sizeLimit, errors), 1);
+    EXPECT_EQ(errors, c.error + "\n");
+    if (c.written > 0) EXPECT_EQ(ReadFile(c.output), expected.substr(0, c.written));
+  }
 }
 
 int RunQtTests(int argc, char** argv) {
@@ -65,6 +162,13 @@ int RunQtTests(int argc, char** argv) {
   const int result = RUN_ALL_TESTS();
   SetHost(nullptr);
   return result;
+}
+
+std::vector<std::string> TRecordingWindow::Errors() const {
+  std::vector<std::string> errors;
+  for (const std::string& event : events)
+    if (event.rfind("error:", 0) == 0) errors.push_back(event);
+  return errors;
 }
 
 void TRecordingWindow::Note(const std::string& event) {

@@ -19,6 +19,21 @@ void WriteFile(const std::string& path, const std::string& text);
 
 // Runs the built Sabrel program with `parameters` (no program path) and returns its exit code.
 int RunSabrel(const std::vector<std::string>& parameters);
+// The same, with the program's standard error returned in `errors`. The program runs without the
+// power to override file permissions (as a user does, also when the tests run as root) and, when
+// `fileSizeLimit` is above 0, may not make a file larger than that many bytes (a write beyond it
+// is cut short, the next one fails, as on a full disk).
+int RunSabrel(const std::vector<std::string>& parameters, std::string& errors,
+              long fileSizeLimit = 0);
+
+// Batch runs with `login` (-d, -u, -p) of script files it cannot read (missing, without read
+// permission, a folder, holding NUL bytes): each says why in the output file and ends with 1.
+void ExpectUnreadableScriptsReported(const std::vector<std::string>& login);
+
+// Batch runs with `login` of `script` (whose output is some kB) into output files that cannot take
+// it (a full device, a file-size limit below the output, a missing folder): each ends with 1 and
+// says why on standard error, and what reached the file is the start of the whole output.
+void ExpectOutputFailuresReported(const std::vector<std::string>& login, const std::string& script);
 
 // Isolated settings and desktop folders, the offscreen platform, a QApplication and the Qt host;
 // then runs every test.
@@ -52,6 +67,8 @@ class TRecordingWindow final : public QObject, public MessageReceiver, public TR
   // "error:<state>:<message>", "warning:<message>", "grid:<tag>".
   std::vector<std::string> events;
   std::vector<std::string> lines;
+  // The "error:" events, in order.
+  std::vector<std::string> Errors() const;
   std::vector<Grid> grids;
   std::atomic<bool> started{false};
   std::atomic<bool> finished{false};

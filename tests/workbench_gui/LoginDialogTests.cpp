@@ -166,25 +166,28 @@ TEST_F(LoginDialogTest, CancelWritesNothing) {
 }
 
 TEST_F(LoginDialogTest, HiddenOptionsAreRememberedWithTheShortHeight) {
-  run({"alpha"}, [](TfrmLogin& d) {
+  int tall = 0, shortHeight = 0;
+  run({"alpha"}, [&](TfrmLogin& d) {
     Ui::TfrmLogin* ui = d.Form();
-    int tall = d.height();
+    tall = d.height();
+    EXPECT_GE(tall, ui->grpBottom->geometry().bottom());
     click(ui->btnOptions);
     EXPECT_FALSE(ui->grpBottom->isVisible());
     EXPECT_EQ(ui->btnOptions->text(), "&Options >>");
-    EXPECT_EQ(d.height(), 110 + 25 + 10);
-    EXPECT_LT(d.height(), tall);
+    shortHeight = d.height();
+    EXPECT_LT(shortHeight, tall);
+    EXPECT_GE(shortHeight, ui->btnOptions->geometry().bottom());
     click(ui->btnOk);
   });
   EXPECT_EQ(ReadSetting("ShowLoginOption", ""), "No");
-  run({"alpha"}, [](TfrmLogin& d) {
+  run({"alpha"}, [&](TfrmLogin& d) {
     Ui::TfrmLogin* ui = d.Form();
     EXPECT_FALSE(ui->grpBottom->isVisible());
-    EXPECT_EQ(d.height(), 145);
+    EXPECT_EQ(d.height(), shortHeight);
     click(ui->btnOptions);
     EXPECT_TRUE(ui->grpBottom->isVisible());
     EXPECT_EQ(ui->btnOptions->text(), "&Options <<");
-    EXPECT_EQ(d.height(), 150 + 76 + 10);
+    EXPECT_EQ(d.height(), tall);
     click(ui->btnOk);
   });
   EXPECT_EQ(ReadSetting("ShowLoginOption", ""), "Yes");

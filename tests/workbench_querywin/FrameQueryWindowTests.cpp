@@ -1,11 +1,19 @@
 // The frame with real query windows: its query-window items run the active window's commands.
 #include "Main.h"
 #include "OdbcTestEnv.h"
+#include "ProgramIcon.h"
+#include "QueryPrint.h"
 #include "QueryWindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -16,6 +24,7 @@ class FrameWithWindows : public QueryWindowFixture {
     // The frame's start-up looks at the desktop's ".sql" association: keep it in the test's folder.
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    qputenv("XDG_DATA_DIRS", dir.filePath("system").toUtf8());
     WriteSetting("AskAssoc", "No");
     dsn = "qw_frame_" + std::to_string(::getpid());
     testenv::addSqliteDsn(dsn, testenv::newTempPath(".db"));
@@ -52,6 +61,192 @@ class FrameWithWindows : public QueryWindowFixture {
   }
   std::string dsn;
 };
+
+// Pages of a PDF file written by Qt (each page object is typed "/Page").
+int PdfPages(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  return int(QString::fromLatin1(file.readAll()).count(QRegularExpression("/Type\\s*/Page\\b")));
+}
+
+// Prints into PDF files of the test's folder and counts the prints.
+struct PdfPrinter {
+  QString folder;
+  int printed = 0;
+  QString last;
+  bool operator()(QPrinter& printer) {
+    last = QString("%1/print-%2.pdf").arg(folder).arg(++printed);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(last);
+    return true;
+  }
+};
+
+std::string NumberedStatements(int count) {
+  std::string text;
+  for (int line = 1; line <= count; ++line) text += "select " + std::to_string(line) + " as n;\n";
+  return text;
+}
+
+TEST_F(FrameWithWindows, EditCommandsWorkOnTheFocusedEditorGridOrResultText) {
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  auto* form = window->Form();
+  QClipboard* clipboard = QApplication::clipboard();
+  for (const char* item : {"Cu&t", "&Copy", "&Paste", "&Print"})
+    EXPECT_TRUE(frame.MenuItem(item)->isEnabled()) << item;
+
+  // The editor: cut, paste back, copy.
+  form->txtQuery->setText("select 1 as a");
+  form->txtQuery->setFocus();
+  form->txtQuery->setSelection(0, 0, 0, 6);
+  frame.MenuItem("Cu&t")->trigger();
+  EXPECT_EQ(clipboard->text(), "select");
+  EXPECT_EQ(form->txtQuery->text(), " 1 as a");
+  form->txtQuery->setCursorPosition(0, 7);
+  frame.MenuItem("&Paste")->trigger();
+  EXPECT_EQ(form->txtQuery->text(), " 1 as aselect");
+  form->txtQuery->setSelection(0, 1, 0, 2);
+  frame.MenuItem("&Copy")->trigger();
+  EXPECT_EQ(clipboard->text(), "1");
+
+  // A grid: its selected rectangle, TAB between cells, CR LF after each row; nothing to cut.
+  frame.MenuItem("Display Result In &Grid")->trigger();
+  window->Form()->txtQuery->setText("select 1 as a, 'x' as b union all select 2, 'y' union all select 3, 'z'");
+  frame.MenuItem("E&xecute")->trigger();
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  TStringGrid* grid = window->GridOnSheet(1);
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus();
+  grid->selectionModel()->select(QItemSelection(grid->model()->index(1, 0), grid->model()->index(2, 1)),
+                                 QItemSelectionModel::ClearAndSelect);
+  frame.MenuItem("&Copy")->trigger();
+  EXPECT_EQ(clipboard->text(), "2\ty\r\n3\tz\r\n");
+  clipboard->setText("kept");
+  frame.MenuItem("Cu&t")->trigger();
+  frame.MenuItem("&Paste")->trigger();
+  EXPECT_EQ(clipboard->text(), "kept");
+  EXPECT_EQ(grid->Grid().Cell(1, 2), "2");
+  // The older keys run the same commands.
+  QAction* ctrlIns = nullptr;
+  for (QAction* action : frame.findChildren<QAction*>())
+    if (action->shortcut() == QKeySequence("Ctrl+Ins")) ctrlIns = action;
+  ASSERT_NE(ctrlIns, nullptr);
+  ctrlIns->trigger();
+  EXPECT_EQ(clipboard->text(), "2\ty\r\n3\tz\r\n");
+
+  // The result text: copy only.
+  frame.MenuItem("Display Result In &Text")->trigger();
+  frame.MenuItem("E&xecute")->trigger();
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  form->txtAnswer->setFocus();
+  form->txtAnswer->SelectAll();
+  frame.MenuItem("&Copy")->trigger();
+  EXPECT_EQ(clipboard->text(), form->txtAnswer->Text());
+  EXPECT_TRUE(clipboard->text().contains("3 Row(s) affected"));
+  frame.MenuItem("&Paste")->trigger();
+  EXPECT_EQ(form->txtAnswer->Text(), clipboard->text());
+}
+
+TEST_F(FrameWithWindows, PrintWritesTheEditorOrTheResultText) {
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  PdfPrinter pdf{dir.path(), 0, {}};
+  frame.ChoosePrinter = std::ref(pdf);
+
+  // The query page prints the editor; twice the lines take about twice the pages.
+  std::vector<int> pages;
+  for (int lines : {1, 300, 600}) {
+    window->Form()->txtQuery->setText(QString::fromStdString(NumberedStatements(lines)));
+    frame.MenuItem("&Print")->trigger();
+    pages.push_back(PdfPages(pdf.last));
+  }
+  EXPECT_EQ(pages[0], 1);
+  EXPECT_GE(pages[1], 3);
+  EXPECT_NEAR(pages[2], 2 * pages[1], 1);
+
+  // The result page: text results print, grid results cannot.
+  window->Form()->txtQuery->setText("select 'printed' as p");
+  frame.MenuItem("E&xecute")->trigger();
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  frame.MenuItem("&Print")->trigger();
+  EXPECT_EQ(pdf.printed, 4);
+  EXPECT_EQ(PdfPages(pdf.last), 1);
+  frame.MenuItem("Display Result In &Grid")->trigger();
+  frame.MenuItem("E&xecute")->trigger();
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  frame.MenuItem("&Print")->trigger();
+  EXPECT_EQ(pdf.printed, 4);
+  EXPECT_EQ(host.BoxTexts().back(), "You must display the result in Text in order to print");
+
+  // A cancelled choice prints nothing.
+  frame.ChoosePrinter = [](QPrinter&) { return false; };
+  window->ViewQueryItemClick();
+  frame.MenuItem("&Print")->trigger();
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("print-5.pdf")));
+}
+
+TEST(PrintTarget, WithoutPrintersAPdfFileIsChosen) {
+  struct Case {
+    QString picked;
+    bool chosen;
+    QString file;
+  };
+  for (const Case& c : {Case{"/tmp/query", true, "/tmp/query.pdf"},
+                        Case{"/tmp/query.pdf", true, "/tmp/query.pdf"},
+                        Case{"/tmp/query.out", true, "/tmp/query.out"},
+                        Case{"", false, ""}}) {
+    QPrinter printer;
+    EXPECT_EQ(ChoosePrintTarget(printer, nullptr, {}, [&] { return c.picked; }), c.chosen) << c.picked.toStdString();
+    if (!c.chosen) continue;
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), c.file);
+  }
+}
+
+TEST_F(FrameWithWindows, ViewShortcutsSwitchThePagesOfTheActiveWindow) {
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  auto* form = window->Form();
+  form->txtQuery->setFocus();
+  struct Case {
+    Qt::Key key;
+    QWidget* page;
+  };
+  for (const Case& c : {Case{Qt::Key_R, form->tbResult}, Case{Qt::Key_C, form->tbCatalog},
+                        Case{Qt::Key_Y, form->tbQuery}, Case{Qt::Key_C, form->tbCatalog},
+                        Case{Qt::Key_R, form->tbResult}}) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, c.key,
+                    Qt::AltModifier);
+    EXPECT_EQ(form->pgcMain->currentWidget(), c.page) << QKeySequence(c.key | Qt::AltModifier).toString().toStdString();
+  }
+}
+
+TEST_F(FrameWithWindows, TitleNamesTheProgramOnceAndEveryWindowHasTheIcon) {
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(frame.windowTitle(), "Sabrel");
+  frame.MdiArea()->activeSubWindow()->showMaximized();
+  EXPECT_EQ(frame.windowTitle(), "Sabrel - [Query - Untitled 1]");
+  EXPECT_EQ(frame.windowTitle().count("Sabrel"), 1);
+  frame.MdiArea()->activeSubWindow()->showNormal();
+  EXPECT_EQ(frame.windowTitle(), "Sabrel");
+
+  const QImage expected = ProgramIconImage(32);
+  EXPECT_EQ(frame.windowIcon().pixmap(32).toImage().convertToFormat(expected.format()), expected);
+  // The frame installs the icon where the desktop entry finds it.
+  const QImage installed(dir.filePath("data/icons/hicolor/48x48/apps/pellow-sabrel.png"));
+  EXPECT_EQ(installed.size(), QSize(48, 48));
+  EXPECT_EQ(installed.convertToFormat(QImage::Format_ARGB32), ProgramIconImage(48).convertToFormat(QImage::Format_ARGB32));
+  // The drawing is not empty: its middle is opaque.
+  EXPECT_EQ(qAlpha(expected.pixel(16, 16)), 255);
+}
 
 TEST_F(FrameWithWindows, MenuItemsRunTheActiveWindowsCommands) {
   TMainForm frame({});

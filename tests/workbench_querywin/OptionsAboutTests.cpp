@@ -4,6 +4,7 @@
 #include "QtHost.h"
 #include "ScriptedHost.h"
 #include "PConfig.h"
+#include "ProgramIcon.h"
 #include "SqlEditor.h"
 #include "SqlStyleScheme.h"
 #include "SyntaxStyles.h"
@@ -13,13 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <Qsci/qscilexersql.h>
+
+#include <optional>
 
 namespace {
 
@@ -220,6 +226,50 @@ class LinkCatcher : public QObject {
   void open(const QUrl& url) { opened << url; }
 };
 
+// The ".sql" box of the options: the desktop's default changes only through it, and only when the
+// user changed it.
+class SqlDefaultOption : public SettingsFixture {
+ protected:
+  void SetUp() override {
+    SettingsFixture::SetUp();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+      qputenv(name, dir.filePath(name).toUtf8());
+    QDir().mkpath(dir.filePath("XDG_DATA_DIRS/applications"));
+    QFile other(dir.filePath("XDG_DATA_DIRS/applications/other.desktop"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other %f\n"
+                "MimeType=application/sql;\n");
+    QFile list(dir.filePath("XDG_CONFIG_DIRS/mimeapps.list"));
+    QDir().mkpath(dir.filePath("XDG_CONFIG_DIRS"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\napplication/sql=other.desktop\n");
+  }
+  // Opens the options, sets the box (when given) and presses OK; returns the box as it opened.
+  bool RunOptions(std::optional<bool> tick, bool ok = true) {
+    TfrmConfig config;
+    const bool opened = config.Form()->chkSqlDefault->isChecked();
+    if (tick) config.Form()->chkSqlDefault->setChecked(*tick);
+    QTest::mouseClick(ok ? config.Form()->btnOk : config.Form()->btnCancel, Qt::LeftButton);
+    return opened;
+  }
+  const std::string program = QCoreApplication::applicationFilePath().toStdString();
+};
+
+TEST_F(SqlDefaultOption, TickingMakesTheProgramTheDefaultAndUntickingGivesItBack) {
+  EXPECT_FALSE(RunOptions(true, false));  // Cancel changes nothing
+  EXPECT_EQ(GetFileAssociation("sql"), "/usr/bin/other");
+  EXPECT_FALSE(RunOptions(std::nullopt));  // OK without a change keeps the other default too
+  EXPECT_EQ(GetFileAssociation("sql"), "/usr/bin/other");
+  EXPECT_EQ(Stored("AskAssoc"), "<missing>");
+
+  EXPECT_FALSE(RunOptions(true));
+  EXPECT_EQ(GetFileAssociation("sql"), program);
+  EXPECT_TRUE(RunOptions(false));
+  EXPECT_EQ(GetFileAssociation("sql"), "/usr/bin/other");
+  EXPECT_EQ(Stored("AskAssoc"), "No");
+  EXPECT_FALSE(RunOptions(std::nullopt));
+}
+
 using AboutForm = SettingsFixture;
 
 TEST_F(AboutForm, ShowsTheVersionAndRegistersAsTheProgramsAboutForm) {
@@ -231,6 +281,8 @@ TEST_F(AboutForm, ShowsTheVersionAndRegistersAsTheProgramsAboutForm) {
     EXPECT_EQ(version.mid(8).toStdString(), GetVersionInfoString("FileVersion"));
     EXPECT_FALSE(version.mid(8).isEmpty());
     EXPECT_EQ(about.windowTitle(), "About Sabrel");
+    const QImage shown = about.Form()->Image1->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(shown, ProgramIconImage(48).convertToFormat(QImage::Format_ARGB32));
   }
   EXPECT_EQ(frmAbout, nullptr);
 }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -182,6 +183,9 @@ TEST_F(SqliteWindow, GridModeMakesOnePagePerResultAndListsMessages) {
   // the view shows the cells (the fixed row and column as headers)
   QTableView* view = window->GridOnSheet(1);
   EXPECT_EQ(view->model()->data(view->model()->index(2, 1)).toString(), "zz");
+  // Only the result's rows are shown: no spare rows stand beneath them.
+  EXPECT_EQ(view->model()->rowCount(), 3);
+  EXPECT_EQ(window->GridOnSheet(2)->model()->rowCount(), 1);
   EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), "b");
 
   const std::vector<std::string> messages = Lines(*form->txtMessages);
@@ -216,11 +220,16 @@ TEST_F(SqliteWindow, QueryPagesKeepTheirTextAndResults) {
     EXPECT_EQ(window->CurrentSet(), 0);
     EXPECT_EQ(form->txtQuery->text(), "select 'first page' as p");
     EXPECT_TRUE(shows("first page"));
-    if (grid) EXPECT_EQ(form->pgcAnswer->count(), 2);
+    if (grid) {
+      EXPECT_EQ(form->pgcAnswer->count(), 2);
+    }
     window->cmbQueriesClick(1);
     EXPECT_EQ(form->txtQuery->text(), "select 'second page' as p, 2 as n");
     EXPECT_TRUE(shows("second page"));
-    if (grid) EXPECT_EQ(window->GridOnSheet(1)->Grid().Cell(2, 1), "2");
+    if (grid) {
+      EXPECT_EQ(window->GridOnSheet(1)->Grid().Cell(2, 1), "2");
+      EXPECT_EQ(window->GridOnSheet(1)->model()->rowCount(), 1);  // restored without spare rows
+    }
 
     // deleting the shown page shows the one before it
     host.QueueYesNo(true);
@@ -359,6 +368,39 @@ TEST_F(SqliteWindow, TransactionLightShowsTheCommitMode) {
     const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
     EXPECT_EQ(centre, autoCommit ? QColor(0, 192, 0) : QColor(224, 0, 0));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SqliteWindow, OpenedFileKeepsItsCharactersOrIsRefusedWithTheReason) {
+  // Latin-1 bytes of "café £": shown and run as those characters, and the status bar says so.
+  const std::string latin1 = testenv::newTempPath(".sql");
+  std::ofstream(latin1, std::ios::binary) << "select 'caf\xe9 \xa3' as w";
+  StartupFile = latin1;
+  TfrmWork* window = OpenWindow(dsn);
+  StartupFile.clear();
+  EXPECT_EQ(window->Form()->txtQuery->text().toStdString(), "select 'caf\xc3\xa9 \xc2\xa3' as w");
+  EXPECT_EQ(StatusPanels(*window)[3],
+            "\"" + GetFileNamePart(latin1) + "\" is not UTF-8 and was read as Latin-1 (ISO 8859-1).");
+  window->ExecuteQuery();
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  const std::vector<std::string> lines = Lines(*window->Form()->txtAnswer);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2].substr(0, 9), "caf\xc3\xa9 \xc2\xa3 ");
+
+  // Text after a NUL byte would be lost: the file is refused and the editor stays empty.
+  const std::string binary = testenv::newTempPath(".sql");
+  std::ofstream(binary, std::ios::binary) << std::string("select 1\0select 2", 17);
+  StartupFile = binary;
+  TfrmWork* refused = OpenWindow(dsn);
+  StartupFile.clear();
+  EXPECT_EQ(refused->Form()->txtQuery->text().toStdString(), "");
+  const std::vector<std::string> boxes = host.BoxTexts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(),
+            "Cannot open file \"" + binary + "\": holds NUL bytes, so it is not a text file.");
 }
 
 }  // namespace

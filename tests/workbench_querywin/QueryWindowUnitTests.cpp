@@ -20,17 +20,20 @@ struct TimeCase {
 
 class ExecutionTime : public ::testing::TestWithParam<TimeCase> {};
 
-TEST_P(ExecutionTime, IsHoursMinutesSecondsAndMilliseconds) {
+TEST_P(ExecutionTime, IsHoursAndTwoDigitMinutesSecondsAndThreeDigitMilliseconds) {
   EXPECT_EQ(TfrmWork::ExecutionTimeText(GetParam().ms), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExecutionTime,
-    ::testing::Values(TimeCase{2150, "Execution time: 0:0:2.150"},
-                      TimeCase{65007, "Execution time: 0:1:5.7"},
-                      TimeCase{0, "Execution time: 0:0:0.0"},
+    ::testing::Values(TimeCase{5, "Execution time: 0:00:00.005"},
+                      TimeCase{50, "Execution time: 0:00:00.050"},
+                      TimeCase{2150, "Execution time: 0:00:02.150"},
+                      TimeCase{65007, "Execution time: 0:01:05.007"},
+                      TimeCase{0, "Execution time: 0:00:00.000"},
+                      TimeCase{3599999, "Execution time: 0:59:59.999"},
                       // a run longer than a day does not wrap
-                      TimeCase{(25LL * 3600 + 2 * 60 + 3) * 1000 + 4, "Execution time: 25:2:3.4"}));
+                      TimeCase{(25LL * 3600 + 2 * 60 + 3) * 1000 + 4, "Execution time: 25:02:03.004"}));
 
 TEST(ErrorRecord, DriverTagsAreStrippedAndTheCodeIsHex) {
   EXPECT_EQ(TfrmWork::ErrorRecordText("[Vendor][Driver]Table missing", "42S02", 207),
@@ -55,7 +58,8 @@ TEST(StringGridModel, CellsRowsAndResizing) {
   EXPECT_EQ(grid.Cell(2, 9), "");
   EXPECT_EQ(grid.Cell(7, 1), "");  // outside: empty, no crash
   grid.Publish();
-  EXPECT_EQ(grid.rowCount(), 9);
+  // The view sees the rows up to the last filled one, not the spare rows beneath.
+  EXPECT_EQ(grid.rowCount(), 2);
   EXPECT_EQ(grid.columnCount(), 2);
   EXPECT_EQ(grid.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "b");
   EXPECT_EQ(grid.headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), "2");

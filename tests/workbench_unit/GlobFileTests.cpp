@@ -164,13 +164,6 @@ class AssociationTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text.toUtf8());
   }
-  // Another program registered for ".sql" by the system.
-  void registerOtherProgram() {
-    writeFile(root + "/sysdata/applications/other.desktop",
-              "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other-editor --open %U\n");
-    writeFile(root + "/sysdata/applications/mimeapps.list",
-              "[Default Applications]\napplication/sql=other.desktop\n");
-  }
   QString root;
 };
 
@@ -202,47 +195,110 @@ TEST_F(AssociationTest, OtherEntriesOfMimeappsListAreKept) {
   EXPECT_FALSE(text.contains("gone.desktop"));
 }
 
-TEST_F(AssociationTest, CheckRegistersOnlyWhenNothingIsRegistered) {
-  int asked = 0;
-  auto ask = [&] {
-    ++asked;
-    return AssociationAnswer{};
-  };
-  CheckFileAssociation("sql", "/opt/sabrel/Sabrel", ask);
-  EXPECT_EQ(GetFileAssociation("sql"), "/opt/sabrel/Sabrel");
-  CheckFileAssociation("sql", "/elsewhere/Sabrel", ask);  // a Sabrel program is already there
-  EXPECT_EQ(GetFileAssociation("sql"), "/opt/sabrel/Sabrel");
-  EXPECT_EQ(asked, 0);
+QString readText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-TEST_F(AssociationTest, AnotherProgramIsTakenOverOnlyWhenTheUserAgrees) {
-  registerOtherProgram();
+// What the desktop holds for ".sql" files before the start-up check runs, and what the check must
+// leave: the program's entry is always installed (so it is offered); it becomes the default only
+// where nothing else would open the files.
+struct StartupCase {
+  const char* name;
+  const char* otherEntry;     // sysdata/applications/other.desktop, or null
+  const char* systemDefault;  // sysdata/applications/mimeapps.list, or null
+  const char* userDefault;    // config/mimeapps.list, or null
+  const char* askAssoc;       // the setting, or null for none stored
+  const char* expectedDefault;
+};
+
+class AssociationAtStartup : public AssociationTest, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(AssociationAtStartup, OffersTheProgramAndTakesTheDefaultOnlyWhereNoneIsSet) {
+  const StartupCase& c = GetParam();
+  if (c.otherEntry) writeFile(root + "/sysdata/applications/other.desktop", c.otherEntry);
+  if (c.systemDefault) writeFile(root + "/sysdata/applications/mimeapps.list", c.systemDefault);
+  if (c.userDefault) writeFile(root + "/config/mimeapps.list", c.userDefault);
+  if (c.askAssoc) WriteSetting("AskAssoc", c.askAssoc);
+  CheckFileAssociation("sql", "/opt/sabrel/Sabrel");
+  EXPECT_EQ(GetFileAssociation("sql"), c.expectedDefault);
+  const QString entry = readText(root + "/data/applications/pellow-sabrel.desktop");
+  EXPECT_TRUE(entry.contains("\nMimeType=application/sql;\n")) << entry.toStdString();
+  EXPECT_TRUE(entry.contains("\nExec=\"/opt/sabrel/Sabrel\" %f\n")) << entry.toStdString();
+  EXPECT_TRUE(entry.contains("\nIcon=pellow-sabrel\n")) << entry.toStdString();
+}
+
+constexpr const char* kOtherEditor =
+    "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other-editor --open %U\n"
+    "MimeType=text/plain;application/sql;\n";
+constexpr const char* kOtherEditorByAlias =
+    "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other-editor %U\n"
+    "MimeType=text/x-sql;\n";
+constexpr const char* kTextOnlyEditor =
+    "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other-editor %U\n"
+    "MimeType=text/plain;\n";
+constexpr const char* kRemovedEditor =
+    "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other-editor %U\n"
+    "MimeType=application/sql;\nHidden=true\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, AssociationAtStartup,
+    ::testing::Values(
+        StartupCase{"NothingAtAll", nullptr, nullptr, nullptr, nullptr, "/opt/sabrel/Sabrel"},
+        StartupCase{"SystemDefaultKept", kOtherEditor,
+                    "[Default Applications]\napplication/sql=other.desktop\n", nullptr, nullptr,
+                    "/usr/bin/other-editor"},
+        StartupCase{"UserDefaultByAliasKept", kOtherEditorByAlias, nullptr,
+                    "[Default Applications]\ntext/x-sql=other.desktop\n", nullptr,
+                    "/usr/bin/other-editor"},
+        // An application that names the type opens the files even without a written default.
+        StartupCase{"HandlerWithoutDefaultKept", kOtherEditor, nullptr, nullptr, nullptr, ""},
+        StartupCase{"HandlerByAliasKept", kOtherEditorByAlias, nullptr, nullptr, nullptr, ""},
+        StartupCase{"PlainTextEditorIsNoHandler", kTextOnlyEditor, nullptr, nullptr, nullptr,
+                    "/opt/sabrel/Sabrel"},
+        StartupCase{"RemovedHandlerIsNone", kRemovedEditor, nullptr, nullptr, nullptr,
+                    "/opt/sabrel/Sabrel"},
+        StartupCase{"DefaultOfAMissingEntryIsNone", nullptr,
+                    "[Default Applications]\napplication/sql=gone.desktop\n", nullptr, nullptr,
+                    "/opt/sabrel/Sabrel"},
+        StartupCase{"DeclinedInTheOptions", nullptr, nullptr, nullptr, "No", ""},
+        StartupCase{"OnlyExactYesTakesIt", nullptr, nullptr, nullptr, "yes", ""}),
+    [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AssociationTest, OptionsTakeTheDefaultOverAndGiveItBack) {
+  writeFile(root + "/sysdata/applications/other.desktop", kOtherEditor);
+  writeFile(root + "/config/mimeapps.list",
+            "[Default Applications]\napplication/sql=other.desktop\ntext/plain=other.desktop\n");
+  CheckFileAssociation("sql", "/opt/Sabrel");
   ASSERT_EQ(GetFileAssociation("sql"), "/usr/bin/other-editor");
+  EXPECT_FALSE(IsSabrelAssociation(GetFileAssociation("sql"), "/opt/Sabrel"));
 
-  CheckFileAssociation("sql", "/opt/Sabrel", [] { return AssociationAnswer{false, false}; });
-  EXPECT_EQ(GetFileAssociation("sql"), "/usr/bin/other-editor");
-  EXPECT_EQ(ReadSetting("AskAssoc", "Yes"), "Yes");
-
-  CheckFileAssociation("sql", "/opt/Sabrel", [] { return AssociationAnswer{false, true}; });
-  EXPECT_EQ(ReadSetting("AskAssoc", ""), "No");
-  int asked = 0;
-  CheckFileAssociation("sql", "/opt/Sabrel", [&] {
-    ++asked;
-    return AssociationAnswer{true, false};
-  });
-  EXPECT_EQ(asked, 0);
-  EXPECT_EQ(GetFileAssociation("sql"), "/usr/bin/other-editor");
-
-  WriteSetting("AskAssoc", "yes");  // only "Yes" asks
-  CheckFileAssociation("sql", "/opt/Sabrel", [&] {
-    ++asked;
-    return AssociationAnswer{true, false};
-  });
-  EXPECT_EQ(asked, 0);
-
-  WriteSetting("AskAssoc", "Yes");
-  CheckFileAssociation("sql", "/opt/Sabrel", [] { return AssociationAnswer{true, false}; });
+  ChooseFileAssociation("sql", "/opt/Sabrel", true);
   EXPECT_EQ(GetFileAssociation("sql"), "/opt/Sabrel");
+  EXPECT_TRUE(IsSabrelAssociation(GetFileAssociation("sql"), "/opt/Sabrel"));
+  EXPECT_EQ(ReadSetting("AskAssoc", ""), "Yes");
+
+  // Giving it back takes only our line out; the desktop falls back on what it had.
+  ChooseFileAssociation("sql", "/opt/Sabrel", false);
+  EXPECT_EQ(ReadSetting("AskAssoc", ""), "No");
+  const QString list = readText(root + "/config/mimeapps.list");
+  EXPECT_FALSE(list.contains("pellow-sabrel")) << list.toStdString();
+  EXPECT_TRUE(list.contains("text/plain=other.desktop")) << list.toStdString();
+  EXPECT_EQ(GetFileAssociation("sql"), "");
+  // ... and a later start does not take it again.
+  CheckFileAssociation("sql", "/opt/Sabrel");
+  EXPECT_EQ(GetFileAssociation("sql"), "");
+}
+
+TEST_F(AssociationTest, GivingBackKeepsOtherProgramsOfTheSameLine) {
+  writeFile(root + "/sysdata/applications/other.desktop", kOtherEditor);
+  writeFile(root + "/config/mimeapps.list",
+            "[Default Applications]\napplication/sql=pellow-sabrel.desktop;other.desktop;\n");
+  ASSERT_TRUE(InstallDesktopEntry("sql", "/opt/Sabrel"));
+  ASSERT_EQ(GetFileAssociation("sql"), "/opt/Sabrel");
+  ChooseFileAssociation("sql", "/opt/Sabrel", false);
+  EXPECT_EQ(GetFileAssociation("sql"), "/usr/bin/other-editor");
+  EXPECT_TRUE(readText(root + "/config/mimeapps.list").contains("application/sql=other.desktop;"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StatementSplit,
     ::testing::Values(
         SplitCase{"TwoStatements", "select 1; select 2", ";", true, {"select 1", "select 2"}},
-        SplitCase{"QuotesAreNotKnown", "select ';'", ";", true, {"select '", "'"}},
         SplitCase{"WordIgnoringCase", "select 1 GO select 2", "go", false, {"select 1", "select 2"}},
         SplitCase{"WordWithCase", "select 1 GO select 2", "go", true, {"select 1 GO select 2"}},
         SplitCase{"NoTerminatorKeepsBlanks", "  select 1  ", ";", true, {"  select 1  "}},
@@ -93,6 +93,81 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"EmptyTerminatorDoesNotSplit", "a\n\nb", "", true, {"a\r\n\r\nb\r\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The terminator cuts only outside literals, quoted identifiers, comments and dollar-quoted
+// bodies; what is left of a statement without code is not run.
+INSTANTIATE_TEST_SUITE_P(
+    OutsideQuotesAndComments, StatementSplit,
+    ::testing::Values(
+        SplitCase{"Literal", "select ';'; select 'a;b'", ";", true, {"select ';'", "select 'a;b'"}},
+        SplitCase{"DoubledQuotesStayInside", "select 'it''s; ok'; select ''''; select ''", ";",
+                  true, {"select 'it''s; ok'", "select ''''", "select ''"}},
+        SplitCase{"BackslashIsPlainInAStandardLiteral", "select 'a\\'; select 2", ";", true,
+                  {"select 'a\\'", "select 2"}},
+        SplitCase{"BackslashEscapesAfterE", "select E'it\\'s;'; select e'\\\\'; select 2", ";",
+                  true, {"select E'it\\'s;'", "select e'\\\\'", "select 2"}},
+        SplitCase{"QuotedIdentifier", "select 1 as \"a;b\"; select 1 as \"x\"\";y\"", ";", true,
+                  {"select 1 as \"a;b\"", "select 1 as \"x\"\";y\""}},
+        SplitCase{"LineComment", "select 1 -- don't; stop\n; select 2", ";", true,
+                  {"select 1 -- don't; stop", "select 2"}},
+        SplitCase{"CommentOnlyStatementIsNotRun", "select 1; -- done;", ";", true,
+                  {"select 1", ""}},
+        SplitCase{"BlockComment", "/* a;\n b' */ select 1; select /*;*/ 2", ";", true,
+                  {"/* a;\n b' */ select 1", "select /*;*/ 2"}},
+        SplitCase{"BlockCommentsDoNotNest", "/* a /* b */ select 1; c */", ";", true,
+                  {"/* a /* b */ select 1", "c */"}},
+        SplitCase{"DollarQuote",
+                  "create function f() returns int as $$ begin return 1; end; $$ language "
+                  "plpgsql; select f()",
+                  ";", true,
+                  {"create function f() returns int as $$ begin return 1; end; $$ language plpgsql",
+                   "select f()"}},
+        SplitCase{"TaggedDollarQuoteHoldsOtherQuotes",
+                  "do $body$ begin raise notice '$$;'; end $body$; select 2", ";", true,
+                  {"do $body$ begin raise notice '$$;'; end $body$", "select 2"}},
+        SplitCase{"DollarInNamesAndParametersOpensNothing", "select a$b$c; select $1; select $2$",
+                  ";", true, {"select a$b$c", "select $1", "select $2$"}},
+        SplitCase{"WordTerminatorInLiteral", "select 'go' GO select \"GO\"", "go", false,
+                  {"select 'go'", "select \"GO\""}},
+        SplitCase{"TerminatorAtTheVeryEnd", "select 'a'; \r\n", ";", true, {"select 'a'"}},
+        SplitCase{"UnterminatedLiteralAtTheEnd", "select 1; select 'a;b", ";", true,
+                  {"select 1", "select 'a;b"}},
+        SplitCase{"UnterminatedCommentAtTheEnd", "select 1; /* a; b", ";", true, {"select 1", ""}},
+        SplitCase{"UnterminatedDollarQuoteAtTheEnd", "select 1; do $$ x; y", ";", true,
+                  {"select 1", "do $$ x; y"}},
+        SplitCase{"LongLineComment", "select 1 --" + std::string(600, ';') + "\r; select 2", ";",
+                  true, {"select 1 --" + std::string(600, ';'), "select 2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes that are not UTF-8 are characters of their own: they match only themselves and never
+// move a cut.
+INSTANTIATE_TEST_SUITE_P(
+    InvalidUtf8, StatementSplit,
+    ::testing::Values(
+        SplitCase{"InvalidTerminatorAlone", "\xff", "\xff", false, {""}},
+        SplitCase{"InvalidTerminator", "a\xfe" "b\xff" "c", "\xff", false, {"a\xfe" "b", "c"}},
+        SplitCase{"AccentTerminatorAfterAnInvalidByte", "select '\xff' \xc3\x89 select 2",
+                  "\xc3\xa9", false, {"select '\xff'", "select 2"}},
+        SplitCase{"AccentTerminatorAfterAnInvalidByteOutsideALiteral",
+                  "select 1 \xff \xc3\x89 select 2", "\xc3\xa9", false, {"select 1 \xff", "select 2"}},
+        SplitCase{"NotInsideACharacter", "\xc3\xa9;\xc3\xa9", "\xa9", true, {"\xc3\xa9;\xc3\xa9"}},
+        SplitCase{"TruncatedSequence", "a\xc3;b", ";", true, {"a\xc3", "b"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    QuotesAndComments, LineSplit,
+    ::testing::Values(
+        SplitCase{"TerminatorLineCutsEvenInsideALiteral", "select 'a\nGO\nb'", "GO", true,
+                  {"select 'a\r\n", "b'\r\n"}},
+        SplitCase{"BlankOrCommentOnlyBatchIsNotRun",
+                  "select 1\nGO\n-- nothing\n\n/* x */\nGO\n \nGO\nselect 2", "GO", true,
+                  {"select 1\r\n", "", "", "select 2\r\n"}},
+        SplitCase{"TerminatorLineAtTheVeryEnd", "select 1\ngo\n", "GO", false, {"select 1\r\n", ""}},
+        SplitCase{"LongLinesEndedByCarriageReturns", std::string(600, 'a') + "\rGO\rb\n", "GO",
+                  true, {std::string(600, 'a') + "\r\n", "b\r\n"}},
+        SplitCase{"InvalidBytesMatchOnlyThemselves", "a\n\xfe\nb\n\xff\nc", "\xff", false,
+                  {"a\r\n\xfe\r\nb\r\n", "c\r\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StatementSplit, RemainderOfLineModeStartsWithTheTerminatorLine) {
   std::string script = "a\nGO\nb\n";
   EXPECT_EQ(GetNextStatementByLine(script, true, "GO"), "a\r\n");
@@ -119,6 +194,26 @@ TEST(StatementSplit, ReaderOverALongMixedScriptMatchesTheInOutForms) {
       for (bool caseSensitive : {false, true})
         EXPECT_EQ(readAll(script, caseSensitive, term, byLine), splitAll(script, caseSensitive, term, byLine))
             << term << byLine << caseSensitive;
+}
+
+// Scripts made of the pieces the splitter must tell apart, in random order (fixed seeds): the
+// reader and the in-out forms cut them alike, and every call makes progress.
+TEST(StatementSplit, ReaderAndInOutFormsAgreeOnMixedPieces) {
+  const std::vector<std::string> pieces = {"'", "''", "\"", "$$", "$a$", "$1", "--", "/*", "*/",
+                                           ";", "GO", "go", "\n", "\r\n", " ", "E'\\'", "x",
+                                           "\xff", "\xc3\xa9", "\xc3"};
+  std::mt19937 random(7);
+  for (int script = 0; script < 300; ++script) {
+    std::string text;
+    for (int n = std::uniform_int_distribution<int>(0, 40)(random); n > 0; --n)
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+    for (bool byLine : {false, true})
+      for (bool caseSensitive : {false, true})
+        for (const char* term : {";", "go", "\xc3\xa9"})
+          EXPECT_EQ(readAll(text, caseSensitive, term, byLine),
+                    splitAll(text, caseSensitive, term, byLine))
+              << testing::PrintToString(text) << term << byLine << caseSensitive;
+  }
 }
 
 TEST(StatementSplit, TwoArgumentFormsUseTheGlobalTerminator) {
@@ -192,6 +287,12 @@ TEST(TextRoutines, Replacing) {
   EXPECT_EQ(ReplaceFirstNoCase("Select * FROM t from", "from", "From"), "Select * From t from");
   EXPECT_EQ(ReplaceFirstNoCase("Größe ÜBER", "über", "unter"), "Größe unter");
   EXPECT_EQ(ReplaceFirstNoCase("abc", "", "x"), "abc");
+  // Bytes that are not UTF-8 keep their places and match only themselves.
+  EXPECT_EQ(ReplaceFirstNoCase("\xff\xff Data DATA", "data", "x"), "\xff\xff x DATA");
+  EXPECT_EQ(ReplaceFirstNoCase("\xff\xc3\x84\xc3\x84", "\xc3\xa4", "a"), "\xff" "a\xc3\x84");
+  EXPECT_EQ(ReplaceFirstNoCase("a\xfe" "b\xff" "c", "\xff", "-"), "a\xfe" "b-c");
+  EXPECT_EQ(ReplaceFirstNoCase("\xfe", "\xff", "x"), "\xfe");
+  EXPECT_EQ(ReplaceFirstNoCase("\xc3\xa9", "\xa9", "x"), "\xc3\xa9");
 }
 
 TEST(TextRoutines, TailFieldAndBracketPrefixes) {

@@ -1,0 +1,17 @@
+#pragma once
+// Reading a script file whole, for the query window's open and the batch run's script: the text
+// is never changed silently. A file that is not valid UTF-8 is read as Latin-1 (ISO 8859-1) and
+// the caller says so; a file holding NUL bytes is refused, as it is no text.
+#include <string>
+
+struct TScriptFile {
+  bool Read = false;
+  std::string Text;           // UTF-8
+  bool ReadAsLatin1 = false;  // the bytes were not UTF-8 and were taken as Latin-1
+  std::string Failure;        // when not read: "no such file", "permission denied", "is a folder" ...
+};
+
+TScriptFile ReadScriptFile(const std::string& fileName);
+
+// What to tell the user about a file read as Latin-1.
+std::string Latin1Notice(const std::string& fileName);

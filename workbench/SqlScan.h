@@ -1,0 +1,36 @@
+#pragma once
+// Reading SQL text byte by byte, the one reading behind the statement splitters, the
+// case-insensitive text search and the script file reader.
+//
+// Text is UTF-8, but a script may hold bytes that are not: such a byte is a character of its own
+// that only equals itself, so offsets always stay in the text's own bytes and never move or throw.
+#include <cstddef>
+#include <string_view>
+
+// One character of UTF-8 text, or one byte that starts no valid sequence.
+struct TTextUnit {
+  char32_t Code;       // the code point; kInvalidByteCode + the byte for an invalid byte
+  std::size_t Length;  // bytes it takes
+};
+inline constexpr char32_t kInvalidByteCode = 0x110000;
+
+// The unit that starts at byte `at` (which is below text.size()).
+TTextUnit TextUnitAt(std::string_view text, std::size_t at);
+// The first CR or LF at or behind `from`; text.size() when there is none.
+std::size_t LineEndAt(std::string_view text, std::size_t from);
+// True when every byte belongs to a well-formed UTF-8 sequence (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view text);
+
+// Where `needle` ends when it stands at byte `at` of `text`; npos when it does not. Without
+// `caseSensitive` the units are compared by their lower-case code points.
+std::size_t MatchEnd(std::string_view text, std::size_t at, std::string_view needle,
+                     bool caseSensitive);
+
+// Where the single-quoted literal (doubled quotes inside; backslash escapes after an E prefix),
+// double-quoted identifier, "--" comment, "/* */" comment or dollar-quoted body ($tag$ ... $tag$)
+// that starts at byte `at` ends: just behind it, or text.size() when it is not closed. `at`
+// itself when none starts there.
+std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at);
+
+// True when `text` holds something besides blanks, control characters and comments.
+bool HasCode(std::string_view text);
