@@ -36,7 +36,11 @@ std::int16_t CTypeForSQLType(std::int16_t sqlType) {
     case SQL_DECIMAL:
     case SQL_VARCHAR:
     case SQL_BIGINT:
-    case SQL_LONGVARCHAR: return SQL_C_CHAR;
+    case SQL_LONGVARCHAR:
+    // Unicode drivers describe text as wide; read as char it arrives in the connection's UTF-8.
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR: return SQL_C_CHAR;
     case SQL_INTEGER: return SQL_C_LONG;
     case SQL_SMALLINT: return SQL_C_SHORT;
     case SQL_FLOAT:

@@ -56,6 +56,19 @@ CatalogArgument OwnerArgument(const std::string& owner) {
   return TrimText(owner).empty() ? CatalogArgument::Null() : CatalogArgument::Text(owner);
 }
 
+// The connection's own database where the driver names databases as catalogs and has no owners:
+// there a null catalog reads the tables of every database on the server.
+CatalogArgument CurrentCatalog(TDereviDB& db) {
+  if (db.OwnerQualified) return CatalogArgument::Null();
+  SQLUINTEGER usage = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(db.hDbc, SQL_CATALOG_USAGE, &usage, sizeof usage, nullptr)) ||
+      usage == 0) {
+    return CatalogArgument::Null();
+  }
+  std::string name = db.GetDatabaseName();
+  return name.empty() ? CatalogArgument::Null() : CatalogArgument::Text(name);
+}
+
 // ---- Bound result columns ----
 // Each value is read through its length indicator, so a NULL never shows a previous row's value.
 
@@ -234,7 +247,8 @@ bool ReadTables(TDereviDB& db, int typeFilter, const std::string& owner,
   CatalogArgument tableArgument = tablePattern.empty() ? CatalogArgument::Null()
                                                        : CatalogArgument::Text(tablePattern);
   CatalogArgument typeArgument = CatalogArgument::Text(TableTypeList(typeFilter));
-  SQLRETURN rc = SQLTables(statement.Get(), nullptr, 0, ownerArgument.Data(),
+  CatalogArgument catalog = CurrentCatalog(db);
+  SQLRETURN rc = SQLTables(statement.Get(), catalog.Data(), catalog.Length(), ownerArgument.Data(),
                            ownerArgument.Length(), tableArgument.Data(), tableArgument.Length(),
                            typeArgument.Data(), typeArgument.Length());
   if (!CatalogCallSucceeded(db, rc, statement, "SQLTables returned an error. Message:")) {
@@ -271,7 +285,8 @@ bool ReadColumns(TDereviDB& db, const std::string& owner, const std::string& tab
   CatalogArgument tableArgument = NamePattern(table, escape);
   CatalogArgument columnArgument =
       columnName ? NamePattern(*columnName, escape) : CatalogArgument::Null();
-  SQLRETURN rc = SQLColumns(statement.Get(), nullptr, 0, ownerArgument.Data(),
+  CatalogArgument catalog = CurrentCatalog(db);
+  SQLRETURN rc = SQLColumns(statement.Get(), catalog.Data(), catalog.Length(), ownerArgument.Data(),
                             ownerArgument.Length(), tableArgument.Data(), tableArgument.Length(),
                             columnArgument.Data(), columnArgument.Length());
   if (!CatalogCallSucceeded(db, rc, statement, "SQLColumns returned an error. Message is: ")) {
@@ -498,7 +513,8 @@ bool TDereviDB::GetResultColumns(std::vector<TDBFields>& list, SQLHSTMT statemen
     field.CType = GetCType(sqlType);
     field.ColumnSize = ToInt32(columnSize);
     field.Decimals = decimals;
-    field.IsLong = sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY;
+    field.IsLong = sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR ||
+                   sqlType == SQL_LONGVARBINARY;
     list.push_back(field);
   }
   return true;
@@ -523,7 +539,8 @@ void TDereviDB::FillIndexInformation(TDBTables* table) {
   WriteDebugLog("About to call SQLStatistics to query the Index information");
   CatalogArgument owner = OwnerArgument(table->Owner);
   CatalogArgument name = CatalogArgument::Text(table->Name);
-  SQLRETURN rc = SQLStatistics(statement.Get(), nullptr, 0, owner.Data(), owner.Length(),
+  CatalogArgument catalog = CurrentCatalog(*this);
+  SQLRETURN rc = SQLStatistics(statement.Get(), catalog.Data(), catalog.Length(), owner.Data(), owner.Length(),
                                name.Data(), name.Length(), SQL_INDEX_ALL, SQL_QUICK);
   if (!CatalogCallSucceeded(*this, rc, statement,
                             "SQLStatistics returned an error. Message is: ")) {
@@ -605,22 +622,23 @@ void TDereviDB::FillKeyInformation(TDBTables& table) {
   }
   CatalogArgument owner = OwnerArgument(table.Owner);
   CatalogArgument name = CatalogArgument::Text(table.Name);
+  CatalogArgument catalog = CurrentCatalog(*this);
   TextColumn keyColumn(127), pkTable(127), pkColumn(127), fkTable(127), fkColumn(127);
   if (primaryKeysSupported) {
     WriteDebugLog("About to call SQLPrimaryKeys function.");
-    SQLRETURN rc = SQLPrimaryKeys(statement.Get(), nullptr, 0, owner.Data(), owner.Length(),
+    SQLRETURN rc = SQLPrimaryKeys(statement.Get(), catalog.Data(), catalog.Length(), owner.Data(), owner.Length(),
                                   name.Data(), name.Length());
     ReadKeyText(*this, statement, rc, "SQLPrimaryKeys returned an error. Message is: ",
                 {{4, &keyColumn}}, [&] { return keyColumn.Value(); }, table.PrimaryKeys);
   }
   WriteDebugLog("About to call SQLForeignKeys function.");
-  SQLRETURN rc = SQLForeignKeys(statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                                owner.Data(), owner.Length(), name.Data(), name.Length());
+  SQLRETURN rc = SQLForeignKeys(statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0, catalog.Data(),
+                                catalog.Length(), owner.Data(), owner.Length(), name.Data(), name.Length());
   ReadKeyText(*this, statement, rc, "SQLForeignKeys returned an error. Message is: ",
               {{3, &pkTable}, {4, &pkColumn}, {8, &fkColumn}},
               [&] { return fkColumn.Value() + " (" + pkTable.Value() + "." + pkColumn.Value() + ")"; },
               table.ForeignKeys);
-  rc = SQLForeignKeys(statement.Get(), nullptr, 0, owner.Data(), owner.Length(), name.Data(),
+  rc = SQLForeignKeys(statement.Get(), catalog.Data(), catalog.Length(), owner.Data(), owner.Length(), name.Data(),
                       name.Length(), nullptr, 0, nullptr, 0, nullptr, 0);
   ReadKeyText(*this, statement, rc, "SQLForeignKeys returned an error. Message is: ",
               {{7, &fkTable}, {8, &fkColumn}},
@@ -645,8 +663,9 @@ bool TDereviDB::GetForeignKeyFields(const std::string& qualifiedName,
   auto [ownerName, tableName] = SplitQualifiedName(*this, qualifiedName);
   CatalogArgument owner = OwnerArgument(ownerName);
   CatalogArgument name = CatalogArgument::Text(tableName);
-  SQLRETURN rc = SQLForeignKeys(statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                                owner.Data(), owner.Length(), name.Data(), name.Length());
+  CatalogArgument catalog = CurrentCatalog(*this);
+  SQLRETURN rc = SQLForeignKeys(statement.Get(), nullptr, 0, nullptr, 0, nullptr, 0, catalog.Data(),
+                                catalog.Length(), owner.Data(), owner.Length(), name.Data(), name.Length());
   if (!CatalogCallSucceeded(*this, rc, statement,
                             "SQLForeignKeys returned an error. Message is: ")) {
     return false;
@@ -674,7 +693,8 @@ bool TDereviDB::GetProcedures(TDBProcList& list, const std::string& owner) {
     return false;
   }
   CatalogArgument ownerArgument = OwnerPattern(owner, SearchPatternEscape(*this));
-  SQLRETURN rc = SQLProcedures(statement.Get(), nullptr, 0, ownerArgument.Data(),
+  CatalogArgument catalog = CurrentCatalog(*this);
+  SQLRETURN rc = SQLProcedures(statement.Get(), catalog.Data(), catalog.Length(), ownerArgument.Data(),
                                ownerArgument.Length(), nullptr, 0);
   if (!CatalogCallSucceeded(*this, rc, statement, "SQLProcedures return an error. Message is: ")) {
     return false;
@@ -721,7 +741,8 @@ void TDereviDB::FillProcedureDetail(TDBProcs* procedure) {
   std::string escape = SearchPatternEscape(*this);
   CatalogArgument owner = OwnerPattern(procedure->Owner, escape);
   CatalogArgument name = NamePattern(procedure->Name, escape);
-  SQLRETURN rc = SQLProcedureColumns(statement.Get(), nullptr, 0, owner.Data(), owner.Length(),
+  CatalogArgument catalog = CurrentCatalog(*this);
+  SQLRETURN rc = SQLProcedureColumns(statement.Get(), catalog.Data(), catalog.Length(), owner.Data(), owner.Length(),
                                      name.Data(), name.Length(), nullptr, 0);
   if (!CatalogCallSucceeded(*this, rc, statement,
                             "SQLProcedureColumns returned an error. Message is: ")) {

@@ -1,5 +1,6 @@
 #include "OdbcTestEnv.h"
 
+#include "MariaTestServer.h"
 #include "PgTestServer.h"
 
 #include <cstdlib>
@@ -50,6 +51,8 @@ void writeOdbcinstIni() {
       << "\nThreading=2\n\n";
   out << "[" << kPgDriver << "]\nDescription=PostgreSQL ODBC driver\nDriver=" << PG_ODBC_DRIVER
       << "\n\n";
+  out << "[" << kMariaDriver << "]\nDescription=MariaDB Connector/ODBC\nDriver=" << MARIA_ODBC_DRIVER
+      << "\nThreading=0\n\n";
 }
 
 }  // namespace
@@ -91,6 +94,19 @@ void addPgDsn(const std::string& dsn, const std::string& database, const std::st
   std::ostringstream body;
   body << "Driver=" << kPgDriver << "\nServername=" << (server ? server->host : "127.0.0.1")
        << "\nPort=" << (server ? server->port : 5432) << "\nDatabase=" << database << "\n";
+  if (!extra.empty()) body << extra << "\n";
+  std::lock_guard lock(iniMutex());
+  dataSources()[dsn] = body.str();
+  writeOdbcIni();
+}
+
+void addMariaDsn(const std::string& dsn, const std::string& database, const std::string& extra) {
+  installOdbcIni();
+  auto server = mariaServer();
+  std::ostringstream body;
+  body << "Driver=" << kMariaDriver << "\nSERVER=" << (server ? server->host : "127.0.0.1")
+       << "\nPORT=" << (server ? server->port : 3306) << "\nDATABASE=" << database
+       << "\nCHARSET=utf8mb4\n";
   if (!extra.empty()) body << extra << "\n";
   std::lock_guard lock(iniMutex());
   dataSources()[dsn] = body.str();

@@ -8,6 +8,7 @@ namespace testenv {
 // Driver names registered in the private odbcinst.ini.
 inline constexpr const char* kSqliteDriver = "SQLite3";
 inline constexpr const char* kPgDriver = "PostgreSQL";
+inline constexpr const char* kMariaDriver = "MariaDB Unicode";
 
 // Idempotent; every other function calls it first. Call it before the first ODBC call.
 void installOdbcIni();
@@ -20,6 +21,7 @@ std::string newTempPath(const std::string& suffix);
 void addSqliteDsn(const std::string& dsn, const std::string& dbPath, const std::string& extra = "");
 // `extra` is appended as further "Key=Value" lines (one per line).
 void addPgDsn(const std::string& dsn, const std::string& database, const std::string& extra = "");
+void addMariaDsn(const std::string& dsn, const std::string& database, const std::string& extra = "");
 // A DSN-less connection string for a SQLite file.
 std::string sqliteConnectionString(const std::string& dbPath);
 

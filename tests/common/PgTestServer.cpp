@@ -1,48 +1,20 @@
 #include "PgTestServer.h"
 
 #include "OdbcTestEnv.h"
+#include "TestServerSupport.h"
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <cstdio>
+#include <cctype>
 #include <cstdlib>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace testenv {
-namespace {
 
-std::string env(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
-
-bool acceptsTcp(const std::string& host, int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, host.c_str(), &address.sin_addr);
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return ok;
-}
-
-std::string shellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-}  // namespace
-
-bool pgRequired() { return std::getenv("CI") != nullptr; }
+bool pgRequired() { return serversRequired(); }
 
 std::optional<PgServer> pgServer() {
-  PgServer server{env("SABREL_PG_HOST", "127.0.0.1"), std::atoi(env("SABREL_PG_PORT", "0").c_str()),
-                  env("SABREL_PG_USER", "sabrel"), env("SABREL_PG_PASSWORD", "sabrel")};
+  PgServer server{envOr("SABREL_PG_HOST", "127.0.0.1"), std::atoi(envOr("SABREL_PG_PORT", "0").c_str()),
+                  envOr("SABREL_PG_USER", "sabrel"), envOr("SABREL_PG_PASSWORD", "sabrel")};
   if (server.port <= 0 || !acceptsTcp(server.host, server.port)) return std::nullopt;
   return server;
 }
@@ -53,15 +25,8 @@ std::string pgPsql(const std::string& database, const std::string& sql) {
   std::string command = "PGPASSWORD=" + shellQuote(server->password) + " psql -X -q -A -t -v ON_ERROR_STOP=1 -h " +
                         server->host + " -p " + std::to_string(server->port) + " -U " +
                         shellQuote(server->user) + " -d " + shellQuote(database) + " -c " +
-                        shellQuote(sql) + " 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
+                        shellQuote(sql);
+  return commandOutput(command);
 }
 
 std::string createPgDatabase(const std::string& prefix) {

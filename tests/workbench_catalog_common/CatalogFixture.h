@@ -40,6 +40,8 @@ class CatalogDriver {
   virtual std::string TypeAfterCreateParams() const = 0;
   // Tables that refer to "Orders" besides none ("Items.OrderRef" on PostgreSQL).
   virtual std::string OrdersDependents() const = 0;
+  // Indexes of "Orders": ix1, ixAmount, the primary key's and any the server adds for its keys.
+  virtual std::size_t OrdersIndexCount() const { return 3; }
   // Runs one statement on a connection of the fixture database.
   static bool Execute(TDereviDB& db, const std::string& sql);
 

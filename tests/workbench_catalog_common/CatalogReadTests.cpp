@@ -161,8 +161,7 @@ TEST_F(CatalogTest, IndexesJoinTheirColumnsAndAreReadAfresh) {
     EXPECT_EQ(amount->Columns, "Amount");
     EXPECT_FALSE(amount->Unique);
     EXPECT_EQ(amount->Ascending, !driver->ReportsDescendingIndexes());
-    // ix1, ixAmount and the primary key's index.
-    EXPECT_EQ(orders.IndexList->size(), 3u);
+    EXPECT_EQ(orders.IndexList->size(), driver->OrdersIndexCount());
   }
   EXPECT_EQ(db->GetIndexFromList(&orders, "missing"), nullptr);
   EXPECT_EQ(db->GetIndexFromList(nullptr, "ix1"), nullptr);

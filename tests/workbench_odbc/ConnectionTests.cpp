@@ -1,6 +1,7 @@
-// TDereviDB against a real driver: the SQLite3 ODBC driver, or PostgreSQL through its ODBC driver
-// when built with WORKBENCH_TEST_POSTGRES.
+// TDereviDB against a real driver: the SQLite3 ODBC driver, or PostgreSQL or MariaDB through their
+// ODBC drivers when built with WORKBENCH_TEST_POSTGRES or WORKBENCH_TEST_MARIADB.
 #include "Glob.h"
+#include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 #include "ScriptedHost.h"
@@ -20,6 +21,12 @@ constexpr bool kPostgres = true;
 #else
 constexpr bool kPostgres = false;
 #endif
+#if WORKBENCH_TEST_MARIADB
+constexpr bool kMaria = true;
+#else
+constexpr bool kMaria = false;
+#endif
+constexpr bool kServer = kPostgres || kMaria;
 
 struct Login {
   std::string dsn;
@@ -44,6 +51,7 @@ class ConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (kPostgres) REQUIRE_PG();
+    if (kMaria) REQUIRE_MARIA();
     testenv::installOdbcIni();
   }
 
@@ -58,6 +66,12 @@ class ConnectionTest : public ::testing::Test {
       testenv::addPgDsn(dsn, database);
       return {dsn, server.user, server.password};
     }
+    if (kMaria) {
+      auto server = *testenv::mariaServer();
+      database = testenv::createMariaDatabase("wb");
+      testenv::addMariaDsn(dsn, database);
+      return {dsn, server.user, server.password};
+    }
     testenv::addSqliteDsn(dsn, testenv::newTempPath(".db"));
     return {dsn, "sabrel", "secret"};
   }
@@ -66,7 +80,7 @@ class ConnectionTest : public ::testing::Test {
   // cannot be created.
   Login BadLogin() {
     Login good = NewDataSource();
-    if (kPostgres) return {good.dsn, good.user, "wrong-password"};
+    if (kServer) return {good.dsn, good.user, "wrong-password"};
     std::string dsn = good.dsn + "_bad";
     testenv::addSqliteDsn(dsn, "/nonexistent-folder/sub/db.sqlite");
     return {dsn, good.user, good.password};
@@ -111,14 +125,14 @@ TEST_F(ConnectionTest, GoodLoginConnectsAndReadsTheDriverInformation) {
   EXPECT_TRUE(db.hStmt);
   EXPECT_TRUE(db.AutoCommit);
   EXPECT_EQ(db.DSN, login.dsn);
-  EXPECT_EQ(db.GetDBMSName(), kPostgres ? "PostgreSQL" : "SQLite");
-  if (kPostgres) {
+  EXPECT_EQ(db.GetDBMSName(), kPostgres ? "PostgreSQL" : kMaria ? "MariaDB" : "SQLite");
+  if (kServer) {
     EXPECT_EQ(db.GetDatabaseName(), database);
   } else {
     EXPECT_FALSE(db.GetDatabaseName().empty());
   }
   EXPECT_EQ(db.OwnerQualified, kPostgres);
-  EXPECT_EQ(db.IdentifierQuote, "\"");
+  EXPECT_EQ(db.IdentifierQuote, kMaria ? "`" : "\"");
   EXPECT_TRUE(std::regex_match(db.DriverODBCVer, std::regex("0[23]\\.[0-9]{2}"))) << db.DriverODBCVer;
   EXPECT_GT(db.MaxColumnNameLen, 0);
   EXPECT_TRUE(db.IsFunctionSupported(SQL_API_SQLGETTYPEINFO));
@@ -154,6 +168,12 @@ TEST_F(ConnectionTest, BadLoginShowsTheDiagnosticsInAnErrorBox) {
   if (kPostgres) {
     EXPECT_EQ(db.ErrorList[0].SQLState, "08001");
     EXPECT_NE(db.ErrorList[0].Message.find("password authentication failed"), std::string::npos);
+    EXPECT_EQ(db.ErrorList[0].Message.find("wrong-password"), std::string::npos);
+  }
+  if (kMaria) {
+    EXPECT_EQ(db.ErrorList[0].SQLState, "28000");
+    EXPECT_EQ(db.ErrorList[0].NativeError, 1045);
+    EXPECT_NE(db.ErrorList[0].Message.find("Access denied"), std::string::npos);
     EXPECT_EQ(db.ErrorList[0].Message.find("wrong-password"), std::string::npos);
   }
 
@@ -195,7 +215,7 @@ TEST_F(ConnectionTest, StatementErrorsAreShownOnQuietConnectionsOnlyWhenForced) 
   EXPECT_FALSE(db.ErrorList[0].Shown);
   EXPECT_NE(db.ErrorList[0].Message.find("no_such_table"), std::string::npos);
   // The environment asks for ODBC 2 behaviour: the driver's general error is S1000, not HY000.
-  EXPECT_EQ(db.ErrorList[0].SQLState, kPostgres ? "42P01" : "S1000");
+  EXPECT_EQ(db.ErrorList[0].SQLState, kPostgres ? "42P01" : kMaria ? "S0002" : "S1000");
   EXPECT_EQ(text, joinedErrorLines(db));
   EXPECT_EQ(owner.messages, std::vector<int>{WM_ODBC_ERROR});
   EXPECT_EQ(owner.errorCounts, std::vector<std::size_t>{db.ErrorList.size()});
