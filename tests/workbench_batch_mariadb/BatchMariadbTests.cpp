@@ -74,3 +74,14 @@ TEST_F(MariaBatch, AFailingStatementIsReportedInTheOutputFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MariaBatch, ANullLiteralIsWrittenWholeThoughItsColumnIsOneWide) {
+  // The driver gives a NULL literal a display size of 1.
+  EXPECT_EQ(Run("select 1 as a, NULL as b"), 0);
+  const std::string written = ReadFile(output);
+  EXPECT_NE(written.find("1           NULL \r\n"), std::string::npos) << written;
+}
+
+}  // namespace
