@@ -74,15 +74,12 @@ bool CMorvelMarkup::Parse(const pugi::xml_parse_result& result) {
   return static_cast<bool>(result);
 }
 
-bool CMorvelMarkup::Load(const QString& path) {
-  const bool loaded = LoadStrict(document, path, loadError);
-  if (loaded) loadError.clear();
-  ResetPos();
-  return loaded;
-}
+bool CMorvelMarkup::Load(const QString& path) { return ParseStrictText(ReadXmlFileText(path, loadError)); }
 
-bool CMorvelMarkup::LoadBytes(const QByteArray& bytes) {
-  const bool loaded = ParseStrict(document, DecodeXmlFileText(bytes, loadError), loadError);
+bool CMorvelMarkup::LoadBytes(const QByteArray& bytes) { return ParseStrictText(DecodeXmlFileText(bytes, loadError)); }
+
+bool CMorvelMarkup::ParseStrictText(const std::optional<QByteArray>& utf8) {
+  const bool loaded = ParseStrict(document, utf8, loadError);
   if (loaded) loadError.clear();
   ResetPos();
   return loaded;

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include <pugixml.hpp>
 
 // An element name to look for; the default (or a null pointer) matches any element.
@@ -67,6 +69,8 @@ class CMorvelMarkup {
 
  private:
   bool Parse(const pugi::xml_parse_result& result);
+  // Parses a strictly read file text (none when the reading failed, its reason in loadError).
+  bool ParseStrictText(const std::optional<QByteArray>& utf8);
   static pugi::xml_node NextMatching(pugi::xml_node from, const MCD_CSTR& name);
 
   QString programFolder;

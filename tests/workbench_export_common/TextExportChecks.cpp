@@ -1,5 +1,7 @@
 #include "TextExportChecks.h"
 
+#include "ProgressWindow.h"
+
 #include "Glob.h"
 #include "OdbcTestEnv.h"
 #include "ScriptedHost.h"
@@ -11,16 +13,6 @@
 namespace exporttest {
 
 namespace {
-
-class ProgressWindow final : public MessageReceiver {
- public:
-  std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override {
-    if (message == WM_TASK_PROGRESS)
-      texts.push_back(std::to_string(wParam) + ":" + reinterpret_cast<const char*>(lParam));
-    return 0;
-  }
-  std::vector<std::string> texts;
-};
 
 std::string PatternText(int length) {
   std::string text;

@@ -1,5 +1,7 @@
 #include "TransferChecks.h"
 
+#include "ProgressWindow.h"
+
 #include "Host.h"
 #include "OdbcTestEnv.h"
 #include "ScriptedHost.h"
@@ -13,17 +15,6 @@
 namespace exporttest {
 
 namespace {
-
-// Records the progress messages a run sends to its owner window.
-class ProgressWindow final : public MessageReceiver {
- public:
-  std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override {
-    if (message == WM_TASK_PROGRESS)
-      texts.push_back(std::to_string(wParam) + ":" + reinterpret_cast<const char*>(lParam));
-    return 0;
-  }
-  std::vector<std::string> texts;
-};
 
 std::string Select() { return std::string("SELECT ") + kItemColumns + " FROM items ORDER BY id"; }
 
