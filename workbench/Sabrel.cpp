@@ -4,6 +4,9 @@
 #include "About.h"
 #include "BatchRun.h"
 #include "CmdLineOpt.h"
+#include "EditSQL.h"
+#include "Find_Rep.h"
+#include "GridSrch.h"
 #include "ExportTemplateRun.h"
 #include "Glob.h"
 #include "Main.h"
@@ -62,6 +65,9 @@ int main(int argc, char* argv[]) {
   {
     TMainForm frame(parameters);
     TfrmAbout about(&frame);
+    TfrmSQL editSql(&frame);
+    TfrmGridSearch gridSearch(&frame);
+    TfrmFindRep findReplace(&frame);
     frame.UpdateMenuItems();
     if (!frame.CmdLineOpt().AutoClose) frame.show();
     app.exec();

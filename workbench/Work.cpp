@@ -2,10 +2,13 @@
 
 #include "About.h"
 #include "Glob.h"
+#include "GridSrch.h"
 #include "Main.h"
+#include "cmdHist.h"
+#include "Params.h"
+#include "WorkTools.h"
 #include "QueryPrint.h"
 #include "ResultText.h"
-#include "ScriptFile.h"
 #include "StringGrid.h"
 #include "Todbc.h"
 #include "ui_Work.h"
@@ -73,6 +76,12 @@ QPixmap Light(const QColor& colour) {
   return pixmap;
 }
 
+// Servers of this family read a backslash in a string literal as an escape character.
+bool ReadsBackslashEscapes(TDereviDB& db) {
+  const QString dbms = qs(db.GetDBMSName());
+  return dbms.contains("MySQL", Qt::CaseInsensitive) || dbms.contains("MariaDB", Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- life
@@ -99,15 +108,12 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   ui->txtMessages->setFont(messagesFont);
   ui->pgcAnswer->widget(0)->setProperty("tag", 0);
   ui->btnStopQuery->setEnabled(false);
-  ui->btnWizard->setVisible(false);
-  // Commands that other parts of the workbench bring.
-  for (QWidget* later : {static_cast<QWidget*>(ui->btnOpen), static_cast<QWidget*>(ui->btnSave),
-                         static_cast<QWidget*>(ui->btnExport), static_cast<QWidget*>(ui->btnHTML),
-                         static_cast<QWidget*>(ui->btnNewTable),
-                         static_cast<QWidget*>(ui->btnTestDataGen)})
-    later->setEnabled(false);
+  EnableTools();
+  BuildPopups();
   const QStyle* look = style();
   ui->btnNew->setIcon(look->standardIcon(QStyle::SP_FileIcon));
+  ui->btnOpen->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
+  ui->btnSave->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
   ui->btnRunQuery->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
   ui->btnStopQuery->setIcon(look->standardIcon(QStyle::SP_MediaStop));
   ui->btnClearQueries->setIcon(look->standardIcon(QStyle::SP_TrashIcon));
@@ -116,6 +122,13 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   connect(ui->btnStopQuery, &QToolButton::clicked, this, &TfrmWork::btnStopQueryClick);
   connect(ui->btnNew, &QToolButton::clicked, this, &TfrmWork::btnNewClick);
   connect(ui->btnClearQueries, &QToolButton::clicked, this, &TfrmWork::btnClearQueriesClick);
+  connect(ui->btnOpen, &QToolButton::clicked, this, &TfrmWork::btnOpenClick);
+  connect(ui->btnSave, &QToolButton::clicked, this, &TfrmWork::btnSaveClick);
+  connect(ui->btnExport, &QToolButton::clicked, this, &TfrmWork::btnExportClick);
+  connect(ui->btnHTML, &QToolButton::clicked, this, &TfrmWork::btnHTMLClick);
+  connect(ui->btnWizard, &QToolButton::clicked, this, &TfrmWork::btnWizardClick);
+  connect(ui->btnNewTable, &QToolButton::clicked, this, [this] { RunNewTableWizard(true); });
+  connect(ui->btnTestDataGen, &QToolButton::clicked, this, &TfrmWork::RunTestDataWizard);
   connect(ui->cmbQueries, &QComboBox::activated, this, &TfrmWork::cmbQueriesClick);
   connect(ui->txtQuery, &QsciScintilla::cursorPositionChanged, this, &TfrmWork::UpdateCursorPosition);
   connect(ui->txtAnswer, &TResultText::SelectionChanged, this, &TfrmWork::UpdateCursorPosition);
@@ -177,15 +190,7 @@ void TfrmWork::FormShow() {
     return;
   }
   NewQuerySet(fileName);
-  const TScriptFile file = ReadScriptFile(StartupFile);
-  if (!file.Read) {
-    ShowInfoMsg("Cannot open file \"" + StartupFile + "\": " + file.Failure + ".");
-    return;
-  }
-  ui->txtQuery->setText(qs(file.Text));
-  if (file.ReadAsLatin1) stbPanels[3]->setText(qs(Latin1Notice(GetFileNamePart(StartupFile))));
-  SetCaptionFile(StartupFile);
-  fileName = StartupFile;
+  LoadQueryFile(StartupFile);
 }
 
 bool TfrmWork::OnlyQueryWindow() const {
@@ -276,9 +281,13 @@ void TfrmWork::ExecuteQuery(const std::string& given) {
     ui->cmbQueries->setItemText(currentSet, qs(ReplaceChar(ReplaceChar(title, '\r', ' '), '\n', ' ')));
   if (!dereviDB) return;
   if (fromEditor) AddToHistory(sql);
+  if (!paramDialog) paramDialog = new TfrmParam(this);
+  if (!paramDialog->Execute(sql, dereviDB->TypeInfoList, "::", ReadsBackslashEscapes(*dereviDB))) return;
   startTime.start();
   ui->pgcMain->setCurrentWidget(ui->tbResult);
   runInGrid_ = ResultInGrid;
+  // The run replaces the grids the search window may be searching.
+  if (runInGrid_ && frmGridSearch) frmGridSearch->hide();
   ui->pgcAnswer->setVisible(runInGrid_);
   ui->txtAnswer->setVisible(!runInGrid_);
   // The run counts from here, not from the worker's "started": nothing may free its grids or its
@@ -307,6 +316,8 @@ void TfrmWork::AddToHistory(const std::string& text) {
   const int limit = std::max(TextToInt(ReadSetting("MaxHistory", "10"), 10), 0);
   while (!cmdHistory.empty() && int(cmdHistory.size()) >= limit) cmdHistory.pop_back();
   cmdHistory.push_front(TCmdHistory{text});
+  // The history window's numbers must keep naming the texts it shows.
+  if (historyWindow) historyWindow->Refresh();
 }
 
 std::string TfrmWork::ExecutionTimeText(qint64 elapsedMs) {
@@ -689,5 +700,7 @@ void TfrmWork::PrintShownPage(const std::function<bool(QPrinter&)>& choosePrinte
       return;
     }
     PrintText(ui->txtAnswer->Text(), ui->txtAnswer->font(), "Query Result", choosePrinter);
+  } else if (page == ui->tbCatalog && WorkTools().PrintCatalog) {
+    WorkTools().PrintCatalog(*this);
   }
 }
