@@ -18,6 +18,14 @@ std::size_t NameLength(const std::string& sql, std::size_t from) {
   return end - from;
 }
 
+// A marker right after a name, a closing bracket or a closing quote is a cast ("a::int"), not
+// a parameter.
+bool StartsParam(const std::string& sql, std::size_t at) {
+  if (at == 0) return true;
+  const char before = sql[at - 1];
+  return !IsParamNameChar(before) && before != ')' && before != ']' && before != '"' && before != '\'';
+}
+
 bool IsSharedFamily(const std::string& family) {
   return family == "Character" || family == "Numeric" || family == "Date time";
 }
@@ -68,6 +76,10 @@ int FindParams(const std::string& sql, const std::string& marker, std::vector<TS
   if (marker.empty()) return 0;
   int found = 0;
   for (std::size_t at = sql.find(marker); at != std::string::npos; at = sql.find(marker, at)) {
+    if (!StartsParam(sql, at)) {
+      at += marker.size();
+      continue;
+    }
     at += marker.size();
     const std::string name = sql.substr(at, NameLength(sql, at));
     auto known = std::find_if(params.begin(), params.end(),
@@ -126,9 +138,14 @@ std::string SubstituteParams(const std::string& sql, const std::string& marker,
   std::string out;
   std::size_t from = 0;
   for (std::size_t at = sql.find(marker); at != std::string::npos; at = sql.find(marker, from)) {
-    const std::size_t nameStart = at + marker.size();
-    const std::size_t nameLength = NameLength(sql, nameStart);
     out += sql.substr(from, at - from);
+    const std::size_t nameStart = at + marker.size();
+    if (!StartsParam(sql, at)) {
+      out += marker;
+      from = nameStart;
+      continue;
+    }
+    const std::size_t nameLength = NameLength(sql, nameStart);
     auto literal = literals.find(sql.substr(nameStart, nameLength));
     out += literal != literals.end() ? literal->second : sql.substr(at, marker.size() + nameLength);
     from = nameStart + nameLength;

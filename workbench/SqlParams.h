@@ -24,7 +24,8 @@ struct TSQLParam {
 bool IsParamNameChar(char c);
 
 // Clears Used on every parameter, then marks the names found after each `marker` of `sql`,
-// appending new names in the order they are first found. Returns the number of markers found.
+// appending new names in the order they are first found. Returns the number of markers found. A
+// marker right after a name, ")", "]" or a quote is a cast ("a::int", "'1'::int"), not a marker.
 int FindParams(const std::string& sql, const std::string& marker, std::vector<TSQLParam>& params);
 
 // One entry of the type family list.
@@ -60,6 +61,6 @@ TParamLiteral ParamLiteral(const std::string& value, const std::string& prefix,
 
 // `sql` with every `marker` + name replaced by the literal of that exact name (letter case
 // counts). A name is always the longest run of name characters after the marker, so "::a" never
-// touches "::ab"; inserted literals are not searched again. Other markers stay as they are.
+// touches "::ab"; inserted literals are not searched again. Casts and unknown names stay as they are.
 std::string SubstituteParams(const std::string& sql, const std::string& marker,
                              const std::map<std::string, std::string>& literals);

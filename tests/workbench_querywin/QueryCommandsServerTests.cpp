@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 class PostgresCommands : public QueryWindowFixture {
@@ -51,6 +53,20 @@ TEST_F(PostgresCommands, ParametersBecomeLiteralsTheServerReadsAsTheValues) {
   Run(*window, "insert into t values (::id, ::label, ::stamp)");
   EXPECT_EQ(Psql("select id || '|' || label || '|' || stamp from t"),
             "7|" + hostile + "|2024-05-06 07:08:09\n");
+
+  // Casts are no parameters: the script runs without a question.
+  auto asked = std::make_shared<bool>(false);
+  QTimer::singleShot(3000, qApp, [asked] {
+    if (auto* dialog = qobject_cast<TfrmParam*>(QApplication::activeModalWidget())) {
+      *asked = true;
+      dialog->reject();
+    }
+  });
+  Run(*window, "select '5'::int + 1 as n, id::text || 'x' as t from t");
+  EXPECT_FALSE(*asked);
+  const std::vector<std::string> lines = Lines(*window->Form()->txtAnswer);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(QString::fromStdString(lines[2]).simplified(), "6 7x");
 }
 
 TEST_F(PostgresCommands, CommitAndRollbackWithAutoCommitOffAreSeenFromASecondConnection) {

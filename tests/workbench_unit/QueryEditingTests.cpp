@@ -230,7 +230,7 @@ TEST(SqlParams, NamesAreTheLongestRunAfterTheMarkerAndKeptAcrossRuns) {
   EXPECT_TRUE(params[0].Used);
   EXPECT_FALSE(params[1].Used);
   EXPECT_TRUE(params[5].Used);  // a character above 127 ends the name: an empty name
-  EXPECT_EQ(FindParams("select 1", "::", params), 0);
+  EXPECT_EQ(FindParams("select '1'::int, a::text, f(b)::int, \"c\"::int, d[1]::int", "::", params), 0);
   EXPECT_EQ(std::count_if(params.begin(), params.end(), [](auto& p) { return p.Used; }), 0);
 }
 
@@ -241,10 +241,11 @@ TEST(SqlParams, SubstitutionMatchesWholeNamesOnlyAndNeverRescansValues) {
     const char* out;
   } cases[] = {
       {"where x = ::a and y = ::ab", "where x = 'A' and y = 'AB'"},
-      {"::ab::a", "'AB''A'"},
+      {"(::ab,::a)", "('AB','A')"},
       {"::b", "'::a'"},            // an inserted value is not searched again
       {"::c and ::A", "::c and ::A"},  // unknown names and other letter case stay
-      {"'::a' -- ::a", "''A'' -- 'A'"},  // markers count in literals and comments too
+      {"'x' || ::a -- ::a", "'x' || 'A' -- 'A'"},  // markers count in comments too
+      {"select '1'::int, a::text, (::a)::int, x.y::ab", "select '1'::int, a::text, ('A')::int, x.y::ab"},
       {"::", "::"},
   };
   for (const Case& c : cases) EXPECT_EQ(SubstituteParams(c.sql, "::", literals), c.out) << c.sql;
