@@ -120,29 +120,24 @@ void TfrmFindRep::ReplaceCurrent() {
 
 void TfrmFindRep::ApplyReplacements(const QString& text, std::vector<TTextMatch> matches,
                                     const QString& by) {
+  if (matches.empty()) return;
   std::sort(matches.begin(), matches.end(), [](auto& a, auto& b) { return a.Start < b.Start; });
-  // The editor's byte positions of the matches, from one walk over the text.
-  std::vector<std::pair<long, long>> spans;
-  long bytes = 0;
-  qsizetype walked = 0;
-  auto walkTo = [&](qsizetype index) {
-    bytes += long(QStringView(text).mid(walked, index - walked).toUtf8().size());
-    walked = index;
-    return bytes;
-  };
+  // One edit from the first match to the end of the last: one undo step, and one change for the
+  // editor however many matches there are.
+  const qsizetype first = matches.front().Start, last = matches.back().End();
+  QString replaced;
+  qsizetype copied = first;
   for (const TTextMatch& match : matches) {
-    const long start = walkTo(match.Start);
-    spans.emplace_back(start, walkTo(match.End()));
+    replaced += QStringView(text).mid(copied, match.Start - copied);
+    replaced += by;
+    copied = match.End();
   }
-  const QByteArray replacement = by.toUtf8();
-  editor->beginUndoAction();
-  // From the last to the first, so the positions of those before stay right.
-  for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
-    editor->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, span->first, span->second);
-    editor->SendScintilla(QsciScintilla::SCI_REPLACETARGET, long(replacement.size()), replacement.constData());
-  }
-  editor->endUndoAction();
-  if (!spans.empty()) editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, spans.front().first + long(replacement.size()));
+  const QByteArray bytes = replaced.toUtf8();
+  const long start = long(QStringView(text).left(first).toUtf8().size());
+  const long end = start + long(QStringView(text).mid(first, last - first).toUtf8().size());
+  editor->SendScintilla(QsciScintilla::SCI_SETTARGETRANGE, start, end);
+  editor->SendScintilla(QsciScintilla::SCI_REPLACETARGET, long(bytes.size()), bytes.constData());
+  editor->SendScintilla(QsciScintilla::SCI_GOTOPOS, start + long(bytes.size()));
 }
 
 void TfrmFindRep::ReplaceAll() {

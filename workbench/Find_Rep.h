@@ -45,7 +45,7 @@ class TfrmFindRep : public QDialog {
   // Selects the next match after the selection; false when none follows.
   bool FindWith(const TTextFinder& finder);
   void ShowNoMore() const;
-  // Replaces `matches` of `text` (the editor's text) by `by` as one undo step.
+  // Replaces `matches` of `text` (the editor's text) by `by` as one edit.
   void ApplyReplacements(const QString& text, std::vector<TTextMatch> matches, const QString& by);
 
   std::unique_ptr<Ui::TfrmFindRep> ui;

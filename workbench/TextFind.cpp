@@ -1,5 +1,7 @@
 #include "TextFind.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
@@ -29,7 +31,10 @@ bool TTextFinder::IsWholeWord(const QString& text, const QRegularExpressionMatch
 
 TTextMatch TTextFinder::FirstFrom(const QString& text, qsizetype from) const {
   while (from <= text.size()) {
-    const QRegularExpressionMatch match = pattern_.match(text, from);
+    // The text comes from a QString, so its UTF-16 needs no check on each of many searches.
+    const QRegularExpressionMatch match =
+        pattern_.match(text, from, QRegularExpression::NormalMatch,
+                       QRegularExpression::DontCheckSubjectStringMatchOption);
     if (!match.hasMatch()) break;
     if (IsWholeWord(text, match)) return {match.capturedStart(), match.capturedLength()};
     from = match.capturedStart() + 1;
@@ -54,21 +59,29 @@ TTextMatch TTextFinder::FindFrom(const QString& text, qsizetype from) const {
   return options_.Backward ? LastEndingBy(text, from) : FirstFrom(text, from);
 }
 
+std::vector<TTextMatch> TTextFinder::MatchesBetween(const QString& text, qsizetype from,
+                                                    qsizetype until) const {
+  std::vector<TTextMatch> matches;
+  while (from <= text.size()) {
+    const TTextMatch match = FirstFrom(text, from);
+    if (!match.Found() || match.End() > until) break;
+    matches.push_back(match);
+    from = match.Length > 0 ? match.End() : match.End() + 1;
+  }
+  return matches;
+}
+
 std::vector<TTextMatch> TTextFinder::PlanReplaceAll(
     const QString& text, qsizetype from, const std::function<bool(const TTextMatch&)>& confirm) const {
+  if (!Valid()) return {};
+  from = std::clamp<qsizetype>(from, 0, text.size());
+  std::vector<TTextMatch> found = options_.Backward ? MatchesBetween(text, 0, from)
+                                                    : MatchesBetween(text, from, text.size());
+  if (options_.Backward) std::reverse(found.begin(), found.end());
   std::vector<TTextMatch> planned;
-  for (;;) {
-    const TTextMatch match = FindFrom(text, from);
-    if (!match.Found()) return planned;
+  for (const TTextMatch& match : found)
     if (!confirm || confirm(match)) planned.push_back(match);
-    if (options_.Backward) {
-      if (match.Start == 0) return planned;
-      from = match.Length > 0 ? match.Start : match.Start - 1;
-    } else {
-      if (match.End() >= text.size() && match.Length == 0) return planned;
-      from = match.Length > 0 ? match.End() : match.End() + 1;
-    }
-  }
+  return planned;
 }
 
 QStringList WithRecentText(const QStringList& items, const QString& text, int limit) {

@@ -46,6 +46,8 @@ class TTextFinder {
  private:
   TTextMatch FirstFrom(const QString& text, qsizetype from) const;
   TTextMatch LastEndingBy(const QString& text, qsizetype limit) const;
+  // The matches from `from` on that end by `until`, each search going on behind the last match.
+  std::vector<TTextMatch> MatchesBetween(const QString& text, qsizetype from, qsizetype until) const;
   bool IsWholeWord(const QString& text, const QRegularExpressionMatch& match) const;
 
   QString find_;
