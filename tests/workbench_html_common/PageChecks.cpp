@@ -1,0 +1,80 @@
+#include "PageChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace htmltest {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> PageFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".htm") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+std::vector<std::string> Matches(const std::string& text, const std::regex& pattern) {
+  std::vector<std::string> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
+       it != std::sregex_iterator(); ++it)
+    found.push_back((*it)[1].str());
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> Links(const std::string& page) {
+  static const std::regex href(R"(href="([^"]*)\")");
+  return Matches(page, href);
+}
+
+std::vector<std::string> CellValues(const std::string& page) {
+  static const std::regex cell(R"(<td> (.*?) </td>)");
+  return Matches(page, cell);
+}
+
+std::string TidyProblems(const std::string& path) {
+  const std::string command = "tidy -q -e --doctype loose '" + path + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return "tidy could not be started";
+  std::string output;
+  char buffer[4096];
+  while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+  const int status = ::pclose(pipe);
+  if (status == -1 || WEXITSTATUS(status) > 2) return "tidy failed: " + output;
+  std::istringstream lines(output);
+  std::string problems, line;
+  while (std::getline(lines, line))
+    if (line.find("Warning: missing <!DOCTYPE> declaration") == std::string::npos) problems += line + "\n";
+  return problems;
+}
+
+void ExpectPagesValidAndLinked(const std::string& folder) {
+  const std::vector<std::string> pages = PageFiles(folder);
+  for (const std::string& name : pages) {
+    SCOPED_TRACE(name);
+    const std::string path = folder + "/" + name;
+    EXPECT_EQ(TidyProblems(path), "");
+    for (const std::string& link : Links(ReadFile(path)))
+      EXPECT_TRUE(std::find(pages.begin(), pages.end(), link) != pages.end()) << "link to " << link;
+  }
+}
+
+}  // namespace htmltest
