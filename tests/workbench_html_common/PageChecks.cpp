@@ -46,7 +46,7 @@ std::vector<std::string> Links(const std::string& page) {
 }
 
 std::vector<std::string> CellValues(const std::string& page) {
-  static const std::regex cell(R"(<td> (.*?) </td>)");
+  static const std::regex cell(R"(<td[^>]*> (.*?) </td>)");
   return Matches(page, cell);
 }
 

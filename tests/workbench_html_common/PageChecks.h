@@ -15,7 +15,7 @@ std::string ReadFile(const std::string& path);
 std::vector<std::string> PageFiles(const std::string& folder);
 // The href values of `page`'s text, in order.
 std::vector<std::string> Links(const std::string& page);
-// The values of the data cells (between "<td> " and " </td>") of `page`, in order.
+// The values of the data cells ("<td ...> " value " </td>") of `page`, in order.
 std::vector<std::string> CellValues(const std::string& page);
 // Tidy's complaints about the file beyond the tolerated one; empty for a valid page.
 std::string TidyProblems(const std::string& path);
