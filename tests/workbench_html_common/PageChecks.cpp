@@ -1,5 +1,7 @@
 #include "PageChecks.h"
 
+#include "BatchTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -7,18 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
 namespace htmltest {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 std::vector<std::string> PageFiles(const std::string& folder) {
   std::vector<std::string> names;
@@ -72,7 +66,7 @@ void ExpectPagesValidAndLinked(const std::string& folder) {
     SCOPED_TRACE(name);
     const std::string path = folder + "/" + name;
     EXPECT_EQ(TidyProblems(path), "");
-    for (const std::string& link : Links(ReadFile(path)))
+    for (const std::string& link : Links(batchtest::ReadFile(path)))
       EXPECT_TRUE(std::find(pages.begin(), pages.end(), link) != pages.end()) << "link to " << link;
   }
 }

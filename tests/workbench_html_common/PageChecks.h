@@ -10,7 +10,6 @@
 
 namespace htmltest {
 
-std::string ReadFile(const std::string& path);
 // The names of the ".htm" files in `folder`, sorted.
 std::vector<std::string> PageFiles(const std::string& folder);
 // The href values of `page`'s text, in order.

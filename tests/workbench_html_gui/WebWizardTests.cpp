@@ -17,7 +17,7 @@
 namespace {
 
 using htmltest::PageFiles;
-using htmltest::ReadFile;
+using batchtest::ReadFile;
 
 class WebWizard : public QueryWindowFixture {
  protected:

@@ -24,7 +24,7 @@ using Field = THTMLFmt::Field;
 using htmltest::CellValues;
 using htmltest::Links;
 using htmltest::PageFiles;
-using htmltest::ReadFile;
+using batchtest::ReadFile;
 
 // `count` rows: ids 1 .. count, names "name <id>".
 std::string NumberedRows(int count) {

@@ -1,20 +1,15 @@
 // The ".het" template file: golden files written from the layout alone read into every field and
 // written back byte for byte, damaged files refused with a reason and without touching the
 // template in memory, passwords stored protected, fields cut to fit.
-#include "Glob.h"
+#include "BatchTestSupport.h"
+#include "DebugLogFolder.h"
 #include "HTMLFmt.h"
 #include "TemplatePassword.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include <unistd.h>
-
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,41 +17,15 @@ namespace {
 
 using Field = THTMLFmt::Field;
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using batchtest::ReadFile;
+using batchtest::WriteFile;
 
 std::string Golden(const std::string& name) {
-  return ReadBytes(std::string(HTML_GOLDEN_DIR) + "/" + name);
+  return ReadFile(std::string(HTML_GOLDEN_DIR) + "/" + name);
 }
 
-class HtmlTemplateFile : public ::testing::Test {
+class HtmlTemplateFile : public DebugLogFolder {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    folder = dir.path().toStdString();
-    previous = ::getcwd(nullptr, 0);
-    ASSERT_EQ(::chdir(folder.c_str()), 0);
-    DebugMode = true;
-    ASSERT_TRUE(OpenDebugLog());
-  }
-  void TearDown() override {
-    CloseDebugLog();
-    DebugMode = false;
-    if (!previous.empty()) {
-      EXPECT_EQ(::chdir(previous.c_str()), 0);
-    }
-  }
-  std::string Path(const std::string& name) const { return folder + "/" + name; }
-  std::string DebugLog() const { return ReadBytes(Path("debug.log")); }
-
   // The template that pages.het holds, filled through the setters.
   static THTMLFmt PagesTemplate(const std::string& file) {
     THTMLFmt t;
@@ -77,20 +46,16 @@ class HtmlTemplateFile : public ::testing::Test {
     t.SelectText = "SELECT id, name FROM people ORDER BY id";
     return t;
   }
-
-  QTemporaryDir dir;
-  std::string folder;
-  std::string previous;
 };
 
 TEST_F(HtmlTemplateFile, ATemplateIsWrittenByteForByte) {
   THTMLFmt t = PagesTemplate(Path("pages.het"));
   ASSERT_TRUE(t.writeToFile());
-  EXPECT_EQ(ReadBytes(Path("pages.het")), Golden("pages.het"));
+  EXPECT_EQ(ReadFile(Path("pages.het")), Golden("pages.het"));
 }
 
 TEST_F(HtmlTemplateFile, GoldenFilesReadIntoEveryField) {
-  WriteBytes(Path("pages.het"), Golden("pages.het"));
+  WriteFile(Path("pages.het"), Golden("pages.het"));
   THTMLFmt pages;
   pages.setFileName(Path("pages.het"));
   ASSERT_TRUE(pages.readFromFile());
@@ -101,7 +66,7 @@ TEST_F(HtmlTemplateFile, GoldenFilesReadIntoEveryField) {
   EXPECT_EQ(pages.GetRowsPerPage(), 25);
   EXPECT_EQ(pages.SelectText, expected.SelectText);
 
-  WriteBytes(Path("images.het"), Golden("images-clear-password.het"));
+  WriteFile(Path("images.het"), Golden("images-clear-password.het"));
   THTMLFmt images;
   images.setFileName(Path("images.het"));
   ASSERT_TRUE(images.readFromFile());
@@ -117,12 +82,12 @@ TEST_F(HtmlTemplateFile, GoldenFilesReadIntoEveryField) {
 TEST_F(HtmlTemplateFile, AGoldenFileReadAndWrittenAgainKeepsItsBytes) {
   for (const char* name : {"pages.het", "images-clear-password.het"}) {
     SCOPED_TRACE(name);
-    WriteBytes(Path(name), Golden(name));
+    WriteFile(Path(name), Golden(name));
     THTMLFmt t;
     t.setFileName(Path(name));
     ASSERT_TRUE(t.readFromFile());
     ASSERT_TRUE(t.writeToFile());
-    EXPECT_EQ(ReadBytes(Path(name)), Golden(name));
+    EXPECT_EQ(ReadFile(Path(name)), Golden(name));
   }
 }
 
@@ -130,7 +95,7 @@ TEST_F(HtmlTemplateFile, APasswordIsStoredProtectedAndReadBack) {
   THTMLFmt t = PagesTemplate(Path("secret.het"));
   ASSERT_TRUE(t.SetPassword("top;secret"));
   ASSERT_TRUE(t.writeToFile());
-  EXPECT_EQ(ReadBytes(Path("secret.het")).find("top;secret"), std::string::npos);
+  EXPECT_EQ(ReadFile(Path("secret.het")).find("top;secret"), std::string::npos);
   THTMLFmt read;
   read.setFileName(Path("secret.het"));
   ASSERT_TRUE(read.readFromFile());
@@ -170,13 +135,13 @@ TEST_F(HtmlTemplateFile, ShortAndCorruptFilesAreRefusedWithTheirReason) {
   };
   for (const Damage& damage : cases) {
     SCOPED_TRACE(damage.name);
-    WriteBytes(Path("good.het"), Golden("images-clear-password.het"));
+    WriteFile(Path("good.het"), Golden("images-clear-password.het"));
     THTMLFmt t;
     t.setFileName(Path("good.het"));
     ASSERT_TRUE(t.readFromFile());
     std::string bytes = Golden("pages.het");
     damage.apply(bytes);
-    WriteBytes(Path("bad.het"), bytes);
+    WriteFile(Path("bad.het"), bytes);
     const std::size_t logBefore = DebugLog().size();
     t.setFileName(Path("bad.het"));
     EXPECT_FALSE(t.readFromFile());
@@ -217,7 +182,7 @@ TEST_F(HtmlTemplateFile, AShorterTemplateReplacesALongerFileWhole) {
   ASSERT_TRUE(t.writeToFile());
   t.SelectText = "SELECT 1";
   ASSERT_TRUE(t.writeToFile());
-  EXPECT_EQ(ReadBytes(Path("t.het")).size(), THTMLFmt::kRecordSize + 8);
+  EXPECT_EQ(ReadFile(Path("t.het")).size(), THTMLFmt::kRecordSize + 8);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What goes into a page beside the templates: escaped values, the include files, the checks of
 // the prefix and the rows per page.
+#include "BatchTestSupport.h"
 #include "Glob.h"
 #include "HTMLIncludes.h"
 #include "HtmlText.h"
@@ -12,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -63,12 +63,7 @@ TEST(PageChecks, PrefixesThatLeaveTheFolderAndBadRowCountsAreRefused) {
   for (long rows : {0L, -2L, -25L}) EXPECT_NE(RowsPerPageFailure(rows), "") << rows;
 }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using batchtest::ReadFile;
 
 TEST(IncludeFiles, MissingFilesAreGeneratedAndExistingOnesKept) {
   QTemporaryDir dir;
@@ -76,12 +71,12 @@ TEST(IncludeFiles, MissingFilesAreGeneratedAndExistingOnesKept) {
   const std::string header = folder + "/DHeader.inc", footer = folder + "/DFooter.inc";
   std::ofstream(footer) << "</table>mine";
   EXPECT_EQ(GenerateIncludeFiles(header, footer), "");
-  EXPECT_EQ(ReadBytes(header),
+  EXPECT_EQ(ReadFile(header),
             "<html>\r\n<head>\r\n<title>SQL query result</title>\r\n</head>\r\n"
             "<body bgcolor=\"#FFFFFF\">\r\n<div align=\"center\"><center>\r\n"
             "<table border=\"0\" cellpadding=\"2\"> \r\n"
             "<!-- Note, this file must always end with the beginning of table tag -->\r\n");
-  EXPECT_EQ(ReadBytes(footer), "</table>mine");
+  EXPECT_EQ(ReadFile(footer), "</table>mine");
   struct stat info {};
   ASSERT_EQ(::stat(header.c_str(), &info), 0);
   const mode_t mask = ::umask(0);
