@@ -76,7 +76,7 @@ bool TXFerHTMLData::Connect(TDereviDB* given) {
 }
 
 bool TXFerHTMLData::RunQuery() {
-  Connection->ErrorList.clear();
+  // A failed execution leaves its diagnostics, and only those, in ErrorList.
   if (!Connection->ExecDerevi(Template.SelectText)) {
     const std::string reason =
         Connection->ErrorList.empty() ? std::string() : ": " + Connection->ErrorList.front().Message;
