@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     htmlTemplate.Get(THTMLFmt::Field(field));
   htmlTemplate.GetPassword();
   htmlTemplate.GetRowsPerPage();
-  const std::string written = htmlTemplate.Serialize();
+  const std::string written = htmlTemplate.ToBytes();
   FuzzCheck(written == bytes.substr(0, written.size()), "a template is written as it was read");
   return 0;
 }

@@ -56,7 +56,7 @@ std::int32_t THTMLFmt::GetRowsPerPage() const { return GetInt32(Record.data() + 
 
 void THTMLFmt::SetRowsPerPage(std::int32_t rows) { PutInt32(Record.data() + kRowsPerPage, rows); }
 
-std::string THTMLFmt::Serialize() const {
+std::string THTMLFmt::ToBytes() const {
   std::array<char, kRecordSize> record = Record;
   PutInt32(record.data() + kSelectLength, std::int32_t(SelectText.size()));
   std::string out(record.data(), record.size());
@@ -70,7 +70,7 @@ bool THTMLFmt::writeToFile() {
     LastError = WriteDebugLog("File name for HTML Export template is empty. Cannot save.");
     return false;
   }
-  if (!ReplaceFile(FileName, Serialize())) {
+  if (!ReplaceFile(FileName, ToBytes())) {
     LastError = WriteDebugLog("Could not write the HTML template file " + FileName + ".");
     return false;
   }

@@ -43,7 +43,7 @@ class THTMLFmt {
   bool writeToFile();
   // The file's bytes; the one parser behind readFromFile. False, with LastError, when damaged.
   bool ReadFromBytes(std::string_view bytes);
-  std::string Serialize() const;
+  std::string ToBytes() const;
 
   std::array<char, kRecordSize> Record{};
   std::string FileName;
