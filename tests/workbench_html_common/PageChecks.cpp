@@ -1,6 +1,7 @@
 #include "PageChecks.h"
 
 #include "BatchTestSupport.h"
+#include "HTMLIncludes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,28 @@
 #include <sstream>
 
 namespace htmltest {
+
+THTMLFmt PageTemplate(const std::string& folder, const std::string& dataSource,
+                      const std::string& user, const std::string& password,
+                      const std::string& select, int rowsPerPage) {
+  using Field = THTMLFmt::Field;
+  THTMLFmt t;
+  t.Set(Field::HeaderFile, folder + "/DHeader.inc");
+  t.Set(Field::FooterFile, folder + "/DFooter.inc");
+  EXPECT_EQ(GenerateIncludeFiles(t.Get(Field::HeaderFile), t.Get(Field::FooterFile)), "");
+  t.Set(Field::HeadingCell, "<th bgcolor=\"#000000\"><font color=\"#FFFFFF\"> ::DATA </font></th>");
+  t.Set(Field::EvenRow, "<tr BGCOLOR=\"#FFFFCC\"> ::DATA </tr>");
+  t.Set(Field::OddRow, "<tr BGCOLOR=\"#FFFFFF\"> ::DATA </tr>");
+  t.Set(Field::EvenColumn, "<td> ::DATA </td>");
+  t.Set(Field::OddColumn, "<td> ::DATA </td>");
+  t.Set(Field::TargetFolder, folder);
+  t.Set(Field::User, user);
+  EXPECT_TRUE(t.SetPassword(password));
+  t.Set(Field::DataSource, dataSource);
+  t.SetRowsPerPage(rowsPerPage);
+  t.SelectText = select;
+  return t;
+}
 
 std::vector<std::string> PageFiles(const std::string& folder) {
   std::vector<std::string> names;

@@ -43,23 +43,8 @@ class HtmlPages : public ::testing::Test {
     std::filesystem::create_directory(folder);
   }
 
-  // A template with the default wizard markup, its own include files and no prefix.
   THTMLFmt Template(const std::string& select, int rowsPerPage) const {
-    THTMLFmt t;
-    t.Set(Field::HeaderFile, folder + "/DHeader.inc");
-    t.Set(Field::FooterFile, folder + "/DFooter.inc");
-    EXPECT_EQ(GenerateIncludeFiles(t.Get(Field::HeaderFile), t.Get(Field::FooterFile)), "");
-    t.Set(Field::HeadingCell, "<th bgcolor=\"#000000\"><font color=\"#FFFFFF\"> ::DATA </font></th>");
-    t.Set(Field::EvenRow, "<tr BGCOLOR=\"#FFFFCC\"> ::DATA </tr>");
-    t.Set(Field::OddRow, "<tr BGCOLOR=\"#FFFFFF\"> ::DATA </tr>");
-    t.Set(Field::EvenColumn, "<td> ::DATA </td>");
-    t.Set(Field::OddColumn, "<td> ::DATA </td>");
-    t.Set(Field::TargetFolder, folder);
-    t.Set(Field::User, "tester");
-    t.Set(Field::DataSource, dsn);
-    t.SetRowsPerPage(rowsPerPage);
-    t.SelectText = select;
-    return t;
+    return htmltest::PageTemplate(folder, dsn, "tester", "", select, rowsPerPage);
   }
 
   std::string Page(const std::string& name) const { return ReadFile(folder + "/" + name); }
