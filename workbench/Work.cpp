@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "Glob.h"
+#include "HTML.h"
 #include "Main.h"
 #include "QueryPrint.h"
 #include "ResultText.h"
@@ -103,6 +104,8 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
                          static_cast<QWidget*>(ui->btnNewTable),
                          static_cast<QWidget*>(ui->btnTestDataGen)})
     later->setEnabled(false);
+  ui->btnHTML->setEnabled(true);
+  connect(ui->btnHTML, &QToolButton::clicked, this, &TfrmWork::btnHTMLClick);
   const QStyle* look = style();
   ui->btnNew->setIcon(look->standardIcon(QStyle::SP_FileIcon));
   ui->btnRunQuery->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
@@ -298,6 +301,13 @@ void TfrmWork::StopQuery() {
 }
 
 void TfrmWork::btnStopQueryClick() { StopQuery(); }
+
+void TfrmWork::btnHTMLClick() {
+  if (!connected && !Connect()) return;
+  if (RefuseWhileRunning()) return;
+  TfrmHTML wizard(this);
+  wizard.Execute(utf8(ui->txtQuery->SelectionOrAll()), dereviDB.get());
+}
 
 void TfrmWork::AddToHistory(const std::string& text) {
   // A limit of 0 keeps only the newest entry.
