@@ -296,12 +296,10 @@ int CMorvelDlg::OnListCtrlNMRclk(int row, int) {
 
 void CMorvelDlg::ShowJobMenu(int number, JobMenuItem item) {
   QMenu menu(this);
-  const bool runNow = item == JobMenuItem::RunImmediately;
-  menu.addAction(runNow ? QStringLiteral("Run Immediately") : QStringLiteral("Execute only once"));
-  if (!menu.exec(QCursor::pos())) return;
-  if (runNow) {
-    scheduler->RunImmediately(number);
+  if (item == JobMenuItem::RunImmediately) {
+    menu.addAction(QStringLiteral("Run Immediately"), this, [this, number] { scheduler->RunImmediately(number); });
   } else {
-    scheduler->ExecuteOnce(number);
+    menu.addAction(QStringLiteral("Execute only once"), this, [this, number] { scheduler->ExecuteOnce(number); });
   }
+  menu.exec(QCursor::pos());
 }
