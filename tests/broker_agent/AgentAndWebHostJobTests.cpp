@@ -3,8 +3,12 @@
 #include "AgentTestServer.h"
 #include "ExecutorTestSupport.h"
 #include "LoopbackHttpServer.h"
+#include "OdbcTestEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
 
 namespace executortest {
 namespace {
@@ -184,6 +188,47 @@ TEST_F(WebHostJob, AHostThatCannotBeReachedOrNamedFailsEveryRow) {
     EXPECT_EQ(caseLog.CountContaining(c.code), 3) << caseLog.Dump().toStdString();
     EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
   }
+}
+
+// An https host whose certificate no trusted authority signed, on a server that prints a line
+// for every request it gets.
+constexpr const char* kTlsHost = R"(
+import http.server, ssl, sys
+class Hook(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        print("POST", flush=True)
+        self.send_response(200)
+        self.end_headers()
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Hook)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print("PORT", server.server_address[1], flush=True)
+server.serve_forever()
+)";
+
+TEST_F(WebHostJob, AnHttpsHostWithoutATrustedCertificateGetsNothing) {
+  const QString folder = QString::fromStdString(testenv::newTempPath("_tls"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string cert = (folder + "/cert.pem").toStdString();
+  const std::string key = (folder + "/key.pem").toStdString();
+  RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
+              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+  QProcess host;
+  host.start("python3", {"-c", kTlsHost, QString::fromStdString(cert), QString::fromStdString(key)});
+  ASSERT_TRUE(host.waitForReadyRead(10000));
+  const QByteArray portLine = host.readLine().trimmed();
+  ASSERT_TRUE(portLine.startsWith("PORT ")) << portLine.toStdString();
+  PostOnly(QStringLiteral("https://127.0.0.1:%1/hook").arg(QString::fromLatin1(portLine.mid(5))));
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(log.Count("HttpSendRequest Error"), 3);
+  EXPECT_EQ(log.CountContaining("error code = 60, message = "), 3) << log.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
+  host.kill();
+  host.waitForFinished();
+  EXPECT_FALSE(host.readAllStandardOutput().contains("POST"));
 }
 
 TEST_F(WebHostJob, AgentRowsArePostedAndMarkedOnTheAgent) {
