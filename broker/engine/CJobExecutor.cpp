@@ -432,22 +432,26 @@ int CJobExecutor::RunDbRows(CMorvelRecordset& recordset) {
     FilterResults filterResults;
     bool succeeded = ReadRow(recordset, kSource, job->sourceFilters, row, filterResults);
     succeeded = succeeded && RunDbRow(row, job->sourceFilters.empty() ? nullptr : &filterResults);
-    if (preMode) {
-      if (!succeeded) {
-        ++rows.failed;
-        return 0;
-      }
-      ++rows.pending;
-    } else {
-      EndRowCounts(EndRowTransactions(succeeded && !lost), 1);
-    }
-    if (lost) return 0;
+    if (!EndSourceRow(succeeded)) return 0;
     if (!MoveNext(recordset, kSource)) {
       if (!preMode) EndRowTransactions(false);
       return 0;
     }
   }
   return 1;
+}
+
+bool CJobExecutor::EndSourceRow(bool succeeded) {
+  if (preMode) {
+    if (!succeeded) {
+      ++rows.failed;
+      return false;
+    }
+    ++rows.pending;
+  } else {
+    EndRowCounts(EndRowTransactions(succeeded && !lost), 1);
+  }
+  return !lost;
 }
 
 bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filterResults) {

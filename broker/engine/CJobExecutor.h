@@ -84,6 +84,10 @@ class CJobExecutor {
   bool EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit, QStringList& rowKeys);
   // The source rows' loop behind RunDbToDb and RunDbToAgent, once the destination is reached.
   int RunDbRows(CMorvelRecordset& recordset);
+  // Settles one source row: in pre mode a failed row ends the pre row's run and a good one waits
+  // for the pre row's commit; otherwise the row is committed or rolled back now. False when the
+  // row loop must end.
+  bool EndSourceRow(bool succeeded);
   // Reads nothing: fills and runs the row's destination queries, web-host post and mark query.
   bool RunDbRow(const RecordFields& row, const FilterResults* filterResults);
   // Whether destination queries run on the destination database (not the agent, not only a post).

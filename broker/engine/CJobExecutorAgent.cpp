@@ -144,16 +144,7 @@ int CJobExecutor::RunAgentRows(CMorvelMarkup& reader, const QString& rowName, bo
     ReadAgentRows(reader, row);
     bool succeeded = preMode || !toDatabase || BeginTransaction(dest, destTransactionOpen, kDestination);
     succeeded = succeeded && RunAgentRow(row, toAgent);
-    if (preMode) {
-      if (!succeeded) {
-        ++rows.failed;
-        return 0;
-      }
-      ++rows.pending;
-    } else {
-      EndRowCounts(EndRowTransactions(succeeded && !lost), 1);
-    }
-    if (lost) return 0;
+    if (!EndSourceRow(succeeded)) return 0;
   }
   return 1;
 }

@@ -205,7 +205,7 @@ server = http.server.HTTPServer(("127.0.0.1", 0), Hook)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(sys.argv[1], sys.argv[2])
 server.socket = context.wrap_socket(server.socket, server_side=True)
-print("PORT", server.server_address[1], flush=True)
+print(f"PORT {server.server_address[1]}", flush=True)
 server.serve_forever()
 )";
 
@@ -218,7 +218,8 @@ TEST_F(WebHostJob, AnHttpsHostWithoutATrustedCertificateGetsNothing) {
               "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
   QProcess host;
   host.start("python3", {"-c", kTlsHost, QString::fromStdString(cert), QString::fromStdString(key)});
-  ASSERT_TRUE(host.waitForReadyRead(10000));
+  while (!host.canReadLine() && host.waitForReadyRead(10000)) {
+  }
   const QByteArray portLine = host.readLine().trimmed();
   ASSERT_TRUE(portLine.startsWith("PORT ")) << portLine.toStdString();
   PostOnly(QStringLiteral("https://127.0.0.1:%1/hook").arg(QString::fromLatin1(portLine.mid(5))));
