@@ -26,7 +26,7 @@ QString InstancePath(const QString& name) {
 }  // namespace
 
 BrokerSingleInstance::BrokerSingleInstance(const QString& name, std::function<void()> activate)
-    : name(name), activate(std::move(activate)) {
+    : activate(std::move(activate)) {
   if (name.isEmpty()) return;
   const QString path = InstancePath(name);
   serverPath = path + QStringLiteral(".socket");

@@ -25,7 +25,6 @@ class BrokerSingleInstance {
   void ActivateRunningInstance() const;
   void OnNewConnection();
 
-  QString name;
   QString serverPath;
   std::unique_ptr<QLockFile> lock;
   QLocalServer server;

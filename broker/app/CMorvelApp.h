@@ -22,7 +22,6 @@ class CMorvelApp {
   void ExitInstance();
 
   CMorvelDlg* MainWindow() { return dialog.get(); }
-  const BrokerSettings& Settings() const { return settings; }
 
  private:
   QString programFolder;

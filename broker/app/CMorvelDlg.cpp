@@ -22,7 +22,6 @@ namespace {
 
 constexpr unsigned kMainTemplate = 128;
 constexpr int kLogListLimit = 200;
-constexpr int kColumnNo = 0;
 constexpr int kColumnStatus = 1;
 constexpr int kColumnJobType = 2;
 constexpr int kColumnJobName = 3;
