@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 
 namespace executortest {
@@ -188,6 +189,17 @@ TEST_F(WebHostJob, AHostThatCannotBeReachedOrNamedFailsEveryRow) {
     EXPECT_EQ(caseLog.CountContaining(c.code), 3) << caseLog.Dump().toStdString();
     EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
   }
+}
+
+TEST_F(WebHostJob, EveryPostWaitsTheHostsInterval) {
+  LoopbackHttpServer host({200});
+  PostOnly(host.Url("/hook"));
+  job.webHostInterval = 1;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_GE(elapsed.elapsed(), 3000) << "three rows, one second before each post";
+  EXPECT_EQ(host.Requests().size(), 3u);
 }
 
 // An https host whose certificate no trusted authority signed, on a server that prints a line
