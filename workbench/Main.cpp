@@ -402,9 +402,7 @@ void TMainForm::BuildMenus() {
   connect(mnuResultGrid, &QAction::triggered, this, &TMainForm::mnuResultGridClick);
   forwardToWindow(tool(window(AddItem(query, "&Export")), [] { return bool(WorkTools().Export); }),
                   &TfrmWork::btnExportClick);
-  forwardToWindow(tool(window(AddItem(query, "&Publish as HTML")),
-                       [] { return bool(WorkTools().PublishHTML); }),
-                  &TfrmWork::btnHTMLClick);
+  forwardToWindow(window(AddItem(query, "&Publish as HTML")), &TfrmWork::btnHTMLClick);
 
   WindowMenu = menuBar()->addMenu("&Window");
   connect(window(AddItem(WindowMenu, "&Tile")), &QAction::triggered, this, &TMainForm::WindowTile);

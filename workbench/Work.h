@@ -103,6 +103,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
  public slots:
   void btnRunQueryClick();
   void btnStopQueryClick();
+  // "Publish as HTML": the web publishing wizard on the editor's selection (or whole text).
+  void btnHTMLClick();
   void btnNewClick();
   void btnClearQueriesClick();
   void cmbQueriesClick(int index);
@@ -161,7 +163,6 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
 
   // Tools (WorkTools.h); each connects first and does nothing more when that fails.
   void btnExportClick();
-  void btnHTMLClick();
   void btnWizardClick();
   void RunNewTableWizard(bool askRefresh);
   void RunTestDataWizard();

@@ -5,6 +5,7 @@
 #include "Find_Rep.h"
 #include "Glob.h"
 #include "GridSrch.h"
+#include "HTML.h"
 #include "ResultText.h"
 #include "ScriptFile.h"
 #include "SqlEditor.h"
@@ -278,7 +279,6 @@ void TfrmWork::ShowHistory() {
 void TfrmWork::EnableTools() {
   const TWorkTools& tools = WorkTools();
   ui->btnExport->setEnabled(bool(tools.Export));
-  ui->btnHTML->setEnabled(bool(tools.PublishHTML));
   ui->btnWizard->setVisible(bool(tools.QueryBuilder));
   ui->btnNewTable->setEnabled(bool(tools.NewTable));
   ui->btnTestDataGen->setEnabled(bool(tools.TestData));
@@ -307,9 +307,10 @@ void TfrmWork::btnExportClick() {
 
 void TfrmWork::btnHTMLClick() {
   std::string sql;
-  if (!WorkTools().PublishHTML || !ConnectedForTool() || !SqlForTool(sql)) return;
+  if (!ConnectedForTool() || !SqlForTool(sql)) return;
   ui->txtAnswer->Clear();
-  WorkTools().PublishHTML(*this, sql);
+  TfrmHTML wizard(this);
+  wizard.Execute(sql, dereviDB.get());
 }
 
 void TfrmWork::btnWizardClick() {
@@ -407,7 +408,6 @@ void TfrmWork::ppmQueryPopup() {
   Item(*ppmQuery, "Copy")->setEnabled(selection);
   Item(*ppmQuery, "Show History")->setEnabled(!cmdHistory.empty());
   Item(*ppmQuery, "Run Query")->setEnabled(!running_);
-  Item(*ppmQuery, "Publish To HTML")->setEnabled(bool(WorkTools().PublishHTML));
   Item(*ppmQuery, "Check Syntax")->setVisible(DebugMode);
   Item(*ppmQuery, "Commit Transaction")->setEnabled(transaction);
   Item(*ppmQuery, "Rollback Transaction")->setEnabled(transaction);

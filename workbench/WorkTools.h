@@ -1,5 +1,5 @@
 #pragma once
-// The tools a query window starts: the query builder, the export and web publishing wizards, the
+// The tools a query window starts: the query builder, the export wizard, the
 // new table designer, the test-data wizard, and the catalog page's refresh and report. The unit
 // that brings a tool sets its entry once at program start; while an entry is empty the window's
 // buttons, pop-up items and the frame's menu items for it stay disabled.
@@ -11,8 +11,6 @@ class TfrmWork;
 struct TWorkTools {
   // The export wizard for `sql` on the window's connection.
   std::function<void(TfrmWork& window, const std::string& sql)> Export;
-  // The web publishing wizard for `sql` on the window's connection.
-  std::function<void(TfrmWork& window, const std::string& sql)> PublishHTML;
   // The window's query builder: the SELECT it built, or an empty text.
   std::function<std::string(TfrmWork& window)> QueryBuilder;
   // The new table designer: true when it created a table.

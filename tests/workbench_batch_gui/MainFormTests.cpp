@@ -116,7 +116,7 @@ TEST_F(MainForm, QueryWindowsEnableTheWindowItems) {
                               "Save &As...", "&Undo", "&Find ...", "&Replace", "&Query History"})
     EXPECT_TRUE(frame.MenuItem(enabled)->isEnabled()) << enabled;
   // The items of tools that other units bring stay off until the tool is part of the program.
-  for (const char* tool : {"&Export", "&Publish as HTML", "SQL &Wizard", "New Table Wizard"})
+  for (const char* tool : {"&Export", "SQL &Wizard", "New Table Wizard"})
     EXPECT_FALSE(frame.MenuItem(tool)->isEnabled()) << tool;
   WorkTools().Export = [](TfrmWork&, const std::string&) {};
   frame.UpdateMenuItems();

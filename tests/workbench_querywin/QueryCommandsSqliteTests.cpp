@@ -455,7 +455,6 @@ TEST_F(CommandsWindow, PopupItemsFollowSelectionHistoryDebugModeAndCommitMode) {
   EXPECT_FALSE(MenuItem(popup, "Show History")->isEnabled());
   EXPECT_FALSE(MenuItem(popup, "Check Syntax")->isVisible());
   EXPECT_FALSE(MenuItem(popup, "Commit Transaction")->isEnabled());
-  EXPECT_FALSE(MenuItem(popup, "Publish To HTML")->isEnabled());
   Run(*window, "select 1");
   window->ViewQueryItemClick();
   Select(*window, 0, 0, 0, 6);
@@ -522,7 +521,7 @@ TEST_F(CommandsWindow, CatalogPopupOffersTestDataOnlyForATable) {
 
 TEST_F(CommandsWindow, ToolsStayDisabledUntilTheyArePartOfTheProgramAndConnectFirst) {
   TfrmWork* plain = OpenWindow(dsn);
-  for (QWidget* button : {static_cast<QWidget*>(plain->Form()->btnExport), static_cast<QWidget*>(plain->Form()->btnHTML),
+  for (QWidget* button : {static_cast<QWidget*>(plain->Form()->btnExport),
                           static_cast<QWidget*>(plain->Form()->btnNewTable),
                           static_cast<QWidget*>(plain->Form()->btnTestDataGen)})
     EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
