@@ -57,6 +57,7 @@ CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead)
       levelRead(levelRead),
       pre{{}, {}, kPre, job->preDatabaseName},
       source{{}, {}, kSource, job->sourceDatabaseName},
+      sourceReader{{}, {}, kSource, job->sourceDatabaseName},
       dest{{}, {}, kDestination, job->destDatabaseName} {}
 
 void CJobExecutor::SendLog(int level, const QString& text) const {
@@ -91,7 +92,7 @@ void CJobExecutor::LogSummary() const {
 }
 
 void CJobExecutor::CloseDatabases() {
-  for (Step* step : {&pre, &source, &dest}) {
+  for (Step* step : {&pre, &source, &sourceReader, &dest}) {
     try {
       step->database.Close();
     } catch (const ado::ComError& error) {
@@ -139,6 +140,30 @@ bool CJobExecutor::OpenDatabase(Step& step, const QString& label, const QString&
   return true;
 }
 
+bool CJobExecutor::KeepAutocommitOff(Step& step) {
+  try {
+    step.database.KeepAutocommitOff();
+    return true;
+  } catch (const ado::ComError& error) {
+    LogComError(step.label, QStringLiteral("Autocommit"), error);
+    NoteFailure(step, error.SqlState());
+    return false;
+  }
+}
+
+CJobExecutor::Step* CJobExecutor::SourceReader() {
+  bool ownConnection = false;
+  try {
+    ownConnection = !source.database.KeepsCursorsAcrossTransactions();
+  } catch (const ado::ComError& error) {
+    LogComError(kSource, QStringLiteral("Cursor Behaviour"), error);
+    return nullptr;
+  }
+  if (!ownConnection) return KeepAutocommitOff(source) ? &source : nullptr;
+  // A rollback of a failed row's mark would close the cursor the rows come from.
+  return OpenDatabase(sourceReader, kSource, job->sourceConnection) ? &sourceReader : nullptr;
+}
+
 CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recordset, Step& step,
                                                          const QString& label, ST_BoundQuery& query) {
   if (Logs(Broker_Developer)) {
@@ -165,17 +190,22 @@ CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recor
     return RecordsetState::Failed;
   }
   std::int64_t count = 0;
+  bool empty = false;
   try {
     count = recordset.GetRecordCount();
+    empty = recordset.IsEof();
   } catch (const ado::ComError& error) {
     LogComError(label, QStringLiteral("Record Count"), error);
     CloseRecordset(recordset, label);
     return RecordsetState::Failed;
   }
-  const auto logged = static_cast<std::int32_t>(static_cast<std::uint32_t>(count & 0xFFFFFFFF));
-  SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Recorde Set Open Success Record Count = [ %2 ]")
-                                     .arg(label, QString::number(logged))));
-  if (logged <= 0) {
+  // Rows are read a block at a time: a result longer than one block is counted only at its end.
+  const QString counted =
+      count < 0 ? QStringLiteral("unknown")
+                : QString::number(static_cast<std::int32_t>(static_cast<std::uint32_t>(count & 0xFFFFFFFF)));
+  SendLog(Broker_Simple,
+          JobLine(QStringLiteral("%1 DB Recorde Set Open Success Record Count = [ %2 ]").arg(label, counted)));
+  if (empty) {
     SendLog(Broker_Simple, JobLine(QStringLiteral("%1 No Data").arg(label)));
     CloseRecordset(recordset, label);
     return RecordsetState::Empty;
@@ -287,12 +317,14 @@ bool CJobExecutor::AtEnd(CMorvelRecordset& recordset, const QString& label, bool
   }
 }
 
-bool CJobExecutor::MoveNext(CMorvelRecordset& recordset, const QString& label) {
+bool CJobExecutor::MoveNext(CMorvelRecordset& recordset, Step& step) {
   try {
     recordset.MoveNext();
     return true;
   } catch (const ado::ComError& error) {
-    LogComError(label, QStringLiteral("Move Next"), error);
+    // Moving on may read the next block of rows from the server.
+    LogComError(step.label, QStringLiteral("Move Next"), error);
+    NoteFailure(step, error.SqlState());
     return false;
   }
 }
@@ -340,13 +372,20 @@ int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
   if (IsYes(job->sourceTamsel)) return RefuseAgentStep(kSource);
   if (!OpenDatabase(source, kSource, job->sourceConnection)) return 0;
   CMorvelRecordset recordset;
-  const RecordsetState state = OpenRecordset(recordset, source, kSource, sourceQuery);
+  Step* reader = &source;
+  // A pre row's source rows share one transaction and are read whole, as the pre rows are.
+  if (!preMode) {
+    reader = SourceReader();
+    if (!reader) return 0;
+    recordset.SetForwardOnly(true);
+  }
+  const RecordsetState state = OpenRecordset(recordset, *reader, kSource, sourceQuery);
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
   int result = 0;
   if (IsYes(job->destTamsel)) {
     result = RefuseAgentStep(kDestination);
   } else if (job->destCharacterSet.isEmpty() || job->destListener.isEmpty()) {
-    result = RunDbToDb(recordset);
+    result = RunDbToDb(recordset, *reader);
   } else {
     SendLog(Broker_Error_Only,
             JobLine(QStringLiteral("Destination database has both a character set and a listener: no destination "
@@ -398,7 +437,7 @@ int CJobExecutor::RunPreStep() {
     const bool committed = EndRowTransactions(succeeded && !lost);
     EndRowCounts(committed, rows.pending);
     rows.pending = 0;
-    if (!MoveNext(preRows, kPre)) {
+    if (!MoveNext(preRows, pre)) {
       result = 0;
       break;
     }
@@ -407,8 +446,9 @@ int CJobExecutor::RunPreStep() {
   return result;
 }
 
-int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
+int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset, Step& reader) {
   if (!job->useWebHost && !OpenDatabase(dest, kDestination, job->destConnection)) return 0;
+  if (!job->useWebHost && !preMode && !KeepAutocommitOff(dest)) return 0;
   if (preMode) {
     if (!job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return 0;
     if (!job->markQuery.isEmpty() && !BeginTransaction(source, markTransactionOpen, kMark)) return 0;
@@ -437,7 +477,7 @@ int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
       EndRowCounts(EndRowTransactions(succeeded && !lost), 1);
     }
     if (lost) return 0;
-    if (!MoveNext(recordset, kSource)) {
+    if (!MoveNext(recordset, reader)) {
       if (!preMode) EndRowTransactions(false);
       return 0;
     }

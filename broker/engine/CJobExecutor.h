@@ -11,6 +11,11 @@
 // a server lost mid-run ends the run at once with the open row rolled back and the rest
 // unmarked; a row delivered but not marked is named in the log, since it will arrive again.
 // Delivery is therefore at least once. Each run ends with one summary line.
+//
+// Without a pre query the source rows are read a block at a time as the run goes, so a run of
+// any length holds one block of them: on the source connection when its driver keeps cursors
+// open across commits and rollbacks, else on a connection of their own that never ends a
+// transaction while reading. Source and destination switch autocommit off once per run.
 #include "BrokerLogLevel.h"
 #include "ColumnFilters.h"
 #include "JobRecords.h"
@@ -36,10 +41,6 @@ class CJobExecutor {
   // Closes the pre, source and destination databases, in that order; a failure is only logged.
   void CloseDatabases();
 
-  int RunPreStep();
-  int RunSourceStep(ST_BoundQuery& sourceQuery);
-  int RunDbToDb(CMorvelRecordset& source);
-
   void SendLog(int level, const QString& text) const;
 
  private:
@@ -63,8 +64,17 @@ class CJobExecutor {
     long pending = 0;  // rows done inside the open pre row
   };
 
+  int RunPreStep();
+  int RunSourceStep(ST_BoundQuery& sourceQuery);
+  // The connection the source rows are read on (see above); null when it cannot be opened.
+  Step* SourceReader();
+  // `reader` is the connection `source` reads on.
+  int RunDbToDb(CMorvelRecordset& source, Step& reader);
+
   bool Logs(int level) const { return log && level <= levelRead; }
   bool OpenDatabase(Step& step, const QString& label, const QString& connection);
+  // Commits come a row at a time on this connection: autocommit goes off once.
+  bool KeepAutocommitOff(Step& step);
   RecordsetState OpenRecordset(CMorvelRecordset& recordset, Step& step, const QString& label, ST_BoundQuery& query);
   void CloseRecordset(CMorvelRecordset& recordset, const QString& label);
   bool ExecuteQuery(Step& step, const QString& label, ST_BoundQuery& query);
@@ -83,7 +93,7 @@ class CJobExecutor {
                RecordFields& row, FilterResults& filterResults);
   // Whether the recordset is at its end; an error ends the loop as a failure.
   bool AtEnd(CMorvelRecordset& recordset, const QString& label, bool& atEnd);
-  bool MoveNext(CMorvelRecordset& recordset, const QString& label);
+  bool MoveNext(CMorvelRecordset& recordset, Step& step);
   // Steps served by the remote query agent or a web host are not part of this executor yet.
   int RefuseAgentStep(const QString& label);
   bool SendToWebHost(const QString& sendData);
@@ -105,6 +115,7 @@ class CJobExecutor {
   int levelRead;
   Step pre;
   Step source;
+  Step sourceReader;
   Step dest;
   bool preMode = false;
   bool premarkTransactionOpen = false;
