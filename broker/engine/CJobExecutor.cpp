@@ -55,10 +55,10 @@ CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead)
       jobNumber(job->number),
       log(std::move(log)),
       levelRead(levelRead),
-      pre{{}, {}, kPre, job->preDatabaseName},
-      source{{}, {}, kSource, job->sourceDatabaseName},
-      sourceReader{{}, {}, kSource, job->sourceDatabaseName},
-      dest{{}, {}, kDestination, job->destDatabaseName} {}
+      pre{{}, {}, kPre, job->preDatabaseName, job->preCommandTimeout},
+      source{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
+      sourceReader{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
+      dest{{}, {}, kDestination, job->destDatabaseName, job->destCommandTimeout} {}
 
 void CJobExecutor::SendLog(int level, const QString& text) const {
   if (Logs(level)) log(level, text);
@@ -123,6 +123,7 @@ bool CJobExecutor::OpenDatabase(Step& step, const QString& label, const QString&
     SendLog(Broker_Developer, JobLine(QStringLiteral("%1 DB Connect String = [%2]").arg(label, Masked(connection))));
   }
   database.SetConnectionString(connection);
+  if (step.commandTimeout >= 0) database.SetCommandTimeout(step.commandTimeout);
   QString errorText;
   if (!database.Open(&errorText, QString(), QString(), QString())) {
     SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 DB Open Error Message = [ %2 ]").arg(label, errorText)));

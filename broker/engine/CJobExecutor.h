@@ -2,9 +2,10 @@
 // Runs one job once: reads the job's source (once per pre row when the job has a pre query),
 // fills its destination queries with each row, marks the row on the source side, and commits
 // destination and mark work together or rolls both back. Needs no window: every log line goes
-// to the sink the configuration logs through. Every statement carries the database library's
-// command timeout, so a step that waits for a lock held by another step of the same run (pre and
-// source on one database) fails instead of waiting forever.
+// to the sink the configuration logs through. Every statement carries the database's command
+// timeout (the library's 30 seconds unless the database list sets one), so a step that waits for
+// a lock held by another step of the same run (pre and source on one database) fails instead of
+// waiting forever.
 //
 // What it guarantees: a row value never becomes SQL of its own (each is written in the form the
 // text around its placeholder and the server's reading of backslashes need, or the row fails);
@@ -51,6 +52,7 @@ class CJobExecutor {
     SqlDialect dialect;
     const QString& label;
     const QString& databaseName;
+    long commandTimeout;  // from the database list; -1 keeps the library's default
   };
   struct LostServer {
     const Step* step;
