@@ -160,7 +160,10 @@ CJobExecutor::Step* CJobExecutor::SourceReader() {
     LogComError(kSource, QStringLiteral("Cursor Behaviour"), error);
     return nullptr;
   }
-  if (!ownConnection) return KeepAutocommitOff(source) ? &source : nullptr;
+  // Only marks commit on the source: without them an implicit transaction would stay open all
+  // run, holding its locks (on SQLite, the whole file).
+  if (!job->markQuery.isEmpty() && !KeepAutocommitOff(source)) return nullptr;
+  if (!ownConnection) return &source;
   // A rollback of a failed row's mark would close the cursor the rows come from.
   return OpenDatabase(sourceReader, kSource, job->sourceConnection) ? &sourceReader : nullptr;
 }

@@ -16,7 +16,8 @@
 // Without a pre query the source rows are read a block at a time as the run goes, so a run of
 // any length holds one block of them: on the source connection when its driver keeps cursors
 // open across commits and rollbacks, else on a connection of their own that never ends a
-// transaction while reading. Source and destination switch autocommit off once per run.
+// transaction while reading. The destination, and the source when it takes marks, switch
+// autocommit off once per run.
 #include "BrokerLogLevel.h"
 #include "ColumnFilters.h"
 #include "JobRecords.h"
