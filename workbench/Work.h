@@ -25,6 +25,7 @@ class TfrmWork;
 class QTimer;
 class QLabel;
 class QPrinter;
+class TCatalogPage;
 class TDereviDB;
 class TMainForm;
 class TStringGrid;
@@ -119,6 +120,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void ViewQueryItemClick();
   void ViewResultsItemClick();
   void ViewCatalogItemClick();
+  // Re-reads the catalog page's tree (its Refresh command); refused while a read or a script runs.
+  void RefreshCatalog();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -170,4 +173,5 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool runInGrid_ = false;
   bool shown_ = false;
   bool closing_ = false;  // the close waits for the worker: no new run may start meanwhile
+  std::unique_ptr<TCatalogPage> catalogPage;
 };
