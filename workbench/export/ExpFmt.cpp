@@ -1,14 +1,10 @@
 #include "ExpFmt.h"
 
 #include "Glob.h"
+#include "TemplateFile.h"
 #include "TemplatePassword.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 namespace {
@@ -91,33 +87,6 @@ class FieldReader {
   std::string_view bytes_;
   std::size_t position_ = 0;
 };
-
-bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
-// Writes `bytes` to a new file beside `fileName` (mode 0600: templates hold passwords) and
-// renames it over `fileName`.
-bool ReplaceFile(const std::string& fileName, const std::string& bytes) {
-  std::string temporary = fileName + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written <= 0) break;
-    done += std::size_t(written);
-  }
-  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || ::rename(temporary.c_str(), fileName.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
