@@ -74,6 +74,15 @@ void FormatPeople(Generation& g) {
   g.Column("flag").bitOn = true;
 }
 
+// A new table of one integer key column and a run that fills it with a sequence from 1.
+Generation& KeyedRun(const Target& t, const std::string& table, int rows, std::unique_ptr<Generation>& run) {
+  t.Shell("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY)");
+  run = std::make_unique<Generation>(t, table, rows);
+  run->Column("id").kind = kKindFormatted;
+  run->Column("id").isPrimaryKey = true;
+  return *run;
+}
+
 std::string Yes(const Target& t) { return t.engine == Engine::Postgres ? "t" : "1"; }
 
 // Code 1 every `step` rows up to `last`; a run that inserted all its rows says so once more.
@@ -189,7 +198,7 @@ void ExpectForeignKeysFromTheReferencedTable(const Target& t) {
   fk.isForeignKey = true;
   fk.sourceTable = "parent";
   fk.sourceField = "id";
-  g.options.useTransaction = true;
+  g.options.useTransaction = false;
   ASSERT_TRUE(g.Run()) << testing::PrintToString(host.BoxTexts());
   EXPECT_EQ(Count(t, "FROM child"), 300);
   EXPECT_EQ(Count(t, "FROM child WHERE parent_id NOT IN (SELECT id FROM parent)"), 0);
@@ -224,10 +233,8 @@ void ExpectCommitAndRollbackAnswers(const Target& t) {
     ScriptedHost host;
     host.QueueYesNo(yes);
     const std::string table = yes ? "kept" : "dropped";
-    t.Shell("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY)");
-    Generation g(t, table, 50);
-    g.Column("id").kind = kKindFormatted;
-    g.Column("id").isPrimaryKey = true;
+    std::unique_ptr<Generation> run;
+    Generation& g = KeyedRun(t, table, 50, run);
     g.options.useTransaction = true;
     g.options.autoCommit = false;
     ASSERT_TRUE(g.Run());
@@ -242,10 +249,8 @@ void ExpectCancelMidRun(const Target& t) {
     ScriptedHost host;
     host.QueueYesNo(true);
     const std::string table = transaction ? "inside" : "outside";
-    t.Shell("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY)");
-    Generation g(t, table, 1000);
-    g.Column("id").kind = kKindFormatted;
-    g.Column("id").isPrimaryKey = true;
+    std::unique_ptr<Generation> run;
+    Generation& g = KeyedRun(t, table, 1000, run);
     g.options.useTransaction = transaction;
     g.window.onRows = [&g](long rows) {
       if (rows >= 40) g.gen->Cancelled = true;
@@ -274,11 +279,9 @@ void ExpectDriverErrorMidRun(const Target& t) {
   for (const Case& c : cases) {
     ScriptedHost host;
     host.QueueYesNo(c.answer);
-    t.Shell(std::string("CREATE TABLE ") + c.table + " (id INTEGER PRIMARY KEY); INSERT INTO " + c.table +
-            " VALUES (6)");
-    Generation g(t, c.table, 100);
-    g.Column("id").kind = kKindFormatted;
-    g.Column("id").isPrimaryKey = true;
+    std::unique_ptr<Generation> run;
+    Generation& g = KeyedRun(t, c.table, 100, run);
+    t.Shell(std::string("INSERT INTO ") + c.table + " VALUES (6)");
     g.options.useTransaction = c.transaction;
     g.options.autoRollback = c.autoRollback;
     EXPECT_FALSE(g.Run());
@@ -296,10 +299,9 @@ void ExpectDriverErrorMidRun(const Target& t) {
 
 void ExpectInterimStatement(const Target& t) {
   ScriptedHost host;
-  t.Shell("CREATE TABLE counted (id INTEGER PRIMARY KEY); CREATE TABLE marks (n INTEGER)");
-  Generation g(t, "counted", 1000);
-  g.Column("id").kind = kKindFormatted;
-  g.Column("id").isPrimaryKey = true;
+  std::unique_ptr<Generation> run;
+  Generation& g = KeyedRun(t, "counted", 1000, run);
+  t.Shell("CREATE TABLE marks (n INTEGER)");
   g.options.runInterimQuery = true;
   g.options.interimQuery = "insert into marks select count(*) from counted";
   ASSERT_TRUE(g.Run());

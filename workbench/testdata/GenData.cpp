@@ -75,6 +75,7 @@ TGenData::~TGenData() { std::fill(PWD.begin(), PWD.end(), '\0'); }
 void TGenData::TakeRunSettings() {
   runFields_ = FieldInfoList ? *FieldInfoList : std::vector<TTDFieldInfo>{};
   runOptions_ = Options ? *Options : TDGOptions{};
+  dateRanges_.clear();
 }
 
 void TGenData::sendProgress(int code, std::intptr_t value) {

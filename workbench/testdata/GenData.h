@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -181,12 +182,18 @@ class TGenData {
   // A box shown once per run; its repeats go to the debug log, so a box per row never hides
   // the Cancel button.
   void showOnce(MessageKind kind, const std::string& text);
+  // A comma date-time without a time zone; January 1, 1990 for an empty or bad text.
+  QDateTime commaDate(const std::string& text);
+  // A random-date column's range, read once a run.
+  const std::pair<QDateTime, QDateTime>& dateRange(int number, const TTDFieldInfo& field);
 
   std::vector<TTDFieldInfo> runFields_;
   TDGOptions runOptions_;
   std::unique_ptr<std::vector<TTDFieldInfo>> ownedFields_;
   std::unique_ptr<TDGOptions> ownedOptions_;
   std::set<std::string> shownBoxes_;
+  QDate today_;  // taken when the run is seeded
+  std::map<int, std::pair<QDateTime, QDateTime>> dateRanges_;
   TSourceContext sourceContext_;
 };
 

@@ -22,28 +22,36 @@ constexpr std::int64_t kMinColumnBlockBytes = 29 * 4;
 // The protected password has no fixed field in this file; only the 63 characters bound it.
 constexpr std::size_t kPasswordItemWidth = 1024;
 
-class ItemWriter {
+// Adds up the bytes of the items; after the first failure nothing more is read or written.
+class ItemCount {
  public:
-  explicit ItemWriter(int fd) : fd_(fd) {}
-  void text(const std::string& value) { step(FileWriteString(fd_, value)); }
-  void flag(const bool& value) { step(FileWriteBool(fd_, value)); }
-  void number(const std::int32_t& value) { step(FileWriteInt(fd_, value)); }
-  void byteNumber(const std::uint8_t& value) { step(FileWriteInt(fd_, value)); }
   int result() const { return ok_ ? total_ : -1; }
 
- private:
+ protected:
+  explicit ItemCount(int fd) : fd_(fd) {}
   void step(int bytes) {
     if (bytes < 0) ok_ = false;
     else total_ += bytes;
   }
   int fd_;
-  int total_ = 0;
   bool ok_ = true;
+
+ private:
+  int total_ = 0;
 };
 
-class ItemReader {
+class ItemWriter : public ItemCount {
  public:
-  explicit ItemReader(int fd) : fd_(fd) {}
+  explicit ItemWriter(int fd) : ItemCount(fd) {}
+  void text(const std::string& value) { step(FileWriteString(fd_, value)); }
+  void flag(const bool& value) { step(FileWriteBool(fd_, value)); }
+  void number(const std::int32_t& value) { step(FileWriteInt(fd_, value)); }
+  void byteNumber(const std::uint8_t& value) { step(FileWriteInt(fd_, value)); }
+};
+
+class ItemReader : public ItemCount {
+ public:
+  explicit ItemReader(int fd) : ItemCount(fd) {}
   void text(std::string& value) {
     if (ok_) step(FileReadString(fd_, value));
   }
@@ -58,16 +66,6 @@ class ItemReader {
     number(stored);
     value = std::uint8_t(stored);
   }
-  int result() const { return ok_ ? total_ : -1; }
-
- private:
-  void step(int bytes) {
-    if (bytes < 0) ok_ = false;
-    else total_ += bytes;
-  }
-  int fd_;
-  int total_ = 0;
-  bool ok_ = true;
 };
 
 template <class Io, class Field>

@@ -62,6 +62,16 @@ bool TGenData::chance(int percent) {
 
 void TGenData::seedRandom() {
   Random.Seed(SeedSource ? SeedSource() : std::uint32_t(std::time(nullptr)));
+  today_ = Today ? Today() : QDate::currentDate();
+}
+
+// Dates of the rules are counted in days and fractions of days without a time zone: a local-time
+// date costs a time-zone lookup at every step.
+QDateTime TGenData::commaDate(const std::string& text) {
+  QDateTime value(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
+  if (!TrimText(text).empty() && !ParseCommaText(text, value, Qt::UTC))
+    showOnce(MessageKind::Error, "Date conversion error. The date is set to January 1, 1990");
+  return value;
 }
 
 void TGenData::fillRandomPool() {
@@ -195,12 +205,16 @@ std::string TGenData::generateNumber(int from, int to, int param, bool decimals,
 
 void TGenData::generateRandomDate(SQL_TIMESTAMP_STRUCT& out, const QDateTime& start,
                                   const QDateTime& end, bool withTime) {
-  const QDate today = Today ? Today() : QDate::currentDate();
-  const QDateTime from = start.isValid() ? start : QDateTime(today.addDays(-kNoneBeforeToday), QTime(0, 0));
-  const QDateTime to = end.isValid() ? end : QDateTime(today.addDays(kNoneAfterToday), QTime(0, 0));
-  qCDebug(lcTestData) << "Date range:" << from << to;
-  const std::int64_t span = from.msecsTo(to) / kMsecsPerDay;
-  const QDate date = span == 0 ? from.date() : from.date().addDays(Random.Next() % std::abs(span));
+  const QDate fromDate = start.isValid() ? start.date() : today_.addDays(-kNoneBeforeToday);
+  const QDate toDate = end.isValid() ? end.date() : today_.addDays(kNoneAfterToday);
+  const QTime fromTime = start.isValid() ? start.time() : QTime(0, 0);
+  const QTime toTime = end.isValid() ? end.time() : QTime(0, 0);
+  qCDebug(lcTestData) << "Date range:" << fromDate << toDate;
+  // The whole days of end - start, counted toward zero.
+  std::int64_t span = fromDate.daysTo(toDate);
+  if (span > 0 && toTime < fromTime) --span;
+  if (span < 0 && toTime > fromTime) ++span;
+  const QDate date = span == 0 ? fromDate : fromDate.addDays(Random.Next() % std::abs(span));
   out = SQL_TIMESTAMP_STRUCT{};
   out.year = SQLSMALLINT(date.year());
   out.month = SQLUSMALLINT(date.month());
@@ -218,17 +232,17 @@ void TGenData::generateKeyDate(SQL_TIMESTAMP_STRUCT& out, int param, int records
   const int perDay = std::max(recordsPerDay, 1);
   if (TrimText(state).empty()) {
     showOnce(MessageKind::Information, "Initial date value is NULL, will set to January 1, 1990");
-    state = DateTimeToCommaText(QDateTime(QDate(1990, 1, 1), QTime(0, 0)));
+    state = DateTimeToCommaText(QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC));
   }
   QDateTime day;
   std::int64_t counter = 0;
   const std::size_t separator = state.find(kKeyDateSeparator);
   if (separator == std::string::npos) {
-    day = CommaTextToDateTime(TrimText(state));
+    day = commaDate(TrimText(state));
     state = (withTime ? TrimText(state) : DateTimeToCommaText(day)) + kKeyDateSeparator +
             (withTime ? "1" : "-1");
   } else {
-    day = CommaTextToDateTime(state.substr(0, separator));
+    day = commaDate(state.substr(0, separator));
     counter = TextToInt64(state.substr(separator + kKeyDateSeparator.size(), 15), 0);
     if (counter == -1) {
       day = day.addDays(1);
@@ -246,6 +260,13 @@ void TGenData::generateKeyDate(SQL_TIMESTAMP_STRUCT& out, int param, int records
 }
 
 // ---------------------------------------------------------------- parameters
+
+const std::pair<QDateTime, QDateTime>& TGenData::dateRange(int number, const TTDFieldInfo& field) {
+  auto range = dateRanges_.find(number);
+  if (range == dateRanges_.end())
+    range = dateRanges_.emplace(number, std::pair(commaDate(field.rangeFrom), commaDate(field.rangeTo))).first;
+  return range->second;
+}
 
 void SetParamText(TQueryParam& param, const std::string& text) {
   const std::string kept = CutToBuffer(text, param.buffer.size());
@@ -312,8 +333,8 @@ void TGenData::fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number
       if (field.isPrimaryKey)
         generateKeyDate(stamp, number, TextToInt(field.recordsPerDay, 1), field.withTime);
       else
-        generateRandomDate(stamp, CommaTextToDateTime(field.rangeFrom),
-                           CommaTextToDateTime(field.rangeTo), field.withTime);
+        generateRandomDate(stamp, dateRange(number, field).first, dateRange(number, field).second,
+                           field.withTime);
       return SetParamTimestamp(param, stamp);
     case kCategoryBit: return SetParamText(param, field.bitOn ? "1" : "0");
     default: return SetParamNull(param);
@@ -330,8 +351,5 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
   // Bit columns (a table source) take the value; an empty one is NULL like an empty date.
   if (TrimText(value).empty()) return SetParamNull(param);
   if (param.category == kCategoryBit) return SetParamText(param, value);
-  QDateTime dateTime(QDate(1990, 1, 1), QTime(0, 0));
-  if (!ParseCommaText(value, dateTime))
-    showOnce(MessageKind::Error, "Date conversion error. The date is set to January 1, 1990");
-  SetParamTimestamp(param, TimestampOf(dateTime));
+  SetParamTimestamp(param, TimestampOf(commaDate(value)));
 }

@@ -30,6 +30,17 @@ constexpr std::int32_t kMaxSourceColumnSize = 10000;
 // No driver type has this name: the lookup then gives the last type of the SQL type.
 constexpr const char* kAnyTypeName = "GARBAGE";
 
+// The key symbol of key columns: a ring and a bit, 14 by 16 pixels.
+void DrawKey(QPainter& painter, QPoint at) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(176, 136, 0), 2));
+  painter.drawEllipse(at.x() + 1, at.y() + 5, 5, 5);
+  painter.drawLine(at.x() + 6, at.y() + 8, at.x() + 13, at.y() + 8);
+  painter.drawLine(at.x() + 11, at.y() + 8, at.x() + 11, at.y() + 11);
+  painter.restore();
+}
+
 // Draws a column: keys bold and underlined behind a key symbol, ignored columns struck out in
 // silver, the type name in italic after the name.
 class TColumnListDelegate final : public QStyledItemDelegate {
@@ -48,8 +59,7 @@ class TColumnListDelegate final : public QStyledItemDelegate {
     font.setStrikeOut(field.ignored);
     painter->setPen(field.ignored ? QColor(Qt::lightGray)
                                   : selected ? option.palette.highlightedText().color() : option.palette.text().color());
-    if (field.isPrimaryKey)
-      painter->drawText(option.rect.adjusted(1, 0, 0, 0), Qt::AlignVCenter, QString::fromUtf8("\xF0\x9F\x94\x91"));
+    if (field.isPrimaryKey) DrawKey(*painter, option.rect.topLeft() + QPoint(1, 0));
     painter->setFont(font);
     const QString name = Q(field.name);
     const QRect text = option.rect.adjusted(16, 0, 0, 0);
