@@ -8,6 +8,8 @@
 
 TNewTableCellDelegate::TNewTableCellDelegate(QStringList typeNames, QObject* parent)
     : QStyledItemDelegate(parent), typeNames_(std::move(typeNames)) {
+  // A driver may list one name under several SQL types.
+  typeNames_.removeDuplicates();
   typeNames_.sort();
 }
 
