@@ -4,7 +4,10 @@
 #include "DesignerFixture.h"
 #include "OdbcTestEnv.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -53,6 +56,8 @@ TEST_F(SqliteDesigner, DesignsAndCreatesATableWithQuotedNameAndDefault) {
     EXPECT_EQ(designer.grdMain->currentColumn(), kColDefault);  // a size was given
     TypeCell(designer, 1, kColDefault, "O'Brien");
     EXPECT_EQ(Script(designer), script);
+    designer.btnCopyToClipboard->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), script);
 
     designer.grdMain->setCurrentCell(designer.grdMain->rowCount() - 1, kColName);
     Settle();
@@ -103,6 +108,8 @@ TEST_F(SqliteDesigner, DriverErrorKeepsTheDesignAndNothingIsReportedCreated) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("already exists"), std::string::npos) << boxes[0];
     EXPECT_EQ(Script(designer), script);
+    designer.btnCopyToClipboard->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), script);
     EXPECT_EQ(designer.txtTableName->text(), "parts");
     EXPECT_EQ(CellTexts(designer, 1)[kColName], "label");
 

@@ -6,8 +6,7 @@
 #include "SqlEditor.h"
 #include "Todbc.h"
 
-#include <QApplication>
-#include <QClipboard>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -55,6 +54,7 @@ void TfrmNewTable::BuildForm() {
   grdMain->verticalHeader()->setDefaultSectionSize(20);
   grdMain->setEditTriggers(QAbstractItemView::AllEditTriggers);
   grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
+  grdMain->installEventFilter(this);
   txtMain = new TSqlEditor(this);
   QFont courier("Courier New");
   courier.setPixelSize(13);
@@ -112,11 +112,20 @@ void TfrmNewTable::ClearGrid() {
   grdMain->clear();
   grdMain->setColumnCount(kColumnCount);
   grdMain->setRowCount(kStartRows);
-  for (int column = 0; column < kColumnCount; ++column) {
+  for (int column = 0; column < kColumnCount; ++column)
     grdMain->setHorizontalHeaderItem(column, new QTableWidgetItem(kHeaders[column]));
-    grdMain->setColumnWidth(column, int(grdMain->width() * kColumnWidths[column]));
-  }
+  SetColumnWidths();
   grdMain->setCurrentCell(0, 0);
+}
+
+void TfrmNewTable::SetColumnWidths() {
+  for (int column = 0; column < grdMain->columnCount(); ++column)
+    grdMain->setColumnWidth(column, int(grdMain->width() * kColumnWidths[column]));
+}
+
+bool TfrmNewTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grdMain && event->type() == QEvent::Resize) SetColumnWidths();
+  return QDialog::eventFilter(watched, event);
 }
 
 void TfrmNewTable::SetStatusText(const std::string& text) {

@@ -54,8 +54,13 @@ class TfrmNewTable : public QDialog {
   void DeleteRow1Click();
   void Startover1Click();
 
+ protected:
+  // The grid's columns keep their shares of its width.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void BuildForm();
+  void SetColumnWidths();
   QWidget* BuildToolBar();
   void grdMainSelectCell(int row, int column, int previousRow, int previousColumn);
   void grdMainCellChanged(QTableWidgetItem* item);
