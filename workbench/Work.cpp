@@ -44,9 +44,6 @@ constexpr int kRowNumberPixels = 50;
 constexpr int kLightPanelWidth = 30;
 constexpr std::size_t kTitleChars = 20;
 
-constexpr const char* kBusyText =
-    "A query is running in this window. Stop it or wait until it has finished.";
-
 // One frame of the turning globe shown in the query-page combo while a script runs.
 QIcon GlobeFrame(int frame) {
   QPixmap pixmap(16, 16);
@@ -258,7 +255,7 @@ void TfrmWork::ShowTransactionLight() {
 
 bool TfrmWork::RefuseWhileRunning() {
   if (!running_) return false;
-  ShowInfoMsg(kBusyText);
+  ShowInfoMsg(TQryThread::kRunningText);
   return true;
 }
 
