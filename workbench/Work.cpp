@@ -5,6 +5,7 @@
 #include "Glob.h"
 #include "HTML.h"
 #include "Main.h"
+#include "NewTable.h"
 #include "QueryPrint.h"
 #include "ResultText.h"
 #include "ScriptFile.h"
@@ -107,6 +108,8 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
     later->setEnabled(false);
   ui->btnHTML->setEnabled(true);
   connect(ui->btnHTML, &QToolButton::clicked, this, &TfrmWork::btnHTMLClick);
+  ui->btnNewTable->setEnabled(true);
+  connect(ui->btnNewTable, &QToolButton::clicked, this, &TfrmWork::RunNewTableWizard);
   const QStyle* look = style();
   ui->btnNew->setIcon(look->standardIcon(QStyle::SP_FileIcon));
   ui->btnRunQuery->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
@@ -309,6 +312,13 @@ void TfrmWork::btnHTMLClick() {
   if (RefuseWhileRunning()) return;
   TfrmHTML wizard(this);
   wizard.Execute(utf8(ui->txtQuery->SelectionOrAll()), dereviDB.get());
+}
+
+bool TfrmWork::RunNewTableWizard() {
+  if (!connected && !Connect()) return false;
+  if (RefuseWhileRunning()) return false;
+  TfrmNewTable designer(this);
+  return designer.Execute(dereviDB.get());
 }
 
 void TfrmWork::AddToHistory(const std::string& text) {

@@ -101,6 +101,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void btnStopQueryClick();
   // "Publish as HTML": the web publishing wizard on the editor's selection (or whole text).
   void btnHTMLClick();
+  // The new-table designer on this window's connection; true when it created a table.
+  bool RunNewTableWizard();
   void btnNewClick();
   void btnClearQueriesClick();
   void cmbQueriesClick(int index);
