@@ -43,7 +43,6 @@ void TfrmWizard::FormCreate() {
   font.setPixelSize(13);
   ui->txtQuery->setFont(font);
   ui->btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-  ui->btnAddTable->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
   ui->splitter->setSizes({155, 122, 180});
   ui->scrTables->ShowJoins(&model.relations);
   connect(ui->btnClose, &QToolButton::clicked, this, &TfrmWizard::btnCloseClick);
@@ -293,27 +292,30 @@ void TfrmWizard::grdCriteriaSelectCell(int row, int column) {
   grid->ShowChoices(row == 1 ? FillOperators(column) : FillFieldChoices(false, true));
 }
 
-void TfrmWizard::ChooseCriteria(int index) {
-  TChoiceGrid* grid = ui->grdCriteria;
-  const int column = grid->currentColumn();
-  if (column < 1 || index < 0) return;
-  TCriteriaColumn& criterion = model.criteria[std::size_t(column - 1)];
-  if (grid->currentRow() == 0) {
-    criterion.field = fieldChoices_[std::size_t(index)];
-    FieldTypeOrDefault(column);
+// Writes entry `index` of the grid's list into its current cell and into that column of the
+// model: the field on row 0, `text` on row 1. The column, or none when nothing was chosen.
+template <typename Column>
+Column* TfrmWizard::ApplyChoice(TChoiceGrid& grid, int index, std::vector<Column>& columns,
+                                std::string Column::*text) {
+  const int column = grid.currentColumn();
+  if (column < 1 || index < 0) return nullptr;
+  Column& chosen = columns[std::size_t(column - 1)];
+  if (grid.currentRow() == 0) {
+    chosen.field = fieldChoices_[std::size_t(index)];
   } else {
-    criterion.op = grid->Choices()->itemText(index).toStdString();
+    chosen.*text = grid.Choices()->itemText(index).toStdString();
   }
-  grid->SetText(column, grid->currentRow(), grid->Choices()->itemText(index).trimmed());
+  grid.SetText(column, grid.currentRow(), grid.Choices()->itemText(index).trimmed());
+  return &chosen;
 }
 
 void TfrmWizard::cmbCriteriaClick(int index) {
-  ChooseCriteria(index);
-  const TCriteriaColumn& criterion = model.criteria[std::size_t(ui->grdCriteria->currentColumn() - 1)];
-  const bool other = ui->grdCriteria->currentRow() == 0 ? !criterion.op.empty() : !criterion.field.IsBlank();
-  if (other) WMBuildSQL();
+  TCriteriaColumn* criterion = ApplyChoice(*ui->grdCriteria, index, model.criteria, &TCriteriaColumn::op);
+  if (!criterion) return;
+  const bool fieldRow = ui->grdCriteria->currentRow() == 0;
+  if (fieldRow) FieldTypeOrDefault(ui->grdCriteria->currentColumn());
+  if (fieldRow ? !criterion->op.empty() : !criterion->field.IsBlank()) WMBuildSQL();
 }
-
 
 void TfrmWizard::grdCriteriaCellChanged(int row, int column) {
   if (row < 2 || column < 1) return;
@@ -350,25 +352,12 @@ void TfrmWizard::grdAggregateSelectCell(int row, int column) {
   grid->ShowChoices(row == 1 ? Texts(AggregateFunctions()) : FillFieldChoices(false, true));
 }
 
-void TfrmWizard::ChooseAggregate(int index) {
-  TChoiceGrid* grid = ui->grdAggregate;
-  const int column = grid->currentColumn();
-  if (column < 1 || index < 0) return;
-  TAggregateColumn& aggregate = model.aggregates[std::size_t(column - 1)];
-  if (grid->currentRow() == 0) {
-    aggregate.field = fieldChoices_[std::size_t(index)];
-  } else {
-    aggregate.function = grid->Choices()->itemText(index).toStdString();
-  }
-  grid->SetText(column, grid->currentRow(), grid->Choices()->itemText(index).trimmed());
-}
-
 void TfrmWizard::cmbAggregateClick(int index) {
-  ChooseAggregate(index);
-  const TAggregateColumn& aggregate = model.aggregates[std::size_t(ui->grdAggregate->currentColumn() - 1)];
-  const bool other = ui->grdAggregate->currentRow() == 0 ? !aggregate.function.empty()
-                                                         : !aggregate.field.IsBlank();
-  if (other) WMBuildSQL();
+  TAggregateColumn* aggregate =
+      ApplyChoice(*ui->grdAggregate, index, model.aggregates, &TAggregateColumn::function);
+  if (!aggregate) return;
+  const bool fieldRow = ui->grdAggregate->currentRow() == 0;
+  if (fieldRow ? !aggregate->function.empty() : !aggregate->field.IsBlank()) WMBuildSQL();
 }
 
 void TfrmWizard::cmbAggregateExit() {

@@ -73,14 +73,15 @@ class TfrmWizard final : public QDialog, public MessageReceiver {
   std::optional<TDBTypeInfo> GetCriteriaFieldType(int column);
   TDBTypeInfo FieldTypeOrDefault(int column);
   void grdCriteriaSelectCell(int row, int column);
+  template <typename Column>
+  Column* ApplyChoice(TChoiceGrid& grid, int index, std::vector<Column>& columns,
+                      std::string Column::*text);
   void cmbCriteriaClick(int index);
-  void ChooseCriteria(int index);
   void grdCriteriaCellChanged(int row, int column);
   void grdCriteriaKeyPress();
   void grdAggregateSelectCell(int row, int column);
   void cmbAggregateClick(int index);
   void cmbAggregateExit();
-  void ChooseAggregate(int index);
   void grdGroupBySelectCell(int row, int column);
   void cmbGroupByClick(int index);
   void txtQueryDblClick();
