@@ -65,6 +65,14 @@ void ShowInfoMsg(const std::string& text);
 bool ConfirmYesNo(const std::string& text);
 void ProcessPendingMessages();
 void SetBusyCursor(bool busy);
+// Turns the busy cursor on for the lifetime of the guard.
+class BusyCursor {
+ public:
+  BusyCursor() { SetBusyCursor(true); }
+  ~BusyCursor() { SetBusyCursor(false); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 std::string BrowseForFolder(const std::string& title);
 // `filter` like "SQL Files|*.sql|All Files(*.*)|*.*"; blank means "All Files(*.*)|*.*".
 std::string SelectOpenFile(const std::string& filter);

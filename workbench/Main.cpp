@@ -390,7 +390,7 @@ void TMainForm::BuildMenus() {
   mnuResultGrid->setCheckable(true);
   connect(mnuResultGrid, &QAction::triggered, this, &TMainForm::mnuResultGridClick);
   pending(window(AddItem(query, "&Export")));
-  pending(window(AddItem(query, "&Publish as HTML")));
+  forwardToWindow(window(AddItem(query, "&Publish as HTML")), &TfrmWork::btnHTMLClick);
 
   WindowMenu = menuBar()->addMenu("&Window");
   connect(window(AddItem(WindowMenu, "&Tile")), &QAction::triggered, this, &TMainForm::WindowTile);

@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "Glob.h"
+#include "HTML.h"
 #include "Main.h"
 #include "QueryPrint.h"
 #include "ResultText.h"
@@ -42,9 +43,6 @@ constexpr int kRowNumberPixels = 50;
 // The transaction light's panel; the text panels take the width of their text.
 constexpr int kLightPanelWidth = 30;
 constexpr std::size_t kTitleChars = 20;
-
-constexpr const char* kBusyText =
-    "A query is running in this window. Stop it or wait until it has finished.";
 
 // One frame of the turning globe shown in the query-page combo while a script runs.
 QIcon GlobeFrame(int frame) {
@@ -106,6 +104,8 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
                          static_cast<QWidget*>(ui->btnNewTable),
                          static_cast<QWidget*>(ui->btnTestDataGen)})
     later->setEnabled(false);
+  ui->btnHTML->setEnabled(true);
+  connect(ui->btnHTML, &QToolButton::clicked, this, &TfrmWork::btnHTMLClick);
   const QStyle* look = style();
   ui->btnNew->setIcon(look->standardIcon(QStyle::SP_FileIcon));
   ui->btnRunQuery->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
@@ -253,7 +253,7 @@ void TfrmWork::ShowTransactionLight() {
 
 bool TfrmWork::RefuseWhileRunning() {
   if (!running_) return false;
-  ShowInfoMsg(kBusyText);
+  ShowInfoMsg(TQryThread::kRunningText);
   return true;
 }
 
@@ -302,6 +302,13 @@ void TfrmWork::StopQuery() {
 }
 
 void TfrmWork::btnStopQueryClick() { StopQuery(); }
+
+void TfrmWork::btnHTMLClick() {
+  if (!connected && !Connect()) return;
+  if (RefuseWhileRunning()) return;
+  TfrmHTML wizard(this);
+  wizard.Execute(utf8(ui->txtQuery->SelectionOrAll()), dereviDB.get());
+}
 
 void TfrmWork::AddToHistory(const std::string& text) {
   // A limit of 0 keeps only the newest entry.

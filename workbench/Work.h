@@ -99,6 +99,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
  public slots:
   void btnRunQueryClick();
   void btnStopQueryClick();
+  // "Publish as HTML": the web publishing wizard on the editor's selection (or whole text).
+  void btnHTMLClick();
   void btnNewClick();
   void btnClearQueriesClick();
   // The query builder, made once per window; a built statement becomes the editor's new last line.

@@ -1,5 +1,6 @@
 #include "CJobData.h"
 
+#include "CJobExecutor.h"
 #include "ConnectionStringMask.h"
 #include "FilterFile.h"
 #include "LeadingInteger.h"
@@ -94,6 +95,29 @@ bool CJobData::Fail(const QString& text) const {
 ST_Job* CJobData::Job(int number) const {
   if (number < 1 || number > static_cast<int>(jobs.size())) return nullptr;
   return jobs[static_cast<size_t>(number - 1)].get();
+}
+
+int CJobData::RunJob(int number, int levelRead) {
+  Log(Broker_Simple, QStringLiteral("No. %1 Job Start").arg(number));
+  const int result = ExecuteJob(number, levelRead);
+  Log(Broker_Simple, QStringLiteral("No. %1 Job End").arg(number));
+  return result;
+}
+
+int CJobData::ExecuteJob(int number, int levelRead) {
+  const ST_Job* job = Job(number);
+  if (!job) {
+    Log(Broker_Error_Only, QStringLiteral("No. %1 Job Get Tamsel_JobData Fail").arg(number));
+    return 0;
+  }
+  if (job->destQueries.empty() && !job->useWebHost) {
+    Log(Broker_Error_Only, QStringLiteral("No. %1 Job Tamsel Destination Job Count is zero").arg(number));
+    return 0;
+  }
+  CJobExecutor executor(job, sink, levelRead);
+  const int result = executor.Run();
+  executor.CloseDatabases();
+  return result;
 }
 
 bool CJobData::LoadConfiguration() {

@@ -50,6 +50,11 @@ class CJobData {
   // connection string; keys without regard to case, values as written (a braced value unbraced).
   static QString GetConnectionValue(const QString& connectionString, ConnectionValueKey key);
 
+  // Runs job `number` once on the calling thread between the lines "No. n Job Start" and
+  // "No. n Job End"; 1 = success, 0 = failure. Lines above `levelRead` are not made.
+  int RunJob(int number, int levelRead);
+  int ExecuteJob(int number, int levelRead);
+
   CMorvelMarkup& Reader() { return reader; }
   const std::vector<std::unique_ptr<ST_Database>>& Databases() const { return databases; }
   const std::vector<std::unique_ptr<ST_Job>>& Jobs() const { return jobs; }

@@ -1,21 +1,19 @@
 #include "CJobExecutor.h"
 
 #include "ConnectionStringMask.h"
+#include "ExecutorLabels.h"
 #include "SqlDialectProbe.h"
+#include "WebHostPost.h"
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 namespace {
-
-const QString kPre = QStringLiteral("Pre");
-const QString kSource = QStringLiteral("Source");
-const QString kDestination = QStringLiteral("Destination");
-const QString kMark = QStringLiteral("Mark");
-const QString kPreMark = QStringLiteral("Pre Mark");
 
 // Rows named in one line when a transaction of many rows could not be committed.
 constexpr qsizetype kKeysPerLine = 20;
@@ -325,26 +323,29 @@ bool CJobExecutor::Bind(const RecordFields& row, ST_BoundQuery& query, const std
                         const FilterResults* filterResults, const Step& step, const QString& label) {
   const FillOutcome refusal = BindRecordToQuery(row, query, prepared, filterResults, step.dialect);
   if (!refusal) return true;
-  const QString key = RowKey(row, job->markQuery, job->markPrepared);
-  const QString why = refusal->zone == SqlZone::Code
-                          ? QStringLiteral("holds a value that cannot stand in SQL code (only a number or NULL can)")
-                          : QStringLiteral("stands in %1, where no value may be written").arg(SqlZoneName(refusal->zone));
-  SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 Row %2%3 Field %4 %5: the row is not sent")
-                                         .arg(label, QString::number(rowNumber),
-                                              key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key),
-                                              refusal->placeholder, why)));
+  LogRefusal(*refusal, label, RowKey(row, job->markQuery, job->markPrepared));
   return false;
 }
 
+void CJobExecutor::LogRefusal(const FillRefusal& refusal, const QString& label, const QString& key) {
+  const QString why = refusal.zone == SqlZone::Code
+                          ? QStringLiteral("holds a value that cannot stand in SQL code (only a number or NULL can)")
+                          : QStringLiteral("stands in %1, where no value may be written").arg(SqlZoneName(refusal.zone));
+  SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 Row %2%3 Field %4 %5: the row is not sent")
+                                         .arg(label, QString::number(rowNumber),
+                                              key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key),
+                                              refusal.placeholder, why)));
+}
+
 int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
-  if (IsYes(job->sourceTamsel)) return RefuseAgentStep(kSource);
+  if (IsYes(job->sourceTamsel)) return RunAgentSourceStep(sourceQuery);
   if (!OpenDatabase(source, kSource, job->sourceConnection)) return 0;
   CMorvelRecordset recordset;
   const RecordsetState state = OpenRecordset(recordset, source, kSource, sourceQuery);
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
   int result = 0;
   if (IsYes(job->destTamsel)) {
-    result = RefuseAgentStep(kDestination);
+    result = RunDbToAgent(recordset);
   } else if (job->destCharacterSet.isEmpty() || job->destListener.isEmpty()) {
     result = RunDbToDb(recordset);
   } else {
@@ -357,7 +358,7 @@ int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
 }
 
 int CJobExecutor::RunPreStep() {
-  if (IsYes(job->preTamsel)) return RefuseAgentStep(kPre);
+  if (IsYes(job->preTamsel)) return RunAgentPreStep();
   if (!OpenDatabase(pre, kPre, job->preConnection)) return 0;
   CMorvelRecordset preRows;
   ST_BoundQuery preQuery{job->preQuery, {}};
@@ -407,12 +408,16 @@ int CJobExecutor::RunPreStep() {
   return result;
 }
 
+bool CJobExecutor::DestinationIsDatabase() const { return !job->useWebHost && !IsYes(job->destTamsel); }
+
 int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
   if (!job->useWebHost && !OpenDatabase(dest, kDestination, job->destConnection)) return 0;
-  if (preMode) {
-    if (!job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return 0;
-    if (!job->markQuery.isEmpty() && !BeginTransaction(source, markTransactionOpen, kMark)) return 0;
-  }
+  if (preMode && !job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return 0;
+  return RunDbRows(recordset);
+}
+
+int CJobExecutor::RunDbRows(CMorvelRecordset& recordset) {
+  if (preMode && !job->markQuery.isEmpty() && !BeginTransaction(source, markTransactionOpen, kMark)) return 0;
   long sourceRowNumber = 0;
   for (;;) {
     bool atEnd = false;
@@ -427,16 +432,7 @@ int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
     FilterResults filterResults;
     bool succeeded = ReadRow(recordset, kSource, job->sourceFilters, row, filterResults);
     succeeded = succeeded && RunDbRow(row, job->sourceFilters.empty() ? nullptr : &filterResults);
-    if (preMode) {
-      if (!succeeded) {
-        ++rows.failed;
-        return 0;
-      }
-      ++rows.pending;
-    } else {
-      EndRowCounts(EndRowTransactions(succeeded && !lost), 1);
-    }
-    if (lost) return 0;
+    if (!EndSourceRow(succeeded)) return 0;
     if (!MoveNext(recordset, kSource)) {
       if (!preMode) EndRowTransactions(false);
       return 0;
@@ -445,18 +441,38 @@ int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
   return 1;
 }
 
+bool CJobExecutor::EndSourceRow(bool succeeded) {
+  if (preMode) {
+    if (!succeeded) {
+      ++rows.failed;
+      return false;
+    }
+    ++rows.pending;
+  } else {
+    EndRowCounts(EndRowTransactions(succeeded && !lost), 1);
+  }
+  return !lost;
+}
+
 bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filterResults) {
   const QString sendData =
       !job->webHostUrl.isEmpty() && !job->webHostSendData.isEmpty() ? job->webHostSendData : QString();
-  if (!preMode && !job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return false;
+  if (!preMode && DestinationIsDatabase() && !BeginTransaction(dest, destTransactionOpen, kDestination)) return false;
   for (const ST_DestinationQuery& destination : job->destQueries) {
+    if (IsYes(job->destTamsel)) {
+      // The agent request takes values without filters or prepared parameters.
+      QString request = destination.query;
+      BindRecordToAgentQuery(row, request);
+      if (!SendAgentRequest(destAgent, kDestination, request, nullptr)) return false;
+      continue;
+    }
     ST_BoundQuery query{destination.query, {}};
     if (!Bind(row, query, destination.prepared, filterResults, dest, kDestination)) return false;
     if (!ExecuteQuery(dest, kDestination, query)) return false;
   }
   if (!sendData.isEmpty()) {
     QString filled = sendData;
-    BindRecordToText(row, filled);
+    BindRecordToFormData(row, filled);
     if (!SendToWebHost(filled)) return false;
   }
   if (job->markQuery.isEmpty()) return true;
@@ -468,14 +484,17 @@ bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filter
   return true;
 }
 
-int CJobExecutor::RefuseAgentStep(const QString& label) {
-  SendLog(Broker_Error_Only,
-          JobLine(QStringLiteral("Tamsel %1 agent steps are not available in this build of the broker").arg(label)));
-  return 0;
-}
-
-bool CJobExecutor::SendToWebHost(const QString&) {
-  SendLog(Broker_Error_Only,
-          JobLine(QStringLiteral("Destination web host posts are not available in this build of the broker")));
+bool CJobExecutor::SendToWebHost(const QString& sendData) {
+  SendLog(Broker_Simple, JobLine(QStringLiteral("Destination Send Data URL = %1?%2")
+                                     .arg(WebHostUrlForLog(job->webHostUrl), sendData)));
+  if (job->webHostInterval > 0) std::this_thread::sleep_for(std::chrono::seconds(job->webHostInterval));
+  const WebHostPostResult posted = PostToWebHost(job->webHostUrl, sendData.toUtf8());
+  if (posted.ok) {
+    SendLog(Broker_Simple, JobLine(QStringLiteral("Destination Send Request Success Read File = %1").arg(posted.replyText)));
+    return true;
+  }
+  SendLog(Broker_Error_Only, posted.failure);
+  SendLog(Broker_Error_Only, QStringLiteral("error code = %1, message = %2")
+                                 .arg(QString::number(posted.errorCode), posted.errorMessage));
   return false;
 }

@@ -11,7 +11,13 @@
 // a server lost mid-run ends the run at once with the open row rolled back and the rest
 // unmarked; a row delivered but not marked is named in the log, since it will arrive again.
 // Delivery is therefore at least once. Each run ends with one summary line.
+//
+// A step whose Tamsel is "Y" goes to the remote query agent instead (CJobExecutorAgent.cpp):
+// its request is the filled query text, its rows are read from the agent's XML reply. Agent
+// requests and web-host posts already sent are not undone when a row is rolled back.
+#include "AgentReply.h"
 #include "BrokerLogLevel.h"
+#include "CMorvelWebDBExecutor.h"
 #include "ColumnFilters.h"
 #include "JobRecords.h"
 #include "QueryBinding.h"
@@ -39,6 +45,9 @@ class CJobExecutor {
   int RunPreStep();
   int RunSourceStep(ST_BoundQuery& sourceQuery);
   int RunDbToDb(CMorvelRecordset& source);
+  int RunDbToAgent(CMorvelRecordset& source);
+  int RunAgentToDb(CMorvelMarkup& reader, const QString& rowName);
+  int RunAgentToAgent(CMorvelMarkup& reader, const QString& rowName);
 
   void SendLog(int level, const QString& text) const;
 
@@ -73,8 +82,33 @@ class CJobExecutor {
   // the rest are rolled back. Returns whether everything was committed.
   bool EndRowTransactions(bool commit);
   bool EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit, QStringList& rowKeys);
+  // The source rows' loop behind RunDbToDb and RunDbToAgent, once the destination is reached.
+  int RunDbRows(CMorvelRecordset& recordset);
+  // Settles one source row: in pre mode a failed row ends the pre row's run and a good one waits
+  // for the pre row's commit; otherwise the row is committed or rolled back now. False when the
+  // row loop must end.
+  bool EndSourceRow(bool succeeded);
   // Reads nothing: fills and runs the row's destination queries, web-host post and mark query.
   bool RunDbRow(const RecordFields& row, const FilterResults* filterResults);
+  // Whether destination queries run on the destination database (not the agent, not only a post).
+  bool DestinationIsDatabase() const;
+
+  // Agent steps.
+  int RunAgentPreStep();
+  int RunAgentSourceStep(const ST_BoundQuery& sourceQuery);
+  // The rows of an agent reply, to the destination database or the destination agent.
+  int RunAgentRows(CMorvelMarkup& reader, const QString& rowName, bool toAgent);
+  bool RunAgentRow(const AgentRowMap& row, bool toAgent);
+  bool ConnectAgent(CMorvelWebDBExecutor& agent, const QString& label, const QString& connection);
+  // Sends a filled request; false when no reply came. `reply` may be null when only success counts.
+  bool SendAgentRequest(CMorvelWebDBExecutor& agent, const QString& label, const QString& text, QString* reply);
+  // Sends the request and reads its rows; nullopt when the request or its reply failed.
+  std::optional<AgentReplyRows> QueryAgent(CMorvelWebDBExecutor& agent, const QString& label, const QString& text,
+                                           CMorvelMarkup& reader, QString& rowName);
+  // Fills a database query from an agent row; a refusal is logged and fails the row.
+  bool BindAgentRow(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
+                    const Step& step, const QString& label);
+  void LogRefusal(const FillRefusal& refusal, const QString& label, const QString& key);
   // Fills `query` for `step`; a value that may not stand where its placeholder is fails the row.
   bool Bind(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
             const FilterResults* filterResults, const Step& step, const QString& label);
@@ -84,8 +118,7 @@ class CJobExecutor {
   // Whether the recordset is at its end; an error ends the loop as a failure.
   bool AtEnd(CMorvelRecordset& recordset, const QString& label, bool& atEnd);
   bool MoveNext(CMorvelRecordset& recordset, const QString& label);
-  // Steps served by the remote query agent or a web host are not part of this executor yet.
-  int RefuseAgentStep(const QString& label);
+  // Posts the filled send data to the job's web host after its wait.
   bool SendToWebHost(const QString& sendData);
 
   // Records the first connection-class failure of the run and logs it once.
@@ -106,6 +139,9 @@ class CJobExecutor {
   Step pre;
   Step source;
   Step dest;
+  CMorvelWebDBExecutor preAgent;
+  CMorvelWebDBExecutor sourceAgent;
+  CMorvelWebDBExecutor destAgent;
   bool preMode = false;
   bool premarkTransactionOpen = false;
   bool markTransactionOpen = false;
