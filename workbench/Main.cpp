@@ -373,7 +373,8 @@ void TMainForm::BuildMenus() {
                   &TfrmWork::ViewResultsItemClick);
   forwardToWindow(window(AddItem(view, "&Catalog", QKeySequence("Alt+C"))),
                   &TfrmWork::ViewCatalogItemClick);
-  pending(window(AddItem(view, "SQL &Wizard", QKeySequence("Shift+Alt+W"))));
+  forwardToWindow(window(AddItem(view, "SQL &Wizard", QKeySequence("Shift+Alt+W"))),
+                  &TfrmWork::btnWizardClick);
   pending(window(AddItem(view, "New Table Wizard", QKeySequence("Alt+T"))));
   pending(window(AddItem(view, "&Query History")));
 

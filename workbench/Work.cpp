@@ -11,6 +11,7 @@
 #include "ScriptFile.h"
 #include "StringGrid.h"
 #include "Todbc.h"
+#include "Wizard.h"
 #include "ui_Work.h"
 
 #include <QAction>
@@ -99,7 +100,6 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   ui->txtMessages->setFont(messagesFont);
   ui->pgcAnswer->widget(0)->setProperty("tag", 0);
   ui->btnStopQuery->setEnabled(false);
-  ui->btnWizard->setVisible(false);
   // Commands that other parts of the workbench bring.
   for (QWidget* later : {static_cast<QWidget*>(ui->btnOpen), static_cast<QWidget*>(ui->btnSave),
                          static_cast<QWidget*>(ui->btnExport), static_cast<QWidget*>(ui->btnHTML),
@@ -120,6 +120,7 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   connect(ui->btnStopQuery, &QToolButton::clicked, this, &TfrmWork::btnStopQueryClick);
   connect(ui->btnNew, &QToolButton::clicked, this, &TfrmWork::btnNewClick);
   connect(ui->btnClearQueries, &QToolButton::clicked, this, &TfrmWork::btnClearQueriesClick);
+  connect(ui->btnWizard, &QToolButton::clicked, this, &TfrmWork::btnWizardClick);
   connect(ui->cmbQueries, &QComboBox::activated, this, &TfrmWork::cmbQueriesClick);
   connect(ui->txtQuery, &QsciScintilla::cursorPositionChanged, this, &TfrmWork::UpdateCursorPosition);
   connect(ui->txtAnswer, &TResultText::SelectionChanged, this, &TfrmWork::UpdateCursorPosition);
@@ -603,6 +604,16 @@ void TfrmWork::btnClearQueriesClick() {
   if (!ConfirmYesNo("This will clear all the query. Do you wish to continue?")) return;
   ui->txtQuery->clear();
   DeleteQuerySet(currentSet);
+}
+
+void TfrmWork::btnWizardClick() {
+  if (RefuseWhileRunning() || (!connected && !Connect())) return;
+  if (!wizard) wizard = new TfrmWizard(this, dereviDB.get());
+  wizard->SetConnection(dereviDB.get());  // a new login replaces the connection
+  const QString sql = qs(wizard->Execute());
+  if (sql.isEmpty()) return;
+  const QString text = ui->txtQuery->text();
+  ui->txtQuery->append(text.isEmpty() || text.endsWith(u'\n') ? sql : u'\n' + sql);
 }
 
 void TfrmWork::cmbQueriesClick(int index) {

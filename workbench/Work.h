@@ -30,6 +30,7 @@ class TDereviDB;
 class TMainForm;
 class TStringGrid;
 class TStringGridModel;
+class TfrmWizard;
 
 // One query page of a window.
 struct TQuerySet {
@@ -105,6 +106,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool RunNewTableWizard();
   void btnNewClick();
   void btnClearQueriesClick();
+  // The query builder, made once per window; a built statement becomes the editor's new last line.
+  void btnWizardClick();
   void cmbQueriesClick(int index);
   void tmrWorldTimer();
   // The frame's Edit items: on the focused editor, line edit, grid or result text; with the
@@ -169,6 +172,7 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool connected = false;
   std::unique_ptr<TDereviDB> dereviDB;
   TMainForm* frameWindow = nullptr;
+  TfrmWizard* wizard = nullptr;
   QTimer* tmrWorld = nullptr;
   QLabel* stbPanels[4] = {};
   bool running_ = false;
