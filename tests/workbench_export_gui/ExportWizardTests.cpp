@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QInputDialog>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -193,6 +196,31 @@ TEST_F(ExportWizard, ExistingTableWithTargetsMovedIntoPlaceAndOneColumnLeftOut) 
   RunFrom(w.btnRunOnly);
   EXPECT_EQ(w.InsertText, "insert into \"dst\" (\"a\", \"c\") values(?,?)");
   EXPECT_EQ(lite.Shell("select a, coalesce(b, 'null'), c from dst"), "1|null|y\n");
+}
+
+TEST_F(ExportWizard, ModifyQueryReplacesTheInsertAndItsSummary) {
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table src(a integer); create table dst(a integer);");
+  TfrmExport& w = Open(lite, "SELECT a FROM src");
+  StartNew();
+  w.rdbExistingCurrent->click();
+  w.btnNext->click();
+  w.lstTables->setCurrentRow(0);
+  w.btnNext->click();
+  w.btnNext->click();
+  w.btnRunOnly->click();
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbSummary);
+  ASSERT_TRUE(w.btnModifyQuery->isVisibleTo(&w));
+  QTimer::singleShot(0, [] {
+    auto* editor = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setTextValue("insert into dst (a) values(?)");
+    editor->accept();
+  });
+  w.btnModifyQuery->click();
+  EXPECT_EQ(w.InsertText, "insert into dst (a) values(?)");
+  EXPECT_NE(w.memSummary->toPlainText().indexOf("insert into dst (a) values(?)"), -1);
 }
 
 TEST_F(ExportWizard, EachCheckKeepsTheUserOnThePage) {

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -661,7 +662,14 @@ bool TfrmExport::ShowSummary() {
   return true;
 }
 
-void TfrmExport::btnModifyQueryClick() {}
+void TfrmExport::btnModifyQueryClick() {
+  bool ok = false;
+  const QString edited = QInputDialog::getMultiLineText(this, "SQL", "Insert statement:",
+                                                        qs(InsertText), &ok);
+  if (!ok) return;
+  InsertText = ss(edited);
+  ShowSummary();
+}
 
 // ---------------------------------------------------------------- finish
 
