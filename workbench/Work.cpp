@@ -1,6 +1,7 @@
 #include "Work.h"
 
 #include "About.h"
+#include "ExportWizard.h"
 #include "CatalogPage.h"
 #include "Glob.h"
 #include "HTML.h"
@@ -110,6 +111,8 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   connect(ui->btnHTML, &QToolButton::clicked, this, &TfrmWork::btnHTMLClick);
   ui->btnNewTable->setEnabled(true);
   connect(ui->btnNewTable, &QToolButton::clicked, this, &TfrmWork::RunNewTableWizard);
+  ui->btnExport->setEnabled(true);
+  connect(ui->btnExport, &QToolButton::clicked, this, &TfrmWork::btnExportClick);
   const QStyle* look = style();
   ui->btnNew->setIcon(look->standardIcon(QStyle::SP_FileIcon));
   ui->btnRunQuery->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
@@ -313,6 +316,13 @@ void TfrmWork::btnHTMLClick() {
   if (RefuseWhileRunning()) return;
   TfrmHTML wizard(this);
   wizard.Execute(utf8(ui->txtQuery->SelectionOrAll()), dereviDB.get());
+}
+
+void TfrmWork::btnExportClick() {
+  if (!connected && !Connect()) return;
+  if (RefuseWhileRunning()) return;
+  TfrmExport wizard(this);
+  wizard.Execute(utf8(ui->txtQuery->SelectionOrAll()), *dereviDB);
 }
 
 bool TfrmWork::RunNewTableWizard() {

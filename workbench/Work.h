@@ -102,6 +102,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void btnStopQueryClick();
   // "Publish as HTML": the web publishing wizard on the editor's selection (or whole text).
   void btnHTMLClick();
+  // The export wizard on the editor's selection (or whole text).
+  void btnExportClick();
   // The new-table designer on this window's connection; true when it created a table.
   bool RunNewTableWizard();
   void btnNewClick();
