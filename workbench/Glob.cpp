@@ -839,7 +839,7 @@ std::string DateTimeToCommaText(const QDateTime& dateTime) {
   return text;
 }
 
-bool ParseCommaText(const std::string& text, QDateTime& dateTime, Qt::TimeSpec spec) {
+bool ParseCommaText(const std::string& text, QDateTime& dateTime, Qt::TimeSpec zone) {
   QStringList fields = qs(text).split(',');
   int values[7];
   bool ok = fields.size() >= 7;
@@ -848,7 +848,7 @@ bool ParseCommaText(const std::string& text, QDateTime& dateTime, Qt::TimeSpec s
   const QDate date(values[0], values[1], values[2]);
   const QTime time(values[3], values[4], values[5], values[6]);
   if (!date.isValid() || !time.isValid()) return false;
-  dateTime = QDateTime(date, time, spec);
+  dateTime = QDateTime(date, time, zone);
   return true;
 }
 

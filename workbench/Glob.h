@@ -203,8 +203,8 @@ std::string DateTimeToCommaText(const QDateTime& dateTime);
 // January 1, 1990" and gives that date.
 QDateTime CommaTextToDateTime(const std::string& text);
 // The same without a box: false, `dateTime` untouched, for a text that is not a comma date. A
-// date-time of `spec` Qt::UTC takes no time-zone lookup, for callers that only count days.
-bool ParseCommaText(const std::string& text, QDateTime& dateTime, Qt::TimeSpec spec = Qt::LocalTime);
+// date-time of `zone` Qt::UTC takes no time-zone lookup, for callers that only count days.
+bool ParseCommaText(const std::string& text, QDateTime& dateTime, Qt::TimeSpec zone = Qt::LocalTime);
 
 // ---- Typed file fields (32-bit little-endian counts and values) on a caller's descriptor ----
 // Writes return the bytes written (-1 for a failed or short write). Reads return the bytes
