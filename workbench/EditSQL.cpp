@@ -27,3 +27,8 @@ std::string TfrmSQL::Execute(const std::string& sql) {
     edited += line.toStdString() + "\r\n";
   return edited;
 }
+
+std::string EditSqlText(QWidget* parent, const std::string& sql) {
+  if (frmSQL) return frmSQL->Execute(sql);
+  return TfrmSQL(parent).Execute(sql);
+}

@@ -28,3 +28,6 @@ class TfrmSQL : public QDialog {
 
 // The program's edit-SQL dialog (made at start-up); null while none exists.
 extern TfrmSQL* frmSQL;
+
+// `sql` edited in the program's edit-SQL dialog, or in one of its own where none exists.
+std::string EditSqlText(QWidget* parent, const std::string& sql);

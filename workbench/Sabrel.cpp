@@ -10,6 +10,7 @@
 #include "ExportTemplateRun.h"
 #include "HTMLTemplateRun.h"
 #include "Glob.h"
+#include "InstallWorkTools.h"
 #include "Main.h"
 #include "ProgramIcon.h"
 #include "QtHost.h"
@@ -61,6 +62,7 @@ int main(int argc, char* argv[]) {
   QtHost host;
   SetHost(&host);
   OpenSettingsKey();
+  InstallWorkTools();
   TMainForm::SetQueryWindowFactory(
       [](TMainForm& frame) -> QWidget* { return new TfrmWork(nullptr, &frame); });
   int exitCode = 0;

@@ -1,6 +1,7 @@
 #include "Work.h"
 
 #include "About.h"
+#include "CatalogPage.h"
 #include "Glob.h"
 #include "GridSrch.h"
 #include "Main.h"
@@ -134,7 +135,9 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
     ui->pnlQuery->setVisible(!catalog);
     ui->pnlCatalog->setVisible(catalog);
     UpdateCursorPosition();
+    if (catalog && catalogPage) catalogPage->PageShown();
   });
+  catalogPage = std::make_unique<TCatalogPage>(*this, *stbPanels[3]);
   FormCreate();
 }
 
@@ -164,8 +167,6 @@ void TfrmWork::FormCreate() {
   connected = false;
   if (frmAbout) ui->txtQuery->BindScheme(frmAbout->parMain);
   ui->cmbUsers->clear();
-  auto* root = new QTreeWidgetItem(ui->trvCatalog, QStringList(QString()));
-  new QTreeWidgetItem(root, QStringList("Supported Data Types"));
   ui->txtAnswer->setVisible(!ResultInGrid);
   ui->pgcAnswer->setVisible(ResultInGrid);
 }
@@ -203,6 +204,7 @@ void TfrmWork::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmWork::FormCloseQuery() {
+  if (catalogPage->RefuseWhileLoading()) return false;
   if (!ConfirmYesNo("Are you sure you want to close this query window?")) return false;
   // The worker must be gone before the transaction is ended and the connection freed.
   closing_ = true;
@@ -265,7 +267,7 @@ void TfrmWork::btnRunQueryClick() {
 }
 
 void TfrmWork::ExecuteQuery(const std::string& given) {
-  if (running_ || closing_ || querySets.empty()) return;
+  if (running_ || closing_ || querySets.empty() || catalogPage->IsLoading()) return;
   const bool fromEditor = given.empty();
   std::string sql = fromEditor ? utf8(ui->txtQuery->SelectionOrAll()) : given;
   if (ParseComments) sql = StripComments(sql);
@@ -345,6 +347,7 @@ std::intptr_t TfrmWork::HandleMessage(int message, std::intptr_t wParam, std::in
     case WM_QUERY_FINISHED: WMQueryFinished(); break;
     case WM_RUN_HISTORY: WMRunHistory(wParam); break;
     case WM_ODBC_WARNING: WMODBCWarning(); break;
+    case WM_CATALOG_PROGRESS: catalogPage->CatalogProgress(wParam, lParam); break;
     case WM_RESULTSET_READY: WMResultsetReady(); break;
     default: break;
   }
@@ -608,6 +611,8 @@ void TfrmWork::ViewQueryItemClick() { ui->pgcMain->setCurrentWidget(ui->tbQuery)
 void TfrmWork::ViewResultsItemClick() { ui->pgcMain->setCurrentWidget(ui->tbResult); }
 
 void TfrmWork::ViewCatalogItemClick() { ui->pgcMain->setCurrentWidget(ui->tbCatalog); }
+
+void TfrmWork::RefreshCatalog() { catalogPage->RefreshCatalog(); }
 
 void TfrmWork::UpdateCursorPosition() {
   int line = 0, column = 0;

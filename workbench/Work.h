@@ -25,6 +25,7 @@ class TfrmWork;
 class QTimer;
 class QLabel;
 class QPrinter;
+class TCatalogPage;
 class TDereviDB;
 class TMainForm;
 class TStringGrid;
@@ -124,6 +125,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void ViewQueryItemClick();
   void ViewResultsItemClick();
   void ViewCatalogItemClick();
+  // Re-reads the catalog page's tree (its Refresh command); refused while a read or a script runs.
+  void RefreshCatalog();
 
   // ---- Commands (WorkCommands.cpp) ----
   // The query page saves the editor to `name`, else to the window's file, else to a file the user
@@ -164,7 +167,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   // Tools (WorkTools.h); each connects first and does nothing more when that fails.
   void btnExportClick();
   void btnWizardClick();
-  void RunNewTableWizard(bool askRefresh);
+  // True when the designer created a table; `askRefresh` offers to read the catalog anew then.
+  bool RunNewTableWizard(bool askRefresh);
   void RunTestDataWizard();
 
   // The pop-up menus of the editor and the catalog tree, their items set for the moment.
@@ -243,4 +247,5 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool runInGrid_ = false;
   bool shown_ = false;
   bool closing_ = false;  // the close waits for the worker: no new run may start meanwhile
+  std::unique_ptr<TCatalogPage> catalogPage;
 };

@@ -322,10 +322,13 @@ void TfrmWork::btnWizardClick() {
   ui->txtQuery->append((text.isEmpty() || text.endsWith('\n') ? "" : "\n") + qs(built));
 }
 
-void TfrmWork::RunNewTableWizard(bool askRefresh) {
-  if (!WorkTools().NewTable || !ConnectedForTool()) return;
-  if (!WorkTools().NewTable(*this) || !askRefresh || !WorkTools().RefreshCatalog) return;
-  if (ConfirmYesNo("Would you like to refresh the catalog listing?")) WorkTools().RefreshCatalog(*this);
+bool TfrmWork::RunNewTableWizard(bool askRefresh) {
+  if (!WorkTools().NewTable || !ConnectedForTool()) return false;
+  if (!WorkTools().NewTable(*this)) return false;
+  if (askRefresh && WorkTools().RefreshCatalog &&
+      ConfirmYesNo("Would you like to refresh the catalog listing?"))
+    WorkTools().RefreshCatalog(*this);
+  return true;
 }
 
 QTreeWidgetItem* TfrmWork::SelectedTableNode() const {

@@ -69,6 +69,8 @@ class CJobData {
   bool Fail(const QString& text) const;
   bool ExplainEmptyList(const QString& path, const QString& fileLabel, const char* itemName);
   bool ReadDatabaseItem(ST_Database& database);
+  // The optional command_timeout attribute; a value that is no whole number of seconds fails.
+  bool ReadCommandTimeout(ST_Database& database);
   bool ReadJobItem(ST_Job& job);
   bool ReadPreStep(ST_Job& job);
   bool ReadSourceStep(ST_Job& job);
@@ -80,7 +82,8 @@ class CJobData {
   std::vector<ST_Prepared> ReadPreparedChildren(bool withAttributes);
   bool ReadFilterFile(QueryFileKind kind, std::vector<ST_Filter>& filters);
   bool BindStep(const ST_Job& job, const char* label, const QString& databaseName, const QString& tamsel,
-                bool needsDatabase, QString& connection, QString& user, QString& password, QString& characterSet, QString& listener);
+                bool needsDatabase, QString& connection, QString& user, QString& password, QString& characterSet,
+                QString& listener, long& commandTimeout);
 
   BrokerLogSink sink;
   QString programFolder;

@@ -53,9 +53,10 @@ CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead)
       jobNumber(job->number),
       log(std::move(log)),
       levelRead(levelRead),
-      pre{{}, {}, kPre, job->preDatabaseName},
-      source{{}, {}, kSource, job->sourceDatabaseName},
-      dest{{}, {}, kDestination, job->destDatabaseName} {}
+      pre{{}, {}, kPre, job->preDatabaseName, job->preCommandTimeout},
+      source{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
+      sourceReader{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
+      dest{{}, {}, kDestination, job->destDatabaseName, job->destCommandTimeout} {}
 
 void CJobExecutor::SendLog(int level, const QString& text) const {
   if (Logs(level)) log(level, text);
@@ -89,7 +90,7 @@ void CJobExecutor::LogSummary() const {
 }
 
 void CJobExecutor::CloseDatabases() {
-  for (Step* step : {&pre, &source, &dest}) {
+  for (Step* step : {&pre, &source, &sourceReader, &dest}) {
     try {
       step->database.Close();
     } catch (const ado::ComError& error) {
@@ -120,6 +121,7 @@ bool CJobExecutor::OpenDatabase(Step& step, const QString& label, const QString&
     SendLog(Broker_Developer, JobLine(QStringLiteral("%1 DB Connect String = [%2]").arg(label, Masked(connection))));
   }
   database.SetConnectionString(connection);
+  if (step.commandTimeout >= 0) database.SetCommandTimeout(step.commandTimeout);
   QString errorText;
   if (!database.Open(&errorText, QString(), QString(), QString())) {
     SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 DB Open Error Message = [ %2 ]").arg(label, errorText)));
@@ -135,6 +137,33 @@ bool CJobExecutor::OpenDatabase(Step& step, const QString& label, const QString&
   step.dialect = *dialect;
   SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Open Success").arg(label)));
   return true;
+}
+
+bool CJobExecutor::KeepAutocommitOff(Step& step) {
+  try {
+    step.database.KeepAutocommitOff();
+    return true;
+  } catch (const ado::ComError& error) {
+    LogComError(step.label, QStringLiteral("Autocommit"), error);
+    NoteFailure(step, error.SqlState());
+    return false;
+  }
+}
+
+CJobExecutor::Step* CJobExecutor::SourceReader() {
+  bool ownConnection = false;
+  try {
+    ownConnection = !source.database.KeepsCursorsAcrossTransactions();
+  } catch (const ado::ComError& error) {
+    LogComError(kSource, QStringLiteral("Cursor Behaviour"), error);
+    return nullptr;
+  }
+  // Only marks commit on the source: without them an implicit transaction would stay open all
+  // run, holding its locks (on SQLite, the whole file).
+  if (!job->markQuery.isEmpty() && !KeepAutocommitOff(source)) return nullptr;
+  if (!ownConnection) return &source;
+  // A rollback of a failed row's mark would close the cursor the rows come from.
+  return OpenDatabase(sourceReader, kSource, job->sourceConnection) ? &sourceReader : nullptr;
 }
 
 CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recordset, Step& step,
@@ -163,17 +192,22 @@ CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recor
     return RecordsetState::Failed;
   }
   std::int64_t count = 0;
+  bool empty = false;
   try {
     count = recordset.GetRecordCount();
+    empty = recordset.IsEof();
   } catch (const ado::ComError& error) {
     LogComError(label, QStringLiteral("Record Count"), error);
     CloseRecordset(recordset, label);
     return RecordsetState::Failed;
   }
-  const auto logged = static_cast<std::int32_t>(static_cast<std::uint32_t>(count & 0xFFFFFFFF));
-  SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Recorde Set Open Success Record Count = [ %2 ]")
-                                     .arg(label, QString::number(logged))));
-  if (logged <= 0) {
+  // Rows are read a block at a time: a result longer than one block is counted only at its end.
+  const QString counted =
+      count < 0 ? QStringLiteral("unknown")
+                : QString::number(static_cast<std::int32_t>(static_cast<std::uint32_t>(count & 0xFFFFFFFF)));
+  SendLog(Broker_Simple,
+          JobLine(QStringLiteral("%1 DB Recorde Set Open Success Record Count = [ %2 ]").arg(label, counted)));
+  if (empty) {
     SendLog(Broker_Simple, JobLine(QStringLiteral("%1 No Data").arg(label)));
     CloseRecordset(recordset, label);
     return RecordsetState::Empty;
@@ -285,12 +319,14 @@ bool CJobExecutor::AtEnd(CMorvelRecordset& recordset, const QString& label, bool
   }
 }
 
-bool CJobExecutor::MoveNext(CMorvelRecordset& recordset, const QString& label) {
+bool CJobExecutor::MoveNext(CMorvelRecordset& recordset, Step& step) {
   try {
     recordset.MoveNext();
     return true;
   } catch (const ado::ComError& error) {
-    LogComError(label, QStringLiteral("Move Next"), error);
+    // Moving on may read the next block of rows from the server.
+    LogComError(step.label, QStringLiteral("Move Next"), error);
+    NoteFailure(step, error.SqlState());
     return false;
   }
 }
@@ -341,13 +377,20 @@ int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
   if (IsYes(job->sourceTamsel)) return RunAgentSourceStep(sourceQuery);
   if (!OpenDatabase(source, kSource, job->sourceConnection)) return 0;
   CMorvelRecordset recordset;
-  const RecordsetState state = OpenRecordset(recordset, source, kSource, sourceQuery);
+  Step* reader = &source;
+  // A pre row's source rows share one transaction and are read whole, as the pre rows are.
+  if (!preMode) {
+    reader = SourceReader();
+    if (!reader) return 0;
+    recordset.SetForwardOnly(true);
+  }
+  const RecordsetState state = OpenRecordset(recordset, *reader, kSource, sourceQuery);
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
   int result = 0;
   if (IsYes(job->destTamsel)) {
-    result = RunDbToAgent(recordset);
+    result = RunDbToAgent(recordset, *reader);
   } else if (job->destCharacterSet.isEmpty() || job->destListener.isEmpty()) {
-    result = RunDbToDb(recordset);
+    result = RunDbToDb(recordset, *reader);
   } else {
     SendLog(Broker_Error_Only,
             JobLine(QStringLiteral("Destination database has both a character set and a listener: no destination "
@@ -399,7 +442,7 @@ int CJobExecutor::RunPreStep() {
     const bool committed = EndRowTransactions(succeeded && !lost);
     EndRowCounts(committed, rows.pending);
     rows.pending = 0;
-    if (!MoveNext(preRows, kPre)) {
+    if (!MoveNext(preRows, pre)) {
       result = 0;
       break;
     }
@@ -410,13 +453,14 @@ int CJobExecutor::RunPreStep() {
 
 bool CJobExecutor::DestinationIsDatabase() const { return !job->useWebHost && !IsYes(job->destTamsel); }
 
-int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
+int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset, Step& reader) {
   if (!job->useWebHost && !OpenDatabase(dest, kDestination, job->destConnection)) return 0;
+  if (!job->useWebHost && !preMode && !KeepAutocommitOff(dest)) return 0;
   if (preMode && !job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return 0;
-  return RunDbRows(recordset);
+  return RunDbRows(recordset, reader);
 }
 
-int CJobExecutor::RunDbRows(CMorvelRecordset& recordset) {
+int CJobExecutor::RunDbRows(CMorvelRecordset& recordset, Step& reader) {
   if (preMode && !job->markQuery.isEmpty() && !BeginTransaction(source, markTransactionOpen, kMark)) return 0;
   long sourceRowNumber = 0;
   for (;;) {
@@ -433,7 +477,7 @@ int CJobExecutor::RunDbRows(CMorvelRecordset& recordset) {
     bool succeeded = ReadRow(recordset, kSource, job->sourceFilters, row, filterResults);
     succeeded = succeeded && RunDbRow(row, job->sourceFilters.empty() ? nullptr : &filterResults);
     if (!EndSourceRow(succeeded)) return 0;
-    if (!MoveNext(recordset, kSource)) {
+    if (!MoveNext(recordset, reader)) {
       if (!preMode) EndRowTransactions(false);
       return 0;
     }

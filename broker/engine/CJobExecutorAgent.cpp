@@ -118,9 +118,9 @@ int CJobExecutor::RunAgentPreStep() {
   return 1;
 }
 
-int CJobExecutor::RunDbToAgent(CMorvelRecordset& recordset) {
+int CJobExecutor::RunDbToAgent(CMorvelRecordset& recordset, Step& reader) {
   if (!ConnectAgent(destAgent, kDestination, job->destConnection)) return 0;
-  return RunDbRows(recordset);
+  return RunDbRows(recordset, reader);
 }
 
 int CJobExecutor::RunAgentToDb(CMorvelMarkup& reader, const QString& rowName) {

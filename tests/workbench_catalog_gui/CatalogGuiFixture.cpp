@@ -3,6 +3,8 @@
 #include "TestServerSupport.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -89,4 +91,61 @@ void CatalogGuiTest::DoubleClickEntry(QAbstractItemView& view, const QModelIndex
   const QPoint at = view.visualRect(index).center();
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at);
+}
+
+Ui::TfrmWork& CatalogPageTest::ShowCatalog() {
+  window = OpenSchemaWindow();
+  EXPECT_TRUE(window->IsConnected());
+  window->Form()->pgcMain->setCurrentWidget(window->Form()->tbCatalog);
+  return *window->Form();
+}
+
+QTreeWidgetItem* CatalogPageTest::Root() const { return window->Form()->trvCatalog->topLevelItem(0); }
+
+QTreeWidgetItem* CatalogPageTest::Group(const std::string& text) const { return Child(Root(), text); }
+
+void CatalogPageTest::Expand(QTreeWidgetItem* node) const { window->Form()->trvCatalog->expandItem(node); }
+
+void CatalogPageTest::Select(QTreeWidgetItem* node) const {
+  window->Form()->trvCatalog->setCurrentItem(node);
+}
+
+std::vector<std::string> CatalogPageTest::Headers() const {
+  std::vector<std::string> headers;
+  const QTreeWidgetItem* header = window->Form()->lstCatalog->headerItem();
+  for (int column = 0; column < header->columnCount(); ++column)
+    headers.push_back(header->text(column).toStdString());
+  return headers;
+}
+
+CatalogPageTest::Rows CatalogPageTest::Details() const {
+  Rows rows;
+  const QTreeWidget& list = *window->Form()->lstCatalog;
+  for (int row = 0; row < list.topLevelItemCount(); ++row) {
+    std::vector<std::string> cells;
+    for (int column = 0; column < list.columnCount(); ++column)
+      cells.push_back(list.topLevelItem(row)->text(column).toStdString());
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+TStringGrid& CatalogPageTest::DataGrid() const { return *window->findChild<TStringGrid*>("grdCatalog"); }
+
+QLabel* CatalogPageTest::StatusPanel() const {
+  return window->Form()->stbMain->findChildren<QLabel*>().at(3);
+}
+
+std::vector<std::string> CatalogPageTest::ChildTexts(const QTreeWidgetItem* node) {
+  std::vector<std::string> texts;
+  for (int child = 0; node && child < node->childCount(); ++child)
+    texts.push_back(node->child(child)->text(0).toStdString());
+  return texts;
+}
+
+QTreeWidgetItem* CatalogPageTest::Child(QTreeWidgetItem* node, const std::string& text) {
+  for (int child = 0; node && child < node->childCount(); ++child)
+    if (node->child(child)->text(0).toStdString() == text) return node->child(child);
+  ADD_FAILURE() << "no child " << text;
+  return nullptr;
 }

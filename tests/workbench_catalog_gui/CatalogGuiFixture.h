@@ -11,7 +11,9 @@
 #include <vector>
 
 class QAbstractItemView;
+class QLabel;
 class QModelIndex;
+class QTreeWidgetItem;
 
 // A table name with a single quote, a double quote and a backquote: every driver's identifier
 // quote appears in it and must be doubled.
@@ -65,4 +67,29 @@ class CatalogGuiTest : public QueryWindowFixture {
 
   std::unique_ptr<GuiSchemaDriver> driver;
   std::string dsn;
+};
+
+// The catalog page of a window logged in to the schema's data source.
+class CatalogPageTest : public CatalogGuiTest {
+ protected:
+  using Rows = std::vector<std::vector<std::string>>;
+
+  // Opens the window and shows its catalog page.
+  Ui::TfrmWork& ShowCatalog();
+  QTreeWidgetItem* Root() const;
+  // The root's group node with that text.
+  QTreeWidgetItem* Group(const std::string& text) const;
+  void Expand(QTreeWidgetItem* node) const;
+  void Select(QTreeWidgetItem* node) const;
+  // The detail list's column captions and rows.
+  std::vector<std::string> Headers() const;
+  Rows Details() const;
+  TStringGrid& DataGrid() const;
+  QLabel* StatusPanel() const;
+
+  static std::vector<std::string> ChildTexts(const QTreeWidgetItem* node);
+  // The child with that text (a test failure when there is none).
+  static QTreeWidgetItem* Child(QTreeWidgetItem* node, const std::string& text);
+
+  TfrmWork* window = nullptr;
 };

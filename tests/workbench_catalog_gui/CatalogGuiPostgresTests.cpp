@@ -12,6 +12,8 @@
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::IsSupersetOf;
 
 namespace {
 
@@ -139,6 +141,82 @@ TEST_F(CatalogGuiTest, ChoosersRefuseToReadWhileAScriptRunsOnTheConnection) {
   EXPECT_THAT(host.BoxTexts(), ElementsAre(TQryThread::kRunningText, TQryThread::kRunningText));
   window->StopQuery();
   ASSERT_TRUE(WaitUntilIdle(*window));
+}
+
+TEST_F(CatalogPageTest, TheOwnerComboRestrictsTheCatalogAndIsRemembered) {
+  Ui::TfrmWork& ui = ShowCatalog();
+  const std::vector<std::string> owners = ComboEntries(*ui.cmbUsers);
+  ASSERT_GE(owners.size(), 4u);
+  EXPECT_EQ(owners.front(), kAllUsers);
+  EXPECT_TRUE(std::is_sorted(owners.begin() + 1, owners.end()));
+  EXPECT_THAT(owners, IsSupersetOf({"public", "sales", "empty_s"}));
+  EXPECT_EQ(ui.cmbUsers->currentIndex(), 0);
+
+  Expand(Root());
+  EXPECT_THAT(ChildTexts(Group("Tables")), IsSupersetOf({"public.Orders", "sales.Items"}));
+  EXPECT_THAT(ChildTexts(Group("Procedures")), Contains("public.add_tax"));
+
+  host.QueueYesNo(true);
+  ui.cmbUsers->setCurrentIndex(ui.cmbUsers->findText("sales"));
+  emit ui.cmbUsers->activated(ui.cmbUsers->currentIndex());
+  EXPECT_THAT(host.Questions(), ElementsAre("Would you like to refresh the catalog information?"));
+  EXPECT_THAT(ChildTexts(Group("Tables")), ElementsAre("sales.Items"));
+  EXPECT_THAT(ChildTexts(Group("Procedures")), IsEmpty());
+  EXPECT_EQ(ReadOwnerSetting(dsn), "sales");
+
+  // A new window of the data source starts with the remembered owner.
+  TfrmWork* first = window;
+  ShowCatalog();
+  EXPECT_NE(window, first);
+  EXPECT_EQ(window->Form()->cmbUsers->currentText(), "sales");
+  Expand(Root());
+  EXPECT_THAT(ChildTexts(Group("Tables")), ElementsAre("sales.Items"));
+  // Back to all owners: "<All Users>" reads without an owner.
+  host.QueueYesNo(true);
+  window->Form()->cmbUsers->setCurrentIndex(0);
+  emit window->Form()->cmbUsers->activated(0);
+  EXPECT_THAT(ChildTexts(Group("Tables")), IsSupersetOf({"public.Orders", "sales.Items"}));
+}
+
+TEST_F(CatalogPageTest, AProcedureShowsItsParameters) {
+  ShowCatalog();
+  Expand(Root());
+  Select(Child(Group("Procedures"), "public.add_tax"));
+  EXPECT_THAT(Headers(), ElementsAre("Parameter Name", "Type", "Data Type", "Size", "Null Values"));
+  Rows rows = Details();
+  Rows parameters;
+  for (const auto& row : rows)
+    if (row[1] == "Input") parameters.push_back(row);
+  ASSERT_EQ(parameters.size(), 2u);
+  EXPECT_EQ(parameters[0][0], "price");
+  EXPECT_EQ(parameters[0][2], "numeric");
+  EXPECT_EQ(parameters[1][0], "rate");
+  EXPECT_EQ(parameters[1][2], "int4");
+  EXPECT_EQ(parameters[1][3], "10");
+}
+
+TEST_F(CatalogPageTest, NothingIsReadWhileAScriptRuns) {
+  Ui::TfrmWork& ui = ShowCatalog();
+  Expand(Root());
+  QTreeWidgetItem* orders = Child(Group("Tables"), "public.Orders");
+  ASSERT_TRUE(orders);
+  ui.txtQuery->setText("select pg_sleep(3)");
+  QTest::mouseClick(ui.btnRunQuery, Qt::LeftButton);
+  ASSERT_TRUE(window->IsRunning());
+  ui.pgcMain->setCurrentWidget(ui.tbCatalog);
+  host.Clear();
+  Select(Child(orders, "Browse Data"));
+  Expand(orders);
+  window->RefreshCatalog();
+  EXPECT_THAT(host.BoxTexts(), ElementsAre(TQryThread::kRunningText, TQryThread::kRunningText,
+                                           TQryThread::kRunningText));
+  EXPECT_EQ(DataGrid().Grid().rowCount(), 0);
+  EXPECT_THAT(ChildTexts(Child(orders, "Fields")), IsEmpty());
+  window->StopQuery();
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  Select(Root());
+  Select(Child(orders, "Browse Data"));
+  EXPECT_EQ(DataGrid().Grid().rowCount(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // table with a rearranged mapping, a saved template replayed as an existing one, and the checks
 // that keep the user on a page.
 #include "ExportEndpoints.h"
+#include "EditSQL.h"
 #include "ExportWizard.h"
 #include "ExpFmt.h"
 #include "Glob.h"
@@ -9,11 +10,14 @@
 #include "PgTestServer.h"
 #include "ScriptedHost.h"
 #include "Todbc.h"
+#include "ui_EditSQL.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -193,6 +197,31 @@ TEST_F(ExportWizard, ExistingTableWithTargetsMovedIntoPlaceAndOneColumnLeftOut) 
   RunFrom(w.btnRunOnly);
   EXPECT_EQ(w.InsertText, "insert into \"dst\" (\"a\", \"c\") values(?,?)");
   EXPECT_EQ(lite.Shell("select a, coalesce(b, 'null'), c from dst"), "1|null|y\n");
+}
+
+TEST_F(ExportWizard, ModifyQueryReplacesTheInsertAndItsSummary) {
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table src(a integer); create table dst(a integer);");
+  TfrmExport& w = Open(lite, "SELECT a FROM src");
+  StartNew();
+  w.rdbExistingCurrent->click();
+  w.btnNext->click();
+  w.lstTables->setCurrentRow(0);
+  w.btnNext->click();
+  w.btnNext->click();
+  w.btnRunOnly->click();
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbSummary);
+  ASSERT_TRUE(w.btnModifyQuery->isVisibleTo(&w));
+  QTimer::singleShot(0, [] {
+    auto* editor = qobject_cast<TfrmSQL*>(QApplication::activeModalWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->Form()->txtMain->setPlainText("insert into dst (a) values(?)");
+    editor->Form()->btnOK->click();
+  });
+  w.btnModifyQuery->click();
+  EXPECT_EQ(w.InsertText, "insert into dst (a) values(?)\r\n");
+  EXPECT_NE(w.memSummary->toPlainText().indexOf("insert into dst (a) values(?)"), -1);
 }
 
 TEST_F(ExportWizard, EachCheckKeepsTheUserOnThePage) {

@@ -10,6 +10,8 @@
 #include "Glob.h"
 #include "Login.h"
 #include "PConfig.h"
+#include "PickFields.h"
+#include "PickTables.h"
 #include "QtHost.h"
 #include "ScriptedHost.h"
 #include "SyntaxStyles.h"
@@ -173,6 +175,8 @@ const FormCase kForms[] = {
     {"GridSearch", Plain<TfrmGridSearch>},
     {"CommandHistory", Plain<TfrmCmdHistory>},
     {"AskYesNo", AskYesNoWithMessage},
+    {"PickTables", Plain<TfrmPickTables>},
+    {"PickFields", Plain<TfrmPickFields>},
 };
 
 std::vector<LayoutCase> AllCases() {

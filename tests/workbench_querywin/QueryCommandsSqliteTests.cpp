@@ -7,6 +7,7 @@
 #include "OdbcTestEnv.h"
 #include "Params.h"
 #include "QueryWindowFixture.h"
+#include "InstallWorkTools.h"
 #include "WorkTools.h"
 #include "YesNo.h"
 #include "cmdHist.h"
@@ -66,9 +67,11 @@ class CommandsWindow : public QueryWindowFixture {
     testenv::addSqliteDsn(dsn, testenv::newTempPath(".db"));
     findReplace = std::make_unique<TfrmFindRep>();
     gridSearch = std::make_unique<TfrmGridSearch>();
+    // These tests set the tools they need themselves.
+    WorkTools() = TWorkTools{};
   }
   void TearDown() override {
-    WorkTools() = TWorkTools{};
+    InstallWorkTools();
     findReplace.reset();
     gridSearch.reset();
     DebugMode = false;

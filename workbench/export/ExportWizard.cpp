@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "CreateTable.h"
+#include "EditSQL.h"
 #include "ExpFmt.h"
 #include "Glob.h"
 #include "SqlEditor.h"
@@ -661,7 +662,10 @@ bool TfrmExport::ShowSummary() {
   return true;
 }
 
-void TfrmExport::btnModifyQueryClick() {}
+void TfrmExport::btnModifyQueryClick() {
+  InsertText = EditSqlText(this, InsertText);
+  ShowSummary();
+}
 
 // ---------------------------------------------------------------- finish
 

@@ -90,6 +90,12 @@ bool TFileReplacement::Flush() {
   return !failed_;
 }
 
+bool TFileReplacement::WriteThrough(const std::function<bool(int fd)>& write) {
+  if (fd_ < 0 || !Flush()) return false;
+  if (!write(fd_)) failed_ = true;
+  return !failed_;
+}
+
 bool TFileReplacement::Commit(const std::string& fileName, bool sync) {
   if (fd_ < 0) return false;
   bool ok = Flush() && (!sync || ::fsync(fd_) == 0);
@@ -111,4 +117,9 @@ bool ReplaceFile(const std::string& fileName, const std::string& bytes, FileAcce
   TFileReplacement file(fileName, access);
   file.Write(bytes);
   return file.Commit(fileName, true);
+}
+
+bool ReplaceFileWith(const std::string& fileName, const std::function<bool(int fd)>& write) {
+  TFileReplacement file(fileName, FileAccess::OwnerOnly);
+  return file.WriteThrough(write) && file.Commit(fileName, true);
 }

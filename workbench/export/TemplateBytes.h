@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,9 @@ class TFileReplacement {
 
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view bytes);
+  // Lets `write` fill the file through its descriptor, after what Write queued; false on any
+  // failure.
+  bool WriteThrough(const std::function<bool(int fd)>& write);
   // Writes what is left and renames the file to `fileName`; `sync` first makes it durable.
   bool Commit(const std::string& fileName, bool sync);
 
@@ -77,3 +81,5 @@ class TFileReplacement {
 // `bytes` as the whole new content of `fileName`, durable before it replaces the old file.
 bool ReplaceFile(const std::string& fileName, const std::string& bytes,
                  FileAccess access = FileAccess::OwnerOnly);
+// The same for content that `write` puts through the new file's descriptor (owner only).
+bool ReplaceFileWith(const std::string& fileName, const std::function<bool(int fd)>& write);
