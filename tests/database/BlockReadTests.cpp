@@ -122,6 +122,17 @@ void ExpectRow(CMorvelRecordset& recordset, int id) {
   }
 }
 
+// Rows 1..rows in order, then the end.
+void ExpectRows(CMorvelRecordset& recordset, int rows) {
+  int id = 1;
+  for (; !recordset.IsEof(); recordset.MoveNext(), ++id) {
+    ExpectRow(recordset, id);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_EQ(id - 1, rows);
+  EXPECT_EQ(recordset.GetRecordCount(), rows);
+}
+
 struct Reading {
   const char* name;
   bool lazyDriver;
@@ -141,13 +152,8 @@ TEST_F(BlockRead, EveryValueComesBackWholeAcrossBlocks) {
     CMorvelRecordset recordset;
     const QString connection = reading.lazyDriver ? ReadLazily(connectionString_) : connectionString_;
     ASSERT_TRUE(Open(recordset, connection, reading.forwardOnly, "SELECT id, short, note, data, tail FROM blocks ORDER BY id"));
-    int id = 1;
-    for (; !recordset.IsEof(); recordset.MoveNext(), ++id) {
-      ExpectRow(recordset, id);
-      if (HasFatalFailure()) return;
-    }
-    EXPECT_EQ(id - 1, kRows);
-    EXPECT_EQ(recordset.GetRecordCount(), kRows);
+    ExpectRows(recordset, kRows);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -164,13 +170,8 @@ TEST_F(BlockRead, AnEmptyResultAndOneOfExactlyABlockEndCleanly) {
     CMorvelRecordset block;
     ASSERT_TRUE(Open(block, connection, reading.forwardOnly,
                      QStringLiteral("SELECT id, short, note, data, tail FROM blocks WHERE id <= %1 ORDER BY id").arg(kBlock)));
-    int id = 1;
-    for (; !block.IsEof(); block.MoveNext(), ++id) {
-      ExpectRow(block, id);
-      if (HasFatalFailure()) return;
-    }
-    EXPECT_EQ(id - 1, kBlock);
-    EXPECT_EQ(block.GetRecordCount(), kBlock);
+    ExpectRows(block, kBlock);
+    if (HasFatalFailure()) return;
   }
 }
 
