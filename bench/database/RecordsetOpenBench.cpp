@@ -1,7 +1,8 @@
 // Opens rows x 4 columns as a CMorvelRecordset and reads the same result with a bare ODBC loop
 // (columns bound as text, blocks of 1024 rows: what a careful C programmer writes), interleaved
-// A B A B on SQLite and PostgreSQL. Prints the time ratio (best library open / best bare loop)
-// and the memory ratio (bytes the open recordset holds / bytes of the rows' text), side by side.
+// A B A B on SQLite and PostgreSQL. Prints the time ratio (best library open / best bare loop,
+// with the lowest and highest ratio of a single round) and the memory ratio (bytes the open
+// recordset holds / bytes of the rows' text), side by side.
 #include "MorvelDatabase.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
@@ -81,7 +82,6 @@ LibraryResult LibraryOpen(const std::string& connectionString) {
     std::fprintf(stderr, "library: %s\n", qPrintable(error));
     std::exit(1);
   }
-  malloc_trim(0);
   size_t before = mallinfo2().uordblks;
   CMorvelRecordset recordset;
   if (!recordset.Open(error, database.GetActiveConnection(), kQuery, 0)) {
@@ -113,16 +113,24 @@ long long LibraryTextBytes(const std::string& connectionString) {
 }
 
 void Measure(const char* driver, const std::string& connectionString, int rounds) {
-  double bare = 1e9, library = 1e9;
+  double bare = 1e9, library = 1e9, lowest = 1e9, highest = 0;
   BareResult bareResult;
   LibraryResult libraryResult;
   for (int round = 0; round < rounds; ++round) {
+    // Each run starts from a trimmed heap: a run that inherits the free memory of the one
+    // before it skips the page faults its driver's allocations would cost, whichever tool it is.
+    malloc_trim(0);
     auto start = std::chrono::steady_clock::now();
     bareResult = BareLoop(connectionString);
-    bare = std::min(bare, Seconds(start));
+    const double bareRound = Seconds(start);
+    malloc_trim(0);
     start = std::chrono::steady_clock::now();
     libraryResult = LibraryOpen(connectionString);
-    library = std::min(library, Seconds(start));
+    const double libraryRound = Seconds(start);
+    bare = std::min(bare, bareRound);
+    library = std::min(library, libraryRound);
+    lowest = std::min(lowest, libraryRound / bareRound);
+    highest = std::max(highest, libraryRound / bareRound);
   }
   long long libraryText = LibraryTextBytes(connectionString);
   if (bareResult.rows != libraryResult.rows) {
@@ -130,9 +138,10 @@ void Measure(const char* driver, const std::string& connectionString, int rounds
     std::exit(1);
   }
   std::printf("%-10s rows %ld  text %.1f MB (library's text %.1f MB)  bare %.3f s  open %.3f s  held %.1f MB  "
-              "time ratio %.2f  memory ratio %.2f\n",
+              "time ratio %.2f (rounds %.2f to %.2f)  memory ratio %.2f\n",
               driver, bareResult.rows, bareResult.textBytes / 1e6, libraryText / 1e6, bare, library,
-              libraryResult.heldBytes / 1e6, library / bare, static_cast<double>(libraryResult.heldBytes) / bareResult.textBytes);
+              libraryResult.heldBytes / 1e6, library / bare, lowest, highest,
+              static_cast<double>(libraryResult.heldBytes) / bareResult.textBytes);
 }
 
 std::string RowsInsert(long rows, const std::string& sequence) {
