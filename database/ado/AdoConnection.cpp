@@ -219,7 +219,7 @@ RecordsetPtr Connection::Execute(const QString& text, long* recordsAffected, int
 const OdbcHandle& Connection::DirectStatement() {
   SQLHDBC connection = Handle();
   if (!directStatement_ || directStatementTimeout_ != commandTimeout_) {
-    directStatement_ = NewStatement(connection, commandTimeout_);
+    directStatement_ = NewStatement(connection, commandTimeout_, RowReading::None);
     directStatementTimeout_ = commandTimeout_;
   }
   return directStatement_;

@@ -364,11 +364,16 @@ class ClosedAfterUse {
 
 }  // namespace
 
-OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds) {
+OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds, RowReading reading) {
   OdbcHandle statement(SQL_HANDLE_STMT, connection, kSource);
   if (timeoutSeconds > 0) {
     CheckOdbc(SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0),
               statement, kSource);
+  }
+  // A whole result is held anyway, so a scrollable cursor costs little and lets the rows come in
+  // blocks. A driver that refuses one keeps a forward-only cursor, read a row at a time.
+  if (reading == RowReading::Whole && RowStream::WantsScrollableCursor(connection)) {
+    SQLSetStmtAttr(statement.Get(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
   }
   return statement;
 }
@@ -411,7 +416,7 @@ MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& par
 
 ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters,
                        long timeoutSeconds, RowReading reading) {
-  OdbcHandle statement = NewStatement(connection, timeoutSeconds);
+  OdbcHandle statement = NewStatement(connection, timeoutSeconds, reading);
   SQLRETURN rc;
   std::vector<Binding> bindings;
   if (parameters.empty()) {
@@ -450,7 +455,7 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
 }
 
 ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QString>& restrictions) {
-  OdbcHandle statement = NewStatement(connection, 0);
+  OdbcHandle statement = NewStatement(connection, 0, RowReading::Whole);
   CatalogArgument argument[4];
   for (size_t i = 0; i < 4 && i < restrictions.size(); ++i) {
     argument[i].given = !restrictions[i].isEmpty();

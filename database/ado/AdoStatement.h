@@ -41,7 +41,7 @@ struct MarkerPlan {
 MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters);
 
 // A statement handle with the query timeout set (0 = none).
-OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds);
+OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds, RowReading reading);
 // Executes `text` without parameters on a statement handle the caller keeps for the next one,
 // discarding any rows; the handle is closed again however the statement ends. Returns the rows
 // affected, -1 when the statement returned a result set.

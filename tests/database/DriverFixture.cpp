@@ -63,6 +63,10 @@ void DriverTest::CreateItems(int rows) {
   database->CommitTransaction();
 }
 
+QString ReadLazily(const QString& connection) {
+  return connection + (DriverTest::IsPostgres() ? QStringLiteral("UseDeclareFetch=1;Fetch=100;") : QStringLiteral("StepAPI=1;"));
+}
+
 QString BlobType() { return DriverTest::IsPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"); }
 QString DecimalType() { return QStringLiteral("DECIMAL(14,2)"); }
 QString TimestampType() { return QStringLiteral("TIMESTAMP"); }

@@ -9,12 +9,6 @@ namespace {
 
 constexpr long kBlock = static_cast<long>(ado::RowStream::kRowsPerBlock);
 
-// Both drivers read the whole result (and meet any failure) while executing, unless told to
-// hand rows over as they are fetched: PostgreSQL's through a cursor, SQLite's step by step.
-QString ReadLazily(const QString& connection) {
-  return connection + (DriverTest::IsPostgres() ? QStringLiteral("UseDeclareFetch=1;Fetch=100;") : QStringLiteral("StepAPI=1;"));
-}
-
 class ForwardRead : public DriverTest {
  protected:
   // seq(id, label): id 1..rows, label "L<id>".
