@@ -3,12 +3,13 @@
 // chunks of UTF-8 and only the visible ones are drawn, so a result of many thousand lines costs
 // little more than its text and appending stays fast. Offers what users do with result text:
 // scrolling, selecting with mouse and keys, select all and copy.
+#include "ByteChunks.h"
+
 #include <QAbstractScrollArea>
 #include <QTimer>
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,7 @@ class TResultText final : public QAbstractScrollArea {
 
  private:
   struct LineRef {
-    std::uint32_t chunk = 0;
-    std::uint32_t start = 0;
+    TByteChunks::Place place;
     std::uint32_t length = 0;  // bytes
     std::uint32_t characters = 0;
   };
@@ -76,9 +76,7 @@ class TResultText final : public QAbstractScrollArea {
   int CharWidth() const;
 
   std::deque<LineRef> lines_;
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  std::vector<std::size_t> chunkSizes_;
-  std::size_t used_ = 0;
+  TByteChunks bytes_;
   int widestLine_ = 0;  // characters
   Position anchor_;
   Position caret_;
