@@ -40,7 +40,8 @@ struct MarkerPlan {
 };
 MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters);
 
-// A statement handle with the query timeout set (0 = none).
+// A statement handle with the query timeout set (0 = none); for a whole read, a scrollable cursor
+// where the driver fetches blocks only that way.
 OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds, RowReading reading);
 // Executes `text` without parameters on a statement handle the caller keeps for the next one,
 // discarding any rows; the handle is closed again however the statement ends. Returns the rows
