@@ -55,8 +55,10 @@ QGroupBox* CheckGroup(const char* title, std::initializer_list<std::pair<QCheckB
   column->setSpacing(2);
   for (const auto& [box, indented] : boxes) {
     box->setParent(group);
-    if (indented) box->setContentsMargins(16, 0, 0, 0);
-    column->addWidget(box);
+    auto* row = new QHBoxLayout;
+    if (indented) row->addSpacing(16);
+    row->addWidget(box);
+    column->addLayout(row);
   }
   column->addStretch(1);
   return group;
