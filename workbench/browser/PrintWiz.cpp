@@ -58,6 +58,7 @@ QGroupBox* CheckGroup(const char* title, std::initializer_list<std::pair<QCheckB
     auto* row = new QHBoxLayout;
     if (indented) row->addSpacing(16);
     row->addWidget(box);
+    row->addStretch(1);
     column->addLayout(row);
   }
   column->addStretch(1);
@@ -238,18 +239,17 @@ void TfrmPrintWiz::Prepare(TCatPrint& chosen, TDBTableList& tableList, TDBProcLi
   btnBackClick();
 }
 
+std::vector<std::pair<QCheckBox*, bool TCatPrint::*>> TfrmPrintWiz::OptionBoxes() const {
+  return {{chkPrintTables, &TCatPrint::printTables}, {chkTabColumns, &TCatPrint::tableColumns},
+          {chkTabIndex, &TCatPrint::tableIndexes},   {chkPrintViews, &TCatPrint::printViews},
+          {chkViewColumns, &TCatPrint::viewColumns}, {chkStoredProcs, &TCatPrint::storedProcs},
+          {chkDataTypes, &TCatPrint::dataTypes},     {chkPrintTitle, &TCatPrint::titlePage},
+          {chkPrintSummary, &TCatPrint::summaryPage}, {chkNewPage, &TCatPrint::newPagePerEntity},
+          {chkSortColumns, &TCatPrint::sortColumns}};
+}
+
 void TfrmPrintWiz::LoadOptions(const TCatPrint& from) {
-  chkPrintTables->setChecked(from.printTables);
-  chkTabColumns->setChecked(from.tableColumns);
-  chkTabIndex->setChecked(from.tableIndexes);
-  chkPrintViews->setChecked(from.printViews);
-  chkViewColumns->setChecked(from.viewColumns);
-  chkStoredProcs->setChecked(from.storedProcs);
-  chkDataTypes->setChecked(from.dataTypes);
-  chkPrintTitle->setChecked(from.titlePage);
-  chkPrintSummary->setChecked(from.summaryPage);
-  chkNewPage->setChecked(from.newPagePerEntity);
-  chkSortColumns->setChecked(from.sortColumns);
+  for (const auto& [box, flag] : OptionBoxes()) box->setChecked(from.*flag);
   txtCompanyName->setText(QString::fromStdString(from.companyName));
   txtRemarks->setPlainText(QString::fromStdString(from.remarks));
   for (QCheckBox* detail : {chkTabColumns, chkTabIndex}) detail->setEnabled(from.printTables);
@@ -258,19 +258,9 @@ void TfrmPrintWiz::LoadOptions(const TCatPrint& from) {
 
 TCatPrint TfrmPrintWiz::ChosenOptions() const {
   TCatPrint chosen;
+  for (const auto& [box, flag] : OptionBoxes()) chosen.*flag = box->isChecked();
   chosen.companyName = txtCompanyName->text().toStdString();
   chosen.remarks = txtRemarks->toPlainText().toStdString();
-  chosen.printTables = chkPrintTables->isChecked();
-  chosen.tableColumns = chkTabColumns->isChecked();
-  chosen.tableIndexes = chkTabIndex->isChecked();
-  chosen.printViews = chkPrintViews->isChecked();
-  chosen.viewColumns = chkViewColumns->isChecked();
-  chosen.storedProcs = chkStoredProcs->isChecked();
-  chosen.dataTypes = chkDataTypes->isChecked();
-  chosen.titlePage = chkPrintTitle->isChecked();
-  chosen.summaryPage = chkPrintSummary->isChecked();
-  chosen.newPagePerEntity = chkNewPage->isChecked();
-  chosen.sortColumns = chkSortColumns->isChecked();
   return chosen;
 }
 

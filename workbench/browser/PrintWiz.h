@@ -8,6 +8,9 @@
 
 #include <QDialog>
 
+#include <utility>
+#include <vector>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -82,6 +85,8 @@ class TfrmPrintWiz : public QDialog {
   QWidget* BuildPickEntityPage();
   QWidget* BuildSummaryPage();
   QWidget* BuildButtons();
+  // Each option's check box and the flag it sets.
+  std::vector<std::pair<QCheckBox*, bool TCatPrint::*>> OptionBoxes() const;
   void LoadOptions(const TCatPrint& from);
   bool KindChosen(int kind) const;
   // The entity page of the first chosen kind from `kind` on; false when there is none.
