@@ -150,6 +150,13 @@ TEST_F(PrintCatalogTest, UnchosenTablesAndSectionsStayOut) {
   EXPECT_THAT(pages[0], HasSubstr("Page 1"));
 }
 
+TEST_F(PrintCatalogTest, UnwritableFileIsReportedByName) {
+  pdf = testenv::newTempPath("") + "/missing/catalog.pdf";
+  EXPECT_FALSE(Print([](TfrmPrintWiz&) {}));
+  EXPECT_THAT(host.BoxTexts(), Contains("The catalog report could not be written to " + pdf + "."));
+  EXPECT_EQ(statuses.back(), "");
+}
+
 TEST_F(PrintCatalogTest, CancelledWizardPrintsNothing) {
   EXPECT_FALSE(Print([](TfrmPrintWiz&) {}, true));
   EXPECT_EQ(printerChoices, 0);

@@ -29,6 +29,13 @@ void LoadReportDetails(const TCatalogToPrint& catalog, const TCatPrint& options,
   if (options.storedProcs) LoadProcedureDetails(catalog.db, catalog.procedures, status);
 }
 
+// Names where the report was going, so the user can choose another place.
+std::string PrintFailure(const QPrinter& printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat)
+    return "The catalog report could not be written to " + printer.outputFileName().toStdString() + ".";
+  return "The catalog report could not be printed on " + printer.printerName().toStdString() + ".";
+}
+
 }  // namespace
 
 bool PrintCatalog(QWidget* parent, const TCatalogToPrint& catalog,
@@ -53,6 +60,6 @@ bool PrintCatalog(QWidget* parent, const TCatalogToPrint& catalog,
   status("Printing the catalog report");
   const bool printed = PaintReport(pages, printer);
   status("");
-  if (!printed) ShowErrorMsg("The catalog report could not be printed.");
+  if (!printed) ShowErrorMsg(PrintFailure(printer));
   return printed;
 }
