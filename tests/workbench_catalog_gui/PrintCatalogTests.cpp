@@ -150,6 +150,19 @@ TEST_F(PrintCatalogTest, UnchosenTablesAndSectionsStayOut) {
   EXPECT_THAT(pages[0], HasSubstr("Page 1"));
 }
 
+TEST_F(PrintCatalogTest, NoRecordChosenAsksForNoPrinter) {
+  EXPECT_FALSE(Print([](TfrmPrintWiz& wizard) {
+    for (QCheckBox* box : {wizard.chkPrintTitle, wizard.chkPrintViews, wizard.chkStoredProcs,
+                           wizard.chkDataTypes, wizard.chkPrintSummary})
+      box->click();
+    wizard.btnNext->click();
+    wizard.btnUnSelectAll->click();
+  }));
+  EXPECT_EQ(printerChoices, 0);
+  EXPECT_THAT(host.BoxTexts(),
+              Contains("Nothing to print: no table, view or procedure chosen has anything to list."));
+}
+
 TEST_F(PrintCatalogTest, UnwritableFileIsReportedByName) {
   pdf = testenv::newTempPath("") + "/missing/catalog.pdf";
   EXPECT_FALSE(Print([](TfrmPrintWiz&) {}));
