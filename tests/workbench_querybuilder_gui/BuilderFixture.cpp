@@ -24,7 +24,7 @@ void BuilderFixture::UseBuilder(TfrmWork& window, const std::function<void(TfrmW
     used = true;
     if (choose) {
       bool chosen = false;
-      WhenChooserOpens(choose, chosen);
+      const auto poll = WhenModalOpens<TfrmPickTables>(choose, chosen);
       EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; }, 5000));
     }
     use(*open);
@@ -33,20 +33,6 @@ void BuilderFixture::UseBuilder(TfrmWork& window, const std::function<void(TfrmW
   });
   QTest::mouseClick(window.Form()->btnWizard, Qt::LeftButton);
   EXPECT_TRUE(used);
-}
-
-void BuilderFixture::WhenChooserOpens(const ChooserStep& step, bool& done) {
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, step, &done] {
-    auto* chooser = qobject_cast<TfrmPickTables*>(QApplication::activeModalWidget());
-    if (!chooser) return;
-    poll->stop();
-    poll->deleteLater();
-    step(*chooser);
-    chooser->close();
-    done = true;
-  });
-  poll->start(10);
 }
 
 BuilderFixture::ChooserStep BuilderFixture::AddTables(std::vector<std::string> tables) {

@@ -5,6 +5,7 @@
 #include "PickTables.h"
 #include "QueryWindowFixture.h"
 #include "TableWindow.h"
+#include "WhenModalOpens.h"
 #include "Wizard.h"
 #include "ui_Wizard.h"
 
@@ -23,8 +24,6 @@ class BuilderFixture : public QueryWindowFixture {
   using ChooserStep = std::function<void(TfrmPickTables&)>;
   void UseBuilder(TfrmWork& window, const std::function<void(TfrmWizard&)>& use,
                   const ChooserStep& choose = nullptr);
-  // Runs `step` in the table chooser once it is open modally, then closes it; `done` is set after.
-  static void WhenChooserOpens(const ChooserStep& step, bool& done);
   // A chooser step: selects each of `tables` and presses Add.
   static ChooserStep AddTables(std::vector<std::string> tables);
 

@@ -62,7 +62,7 @@ TEST_F(SqliteBuilder, TheChooserOpensByItselfAndEachAddedTableBecomesAWindow) {
     EXPECT_EQ(items.List()->count(), 2);
     // Add Tables shows the same chooser again, its list kept
     bool addedAgain = false;
-    WhenChooserOpens(AddTables({"customers"}), addedAgain);
+    const auto poll = WhenModalOpens<TfrmPickTables>(AddTables({"customers"}), addedAgain);
     QTest::mouseClick(wizard.Form()->btnAddTable, Qt::LeftButton);
     EXPECT_TRUE(addedAgain);
     ASSERT_EQ(wizard.TableWindows().size(), 3u);
