@@ -201,6 +201,10 @@ std::string SelectOpenFile(const std::string& filter) {
   return CurrentHost().SelectOpenFile(TrimText(filter).empty() ? "All Files(*.*)|*.*" : filter);
 }
 
+std::string SelectSaveFile(const std::string& filter) {
+  return CurrentHost().SelectSaveFile(TrimText(filter).empty() ? "All Files(*.*)|*.*" : filter);
+}
+
 // ---------------------------------------------------------------- debug log
 
 bool OpenDebugLog() {

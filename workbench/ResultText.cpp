@@ -140,6 +140,19 @@ void TResultText::Copy() const {
   if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
+bool TResultText::FindNext(const QString& text) {
+  if (text.isEmpty()) return false;
+  const Position from = anchor_ == caret_ ? Position{} : std::max(anchor_, caret_);
+  for (int line = from.line; line < LineCount(); ++line) {
+    const qsizetype at = Line(line).indexOf(text, line == from.line ? from.column : 0, Qt::CaseInsensitive);
+    if (at < 0) continue;
+    MoveCaret({line, int(at)}, false);
+    MoveCaret({line, int(at + text.size())}, true);
+    return true;
+  }
+  return false;
+}
+
 void TResultText::MoveCaret(Position to, bool extend) {
   to.line = std::clamp(to.line, 0, std::max(LineCount() - 1, 0));
   to.column = std::clamp(to.column, 0, int(Line(to.line).size()));

@@ -34,6 +34,9 @@ class TResultText final : public QAbstractScrollArea {
   void SelectAll();
   QString SelectedText() const;
   void Copy() const;
+  // Selects and shows the next occurrence of `text` in any letter case, searching from the end of
+  // the selection (from the start without one); false when none follows.
+  bool FindNext(const QString& text);
   // The caret (the moving end of the selection): line from 0 and character position in it from 0.
   int CaretLine() const { return caret_.line; }
   int CaretColumn() const { return caret_.column; }

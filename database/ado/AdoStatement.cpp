@@ -307,14 +307,23 @@ std::vector<FieldInfo> DescribeColumns(const OdbcHandle& statement, SQLSMALLINT 
   return fields;
 }
 
-ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading reading) {
-  ResultSet result;
+SQLSMALLINT ResultColumns(const OdbcHandle& statement) {
   SQLSMALLINT columns = 0;
   CheckOdbc(SQLNumResultCols(statement.Get(), &columns), statement, kSource);
+  return columns;
+}
+
+long AffectedRows(const OdbcHandle& statement) {
+  SQLLEN affected = 0;
+  CheckOdbc(SQLRowCount(statement.Get(), &affected), statement, kSource);
+  return static_cast<long>(affected);
+}
+
+ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading reading) {
+  ResultSet result;
+  const SQLSMALLINT columns = ResultColumns(statement);
   if (columns == 0) {
-    SQLLEN affected = 0;
-    CheckOdbc(SQLRowCount(statement.Get(), &affected), statement, kSource);
-    result.recordsAffected = static_cast<long>(affected);
+    result.recordsAffected = AffectedRows(statement);
     return result;
   }
   result.hasColumns = true;
@@ -333,6 +342,28 @@ ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading readin
   return result;
 }
 
+// NULL for an empty restriction, so that it restricts nothing.
+struct CatalogArgument {
+  QByteArray bytes;
+  bool given = false;
+  SQLCHAR* Pointer() { return given ? reinterpret_cast<SQLCHAR*>(bytes.data()) : nullptr; }
+  SQLSMALLINT Length() const { return given ? SQL_NTS : 0; }
+};
+
+// Closes the statement's cursor and pending results however the statement ended.
+class ClosedAfterUse {
+ public:
+  explicit ClosedAfterUse(const OdbcHandle& statement) : statement_(statement) {}
+  ~ClosedAfterUse() { SQLFreeStmt(statement_.Get(), SQL_CLOSE); }
+  ClosedAfterUse(const ClosedAfterUse&) = delete;
+  ClosedAfterUse& operator=(const ClosedAfterUse&) = delete;
+
+ private:
+  const OdbcHandle& statement_;
+};
+
+}  // namespace
+
 OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds) {
   OdbcHandle statement(SQL_HANDLE_STMT, connection, kSource);
   if (timeoutSeconds > 0) {
@@ -342,15 +373,14 @@ OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds) {
   return statement;
 }
 
-// NULL for an empty restriction, so that it restricts nothing.
-struct CatalogArgument {
-  QByteArray bytes;
-  bool given = false;
-  SQLCHAR* Pointer() { return given ? reinterpret_cast<SQLCHAR*>(bytes.data()) : nullptr; }
-  SQLSMALLINT Length() const { return given ? SQL_NTS : 0; }
-};
-
-}  // namespace
+long RunWithoutRows(const OdbcHandle& statement, const QString& text) {
+  const ClosedAfterUse closed(statement);
+  QByteArray sql = ToOdbcText(text);
+  if (CheckOdbc(SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS), statement, kSource, true) == SQL_NO_DATA) {
+    return 0;
+  }
+  return ResultColumns(statement) == 0 ? AffectedRows(statement) : -1;
+}
 
 MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters) {
   std::vector<ParameterPtr> named;

@@ -8,6 +8,7 @@
 #include "AdoRowStore.h"
 #include "AdoRowStream.h"
 #include "AdoVariant.h"
+#include "OdbcHandle.h"
 
 #include <QString>
 
@@ -38,6 +39,13 @@ struct MarkerPlan {
   size_t markerCount = 0;  // markers in the text, with or without a parameter
 };
 MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters);
+
+// A statement handle with the query timeout set (0 = none).
+OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds);
+// Executes `text` without parameters on a statement handle the caller keeps for the next one,
+// discarding any rows; the handle is closed again however the statement ends. Returns the rows
+// affected, -1 when the statement returned a result set.
+long RunWithoutRows(const OdbcHandle& statement, const QString& text);
 
 // Executes `text` (prepared when it has parameters) and writes output parameter values back
 // (for a forward reading, once the first block is read).
