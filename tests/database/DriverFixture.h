@@ -1,5 +1,5 @@
 #pragma once
-// A fresh database per test on the driver this suite was built for (SQLite3 or PostgreSQL),
+// A fresh database per test on the driver this suite was built for (SQLite3, PostgreSQL or MariaDB),
 // with a helper to run set-up SQL and one to read a value back through a second connection.
 #include "MorvelDatabase.h"
 #include "QStringPrinter.h"
@@ -12,7 +12,9 @@
 
 class DriverTest : public ::testing::Test {
  public:
+  static bool IsSqlite();
   static bool IsPostgres();
+  static bool IsMaria();
 
  protected:
   void SetUp() override;
@@ -40,3 +42,5 @@ QString ReadLazily(const QString& connection);
 QString BlobType();
 QString DecimalType();
 QString TimestampType();
+// An integer primary key the database fills in itself.
+QString GeneratedKeyType();
