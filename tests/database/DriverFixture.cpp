@@ -78,9 +78,6 @@ void DriverTest::CreateItems(int rows) {
   database->CommitTransaction();
 }
 
-// The drivers read the whole result (and meet any failure) while executing, unless told to hand
-// rows over as they are fetched: PostgreSQL's through a cursor, SQLite's step by step. The MariaDB
-// driver has no such option.
 QString ReadLazily(const QString& connection) {
   if (DriverTest::IsMaria()) return connection;
   return connection + (DriverTest::IsPostgres() ? QStringLiteral("UseDeclareFetch=1;Fetch=100;") : QStringLiteral("StepAPI=1;"));

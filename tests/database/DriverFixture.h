@@ -33,9 +33,9 @@ class DriverTest : public ::testing::Test {
   QString databaseName_;
 };
 
-// Both drivers read the whole result (and meet any failure) while executing, unless told by
-// this connection string to hand rows over as they are fetched: PostgreSQL's through a cursor,
-// SQLite's step by step.
+// The drivers read the whole result (and meet any failure) while executing, unless told by this
+// connection string to hand rows over as they are fetched: PostgreSQL's through a cursor, SQLite's
+// step by step. The MariaDB driver has no such option.
 QString ReadLazily(const QString& connection);
 
 // The SQL type names that differ between the drivers.
