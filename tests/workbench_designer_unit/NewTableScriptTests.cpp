@@ -35,7 +35,7 @@ TNewTableRow Row(const char* name, const char* type, const char* size = "", cons
 
 TCreateScriptBuild Build(const std::string& table, const std::vector<TNewTableRow>& rows,
                          const std::string& quote = "\"") {
-  return BuildCreateScript(table, rows, kTypes, quote);
+  return BuildCreateScript(table, rows, kTypes, quote, "LIMIT,ILIKE");
 }
 
 TEST(NewTableScript, PartsTableWithLengthDefaultAndNotNull) {
@@ -75,6 +75,9 @@ TEST(NewTableScript, ColumnLines) {
       {"name with the quote doubled", {"a\"b", "integer", "", "", "", "", ""}, "\t\"a\"\"b\"\tinteger"},
       {"name starting with a digit quoted", {"1st", "integer", "", "", "", "", ""}, "\t\"1st\"\tinteger"},
       {"mixed-case plain name as typed", {"PartNo_2", "integer", "", "", "", "", ""}, "\tPartNo_2\tinteger"},
+      {"reserved word quoted", {"Order", "integer", "", "", "", "", ""}, "\t\"Order\"\tinteger"},
+      {"driver's reserved word quoted", {"limit", "integer", "", "", "", "", ""}, "\t\"limit\"\tinteger"},
+      {"non-ASCII letter quoted", {"größe", "integer", "", "", "", "", ""}, "\t\"größe\"\tinteger"},
   };
   for (const Case& c : cases) {
     const TCreateScriptBuild build = Build("t", {c.row});
@@ -98,7 +101,7 @@ TEST(NewTableScript, DefaultsWithBackslashesForEitherReading) {
   };
   for (const Case& c : cases) {
     const TCreateScriptBuild build =
-        BuildCreateScript("t", {{"a", "varchar", "", "", "", c.typed, ""}}, kTypes, "\"", c.escapes);
+        BuildCreateScript("t", {{"a", "varchar", "", "", "", c.typed, ""}}, kTypes, "\"", "", c.escapes);
     EXPECT_EQ(build.Script, std::string("create table t(\n\ta\tvarchar default ") + c.written + "\n)")
         << c.typed << (c.escapes ? " with escapes" : "");
   }
@@ -114,6 +117,7 @@ TEST(NewTableScript, TableNames) {
       {"  stock.parts ", "\"", "stock.parts"},
       {"my parts", "\"", "\"my parts\""},
       {"stock.my parts", "\"", "\"stock\".\"my parts\""},
+      {"stock.order", "\"", "\"stock\".\"order\""},
       {"\"My Parts\"", "\"", "\"My Parts\""},
       {"my parts", "`", "`my parts`"},
       {"my parts", " ", "my parts"},  // a driver without a quote

@@ -160,7 +160,7 @@ void TfrmNewTable::BuildCreateScript() {
   if (grdMain->currentRow() == grdMain->rowCount() - 1) grdMain->insertRow(grdMain->rowCount());
   const TCreateScriptBuild build =
       ::BuildCreateScript(txtTableName->text().toStdString(), Rows(), dereviDB->TypeInfoList,
-                          dereviDB->IdentifierQuote, backslashEscapes);
+                          dereviDB->IdentifierQuote, dereviDB->Keywords, backslashEscapes);
   if (!build.Status.empty()) SetStatusText(build.Status);
   switch (build.Outcome) {
     case TBuildOutcome::Built:

@@ -51,11 +51,13 @@ struct TCreateScriptBuild {
 };
 
 // The script for `rows` (the walk ends at the first row whose name is blank); `identifierQuote`
-// blank or empty means the driver has none; `backslashEscapes`: the server reads a backslash in a
-// literal as an escape.
+// blank or empty means the driver has none; `keywords` are the driver's reserved words besides
+// ODBC's (comma-separated); `backslashEscapes`: the server reads a backslash in a literal as an
+// escape.
 TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::vector<TNewTableRow>& rows,
                                      const std::vector<TDBTypeInfo>& types,
-                                     const std::string& identifierQuote, bool backslashEscapes = false);
+                                     const std::string& identifierQuote, const std::string& keywords,
+                                     bool backslashEscapes = false);
 
 // `value` as a default of `type`: enclosed in its literal delimiters (embedded suffixes, and
 // with `backslashEscapes` backslashes, doubled) when the type has a prefix and the value is not
