@@ -2,8 +2,7 @@
 // PostgreSQL, or MariaDB when built with WORKBENCH_TEST_MARIADB.
 #include "OdbcTestEnv.h"
 #include "Params.h"
-#include "QueryWindowFixture.h"
-#include "TestServer.h"
+#include "ServerWindowFixture.h"
 #include "ui_Params.h"
 
 #include <QApplication>
@@ -14,28 +13,7 @@
 
 namespace {
 
-#if WORKBENCH_TEST_MARIADB
-const testenv::TestServer kServer(testenv::ServerKind::Mariadb);
-#else
-const testenv::TestServer kServer(testenv::ServerKind::Postgres);
-#endif
-
-class ServerCommands : public QueryWindowFixture {
- protected:
-  void SetUp() override {
-    QueryWindowFixture::SetUp();
-    REQUIRE_SERVER(kServer);
-    loginUser = kServer.User();
-    loginPassword = kServer.Password();
-    database = kServer.CreateDatabase("querycmd");
-    dsn = "qc_" + database.substr(database.find('_') + 1);
-    kServer.AddDsn(dsn, database);
-  }
-  std::string Sql(const std::string& sql) { return kServer.Sql(database, sql); }
-
-  std::string database;
-  std::string dsn;
-};
+using ServerCommands = ServerWindowFixture;
 
 // Answers the parameter dialog with one value per listed name, choosing each family by its text.
 void AnswerParameters(std::vector<std::pair<std::string, std::string>> answers) {

@@ -1,8 +1,7 @@
 // The query window against a real database server through its ODBC driver: PostgreSQL, or
 // MariaDB when built with WORKBENCH_TEST_MARIADB.
 #include "OdbcTestEnv.h"
-#include "QueryWindowFixture.h"
-#include "TestServer.h"
+#include "ServerWindowFixture.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -10,37 +9,12 @@
 
 namespace {
 
-#if WORKBENCH_TEST_MARIADB
-const testenv::TestServer kServer(testenv::ServerKind::Mariadb);
-#else
-const testenv::TestServer kServer(testenv::ServerKind::Postgres);
-#endif
-
-class ServerWindow : public QueryWindowFixture {
+class ServerWindow : public ServerWindowFixture {
  protected:
-  void SetUp() override {
-    QueryWindowFixture::SetUp();
-    REQUIRE_SERVER(kServer);
-    loginUser = kServer.User();
-    loginPassword = kServer.Password();
-    database = kServer.CreateDatabase("querywin");
-    dsn = NewDataSource();
-  }
-  // A data source of its own on the test's database; `extra`: further settings.
-  std::string NewDataSource(const std::string& extra = "") {
-    static int sources = 0;
-    const std::string name = "qw" + std::to_string(++sources);
-    kServer.AddDsn(name, database, extra);
-    return name;
-  }
-  std::string Sql(const std::string& sql) { return kServer.Sql(database, sql); }
   std::string TableCount(const std::string& table) {
     return Sql("select count(*) from information_schema.tables where table_name = '" + table + "'" +
                (kServer.IsMariadb() ? " and table_schema = database()" : ""));
   }
-
-  std::string database;
-  std::string dsn;
 };
 
 TEST_F(ServerWindow, TextAndGridResultsAndAFailingStatement) {
