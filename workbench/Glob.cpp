@@ -503,6 +503,12 @@ std::size_t CharacterCount(std::string_view text) {
 
 void AppendPadRight(std::string& out, std::string_view text, int width, char ch) {
   if (width <= 0) return;
+  // A text of no more bytes than the width fits whole: only its characters need counting.
+  if (text.size() <= std::size_t(width)) {
+    out.append(text);
+    out.append(std::size_t(width) - CharacterCount(text), ch);
+    return;
+  }
   std::size_t chars = 0;
   std::size_t end = 0;
   for (; end < text.size(); ++end) {

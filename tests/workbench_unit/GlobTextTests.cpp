@@ -313,6 +313,8 @@ TEST(TextRoutines, PaddingCountsCharacters) {
   EXPECT_EQ(PadLeft("7", 3, '0'), "007");
   EXPECT_EQ(PadRight("äöüß", 6, '.'), "äöüß..");
   EXPECT_EQ(PadRight("äöüß", 2, '.'), "äö");
+  EXPECT_EQ(PadRight("äö", 4, '.'), "äö..");  // as many bytes as the width, fewer characters
+  EXPECT_EQ(PadRight("aaaaaaaaaé", 12, '.'), "aaaaaaaaaé..");
   EXPECT_EQ(PadLeft("äö", 3, ' '), " äö");
 }
 
