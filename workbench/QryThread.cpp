@@ -235,7 +235,7 @@ std::string TQryThread::CancelledText(std::size_t statement, std::size_t count) 
 
 std::vector<std::string> TQryThread::SplitScript() const {
   std::vector<std::string> statements;
-  StatementReader reader(Script, caseSensitive_, terminator_, byLine_);
+  StatementReader reader(Script, caseSensitive_, terminator_, byLine_, SqlDialectOf(DereviDB.GetDBMSName()));
   for (std::string statement; reader.Next(statement);)
     if (!statement.empty()) statements.push_back(std::move(statement));
   return statements;

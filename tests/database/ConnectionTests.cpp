@@ -18,7 +18,7 @@ TEST_F(ConnectionTest, OpensGoodAndRefusesBadConnectionsWithAOneLineError) {
   EXPECT_FALSE(database.IsOpen());
 
   CMorvelDatabase bad;
-  QString badString = IsPostgres() ? connectionString_ + "PWD=wrong;" : QStringLiteral("DSN=no_such_source;");
+  QString badString = IsSqlite() ? QStringLiteral("DSN=no_such_source;") : connectionString_ + "PWD=wrong;";
   ASSERT_FALSE(bad.Open(&error, badString, "", ""));
   EXPECT_TRUE(error.startsWith("Description = ")) << error.toStdString();
   EXPECT_TRUE(error.contains(", Code meaning = Unspecified error")) << error.toStdString();
