@@ -375,11 +375,28 @@ std::string GetNextStatementByLine(std::string& script, bool caseSensitive) {
   return GetNextStatementByLine(script, caseSensitive, QueryTerminator);
 }
 
-std::string StripComments(const std::string& text) {
-  return StripLineComments(StripBlockComments(text), "--");
+std::string StripComments(const std::string& text, TSqlDialect dialect) {
+  std::string stripped = StripLineComments(StripBlockComments(text, dialect), "--", dialect);
+  return dialect == TSqlDialect::MySql ? StripLineComments(stripped, "#", dialect) : stripped;
 }
 
-std::string StripBlockComments(const std::string& text) {
+namespace {
+
+// The end of the literal, quoted name, dollar-quoted body or comment other than a block comment
+// that starts at `at`: what the comment passes copy whole, so markers inside it stay.
+std::size_t quotedOrLineCommentEnd(const std::string& text, std::size_t at, TSqlDialect dialect) {
+  return text[at] == '/' ? at : SkipQuotedOrComment(text, at, dialect);
+}
+
+bool markerStartsComment(const std::string& text, std::size_t at, const std::string& marker,
+                         TSqlDialect dialect) {
+  if (marker.empty() || text.compare(at, marker.size(), marker) != 0) return false;
+  return marker != "--" || DashCommentStartsAt(text, at, dialect);
+}
+
+}  // namespace
+
+std::string StripBlockComments(const std::string& text, TSqlDialect dialect) {
   // A deleted comment can join a "/" before it and a "*" after it into a new opener, so the
   // opener is recognised against what has been kept so far.
   std::string kept;
@@ -393,18 +410,28 @@ std::string StripBlockComments(const std::string& text) {
       i = close + 2;
       continue;
     }
-    kept += text[i++];
+    const std::size_t end = std::max(quotedOrLineCommentEnd(text, i, dialect), i + 1);
+    kept.append(text, i, end - i);
+    i = end;
   }
   return kept;
 }
 
-std::string StripLineComments(const std::string& text, const std::string& marker) {
-  std::string out;
-  for (const std::string& line : splitLines(text)) {
-    std::size_t at = marker.empty() ? std::string::npos : line.find(marker);
-    out += (at == std::string::npos ? line : line.substr(0, at)) + "\r\n";
+std::string StripLineComments(const std::string& text, const std::string& marker, TSqlDialect dialect) {
+  std::string kept;
+  kept.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (markerStartsComment(text, i, marker, dialect)) {
+      i = LineEndAt(text, i);
+      continue;
+    }
+    const std::size_t end = std::max(SkipQuotedOrComment(text, i, dialect), i + 1);
+    kept.append(text, i, end - i);
+    i = end;
   }
-  return out;
+  const std::vector<std::string> lines = splitLines(kept);
+  return joinLinesCrLf(lines.cbegin(), lines.cend());
 }
 
 // ---------------------------------------------------------------- text routines

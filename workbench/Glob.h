@@ -131,9 +131,13 @@ class StatementReader {
   std::array<bool, 256> mayStop_{};
 };
 
-std::string StripComments(const std::string& text);
-std::string StripBlockComments(const std::string& text);
-std::string StripLineComments(const std::string& text, const std::string& marker);
+// Comments left out as the server reads them: markers inside literals, quoted names and
+// dollar-quoted bodies stay, and on MySQL-family servers "#" starts a comment and "--" only
+// before a blank. The result's lines each end with CR LF.
+std::string StripComments(const std::string& text, TSqlDialect dialect = TSqlDialect::Standard);
+std::string StripBlockComments(const std::string& text, TSqlDialect dialect = TSqlDialect::Standard);
+std::string StripLineComments(const std::string& text, const std::string& marker,
+                              TSqlDialect dialect = TSqlDialect::Standard);
 
 // ---- Text, name and path routines ----
 // Trims leading and trailing characters with codes 32 and below.

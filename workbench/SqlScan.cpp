@@ -135,6 +135,12 @@ std::size_t MatchEnd(std::string_view text, std::size_t at, std::string_view nee
   return at;
 }
 
+bool DashCommentStartsAt(std::string_view text, std::size_t at, TSqlDialect dialect) {
+  if (at + 1 >= text.size() || text[at] != '-' || text[at + 1] != '-') return false;
+  // MySQL's "--" comment needs a blank or control character (or the end) behind it.
+  return dialect != TSqlDialect::MySql || at + 2 >= text.size() || byteAt(text, at + 2) <= 32;
+}
+
 TSqlDialect SqlDialectOf(std::string_view dbmsName) {
   const std::size_t none = std::string_view::npos;
   std::string name(dbmsName);
@@ -143,11 +149,6 @@ TSqlDialect SqlDialectOf(std::string_view dbmsName) {
 }
 
 namespace {
-
-// MySQL's "--" comment needs a blank or control character (or the end) behind it.
-bool isMySqlDashComment(std::string_view text, std::size_t at) {
-  return at + 1 < text.size() && text[at + 1] == '-' && (at + 2 >= text.size() || byteAt(text, at + 2) <= 32);
-}
 
 std::size_t skipBlockComment(std::string_view text, std::size_t at) {
   return at + 1 < text.size() && text[at + 1] == '*' ? behindOrEnd(text, text.find("*/", at + 2), 2) : at;
@@ -163,7 +164,7 @@ std::size_t skipMySqlQuotedOrComment(std::string_view text, std::size_t at) {
     case '#':
       return LineEndAt(text, at + 1);
     case '-':
-      return isMySqlDashComment(text, at) ? LineEndAt(text, at + 2) : at;
+      return DashCommentStartsAt(text, at, TSqlDialect::MySql) ? LineEndAt(text, at + 2) : at;
     case '/':
       return skipBlockComment(text, at);
     default:
@@ -185,7 +186,7 @@ std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at, TSqlDiale
     case '"':
       return closingQuote(text, at + 1, '"', false);
     case '-':
-      return at + 1 < text.size() && text[at + 1] == '-' ? LineEndAt(text, at + 2) : at;
+      return DashCommentStartsAt(text, at, TSqlDialect::Standard) ? LineEndAt(text, at + 2) : at;
     case '/':
       return skipBlockComment(text, at);
     case '$':

@@ -33,6 +33,9 @@ enum class TSqlDialect { Standard, MySql };
 // The dialect of the server a driver names in SQL_DBMS_NAME.
 TSqlDialect SqlDialectOf(std::string_view dbmsName);
 
+// True when "--" at byte `at` starts a comment in `dialect`.
+bool DashCommentStartsAt(std::string_view text, std::size_t at, TSqlDialect dialect);
+
 // Where the single-quoted literal (doubled quotes inside; backslash escapes after an E prefix),
 // double-quoted identifier, "--" comment, "/* */" comment or dollar-quoted body ($tag$ ... $tag$)
 // that starts at byte `at` ends: just behind it, or text.size() when it is not closed. `at`

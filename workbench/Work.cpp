@@ -264,7 +264,8 @@ void TfrmWork::ExecuteQuery(const std::string& given) {
   if (running_ || closing_ || querySets.empty() || catalogPage->IsLoading()) return;
   const bool fromEditor = given.empty();
   std::string sql = fromEditor ? utf8(ui->txtQuery->SelectionOrAll()) : given;
-  if (ParseComments) sql = StripComments(sql);
+  if (ParseComments)
+    sql = StripComments(sql, dereviDB ? SqlDialectOf(dereviDB->GetDBMSName()) : TSqlDialect::Standard);
   ui->txtAnswer->Clear();
   ClearResultPages();
   TQuerySet& set = *querySets[std::size_t(currentSet)];

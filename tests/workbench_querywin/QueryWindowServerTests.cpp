@@ -176,4 +176,17 @@ TEST_F(ServerWindow, EveryResultSetOfOneCallIsShown) {
   EXPECT_EQ(window->GridOnSheet(2)->Grid().Cell(1, 1), "b");
 }
 
+// Stripped comments leave literals whole and follow the server's own comment rules.
+TEST_F(ServerWindow, StrippedCommentsLeaveLiteralsAndTheServersArithmeticAlone) {
+  Sql("create table notes(id int, note varchar(40))");
+  ParseComments = true;
+  ResultInGrid = true;
+  TfrmWork* window = OpenWindow(dsn);
+  Run(*window, "insert into notes values (1, '/* not -- a comment */ x') /* one */ -- two");
+  EXPECT_EQ(Sql("select note from notes"), "/* not -- a comment */ x");
+  // MySQL reads "8--1" as 8 minus -1; elsewhere "--" starts a comment.
+  Run(*window, "select 8--1");
+  EXPECT_EQ(window->GridOnSheet(1)->Grid().Cell(1, 1), kServer.IsMariadb() ? "9" : "8");
+}
+
 }  // namespace

@@ -292,6 +292,41 @@ TEST(LineComments, AreCutPerLineAndEveryLineEndsWithCrLf) {
   EXPECT_EQ(StripComments("a /* -- */ b -- c\n/* x\n y */d"), "a  b \r\nd\r\n");
 }
 
+struct DialectCase {
+  const char* name;
+  TSqlDialect dialect;
+  std::string input;
+  std::string expected;
+};
+
+void PrintTo(const DialectCase& c, std::ostream* out) { *out << c.name; }
+
+class StrippedComments : public ::testing::TestWithParam<DialectCase> {};
+
+// Markers inside literals and quoted names are text; each server's own comment rules hold.
+TEST_P(StrippedComments, FollowTheServersReading) {
+  EXPECT_EQ(StripComments(GetParam().input, GetParam().dialect), GetParam().expected);
+}
+
+constexpr TSqlDialect kStandard = TSqlDialect::Standard, kMySql = TSqlDialect::MySql;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StrippedComments,
+    ::testing::Values(
+        DialectCase{"BlockOpenerAndCloserInTwoLiterals", kStandard, "set a='/*', b='*/' -- c",
+                    "set a='/*', b='*/' \r\n"},
+        DialectCase{"DashesInALiteral", kStandard, "select 'x -- y' /* z */", "select 'x -- y' \r\n"},
+        DialectCase{"DashesInAQuotedName", kStandard, "select 1 as \"a--b\"", "select 1 as \"a--b\"\r\n"},
+        DialectCase{"LiteralOverALineEnd", kStandard, "'a --\n*/' -- b", "'a --\r\n*/' \r\n"},
+        DialectCase{"DollarQuotedBody", kStandard, "$$ -- x /* $$ -- y", "$$ -- x /* $$ \r\n"},
+        DialectCase{"BlockOpenerInALineComment", kStandard, "-- see /*\nselect 1 */ x", "\r\nselect 1 */ x\r\n"},
+        DialectCase{"HashIsAnOperatorOutsideMySql", kStandard, "select 5 # 3", "select 5 # 3\r\n"},
+        DialectCase{"MySqlDashesNeedABlank", kMySql, "select 8--1 -- note", "select 8--1 \r\n"},
+        DialectCase{"MySqlHashComment", kMySql, "select '#' # it's a note\nfrom t", "select '#' \r\nfrom t\r\n"},
+        DialectCase{"MySqlBackslashEscapedQuote", kMySql, "select 'it\\'s -- x' -- y",
+                    "select 'it\\'s -- x' \r\n"},
+        DialectCase{"MySqlBackquotedName", kMySql, "select `a#b` # c", "select `a#b` \r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TextRoutines, NamesAndPaths) {
   EXPECT_EQ(GetPathPart("/home/u/q.sql"), "/home/u/");
   EXPECT_EQ(GetPathPart("c:\\dir\\q.sql"), "c:\\dir\\");
