@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "BatchRun.h"
+#include "Debug.h"
 #include "PConfig.h"
 #include "Glob.h"
 #include "ProgramIcon.h"
@@ -58,6 +59,7 @@ TMainForm::TMainForm(const std::vector<std::string>& parameters, QWidget* parent
   // The client area behind the query windows is the stock grey.
   mdiArea_->setBackground(QBrush(QColor(128, 128, 128)));
   setCentralWidget(mdiArea_);
+  mdiArea_->viewport()->installEventFilter(this);
   statusBar()->showMessage(QString());
   tmrMain = new QTimer(this);
   tmrMain->setInterval(kStartTimerMs);
@@ -161,6 +163,19 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   WriteGeometry();
   event->accept();
   QCoreApplication::exit(exitCode_);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mdiArea_->viewport() && event->type() == QEvent::MouseButtonDblClick) FormDblClick();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::FormDblClick() {
+  if (!DebugMode) return;
+  // Modal without a nested event loop: the frame may be closing the program meanwhile.
+  auto* viewer = new TfrmDebug(this);
+  viewer->setAttribute(Qt::WA_DeleteOnClose);
+  viewer->open();
 }
 
 // ---------------------------------------------------------------- query windows

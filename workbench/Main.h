@@ -83,9 +83,13 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Double-clicks on the client area behind the query windows.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormCreate();
+  // In debug mode the template viewer opens from a double-click on the client area.
+  void FormDblClick();
   void BuildMenus();
   QAction* AddItem(QMenu* menu, const QString& caption, const QKeySequence& shortcut = {});
   void ReadGeometry();

@@ -3,6 +3,7 @@
 #include "About.h"
 #include "BatchTestSupport.h"
 #include "CmdLineOpt.h"
+#include "Debug.h"
 #include "Glob.h"
 #include "Main.h"
 #include "OdbcTestEnv.h"
@@ -14,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
 
@@ -267,6 +269,30 @@ TEST_F(MainForm, DebugSwitchOpensTheDebugLog) {
   EXPECT_NE(batchtest::ReadFile(folder + "/debug.log").find("; a line\r\n"), std::string::npos);
   DebugMode = false;
   StartupFile.clear();
+}
+
+TEST_F(MainForm, DoubleClickOnTheClientAreaOpensTheTemplateViewerOnlyInDebugMode) {
+  TMainForm frame({});
+  frame.show();
+  QWidget* clientArea = frame.MdiArea()->viewport();
+  const QPointF at(clientArea->width() / 2.0, clientArea->height() / 2.0);
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    DebugMode = debug;
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, clientArea->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(clientArea, &click);
+    auto* viewer = frame.findChild<TfrmDebug*>();
+    ASSERT_EQ(viewer != nullptr, debug);
+    if (!viewer) continue;
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->isModal());
+    EXPECT_EQ(viewer->windowTitle(), "Debug Window");
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame.findChild<TfrmDebug*>(), nullptr);
+  }
+  DebugMode = false;
 }
 
 TEST_F(MainForm, RegistersItselfForSqlFilesWhenNothingElseIs) {

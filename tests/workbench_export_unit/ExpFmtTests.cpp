@@ -45,7 +45,9 @@ class TemplateFile : public ::testing::Test {
   void TearDown() override {
     CloseDebugLog();
     DebugMode = false;
-    if (!previous.empty()) EXPECT_EQ(::chdir(previous.c_str()), 0);
+    if (!previous.empty()) {
+      EXPECT_EQ(::chdir(previous.c_str()), 0);
+    }
   }
   std::string Path(const std::string& name) const { return folder + "/" + name; }
   std::string DebugLog() const { return ReadBytes(Path("debug.log")); }

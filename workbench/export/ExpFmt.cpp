@@ -209,7 +209,7 @@ std::string TExpFmt::GetTargetOwner() const {
   return GetText(TransferHeader, transfer::kOwner, transfer::kNameWidth);
 }
 
-std::string TExpFmt::Serialize() const {
+std::string TExpFmt::ToBytes() const {
   std::string out;
   if (IsTextExport()) {
     std::array<char, kTextHeaderSize> header = TextHeader;
@@ -242,7 +242,7 @@ bool TExpFmt::WriteToFile() {
     WriteDebugLog("targetFields List is NULL. Inside TExpFmt::WriteToFile function");
     return false;
   }
-  if (!ReplaceFile(FileName, Serialize())) {
+  if (!ReplaceFile(FileName, ToBytes())) {
     WriteDebugLog("Could not write the template file " + FileName);
     return false;
   }
@@ -251,7 +251,10 @@ bool TExpFmt::WriteToFile() {
 
 bool TExpFmt::ReadFromFile() {
   std::string bytes;
-  if (TrimText(FileName).empty() || !ReadWholeFile(FileName, bytes)) return false;
+  return !TrimText(FileName).empty() && ReadWholeFile(FileName, bytes) && ReadFromBytes(bytes);
+}
+
+bool TExpFmt::ReadFromBytes(const std::string& bytes) {
   // Parsed into a copy: a damaged file leaves the template as it was.
   TExpFmt read(FileName, Kind);
   read.targetFields = targetFields;

@@ -72,6 +72,10 @@ class TExpFmt {
 
   bool WriteToFile();
   bool ReadFromFile();
+  // The file's bytes in and out, for callers that hold them already. A failed read changes
+  // nothing.
+  bool ReadFromBytes(const std::string& bytes);
+  std::string ToBytes() const;
 
   std::string FileName;
   char Kind;
@@ -80,7 +84,4 @@ class TExpFmt {
   std::string SourceSQL;
   std::string TargetSQL;
   std::optional<TTargetFieldList> targetFields;
-
- private:
-  std::string Serialize() const;
 };
