@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,7 +38,7 @@ class TemplateFile : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     folder = dir.path().toStdString();
-    previous = ::getcwd(nullptr, 0);
+    previous = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(folder.c_str()), 0);
     DebugMode = true;
     ASSERT_TRUE(OpenDebugLog());
