@@ -153,6 +153,10 @@ std::int64_t CMorvelDatabase::GetRecordCount(const ado::RecordsetPtr& recordset)
   return recordset->RecordCount();
 }
 
+void CMorvelDatabase::KeepAutocommitOff() { RequireConnection().KeepAutocommitOff(); }
+
+bool CMorvelDatabase::KeepsCursorsAcrossTransactions() { return RequireConnection().KeepsCursorsAcrossTransactions(); }
+
 long CMorvelDatabase::BeginTransaction() { return RequireConnection().BeginTrans(); }
 
 long CMorvelDatabase::CommitTransaction() { return RequireConnection().CommitTrans(); }

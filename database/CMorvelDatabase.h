@@ -57,6 +57,10 @@ class CMorvelDatabase {
   // Throws ado::ComError.
   std::int64_t GetRecordCount(const ado::RecordsetPtr& recordset);
 
+  // Both throw ado::ComError; see ado::Connection.
+  void KeepAutocommitOff();
+  bool KeepsCursorsAcrossTransactions();
+
   // All three throw ado::ComError.
   long BeginTransaction();
   long CommitTransaction();

@@ -82,7 +82,8 @@ bool CMorvelRecordset::OpenSelection(const QString& query, int mode) {
   if (!connection_) throw ado::ComError(ado::kInvalidPointer, kSource, QStringLiteral("The recordset has no connection."));
   if (selection || mode == openQuery || mode == openText) {
     recordset_ = ado::Recordset::Create();
-    recordset_->Open(query, connection_, ado::adOpenStatic, ado::adLockOptimistic, ado::adCmdUnknown);
+    recordset_->Open(query, connection_, forwardOnly_ ? ado::adOpenForwardOnly : ado::adOpenStatic,
+                     forwardOnly_ ? ado::adLockReadOnly : ado::adLockOptimistic, ado::adCmdUnknown);
   } else if (mode == openTable) {
     recordset_ = ado::Recordset::Create();
     recordset_->Open(query, connection_, ado::adOpenKeyset, ado::adLockOptimistic, ado::adCmdTable);
@@ -124,7 +125,8 @@ bool CMorvelRecordset::ExecutePrepared(const ado::ConnectionPtr& connection, con
       command_->Append(parameter);
       parameter->SetValue(bound);
     }
-    recordset_ = command_->Execute(nullptr, ado::adCmdUnspecified);
+    recordset_ = command_->Execute(nullptr, ado::adCmdUnspecified,
+                                   forwardOnly_ ? ado::RowReading::Forward : ado::RowReading::Whole);
     return true;
   } catch (const ado::ComError& error) {
     errorText = morvel::ShortErrorText(error);

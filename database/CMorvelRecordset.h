@@ -32,6 +32,12 @@ class CMorvelRecordset {
   CMorvelRecordset(const CMorvelRecordset&) = delete;
   CMorvelRecordset& operator=(const CMorvelRecordset&) = delete;
 
+  // For a caller that only walks forward and reads (the broker's rows): queries and prepared
+  // statements opened afterwards hold one block of rows at a time, read as MoveNext goes on,
+  // and refuse moving back, finding, filtering, sorting, saving and editing. The record count
+  // is -1 until the last row was read.
+  void SetForwardOnly(bool forwardOnly) { forwardOnly_ = forwardOnly; }
+
   // Opening; failures are caught: the error text receives "Description = ..., Code meaning = ...".
   bool Open(QString& errorText, const ado::ConnectionPtr& connection, const QString& query, int mode);
   bool Open(QString& errorText, const QString& query, int mode);
@@ -184,4 +190,5 @@ class CMorvelRecordset {
   ado::Variant keptBookmark_;
   CADORecordBinding* recordBinding_ = nullptr;
   std::uint32_t lastErrorCode_ = 0;
+  bool forwardOnly_ = false;
 };

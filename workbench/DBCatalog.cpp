@@ -1,6 +1,7 @@
 #include "DBCatalog.h"
 
 #include "Glob.h"
+#include "ado/AdoSqlText.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -61,4 +62,11 @@ std::int16_t CTypeForSQLType(std::int16_t sqlType) {
 std::string QualifiedObjectName(const std::string& owner, const std::string& name) {
   if (TrimText(owner).empty()) return name;
   return owner + "." + name;
+}
+
+std::string QuotedTableName(const std::string& owner, const std::string& name,
+                            const std::string& quote) {
+  return ado::QualifiedName(QString::fromStdString(TrimText(owner)), QString::fromStdString(name),
+                            QString::fromStdString(TrimText(quote)))
+      .toStdString();
 }

@@ -113,3 +113,9 @@ std::int16_t CTypeForSQLType(std::int16_t sqlType);
 
 // "owner.name", or the bare name when the owner is empty after trimming.
 std::string QualifiedObjectName(const std::string& owner, const std::string& name);
+
+// The table as SQL names it: owner and name each quoted with the driver's identifier quote
+// (embedded quotes doubled) and joined with "."; the owner is left out when blank, and a blank
+// quote means the driver has none.
+std::string QuotedTableName(const std::string& owner, const std::string& name,
+                            const std::string& quote);

@@ -476,6 +476,10 @@ std::string StripBracketPrefixes(const std::string& text, int depth) {
   return out;
 }
 
+std::string LeftCharacters(const std::string& text, std::size_t count) {
+  return text.substr(0, byteOffsetOfChar(text, count));
+}
+
 std::size_t CharacterCount(const std::string& text) {
   std::size_t count = 0;
   for (char c : text)
@@ -835,24 +839,25 @@ std::string DateTimeToCommaText(const QDateTime& dateTime) {
   return text;
 }
 
-QDateTime CommaTextToDateTime(const std::string& text) {
-  const QDateTime fallback(QDate(1990, 1, 1), QTime(0, 0));
-  if (TrimText(text).empty()) return fallback;
+bool ParseCommaText(const std::string& text, QDateTime& dateTime, Qt::TimeSpec zone) {
   QStringList fields = qs(text).split(',');
   int values[7];
   bool ok = fields.size() >= 7;
   for (int i = 0; ok && i < 7; ++i) values[i] = fields[i].trimmed().toInt(&ok);
-  QDate date;
-  QTime time;
-  if (ok) {
-    date = QDate(values[0], values[1], values[2]);
-    time = QTime(values[3], values[4], values[5], values[6]);
-  }
-  if (!ok || !date.isValid() || !time.isValid()) {
+  if (!ok) return false;
+  const QDate date(values[0], values[1], values[2]);
+  const QTime time(values[3], values[4], values[5], values[6]);
+  if (!date.isValid() || !time.isValid()) return false;
+  dateTime = QDateTime(date, time, zone);
+  return true;
+}
+
+QDateTime CommaTextToDateTime(const std::string& text) {
+  QDateTime dateTime(QDate(1990, 1, 1), QTime(0, 0));
+  if (TrimText(text).empty()) return dateTime;
+  if (!ParseCommaText(text, dateTime))
     ShowErrorMsg("Date conversion error. The date is set to January 1, 1990");
-    return fallback;
-  }
-  return QDateTime(date, time);
+  return dateTime;
 }
 
 // ---------------------------------------------------------------- typed file fields

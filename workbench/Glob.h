@@ -65,6 +65,14 @@ void ShowInfoMsg(const std::string& text);
 bool ConfirmYesNo(const std::string& text);
 void ProcessPendingMessages();
 void SetBusyCursor(bool busy);
+// Turns the busy cursor on for the lifetime of the guard.
+class BusyCursor {
+ public:
+  BusyCursor() { SetBusyCursor(true); }
+  ~BusyCursor() { SetBusyCursor(false); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 std::string BrowseForFolder(const std::string& title);
 // `filter` like "SQL Files|*.sql|All Files(*.*)|*.*"; blank means "All Files(*.*)|*.*".
 std::string SelectOpenFile(const std::string& filter);
@@ -149,6 +157,8 @@ void AppendPadRight(std::string& out, std::string_view text, int width, char ch)
 std::string PadLeft(const std::string& text, int width, char ch);
 // Number of characters (UTF-8 sequences) in `text`.
 std::size_t CharacterCount(const std::string& text);
+// The first `count` characters of `text` (all of it when shorter).
+std::string LeftCharacters(const std::string& text, std::size_t count);
 // At most `bufferSize` - 1 bytes of `text`, cut before a partial UTF-8 sequence: what fits into a
 // NUL-terminated buffer of that size.
 std::string CutToBuffer(const std::string& text, std::size_t bufferSize);
@@ -192,6 +202,9 @@ std::string DateTimeToCommaText(const QDateTime& dateTime);
 // Empty text: January 1, 1990. A bad text shows "Date conversion error. The date is set to
 // January 1, 1990" and gives that date.
 QDateTime CommaTextToDateTime(const std::string& text);
+// The same without a box: false, `dateTime` untouched, for a text that is not a comma date. A
+// date-time of `zone` Qt::UTC takes no time-zone lookup, for callers that only count days.
+bool ParseCommaText(const std::string& text, QDateTime& dateTime, Qt::TimeSpec zone = Qt::LocalTime);
 
 // ---- Typed file fields (32-bit little-endian counts and values) on a caller's descriptor ----
 // Writes return the bytes written (-1 for a failed or short write). Reads return the bytes

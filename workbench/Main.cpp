@@ -373,7 +373,8 @@ void TMainForm::BuildMenus() {
                   &TfrmWork::ViewResultsItemClick);
   forwardToWindow(window(AddItem(view, "&Catalog", QKeySequence("Alt+C"))),
                   &TfrmWork::ViewCatalogItemClick);
-  pending(window(AddItem(view, "SQL &Wizard", QKeySequence("Shift+Alt+W"))));
+  forwardToWindow(window(AddItem(view, "SQL &Wizard", QKeySequence("Shift+Alt+W"))),
+                  &TfrmWork::btnWizardClick);
   pending(window(AddItem(view, "New Table Wizard", QKeySequence("Alt+T"))));
   pending(window(AddItem(view, "&Query History")));
 
@@ -389,7 +390,7 @@ void TMainForm::BuildMenus() {
   mnuResultGrid->setCheckable(true);
   connect(mnuResultGrid, &QAction::triggered, this, &TMainForm::mnuResultGridClick);
   pending(window(AddItem(query, "&Export")));
-  pending(window(AddItem(query, "&Publish as HTML")));
+  forwardToWindow(window(AddItem(query, "&Publish as HTML")), &TfrmWork::btnHTMLClick);
 
   WindowMenu = menuBar()->addMenu("&Window");
   connect(window(AddItem(WindowMenu, "&Tile")), &QAction::triggered, this, &TMainForm::WindowTile);

@@ -158,6 +158,12 @@ bool TQryThread::IsRunning(const TDereviDB& connection) {
   return std::find(activeRuns.begin(), activeRuns.end(), &connection) != activeRuns.end();
 }
 
+bool TQryThread::RefuseWhileRunning(const TDereviDB& connection) {
+  if (!IsRunning(connection)) return false;
+  ShowInfoMsg(kRunningText);
+  return true;
+}
+
 void TQryThread::CancelAndWait(TDereviDB& connection) {
   if (!IsRunning(connection)) return;
   connection.Cancel();

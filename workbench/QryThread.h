@@ -72,6 +72,12 @@ class TQryThread {
 
   // Whether a run is active on `connection`.
   static bool IsRunning(const TDereviDB& connection);
+  // What the user is told when a command that needs the connection meets a running script.
+  static constexpr const char* kRunningText =
+      "A query is running in this window. Stop it or wait until it has finished.";
+  // For work on the GUI thread that would use the connection beside the run (its statement,
+  // its diagnostics): true, after telling the user, while a run is active on `connection`.
+  static bool RefuseWhileRunning(const TDereviDB& connection);
   // On the GUI thread: cancels the run on `connection` (if any) and waits for it to end while
   // serving its hand-overs.
   static void CancelAndWait(TDereviDB& connection);

@@ -5,6 +5,7 @@
 #include "BatchRun.h"
 #include "CmdLineOpt.h"
 #include "ExportTemplateRun.h"
+#include "HTMLTemplateRun.h"
 #include "Glob.h"
 #include "Main.h"
 #include "ProgramIcon.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
   const TCmdLineOpt options = ParseCommandLine(parameters);
   SetExportTemplateRunner(RunExportTemplate);
+  SetHTMLTemplateRunner(RunHTMLTemplate);
   if (options.AutoClose && !options.ShowUsage)
     return RunUnattended(argc, argv, parameters, options);
 

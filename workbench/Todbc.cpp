@@ -35,15 +35,6 @@ void AllocODBCEnvironment() {
       "version 3.x for ODBC manager");
 }
 
-// Turns the busy cursor on for the lifetime of the guard.
-class BusyCursor {
- public:
-  BusyCursor() { SetBusyCursor(true); }
-  ~BusyCursor() { SetBusyCursor(false); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 constexpr std::size_t kMessageBufferSize = 511;
 constexpr std::size_t kPageLimit = 2047;
 

@@ -230,6 +230,13 @@ std::pair<std::string, std::string> SplitQualifiedName(const TDereviDB& db,
   return {GetOwnerPart(qualifiedName), GetNamePart(qualifiedName)};
 }
 
+// A name column's buffer: the driver's longest name in characters of up to four UTF-8 bytes, and
+// never less than 255 characters, so a listed name is never cut (a cut name names another table).
+std::size_t NameBufferSize(std::uint16_t maxCharacters) {
+  constexpr std::size_t kAtLeast = 255;
+  return 4 * std::max<std::size_t>(maxCharacters, kAtLeast) + 1;
+}
+
 // SQLTables for a type filter, an owner name and a table pattern; `onRow` gets each row.
 bool ReadTables(TDereviDB& db, int typeFilter, const std::string& owner,
                 const std::string& tablePattern,
@@ -254,7 +261,7 @@ bool ReadTables(TDereviDB& db, int typeFilter, const std::string& owner,
   if (!CatalogCallSucceeded(db, rc, statement, "SQLTables returned an error. Message:")) {
     return false;
   }
-  TextColumn schema(256), name(256), type(50), remarks(256);
+  TextColumn schema(256), name(NameBufferSize(db.MaxTableNameLen)), type(50), remarks(256);
   if (!BindColumns(db, statement, {{2, &schema}, {3, &name}, {4, &type}, {5, &remarks}})) {
     return false;
   }

@@ -1,13 +1,18 @@
 #include "Work.h"
 
 #include "About.h"
+#include "ExportWizard.h"
+#include "CatalogPage.h"
 #include "Glob.h"
+#include "HTML.h"
 #include "Main.h"
+#include "NewTable.h"
 #include "QueryPrint.h"
 #include "ResultText.h"
 #include "ScriptFile.h"
 #include "StringGrid.h"
 #include "Todbc.h"
+#include "Wizard.h"
 #include "ui_Work.h"
 
 #include <QAction>
@@ -41,9 +46,6 @@ constexpr int kRowNumberPixels = 50;
 // The transaction light's panel; the text panels take the width of their text.
 constexpr int kLightPanelWidth = 30;
 constexpr std::size_t kTitleChars = 20;
-
-constexpr const char* kBusyText =
-    "A query is running in this window. Stop it or wait until it has finished.";
 
 // One frame of the turning globe shown in the query-page combo while a script runs.
 QIcon GlobeFrame(int frame) {
@@ -99,13 +101,18 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   ui->txtMessages->setFont(messagesFont);
   ui->pgcAnswer->widget(0)->setProperty("tag", 0);
   ui->btnStopQuery->setEnabled(false);
-  ui->btnWizard->setVisible(false);
   // Commands that other parts of the workbench bring.
   for (QWidget* later : {static_cast<QWidget*>(ui->btnOpen), static_cast<QWidget*>(ui->btnSave),
                          static_cast<QWidget*>(ui->btnExport), static_cast<QWidget*>(ui->btnHTML),
                          static_cast<QWidget*>(ui->btnNewTable),
                          static_cast<QWidget*>(ui->btnTestDataGen)})
     later->setEnabled(false);
+  ui->btnHTML->setEnabled(true);
+  connect(ui->btnHTML, &QToolButton::clicked, this, &TfrmWork::btnHTMLClick);
+  ui->btnNewTable->setEnabled(true);
+  connect(ui->btnNewTable, &QToolButton::clicked, this, &TfrmWork::RunNewTableWizard);
+  ui->btnExport->setEnabled(true);
+  connect(ui->btnExport, &QToolButton::clicked, this, &TfrmWork::btnExportClick);
   const QStyle* look = style();
   ui->btnNew->setIcon(look->standardIcon(QStyle::SP_FileIcon));
   ui->btnRunQuery->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
@@ -116,6 +123,7 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   connect(ui->btnStopQuery, &QToolButton::clicked, this, &TfrmWork::btnStopQueryClick);
   connect(ui->btnNew, &QToolButton::clicked, this, &TfrmWork::btnNewClick);
   connect(ui->btnClearQueries, &QToolButton::clicked, this, &TfrmWork::btnClearQueriesClick);
+  connect(ui->btnWizard, &QToolButton::clicked, this, &TfrmWork::btnWizardClick);
   connect(ui->cmbQueries, &QComboBox::activated, this, &TfrmWork::cmbQueriesClick);
   connect(ui->txtQuery, &QsciScintilla::cursorPositionChanged, this, &TfrmWork::UpdateCursorPosition);
   connect(ui->txtAnswer, &TResultText::SelectionChanged, this, &TfrmWork::UpdateCursorPosition);
@@ -124,7 +132,9 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
     ui->pnlQuery->setVisible(!catalog);
     ui->pnlCatalog->setVisible(catalog);
     UpdateCursorPosition();
+    if (catalog && catalogPage) catalogPage->PageShown();
   });
+  catalogPage = std::make_unique<TCatalogPage>(*this, *stbPanels[3]);
   FormCreate();
 }
 
@@ -154,8 +164,6 @@ void TfrmWork::FormCreate() {
   connected = false;
   if (frmAbout) ui->txtQuery->BindScheme(frmAbout->parMain);
   ui->cmbUsers->clear();
-  auto* root = new QTreeWidgetItem(ui->trvCatalog, QStringList(QString()));
-  new QTreeWidgetItem(root, QStringList("Supported Data Types"));
   ui->txtAnswer->setVisible(!ResultInGrid);
   ui->pgcAnswer->setVisible(ResultInGrid);
 }
@@ -201,6 +209,7 @@ void TfrmWork::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmWork::FormCloseQuery() {
+  if (catalogPage->RefuseWhileLoading()) return false;
   if (!ConfirmYesNo("Are you sure you want to close this query window?")) return false;
   // The worker must be gone before the transaction is ended and the connection freed.
   closing_ = true;
@@ -252,7 +261,7 @@ void TfrmWork::ShowTransactionLight() {
 
 bool TfrmWork::RefuseWhileRunning() {
   if (!running_) return false;
-  ShowInfoMsg(kBusyText);
+  ShowInfoMsg(TQryThread::kRunningText);
   return true;
 }
 
@@ -263,7 +272,7 @@ void TfrmWork::btnRunQueryClick() {
 }
 
 void TfrmWork::ExecuteQuery(const std::string& given) {
-  if (running_ || closing_ || querySets.empty()) return;
+  if (running_ || closing_ || querySets.empty() || catalogPage->IsLoading()) return;
   const bool fromEditor = given.empty();
   std::string sql = fromEditor ? utf8(ui->txtQuery->SelectionOrAll()) : given;
   if (ParseComments) sql = StripComments(sql);
@@ -302,6 +311,27 @@ void TfrmWork::StopQuery() {
 
 void TfrmWork::btnStopQueryClick() { StopQuery(); }
 
+void TfrmWork::btnHTMLClick() {
+  if (!connected && !Connect()) return;
+  if (RefuseWhileRunning()) return;
+  TfrmHTML wizard(this);
+  wizard.Execute(utf8(ui->txtQuery->SelectionOrAll()), dereviDB.get());
+}
+
+void TfrmWork::btnExportClick() {
+  if (!connected && !Connect()) return;
+  if (RefuseWhileRunning()) return;
+  TfrmExport wizard(this);
+  wizard.Execute(utf8(ui->txtQuery->SelectionOrAll()), *dereviDB);
+}
+
+bool TfrmWork::RunNewTableWizard() {
+  if (!connected && !Connect()) return false;
+  if (RefuseWhileRunning()) return false;
+  TfrmNewTable designer(this);
+  return designer.Execute(dereviDB.get());
+}
+
 void TfrmWork::AddToHistory(const std::string& text) {
   // A limit of 0 keeps only the newest entry.
   const int limit = std::max(TextToInt(ReadSetting("MaxHistory", "10"), 10), 0);
@@ -337,6 +367,7 @@ std::intptr_t TfrmWork::HandleMessage(int message, std::intptr_t wParam, std::in
     case WM_QUERY_FINISHED: WMQueryFinished(); break;
     case WM_RUN_HISTORY: WMRunHistory(wParam); break;
     case WM_ODBC_WARNING: WMODBCWarning(); break;
+    case WM_CATALOG_PROGRESS: catalogPage->CatalogProgress(wParam, lParam); break;
     case WM_RESULTSET_READY: WMResultsetReady(); break;
     default: break;
   }
@@ -585,6 +616,16 @@ void TfrmWork::btnClearQueriesClick() {
   DeleteQuerySet(currentSet);
 }
 
+void TfrmWork::btnWizardClick() {
+  if (RefuseWhileRunning() || (!connected && !Connect())) return;
+  if (!wizard) wizard = new TfrmWizard(this, dereviDB.get());
+  wizard->SetConnection(dereviDB.get());  // a new login replaces the connection
+  const QString sql = qs(wizard->Execute());
+  if (sql.isEmpty()) return;
+  const QString text = ui->txtQuery->text();
+  ui->txtQuery->append(text.isEmpty() || text.endsWith(u'\n') ? sql : u'\n' + sql);
+}
+
 void TfrmWork::cmbQueriesClick(int index) {
   if (RefuseWhileRunning()) {
     ui->cmbQueries->setCurrentIndex(currentSet);
@@ -600,6 +641,8 @@ void TfrmWork::ViewQueryItemClick() { ui->pgcMain->setCurrentWidget(ui->tbQuery)
 void TfrmWork::ViewResultsItemClick() { ui->pgcMain->setCurrentWidget(ui->tbResult); }
 
 void TfrmWork::ViewCatalogItemClick() { ui->pgcMain->setCurrentWidget(ui->tbCatalog); }
+
+void TfrmWork::RefreshCatalog() { catalogPage->RefreshCatalog(); }
 
 void TfrmWork::UpdateCursorPosition() {
   int line = 0, column = 0;

@@ -25,10 +25,12 @@ class TfrmWork;
 class QTimer;
 class QLabel;
 class QPrinter;
+class TCatalogPage;
 class TDereviDB;
 class TMainForm;
 class TStringGrid;
 class TStringGridModel;
+class TfrmWizard;
 
 // One query page of a window.
 struct TQuerySet {
@@ -98,8 +100,16 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
  public slots:
   void btnRunQueryClick();
   void btnStopQueryClick();
+  // "Publish as HTML": the web publishing wizard on the editor's selection (or whole text).
+  void btnHTMLClick();
+  // The export wizard on the editor's selection (or whole text).
+  void btnExportClick();
+  // The new-table designer on this window's connection; true when it created a table.
+  bool RunNewTableWizard();
   void btnNewClick();
   void btnClearQueriesClick();
+  // The query builder, made once per window; a built statement becomes the editor's new last line.
+  void btnWizardClick();
   void cmbQueriesClick(int index);
   void tmrWorldTimer();
   // The frame's Edit items: on the focused editor, line edit, grid or result text; with the
@@ -117,6 +127,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void ViewQueryItemClick();
   void ViewResultsItemClick();
   void ViewCatalogItemClick();
+  // Re-reads the catalog page's tree (its Refresh command); refused while a read or a script runs.
+  void RefreshCatalog();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -162,10 +174,12 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool connected = false;
   std::unique_ptr<TDereviDB> dereviDB;
   TMainForm* frameWindow = nullptr;
+  TfrmWizard* wizard = nullptr;
   QTimer* tmrWorld = nullptr;
   QLabel* stbPanels[4] = {};
   bool running_ = false;
   bool runInGrid_ = false;
   bool shown_ = false;
   bool closing_ = false;  // the close waits for the worker: no new run may start meanwhile
+  std::unique_ptr<TCatalogPage> catalogPage;
 };

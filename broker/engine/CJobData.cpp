@@ -1,5 +1,6 @@
 #include "CJobData.h"
 
+#include "CJobExecutor.h"
 #include "ConnectionStringMask.h"
 #include "FilterFile.h"
 #include "LeadingInteger.h"
@@ -96,6 +97,29 @@ ST_Job* CJobData::Job(int number) const {
   return jobs[static_cast<size_t>(number - 1)].get();
 }
 
+int CJobData::RunJob(int number, int levelRead) {
+  Log(Broker_Simple, QStringLiteral("No. %1 Job Start").arg(number));
+  const int result = ExecuteJob(number, levelRead);
+  Log(Broker_Simple, QStringLiteral("No. %1 Job End").arg(number));
+  return result;
+}
+
+int CJobData::ExecuteJob(int number, int levelRead) {
+  const ST_Job* job = Job(number);
+  if (!job) {
+    Log(Broker_Error_Only, QStringLiteral("No. %1 Job Get Tamsel_JobData Fail").arg(number));
+    return 0;
+  }
+  if (job->destQueries.empty() && !job->useWebHost) {
+    Log(Broker_Error_Only, QStringLiteral("No. %1 Job Tamsel Destination Job Count is zero").arg(number));
+    return 0;
+  }
+  CJobExecutor executor(job, sink, levelRead);
+  const int result = executor.Run();
+  executor.CloseDatabases();
+  return result;
+}
+
 bool CJobData::LoadConfiguration() {
   databaseCount = reader.GetDatabaseCount();
   if (databaseCount == 0) return ExplainEmptyList(reader.GetDBFileName(), kDatabaseListLabel, "item");
@@ -141,11 +165,25 @@ bool CJobData::ReadDatabaseItem(ST_Database& database) {
   database.databaseName = reader.GetAttrib("database_name");
   database.characterSet = reader.GetAttrib("character_set");
   database.listener = reader.GetAttrib("listener");
+  if (!ReadCommandTimeout(database)) return false;
   if (!reader.FindChildElem("connection_string")) return Fail(QStringLiteral("connection_string xml structure Fail"));
   database.connectionString = reader.GetChildData();
   if (!reader.FindChildElem("password")) return Fail(QStringLiteral("password xml structure Fail"));
   database.password = reader.GetChildData();
   reader.OutOfElem();
+  return true;
+}
+
+bool CJobData::ReadCommandTimeout(ST_Database& database) {
+  const QString text = reader.GetAttrib("command_timeout").trimmed();
+  if (text.isEmpty()) return true;
+  bool whole = false;
+  const int seconds = text.toInt(&whole);
+  if (!whole || seconds < 0) {
+    return Fail(QStringLiteral("No. %1 database [%2] command_timeout [%3] is not a whole number of seconds (0 = no limit)")
+                    .arg(database.number, database.databaseName, text));
+  }
+  database.commandTimeout = seconds;
   return true;
 }
 
@@ -369,12 +407,14 @@ bool CJobData::InsertDatabaseInfo() {
   bool allBound = true;
   for (const auto& job : jobs) {
     allBound &= BindStep(*job, "Pre", job->preDatabaseName, job->preTamsel, false, job->preConnection,
-                         job->preUser, job->prePassword, job->preCharacterSet, job->preListener);
+                         job->preUser, job->prePassword, job->preCharacterSet, job->preListener,
+                         job->preCommandTimeout);
     allBound &= BindStep(*job, "Source", job->sourceDatabaseName, job->sourceTamsel, true, job->sourceConnection,
-                         job->sourceUser, job->sourcePassword, job->sourceCharacterSet, job->sourceListener);
+                         job->sourceUser, job->sourcePassword, job->sourceCharacterSet, job->sourceListener,
+                         job->sourceCommandTimeout);
     allBound &= BindStep(*job, "Destination", job->destDatabaseName, job->destTamsel, !job->destQueries.empty(),
                          job->destConnection, job->destUser, job->destPassword, job->destCharacterSet,
-                         job->destListener);
+                         job->destListener, job->destCommandTimeout);
   }
   return allBound;
 }
@@ -382,7 +422,7 @@ bool CJobData::InsertDatabaseInfo() {
 // An agent step gets the plain connection string; the agent holds its own credentials.
 bool CJobData::BindStep(const ST_Job& job, const char* label, const QString& databaseName, const QString& tamsel,
                         bool needsDatabase, QString& connection, QString& user, QString& password,
-                        QString& characterSet, QString& listener) {
+                        QString& characterSet, QString& listener, long& commandTimeout) {
   const ST_Database* match = nullptr;
   for (const auto& database : databases) {
     if (databaseName.compare(database->databaseName, Qt::CaseInsensitive) == 0) match = database.get();
@@ -397,6 +437,7 @@ bool CJobData::BindStep(const ST_Job& job, const char* label, const QString& dat
   password = GetConnectionValue(match->fullConnectionString, ConnectionValueKey::Password);
   characterSet = match->characterSet;
   listener = match->listener;
+  commandTimeout = match->commandTimeout;
   return true;
 }
 

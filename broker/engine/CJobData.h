@@ -50,6 +50,11 @@ class CJobData {
   // connection string; keys without regard to case, values as written (a braced value unbraced).
   static QString GetConnectionValue(const QString& connectionString, ConnectionValueKey key);
 
+  // Runs job `number` once on the calling thread between the lines "No. n Job Start" and
+  // "No. n Job End"; 1 = success, 0 = failure. Lines above `levelRead` are not made.
+  int RunJob(int number, int levelRead);
+  int ExecuteJob(int number, int levelRead);
+
   CMorvelMarkup& Reader() { return reader; }
   const std::vector<std::unique_ptr<ST_Database>>& Databases() const { return databases; }
   const std::vector<std::unique_ptr<ST_Job>>& Jobs() const { return jobs; }
@@ -64,6 +69,8 @@ class CJobData {
   bool Fail(const QString& text) const;
   bool ExplainEmptyList(const QString& path, const QString& fileLabel, const char* itemName);
   bool ReadDatabaseItem(ST_Database& database);
+  // The optional command_timeout attribute; a value that is no whole number of seconds fails.
+  bool ReadCommandTimeout(ST_Database& database);
   bool ReadJobItem(ST_Job& job);
   bool ReadPreStep(ST_Job& job);
   bool ReadSourceStep(ST_Job& job);
@@ -75,7 +82,8 @@ class CJobData {
   std::vector<ST_Prepared> ReadPreparedChildren(bool withAttributes);
   bool ReadFilterFile(QueryFileKind kind, std::vector<ST_Filter>& filters);
   bool BindStep(const ST_Job& job, const char* label, const QString& databaseName, const QString& tamsel,
-                bool needsDatabase, QString& connection, QString& user, QString& password, QString& characterSet, QString& listener);
+                bool needsDatabase, QString& connection, QString& user, QString& password, QString& characterSet,
+                QString& listener, long& commandTimeout);
 
   BrokerLogSink sink;
   QString programFolder;

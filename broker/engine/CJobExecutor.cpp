@@ -1,21 +1,19 @@
 #include "CJobExecutor.h"
 
 #include "ConnectionStringMask.h"
+#include "ExecutorLabels.h"
 #include "SqlDialectProbe.h"
+#include "WebHostPost.h"
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 namespace {
-
-const QString kPre = QStringLiteral("Pre");
-const QString kSource = QStringLiteral("Source");
-const QString kDestination = QStringLiteral("Destination");
-const QString kMark = QStringLiteral("Mark");
-const QString kPreMark = QStringLiteral("Pre Mark");
 
 // Rows named in one line when a transaction of many rows could not be committed.
 constexpr qsizetype kKeysPerLine = 20;
@@ -55,9 +53,10 @@ CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead)
       jobNumber(job->number),
       log(std::move(log)),
       levelRead(levelRead),
-      pre{{}, {}, kPre, job->preDatabaseName},
-      source{{}, {}, kSource, job->sourceDatabaseName},
-      dest{{}, {}, kDestination, job->destDatabaseName} {}
+      pre{{}, {}, kPre, job->preDatabaseName, job->preCommandTimeout},
+      source{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
+      sourceReader{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
+      dest{{}, {}, kDestination, job->destDatabaseName, job->destCommandTimeout} {}
 
 void CJobExecutor::SendLog(int level, const QString& text) const {
   if (Logs(level)) log(level, text);
@@ -91,7 +90,7 @@ void CJobExecutor::LogSummary() const {
 }
 
 void CJobExecutor::CloseDatabases() {
-  for (Step* step : {&pre, &source, &dest}) {
+  for (Step* step : {&pre, &source, &sourceReader, &dest}) {
     try {
       step->database.Close();
     } catch (const ado::ComError& error) {
@@ -122,6 +121,7 @@ bool CJobExecutor::OpenDatabase(Step& step, const QString& label, const QString&
     SendLog(Broker_Developer, JobLine(QStringLiteral("%1 DB Connect String = [%2]").arg(label, Masked(connection))));
   }
   database.SetConnectionString(connection);
+  if (step.commandTimeout >= 0) database.SetCommandTimeout(step.commandTimeout);
   QString errorText;
   if (!database.Open(&errorText, QString(), QString(), QString())) {
     SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 DB Open Error Message = [ %2 ]").arg(label, errorText)));
@@ -137,6 +137,33 @@ bool CJobExecutor::OpenDatabase(Step& step, const QString& label, const QString&
   step.dialect = *dialect;
   SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Open Success").arg(label)));
   return true;
+}
+
+bool CJobExecutor::KeepAutocommitOff(Step& step) {
+  try {
+    step.database.KeepAutocommitOff();
+    return true;
+  } catch (const ado::ComError& error) {
+    LogComError(step.label, QStringLiteral("Autocommit"), error);
+    NoteFailure(step, error.SqlState());
+    return false;
+  }
+}
+
+CJobExecutor::Step* CJobExecutor::SourceReader() {
+  bool ownConnection = false;
+  try {
+    ownConnection = !source.database.KeepsCursorsAcrossTransactions();
+  } catch (const ado::ComError& error) {
+    LogComError(kSource, QStringLiteral("Cursor Behaviour"), error);
+    return nullptr;
+  }
+  // Only marks commit on the source: without them an implicit transaction would stay open all
+  // run, holding its locks (on SQLite, the whole file).
+  if (!job->markQuery.isEmpty() && !KeepAutocommitOff(source)) return nullptr;
+  if (!ownConnection) return &source;
+  // A rollback of a failed row's mark would close the cursor the rows come from.
+  return OpenDatabase(sourceReader, kSource, job->sourceConnection) ? &sourceReader : nullptr;
 }
 
 CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recordset, Step& step,
@@ -165,17 +192,22 @@ CJobExecutor::RecordsetState CJobExecutor::OpenRecordset(CMorvelRecordset& recor
     return RecordsetState::Failed;
   }
   std::int64_t count = 0;
+  bool empty = false;
   try {
     count = recordset.GetRecordCount();
+    empty = recordset.IsEof();
   } catch (const ado::ComError& error) {
     LogComError(label, QStringLiteral("Record Count"), error);
     CloseRecordset(recordset, label);
     return RecordsetState::Failed;
   }
-  const auto logged = static_cast<std::int32_t>(static_cast<std::uint32_t>(count & 0xFFFFFFFF));
-  SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Recorde Set Open Success Record Count = [ %2 ]")
-                                     .arg(label, QString::number(logged))));
-  if (logged <= 0) {
+  // Rows are read a block at a time: a result longer than one block is counted only at its end.
+  const QString counted =
+      count < 0 ? QStringLiteral("unknown")
+                : QString::number(static_cast<std::int32_t>(static_cast<std::uint32_t>(count & 0xFFFFFFFF)));
+  SendLog(Broker_Simple,
+          JobLine(QStringLiteral("%1 DB Recorde Set Open Success Record Count = [ %2 ]").arg(label, counted)));
+  if (empty) {
     SendLog(Broker_Simple, JobLine(QStringLiteral("%1 No Data").arg(label)));
     CloseRecordset(recordset, label);
     return RecordsetState::Empty;
@@ -287,12 +319,14 @@ bool CJobExecutor::AtEnd(CMorvelRecordset& recordset, const QString& label, bool
   }
 }
 
-bool CJobExecutor::MoveNext(CMorvelRecordset& recordset, const QString& label) {
+bool CJobExecutor::MoveNext(CMorvelRecordset& recordset, Step& step) {
   try {
     recordset.MoveNext();
     return true;
   } catch (const ado::ComError& error) {
-    LogComError(label, QStringLiteral("Move Next"), error);
+    // Moving on may read the next block of rows from the server.
+    LogComError(step.label, QStringLiteral("Move Next"), error);
+    NoteFailure(step, error.SqlState());
     return false;
   }
 }
@@ -325,28 +359,38 @@ bool CJobExecutor::Bind(const RecordFields& row, ST_BoundQuery& query, const std
                         const FilterResults* filterResults, const Step& step, const QString& label) {
   const FillOutcome refusal = BindRecordToQuery(row, query, prepared, filterResults, step.dialect);
   if (!refusal) return true;
-  const QString key = RowKey(row, job->markQuery, job->markPrepared);
-  const QString why = refusal->zone == SqlZone::Code
-                          ? QStringLiteral("holds a value that cannot stand in SQL code (only a number or NULL can)")
-                          : QStringLiteral("stands in %1, where no value may be written").arg(SqlZoneName(refusal->zone));
-  SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 Row %2%3 Field %4 %5: the row is not sent")
-                                         .arg(label, QString::number(rowNumber),
-                                              key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key),
-                                              refusal->placeholder, why)));
+  LogRefusal(*refusal, label, RowKey(row, job->markQuery, job->markPrepared));
   return false;
 }
 
+void CJobExecutor::LogRefusal(const FillRefusal& refusal, const QString& label, const QString& key) {
+  const QString why = refusal.zone == SqlZone::Code
+                          ? QStringLiteral("holds a value that cannot stand in SQL code (only a number or NULL can)")
+                          : QStringLiteral("stands in %1, where no value may be written").arg(SqlZoneName(refusal.zone));
+  SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 Row %2%3 Field %4 %5: the row is not sent")
+                                         .arg(label, QString::number(rowNumber),
+                                              key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key),
+                                              refusal.placeholder, why)));
+}
+
 int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
-  if (IsYes(job->sourceTamsel)) return RefuseAgentStep(kSource);
+  if (IsYes(job->sourceTamsel)) return RunAgentSourceStep(sourceQuery);
   if (!OpenDatabase(source, kSource, job->sourceConnection)) return 0;
   CMorvelRecordset recordset;
-  const RecordsetState state = OpenRecordset(recordset, source, kSource, sourceQuery);
+  Step* reader = &source;
+  // A pre row's source rows share one transaction and are read whole, as the pre rows are.
+  if (!preMode) {
+    reader = SourceReader();
+    if (!reader) return 0;
+    recordset.SetForwardOnly(true);
+  }
+  const RecordsetState state = OpenRecordset(recordset, *reader, kSource, sourceQuery);
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
   int result = 0;
   if (IsYes(job->destTamsel)) {
-    result = RefuseAgentStep(kDestination);
+    result = RunDbToAgent(recordset, *reader);
   } else if (job->destCharacterSet.isEmpty() || job->destListener.isEmpty()) {
-    result = RunDbToDb(recordset);
+    result = RunDbToDb(recordset, *reader);
   } else {
     SendLog(Broker_Error_Only,
             JobLine(QStringLiteral("Destination database has both a character set and a listener: no destination "
@@ -357,7 +401,7 @@ int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
 }
 
 int CJobExecutor::RunPreStep() {
-  if (IsYes(job->preTamsel)) return RefuseAgentStep(kPre);
+  if (IsYes(job->preTamsel)) return RunAgentPreStep();
   if (!OpenDatabase(pre, kPre, job->preConnection)) return 0;
   CMorvelRecordset preRows;
   ST_BoundQuery preQuery{job->preQuery, {}};
@@ -398,7 +442,7 @@ int CJobExecutor::RunPreStep() {
     const bool committed = EndRowTransactions(succeeded && !lost);
     EndRowCounts(committed, rows.pending);
     rows.pending = 0;
-    if (!MoveNext(preRows, kPre)) {
+    if (!MoveNext(preRows, pre)) {
       result = 0;
       break;
     }
@@ -407,12 +451,17 @@ int CJobExecutor::RunPreStep() {
   return result;
 }
 
-int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
+bool CJobExecutor::DestinationIsDatabase() const { return !job->useWebHost && !IsYes(job->destTamsel); }
+
+int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset, Step& reader) {
   if (!job->useWebHost && !OpenDatabase(dest, kDestination, job->destConnection)) return 0;
-  if (preMode) {
-    if (!job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return 0;
-    if (!job->markQuery.isEmpty() && !BeginTransaction(source, markTransactionOpen, kMark)) return 0;
-  }
+  if (!job->useWebHost && !preMode && !KeepAutocommitOff(dest)) return 0;
+  if (preMode && !job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return 0;
+  return RunDbRows(recordset, reader);
+}
+
+int CJobExecutor::RunDbRows(CMorvelRecordset& recordset, Step& reader) {
+  if (preMode && !job->markQuery.isEmpty() && !BeginTransaction(source, markTransactionOpen, kMark)) return 0;
   long sourceRowNumber = 0;
   for (;;) {
     bool atEnd = false;
@@ -427,17 +476,8 @@ int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
     FilterResults filterResults;
     bool succeeded = ReadRow(recordset, kSource, job->sourceFilters, row, filterResults);
     succeeded = succeeded && RunDbRow(row, job->sourceFilters.empty() ? nullptr : &filterResults);
-    if (preMode) {
-      if (!succeeded) {
-        ++rows.failed;
-        return 0;
-      }
-      ++rows.pending;
-    } else {
-      EndRowCounts(EndRowTransactions(succeeded && !lost), 1);
-    }
-    if (lost) return 0;
-    if (!MoveNext(recordset, kSource)) {
+    if (!EndSourceRow(succeeded)) return 0;
+    if (!MoveNext(recordset, reader)) {
       if (!preMode) EndRowTransactions(false);
       return 0;
     }
@@ -445,18 +485,38 @@ int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset) {
   return 1;
 }
 
+bool CJobExecutor::EndSourceRow(bool succeeded) {
+  if (preMode) {
+    if (!succeeded) {
+      ++rows.failed;
+      return false;
+    }
+    ++rows.pending;
+  } else {
+    EndRowCounts(EndRowTransactions(succeeded && !lost), 1);
+  }
+  return !lost;
+}
+
 bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filterResults) {
   const QString sendData =
       !job->webHostUrl.isEmpty() && !job->webHostSendData.isEmpty() ? job->webHostSendData : QString();
-  if (!preMode && !job->useWebHost && !BeginTransaction(dest, destTransactionOpen, kDestination)) return false;
+  if (!preMode && DestinationIsDatabase() && !BeginTransaction(dest, destTransactionOpen, kDestination)) return false;
   for (const ST_DestinationQuery& destination : job->destQueries) {
+    if (IsYes(job->destTamsel)) {
+      // The agent request takes values without filters or prepared parameters.
+      QString request = destination.query;
+      BindRecordToAgentQuery(row, request);
+      if (!SendAgentRequest(destAgent, kDestination, request, nullptr)) return false;
+      continue;
+    }
     ST_BoundQuery query{destination.query, {}};
     if (!Bind(row, query, destination.prepared, filterResults, dest, kDestination)) return false;
     if (!ExecuteQuery(dest, kDestination, query)) return false;
   }
   if (!sendData.isEmpty()) {
     QString filled = sendData;
-    BindRecordToText(row, filled);
+    BindRecordToFormData(row, filled);
     if (!SendToWebHost(filled)) return false;
   }
   if (job->markQuery.isEmpty()) return true;
@@ -468,14 +528,17 @@ bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filter
   return true;
 }
 
-int CJobExecutor::RefuseAgentStep(const QString& label) {
-  SendLog(Broker_Error_Only,
-          JobLine(QStringLiteral("Tamsel %1 agent steps are not available in this build of the broker").arg(label)));
-  return 0;
-}
-
-bool CJobExecutor::SendToWebHost(const QString&) {
-  SendLog(Broker_Error_Only,
-          JobLine(QStringLiteral("Destination web host posts are not available in this build of the broker")));
+bool CJobExecutor::SendToWebHost(const QString& sendData) {
+  SendLog(Broker_Simple, JobLine(QStringLiteral("Destination Send Data URL = %1?%2")
+                                     .arg(WebHostUrlForLog(job->webHostUrl), sendData)));
+  if (job->webHostInterval > 0) std::this_thread::sleep_for(std::chrono::seconds(job->webHostInterval));
+  const WebHostPostResult posted = PostToWebHost(job->webHostUrl, sendData.toUtf8());
+  if (posted.ok) {
+    SendLog(Broker_Simple, JobLine(QStringLiteral("Destination Send Request Success Read File = %1").arg(posted.replyText)));
+    return true;
+  }
+  SendLog(Broker_Error_Only, posted.failure);
+  SendLog(Broker_Error_Only, QStringLiteral("error code = %1, message = %2")
+                                 .arg(QString::number(posted.errorCode), posted.errorMessage));
   return false;
 }

@@ -2,16 +2,29 @@
 // Runs one job once: reads the job's source (once per pre row when the job has a pre query),
 // fills its destination queries with each row, marks the row on the source side, and commits
 // destination and mark work together or rolls both back. Needs no window: every log line goes
-// to the sink the configuration logs through. Every statement carries the database library's
-// command timeout, so a step that waits for a lock held by another step of the same run (pre and
-// source on one database) fails instead of waiting forever.
+// to the sink the configuration logs through. Every statement carries the database's command
+// timeout (the library's 30 seconds unless the database list sets one), so a step that waits for
+// a lock held by another step of the same run (pre and source on one database) fails instead of
+// waiting forever.
 //
 // What it guarantees: a row value never becomes SQL of its own (each is written in the form the
 // text around its placeholder and the server's reading of backslashes need, or the row fails);
 // a server lost mid-run ends the run at once with the open row rolled back and the rest
 // unmarked; a row delivered but not marked is named in the log, since it will arrive again.
 // Delivery is therefore at least once. Each run ends with one summary line.
+//
+// A step whose Tamsel is "Y" goes to the remote query agent instead (CJobExecutorAgent.cpp):
+// its request is the filled query text, its rows are read from the agent's XML reply. Agent
+// requests and web-host posts already sent are not undone when a row is rolled back.
+//
+// Without a pre query the source rows are read a block at a time as the run goes, so a run of
+// any length holds one block of them: on the source connection when its driver keeps cursors
+// open across commits and rollbacks, else on a connection of their own that never ends a
+// transaction while reading. The destination, and the source when it takes marks, switch
+// autocommit off once per run.
+#include "AgentReply.h"
 #include "BrokerLogLevel.h"
+#include "CMorvelWebDBExecutor.h"
 #include "ColumnFilters.h"
 #include "JobRecords.h"
 #include "QueryBinding.h"
@@ -36,10 +49,6 @@ class CJobExecutor {
   // Closes the pre, source and destination databases, in that order; a failure is only logged.
   void CloseDatabases();
 
-  int RunPreStep();
-  int RunSourceStep(ST_BoundQuery& sourceQuery);
-  int RunDbToDb(CMorvelRecordset& source);
-
   void SendLog(int level, const QString& text) const;
 
  private:
@@ -50,6 +59,7 @@ class CJobExecutor {
     SqlDialect dialect;
     const QString& label;
     const QString& databaseName;
+    long commandTimeout;  // from the database list; -1 keeps the library's default
   };
   struct LostServer {
     const Step* step;
@@ -63,8 +73,20 @@ class CJobExecutor {
     long pending = 0;  // rows done inside the open pre row
   };
 
+  int RunPreStep();
+  int RunSourceStep(ST_BoundQuery& sourceQuery);
+  // The connection the source rows are read on (see above); null when it cannot be opened.
+  Step* SourceReader();
+  // `reader` is the connection `source` reads on.
+  int RunDbToDb(CMorvelRecordset& source, Step& reader);
+  int RunDbToAgent(CMorvelRecordset& source, Step& reader);
+  int RunAgentToDb(CMorvelMarkup& reader, const QString& rowName);
+  int RunAgentToAgent(CMorvelMarkup& reader, const QString& rowName);
+
   bool Logs(int level) const { return log && level <= levelRead; }
   bool OpenDatabase(Step& step, const QString& label, const QString& connection);
+  // Commits come a row at a time on this connection: autocommit goes off once.
+  bool KeepAutocommitOff(Step& step);
   RecordsetState OpenRecordset(CMorvelRecordset& recordset, Step& step, const QString& label, ST_BoundQuery& query);
   void CloseRecordset(CMorvelRecordset& recordset, const QString& label);
   bool ExecuteQuery(Step& step, const QString& label, ST_BoundQuery& query);
@@ -73,8 +95,33 @@ class CJobExecutor {
   // the rest are rolled back. Returns whether everything was committed.
   bool EndRowTransactions(bool commit);
   bool EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit, QStringList& rowKeys);
+  // The source rows' loop behind RunDbToDb and RunDbToAgent, once the destination is reached.
+  int RunDbRows(CMorvelRecordset& recordset, Step& reader);
+  // Settles one source row: in pre mode a failed row ends the pre row's run and a good one waits
+  // for the pre row's commit; otherwise the row is committed or rolled back now. False when the
+  // row loop must end.
+  bool EndSourceRow(bool succeeded);
   // Reads nothing: fills and runs the row's destination queries, web-host post and mark query.
   bool RunDbRow(const RecordFields& row, const FilterResults* filterResults);
+  // Whether destination queries run on the destination database (not the agent, not only a post).
+  bool DestinationIsDatabase() const;
+
+  // Agent steps.
+  int RunAgentPreStep();
+  int RunAgentSourceStep(const ST_BoundQuery& sourceQuery);
+  // The rows of an agent reply, to the destination database or the destination agent.
+  int RunAgentRows(CMorvelMarkup& reader, const QString& rowName, bool toAgent);
+  bool RunAgentRow(const AgentRowMap& row, bool toAgent);
+  bool ConnectAgent(CMorvelWebDBExecutor& agent, const QString& label, const QString& connection);
+  // Sends a filled request; false when no reply came. `reply` may be null when only success counts.
+  bool SendAgentRequest(CMorvelWebDBExecutor& agent, const QString& label, const QString& text, QString* reply);
+  // Sends the request and reads its rows; nullopt when the request or its reply failed.
+  std::optional<AgentReplyRows> QueryAgent(CMorvelWebDBExecutor& agent, const QString& label, const QString& text,
+                                           CMorvelMarkup& reader, QString& rowName);
+  // Fills a database query from an agent row; a refusal is logged and fails the row.
+  bool BindAgentRow(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
+                    const Step& step, const QString& label);
+  void LogRefusal(const FillRefusal& refusal, const QString& label, const QString& key);
   // Fills `query` for `step`; a value that may not stand where its placeholder is fails the row.
   bool Bind(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
             const FilterResults* filterResults, const Step& step, const QString& label);
@@ -83,9 +130,8 @@ class CJobExecutor {
                RecordFields& row, FilterResults& filterResults);
   // Whether the recordset is at its end; an error ends the loop as a failure.
   bool AtEnd(CMorvelRecordset& recordset, const QString& label, bool& atEnd);
-  bool MoveNext(CMorvelRecordset& recordset, const QString& label);
-  // Steps served by the remote query agent or a web host are not part of this executor yet.
-  int RefuseAgentStep(const QString& label);
+  bool MoveNext(CMorvelRecordset& recordset, Step& step);
+  // Posts the filled send data to the job's web host after its wait.
   bool SendToWebHost(const QString& sendData);
 
   // Records the first connection-class failure of the run and logs it once.
@@ -105,7 +151,11 @@ class CJobExecutor {
   int levelRead;
   Step pre;
   Step source;
+  Step sourceReader;
   Step dest;
+  CMorvelWebDBExecutor preAgent;
+  CMorvelWebDBExecutor sourceAgent;
+  CMorvelWebDBExecutor destAgent;
   bool preMode = false;
   bool premarkTransactionOpen = false;
   bool markTransactionOpen = false;

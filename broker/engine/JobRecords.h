@@ -16,6 +16,9 @@ struct ST_Database {
   QString databaseName;  // the key job steps name
   QString characterSet;
   QString listener;
+  // Seconds a statement may run (0 = no limit); -1 when the list names none: the database
+  // library's default of 30.
+  long commandTimeout = -1;
   QString connectionString;  // without password
   QString password;          // password cipher text, or empty
   // connectionString with the decrypted password added; connectionString alone when the
@@ -65,6 +68,7 @@ struct ST_Job {
   QString prePassword;
   QString preCharacterSet;
   QString preListener;
+  long preCommandTimeout = -1;  // as ST_Database::commandTimeout
 
   QString sourceDatabaseName;
   QString sourceTamsel;
@@ -75,6 +79,7 @@ struct ST_Job {
   QString sourcePassword;
   QString sourceCharacterSet;
   QString sourceListener;
+  long sourceCommandTimeout = -1;
   std::vector<ST_Prepared> sourcePrepared;  // placeholders only
 
   QString destDatabaseName;
@@ -84,6 +89,7 @@ struct ST_Job {
   QString destPassword;
   QString destCharacterSet;
   QString destListener;
+  long destCommandTimeout = -1;
   QString webHostUrl;
   QString webHostSendData;
   int webHostInterval = 0;  // seconds to wait before each post

@@ -3,6 +3,7 @@
 #include "JobRecords.h"
 
 #include <QStringView>
+#include <QUrl>
 
 #include <charconv>
 #include <clocale>
@@ -241,6 +242,8 @@ FillOutcome FinishQuery(const PlaceholderFill& fill, ST_BoundQuery& query, const
   return std::nullopt;
 }
 
+QString FormValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
 void ApplyPlainFill(const PlaceholderFill& fill, QString& text) {
   QString filled;
   fill.Apply(text, filled);
@@ -283,6 +286,21 @@ void BindRecordToAgentQuery(const RecordFields& row, QString& text) {
 void BindRecordToText(const RecordFields& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
   for (const ST_RecordField& field : row) fill.Add(field.placeholder, field.value);
+  ApplyPlainFill(fill, text);
+}
+
+void BindRecordToFormData(const RecordFields& row, QString& text) {
+  PlaceholderFill fill = PlaceholderFill::PlainText();
+  for (const ST_RecordField& field : row) fill.Add(field.placeholder, FormValue(field.value));
+  ApplyPlainFill(fill, text);
+}
+
+void BindRowToFormData(const AgentRowMap& row, QString& text) {
+  PlaceholderFill fill = PlaceholderFill::PlainText();
+  for (const auto& [key, value] : row) {
+    fill.Add(key, FormValue(value));
+    fill.Add(key.toLower(), FormValue(value));
+  }
   ApplyPlainFill(fill, text);
 }
 

@@ -97,6 +97,10 @@ FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, con
 void BindRecordToAgentQuery(const RecordFields& row, QString& text);
 // Web-host send data filled from a database row, values as they are.
 void BindRecordToText(const RecordFields& row, QString& text);
+// Web-host form data filled from a database row or an agent row (keys in upper and lower case):
+// each value percent-encoded (UTF-8), so "&", "=" or "+" in a value stay inside it.
+void BindRecordToFormData(const RecordFields& row, QString& text);
+void BindRowToFormData(const AgentRowMap& row, QString& text);
 // Database query filled from an agent row: every key in upper and in lower case.
 FillOutcome BindRowToQuery(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                            SqlDialect dialect);

@@ -48,7 +48,7 @@ QString Command::StatementText(int type) const {
   }
 }
 
-RecordsetPtr Command::Execute(long* recordsAffected, int options) {
+RecordsetPtr Command::Execute(long* recordsAffected, int options, RowReading reading) {
   if (!connection_ || connection_->State() != adStateOpen) {
     throw ComError(kInvalidConnection, kSource, QStringLiteral("The command has no open connection."));
   }
@@ -56,7 +56,7 @@ RecordsetPtr Command::Execute(long* recordsAffected, int options) {
   int type = options == adCmdUnspecified || (options & adCommandTypeMask) == 0 ? type_ : options;
   bool noRecords = (options != adCmdUnspecified && (options & adExecuteNoRecords) != 0);
   QString statement = StatementText(type);
-  ResultSet result = connection_->Run(statement, parameters_, timeout_, !noRecords);
+  ResultSet result = connection_->Run(statement, parameters_, timeout_, noRecords ? RowReading::None : reading);
   if (recordsAffected) *recordsAffected = result.recordsAffected;
   RecordsetPtr recordset = Recordset::Create();
   if (!noRecords) recordset->OpenResult(std::move(result), connection_, statement, adLockReadOnly);

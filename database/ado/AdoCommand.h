@@ -34,8 +34,9 @@ class Command {
   void Append(const ParameterPtr& parameter);
 
   // options: a command type, adCmdUnspecified (-1) for the command's own, or-ed with
-  // adExecuteNoRecords. Returns the rows as an open recordset, closed when there are none.
-  RecordsetPtr Execute(long* recordsAffected, int options);
+  // adExecuteNoRecords. Returns the rows as an open recordset, closed when there are none;
+  // read as `reading` says (a forward reading makes a forward-only recordset).
+  RecordsetPtr Execute(long* recordsAffected, int options, RowReading reading = RowReading::Whole);
 
  private:
   QString StatementText(int type) const;

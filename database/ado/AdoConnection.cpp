@@ -30,8 +30,15 @@ void Connection::NoteLost(const ComError& error) {
 }
 
 ResultSet Connection::Run(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds,
-                          bool fetchRows) {
-  return Guarded([&] { return RunStatement(Handle(), text, parameters, timeoutSeconds, fetchRows); });
+                          RowReading reading) {
+  return Guarded([&] { return RunStatement(Handle(), text, parameters, timeoutSeconds, reading); });
+}
+
+size_t Connection::ReadBlock(RowStream& stream, RowStore& store) {
+  return Guarded([&] {
+    Handle();
+    return stream.ReadBlock(store);
+  });
 }
 
 ResultSet Connection::Catalog(SchemaKind kind, const std::vector<QString>& restrictions) {
@@ -94,13 +101,14 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
   lost_ = false;
   lostError_.reset();
   transactionLevel_ = 0;
+  autocommitKeptOff_ = false;
   identifierQuoteKnown_ = false;
   dbmsName_.clear();
 }
 
 void Connection::Close() {
   if (!opened_) return;
-  if (transactionLevel_ > 0 && !lost_) {
+  if ((transactionLevel_ > 0 || autocommitKeptOff_) && !lost_) {
     try {
       EndTransaction(SQL_ROLLBACK);
     } catch (const ComError&) {
@@ -147,7 +155,21 @@ void Connection::EndTransaction(SQLSMALLINT completion) {
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
   transactionLevel_ = 0;
   Guarded([&] { return CheckOdbc(rc, connection_, kSource); });
-  SetAutocommit(true);
+  if (!autocommitKeptOff_) SetAutocommit(true);
+}
+
+void Connection::KeepAutocommitOff() {
+  if (autocommitKeptOff_) return;
+  if (transactionLevel_ == 0) SetAutocommit(false);
+  autocommitKeptOff_ = true;
+}
+
+bool Connection::KeepsCursorsAcrossTransactions() {
+  SQLUSMALLINT onCommit = 0, onRollback = 0;
+  CheckOdbc(SQLGetInfo(Handle(), SQL_CURSOR_COMMIT_BEHAVIOR, &onCommit, sizeof onCommit, nullptr), connection_, kSource);
+  CheckOdbc(SQLGetInfo(Handle(), SQL_CURSOR_ROLLBACK_BEHAVIOR, &onRollback, sizeof onRollback, nullptr), connection_,
+            kSource);
+  return onCommit == SQL_CB_PRESERVE && onRollback == SQL_CB_PRESERVE;
 }
 
 long Connection::BeginTrans() {
@@ -161,7 +183,7 @@ long Connection::BeginTrans() {
   if (transactionLevel_ > 0) {
     throw ComError(kTransactionExists, kSource, QStringLiteral("A transaction is already open on this connection."));
   }
-  SetAutocommit(false);
+  if (!autocommitKeptOff_) SetAutocommit(false);
   transactionLevel_ = 1;
   return transactionLevel_;
 }
@@ -182,7 +204,7 @@ long Connection::RollbackTrans() {
 
 RecordsetPtr Connection::Execute(const QString& text, long* recordsAffected, int options) {
   bool noRecords = (options & adExecuteNoRecords) != 0;
-  ResultSet result = Run(text, {}, commandTimeout_, !noRecords);
+  ResultSet result = Run(text, {}, commandTimeout_, noRecords ? RowReading::None : RowReading::Whole);
   if (recordsAffected) *recordsAffected = result.recordsAffected;
   RecordsetPtr recordset = Recordset::Create();
   if (!noRecords && result.hasColumns) recordset->OpenResult(std::move(result), shared_from_this(), text, adLockReadOnly);

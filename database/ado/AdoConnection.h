@@ -48,13 +48,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
   long CommitTrans();
   long RollbackTrans();
   bool InTransaction() const { return transactionLevel_ > 0; }
+  // For a caller that runs one transaction after another (a row at a time): autocommit goes off
+  // now and stays off until the connection closes, so no transaction pays for switching it;
+  // statements run between transactions belong to the next one.
+  void KeepAutocommitOff();
+  // Whether the driver keeps the cursors of open statements when a transaction is committed
+  // and when it is rolled back.
+  bool KeepsCursorsAcrossTransactions();
 
   // Runs a statement; unless options hold adExecuteNoRecords the rows come back as an open,
   // read-only recordset (closed when the statement returned none).
   RecordsetPtr Execute(const QString& text, long* recordsAffected, int options);
   RecordsetPtr OpenSchema(SchemaKind kind, const std::vector<QString>& restrictions);
   // RunStatement and RunCatalog on this connection, noting a lost connection.
-  ResultSet Run(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds, bool fetchRows);
+  ResultSet Run(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds, RowReading reading);
+  // The stream's next block into `store`, noting a lost connection.
+  size_t ReadBlock(RowStream& stream, RowStore& store);
   ResultSet Catalog(SchemaKind kind, const std::vector<QString>& restrictions);
 
   // The open ODBC connection; throws when closed, and the loss itself once it was lost.
@@ -85,6 +94,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ConnectMode mode_ = adModeUnknown;
   CursorLocation cursorLocation_ = adUseServer;
   long transactionLevel_ = 0;
+  bool autocommitKeptOff_ = false;
   QString identifierQuote_;
   bool identifierQuoteKnown_ = false;
   QString dbmsName_;

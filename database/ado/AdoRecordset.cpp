@@ -28,6 +28,15 @@ void Recordset::RequireCurrent() const {
   if (currentDeleted_ || position_ < 0 || position_ >= static_cast<qsizetype>(view_.size())) ThrowNoCurrentRecord();
 }
 
+void Recordset::RequireScrollable() const {
+  RequireOpen();
+  if (forwardOnly_) {
+    throw ComError(kFeatureNotAvailable, kSource,
+                   QStringLiteral("The recordset reads forward only: it cannot move back, jump, find, filter, sort, "
+                                  "save or be cloned."));
+  }
+}
+
 void Recordset::RequireUpdatable() const {
   RequireOpen();
   if (lockType_ == adLockReadOnly) {
@@ -53,7 +62,9 @@ void Recordset::Open(const QString& source, const ConnectionPtr& connection, Cur
   } else if (type == adCmdStoredProc) {
     statement = QStringLiteral("{call ") + source.trimmed() + u'}';
   }
-  ResultSet result = connection->Run(statement, {}, connection->CommandTimeout(), true);
+  const RowReading reading =
+      cursorType == adOpenForwardOnly && lockType == adLockReadOnly ? RowReading::Forward : RowReading::Whole;
+  ResultSet result = connection->Run(statement, {}, connection->CommandTimeout(), reading);
   cursorType_ = cursorType;
   options_ = type;
   OpenResult(std::move(result), connection, source, lockType);
@@ -65,6 +76,9 @@ void Recordset::OpenResult(ResultSet result, const ConnectionPtr& connection, co
   source_ = source;
   lockType_ = lockType;
   store_ = std::move(result.rows);
+  forwardOnly_ = result.readForward;
+  stream_ = std::move(result.stream);
+  rowsBefore_ = 0;
   writer_.reset();
   RebuildView();
 }
@@ -78,7 +92,7 @@ void Recordset::OpenFile(const QString& path) {
 }
 
 void Recordset::Save(const QString& path, PersistFormat) const {
-  RequireOpen();
+  RequireScrollable();
   std::vector<Row> rows;
   rows.reserve(view_.size());
   for (size_t index : view_) rows.push_back(store_->Values(index));
@@ -89,6 +103,7 @@ void Recordset::Close() {
   RequireOpen();
   editMode_ = adEditNone;
   store_.reset();
+  stream_.reset();
   view_.clear();
   filter_.clear();
   filterCriteria_.reset();
@@ -117,7 +132,7 @@ void Recordset::Requery(int) {
 }
 
 RecordsetPtr Recordset::Clone() {
-  RequireOpen();
+  RequireScrollable();
   RecordsetPtr clone = Create();
   clone->connection_ = connection_;
   clone->source_ = source_;
@@ -175,14 +190,14 @@ bool Recordset::IsBof() const {
 }
 
 void Recordset::MoveFirst() {
-  RequireOpen();
+  RequireScrollable();
   FinishPendingEdit();
   if (view_.empty()) ThrowNoCurrentRecord();
   MoveTo(0);
 }
 
 void Recordset::MoveLast() {
-  RequireOpen();
+  RequireScrollable();
   FinishPendingEdit();
   if (view_.empty()) ThrowNoCurrentRecord();
   MoveTo(static_cast<qsizetype>(view_.size()) - 1);
@@ -191,11 +206,34 @@ void Recordset::MoveLast() {
 void Recordset::MoveNext() {
   if (IsEof()) ThrowNoCurrentRecord();
   FinishPendingEdit();
+  if (forwardOnly_ && position_ + 1 >= static_cast<qsizetype>(view_.size())) {
+    ReadNextBlock();
+    return;
+  }
   // After a delete the current slot already holds the following row.
   MoveTo(currentDeleted_ ? position_ : position_ + 1);
 }
 
+void Recordset::ReadNextBlock() {
+  rowsBefore_ += static_cast<long>(store_->RowCount());
+  store_->Clear();
+  view_.clear();
+  MoveTo(0);
+  if (!stream_) return;
+  try {
+    connection_->ReadBlock(*stream_, *store_);
+  } catch (const ComError&) {
+    // The rows already read were the caller's; the failure ends the recordset's rows.
+    store_->Clear();
+    stream_.reset();
+    throw;
+  }
+  if (stream_->Ended()) stream_.reset();
+  RebuildView();
+}
+
 void Recordset::MovePrevious() {
+  RequireScrollable();
   if (IsBof()) ThrowNoCurrentRecord();
   FinishPendingEdit();
   MoveTo(position_ - 1);
@@ -203,16 +241,23 @@ void Recordset::MovePrevious() {
 
 long Recordset::RecordCount() const {
   RequireOpen();
-  return static_cast<long>(view_.size());
+  if (stream_) return -1;
+  return rowsBefore_ + static_cast<long>(view_.size());
+}
+
+long Recordset::RowsHeld() const {
+  RequireOpen();
+  return static_cast<long>(store_->RowCount());
 }
 
 Variant Recordset::Bookmark() const {
+  RequireScrollable();
   RequireCurrent();
   return Variant::FromR8(static_cast<double>(view_[position_] + 1));
 }
 
 void Recordset::SetBookmark(const Variant& bookmark) {
-  RequireOpen();
+  RequireScrollable();
   double stored = bookmark.IsEmptyOrNull() ? 0 : bookmark.ToDouble();
   auto found = std::find(view_.begin(), view_.end(), static_cast<size_t>(stored) - 1);
   if (stored < 1 || found == view_.end()) {
@@ -224,14 +269,14 @@ void Recordset::SetBookmark(const Variant& bookmark) {
 
 long Recordset::AbsolutePosition() const {
   RequireOpen();
-  if (view_.empty()) return adPosUnknown;
+  if (view_.empty() || forwardOnly_) return adPosUnknown;
   if (position_ < 0) return adPosBOF;
   if (position_ >= static_cast<qsizetype>(view_.size())) return adPosEOF;
   return static_cast<long>(position_ + 1);
 }
 
 void Recordset::SetAbsolutePosition(long position) {
-  RequireOpen();
+  RequireScrollable();
   if (position < 1 || position > static_cast<long>(view_.size())) {
     throw ComError(kInvalidArgument, kSource, QStringLiteral("Position %1 is outside the recordset.").arg(position));
   }
@@ -245,7 +290,7 @@ void Recordset::SetPageSize(long size) {
 }
 
 long Recordset::PageCount() const {
-  RequireOpen();
+  RequireScrollable();
   return static_cast<long>((view_.size() + pageSize_ - 1) / pageSize_);
 }
 
@@ -263,7 +308,7 @@ void Recordset::SetAbsolutePage(long page) {
 }
 
 void Recordset::Find(const QString& criteria, long skipRecords, SearchDirection direction, const Variant& start) {
-  RequireOpen();
+  RequireScrollable();
   Criteria parsed = Criteria::Parse(criteria, store_->Fields());
   if (!start.IsEmptyOrNull()) SetBookmark(start);
   FinishPendingEdit();
@@ -283,6 +328,7 @@ void Recordset::Find(const QString& criteria, long skipRecords, SearchDirection 
 }
 
 void Recordset::SetFilter(const QString& criteria) {
+  if (!criteria.trimmed().isEmpty()) RequireScrollable();
   RequireOpen();
   std::optional<Criteria> parsed;
   if (!criteria.trimmed().isEmpty()) parsed = Criteria::Parse(criteria, store_->Fields());
@@ -293,6 +339,7 @@ void Recordset::SetFilter(const QString& criteria) {
 }
 
 void Recordset::SetSort(const QString& sort) {
+  if (!sort.trimmed().isEmpty()) RequireScrollable();
   RequireOpen();
   std::vector<SortKey> keys = ParseSort(sort, store_->Fields());
   FinishPendingEdit();
@@ -303,6 +350,7 @@ void Recordset::SetSort(const QString& sort) {
 
 QString Recordset::GetString(StringFormat, long rows, const QString& columnDelimiter, const QString& rowDelimiter,
                              const QString& nullExpression) {
+  RequireScrollable();
   RequireCurrent();
   QString text;
   qsizetype end = static_cast<qsizetype>(view_.size());

@@ -2,6 +2,8 @@
 // A client-side recordset: the whole result is read at open and the statement closed, then
 // rows are navigated, found, filtered, sorted, paged, bookmarked, edited (written back with
 // generated statements on the base table) and persisted as XML in memory.
+// Opened forward-only and read-only, it holds one block of rows at a time instead, reading the
+// next block as MoveNext leaves the last row of one: it only moves forward and reads values.
 #include "AdoConnection.h"
 #include "AdoCriteria.h"
 #include "AdoEnums.h"
@@ -32,7 +34,8 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   const ConnectionPtr& ActiveConnection() const { return connection_; }
   const QString& Source() const { return source_; }
 
-  // options: adCmdText, adCmdUnknown, adCmdTable, adCmdStoredProc.
+  // options: adCmdText, adCmdUnknown, adCmdTable, adCmdStoredProc. adOpenForwardOnly with
+  // adLockReadOnly reads the rows a block at a time.
   void Open(const QString& source, const ConnectionPtr& connection, CursorType cursorType, LockType lockType, int options);
   // Takes over rows already read (a command's or a catalog call's result).
   void OpenResult(ResultSet result, const ConnectionPtr& connection, const QString& source, LockType lockType);
@@ -48,7 +51,10 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   void MoveLast();
   void MoveNext();
   void MovePrevious();
+  // -1 for a forward-only recordset until its last row was read.
   long RecordCount() const;
+  // Rows held in memory: every row, or the current block of a forward-only recordset.
+  long RowsHeld() const;
   Variant Bookmark() const;
   void SetBookmark(const Variant& bookmark);
   long AbsolutePosition() const;
@@ -90,6 +96,9 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   void RequireOpen() const;
   void RequireCurrent() const;
   void RequireUpdatable() const;
+  // Moving back, jumping, finding, filtering, sorting, saving and cloning need every row.
+  void RequireScrollable() const;
+  void ReadNextBlock();
   // The store's index of the current row.
   size_t CurrentRow() const;
   void RebuildView();
@@ -104,6 +113,9 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   CursorType cursorType_ = adOpenForwardOnly;
   LockType lockType_ = adLockReadOnly;
   std::shared_ptr<RowStore> store_;
+  bool forwardOnly_ = false;
+  std::shared_ptr<RowStream> stream_;  // open while rows after the current block remain
+  long rowsBefore_ = 0;  // rows of the blocks before the current one
   std::vector<size_t> view_;
   qsizetype position_ = 0;
   bool currentDeleted_ = false;

@@ -164,6 +164,18 @@ void RowStore::FinishReading() {
   std::string().swap(pending_);
 }
 
+void RowStore::Clear() {
+  rows_.clear();
+  deleted_.clear();
+  if (blocks_.size() > 1) {
+    std::unique_ptr<char[]> last = std::move(blocks_.back());
+    blocks_.clear();
+    blocks_.push_back(std::move(last));
+    blockBytes_ = blockSize_;
+  }
+  blockUsed_ = 0;
+}
+
 const char* RowStore::Store(const std::string& cells) {
   if (blocks_.empty() || blockUsed_ + cells.size() > blockSize_) {
     blockSize_ = std::max(std::clamp(blockSize_ * 2, kFirstBlockBytes, kBlockBytes), cells.size());

@@ -34,6 +34,8 @@ class RowStore {
   void ReplaceRow(size_t row, const Row& values);
   // Gives back the spare room of the row index once reading is done.
   void FinishReading();
+  // Drops every row; the largest block stays, to take the next rows.
+  void Clear();
 
   Variant Value(size_t row, int field) const;
   Row Values(size_t row) const;

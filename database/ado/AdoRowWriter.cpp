@@ -86,7 +86,7 @@ ParameterPtr RowWriter::BoundValue(int field, const Variant& value) const {
 }
 
 long RowWriter::Run(const QString& sql, const std::vector<ParameterPtr>& parameters) {
-  return connection_.Run(sql, parameters, connection_.CommandTimeout(), false).recordsAffected;
+  return connection_.Run(sql, parameters, connection_.CommandTimeout(), RowReading::None).recordsAffected;
 }
 
 const std::vector<int>& RowWriter::LocatorColumns() {
@@ -143,7 +143,7 @@ QString RowWriter::WhereClause(const Row& original, const std::vector<bool>& als
 void RowWriter::RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters) {
   if (locatedByKey_) return;
   ResultSet count = connection_.Run(QStringLiteral("SELECT COUNT(*) FROM ") + TableName() + where,
-                                 parameters, connection_.CommandTimeout(), true);
+                                 parameters, connection_.CommandTimeout(), RowReading::Whole);
   long matches = count.rows->RowCount() == 0 ? 0 : static_cast<long>(count.rows->Value(0, 0).ToDouble());
   if (matches == 0) ThrowChangedByAnotherUser();
   if (matches != 1) {
@@ -165,7 +165,7 @@ QString RowWriter::TableColumnList() const {
 std::optional<Row> RowWriter::ReadBack(const QString& where, const std::vector<ParameterPtr>& parameters) {
   ResultSet found = connection_.Run(QStringLiteral("SELECT ") + TableColumnList() + QStringLiteral(" FROM ") +
                                                            TableName() + where,
-                                 parameters, connection_.CommandTimeout(), true);
+                                 parameters, connection_.CommandTimeout(), RowReading::Whole);
   if (!found.rows || found.rows->RowCount() != 1) return std::nullopt;
   return found.rows->Values(0);
 }
@@ -205,7 +205,7 @@ std::optional<Row> RowWriter::Insert(const Row& values, const std::vector<bool>&
                                         .arg(TableName(), columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
   if (connection_.DbmsName().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
     ResultSet inserted = connection_.Run(sql + QStringLiteral(" RETURNING ") + TableColumnList(), parameters,
-                                      connection_.CommandTimeout(), true);
+                                      connection_.CommandTimeout(), RowReading::Whole);
     if (inserted.rows && inserted.rows->RowCount() == 1) return WithOtherFields(inserted.rows->Values(0), values);
     return std::nullopt;
   }

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <sqlext.h>
+
 namespace ado {
 
 QString QuoteIdentifier(const QString& name, const QString& quote) {
@@ -9,6 +11,21 @@ QString QuoteIdentifier(const QString& name, const QString& quote) {
   QString escaped = name;
   escaped.replace(quote, quote + quote);
   return quote + escaped + quote;
+}
+
+bool IsPlainIdentifier(const QString& name, int identifierCase) {
+  if (name.isEmpty() || name.front().isDigit()) return false;
+  for (QChar c : name) {
+    const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    if (!letter && c != u'_' && !(c >= u'0' && c <= u'9')) return false;
+    if (identifierCase == SQL_IC_LOWER && c.isUpper()) return false;
+    if (identifierCase == SQL_IC_UPPER && c.isLower()) return false;
+  }
+  return true;
+}
+
+QString QuoteIdentifierIfNeeded(const QString& name, const QString& quote, int identifierCase) {
+  return IsPlainIdentifier(name, identifierCase) ? name : QuoteIdentifier(name, quote);
 }
 
 QString QualifiedName(const QString& schema, const QString& name, const QString& quote) {

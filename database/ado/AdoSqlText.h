@@ -7,6 +7,12 @@ namespace ado {
 // The name in quotes with embedded quote characters doubled; unchanged when the driver has no
 // quote character.
 QString QuoteIdentifier(const QString& name, const QString& quote);
+// Whether `name` can stand unquoted on a driver whose unquoted names fold as `identifierCase`
+// (SQL_IC_*) says: an ASCII letter or "_" first, then letters, digits and "_", and no letter the
+// folding would change.
+bool IsPlainIdentifier(const QString& name, int identifierCase);
+// The name as it stands when it is a plain identifier, else quoted as QuoteIdentifier does.
+QString QuoteIdentifierIfNeeded(const QString& name, const QString& quote, int identifierCase);
 // Schema and name quoted apart and joined with ".", the schema left out when empty.
 QString QualifiedName(const QString& schema, const QString& name, const QString& quote);
 // A table name as a user writes it ("owner.table", possibly already quoted) split and quoted.

@@ -307,121 +307,7 @@ std::vector<FieldInfo> DescribeColumns(const OdbcHandle& statement, SQLSMALLINT 
   return fields;
 }
 
-// Reads a character or binary value of any length (the rest of it after `data`, when a bound
-// buffer already holds its start); false when it is NULL.
-bool ReadAllData(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType, std::string& data) {
-  char buffer[8192];
-  const SQLLEN room = cType == SQL_C_CHAR ? sizeof buffer - 1 : sizeof buffer;
-  for (;;) {
-    SQLLEN indicator = 0;
-    SQLRETURN rc = CheckOdbc(SQLGetData(statement.Get(), column, cType, buffer, sizeof buffer, &indicator), statement,
-                             kSource, true);
-    if (rc == SQL_NO_DATA) return true;
-    if (indicator == SQL_NULL_DATA) return false;
-    bool complete = indicator != SQL_NO_TOTAL && indicator <= room;
-    data.append(buffer, static_cast<size_t>(complete ? indicator : room));
-    if (complete) return true;
-  }
-}
-
-SQLSMALLINT CellCType(const FieldInfo& field) { return VarTypeFor(field.type) == vtBytes ? SQL_C_BINARY : SQL_C_CHAR; }
-
-void ReadCellInto(const OdbcHandle& statement, SQLUSMALLINT column, const FieldInfo& field, std::string& scratch,
-                  RowStore& store) {
-  scratch.clear();
-  if (ReadAllData(statement, column, CellCType(field), scratch)) {
-    store.AppendCell(scratch);
-  } else {
-    store.AppendNullCell();
-  }
-}
-
-// One row at a time, every cell through SQLGetData: for drivers that cannot read unbound
-// columns of a block of rows.
-void ReadRowByRow(const OdbcHandle& statement, RowStore& store) {
-  const std::vector<FieldInfo>& fields = store.Fields();
-  std::string scratch;
-  while (CheckOdbc(SQLFetch(statement.Get()), statement, kSource, true) != SQL_NO_DATA) {
-    for (SQLUSMALLINT column = 1; column <= fields.size(); ++column) ReadCellInto(statement, column, fields[column - 1], scratch, store);
-    store.EndRow();
-  }
-}
-
-// A column fetched into a buffer for a whole block of rows; long and binary columns stay
-// unbound and are read row by row.
-struct BoundColumn {
-  bool bound = false;
-  SQLLEN width = 0;
-  std::vector<char> values;
-  std::vector<SQLLEN> indicators;
-};
-
-constexpr SQLULEN kRowsPerBlock = 256;
-constexpr SQLLEN kWidestBoundValue = 1024;
-
-std::vector<BoundColumn> BindBlockColumns(const OdbcHandle& statement, const std::vector<FieldInfo>& fields) {
-  std::vector<BoundColumn> columns(fields.size());
-  for (SQLUSMALLINT i = 0; i < fields.size(); ++i) {
-    const FieldInfo& field = fields[i];
-    if (IsLongType(field.type) || CellCType(field) != SQL_C_CHAR) continue;
-    // Characters of UTF-8 take up to four bytes; a value that outgrows its buffer anyway is
-    // read again whole.
-    SQLLEN display = NumericAttribute(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_DESC_DISPLAY_SIZE);
-    if (display <= 0 || display * 4 + 1 > kWidestBoundValue) continue;
-    BoundColumn& column = columns[i];
-    column.bound = true;
-    column.width = display * 4 + 1;
-    column.values.resize(static_cast<size_t>(column.width) * kRowsPerBlock);
-    column.indicators.resize(kRowsPerBlock);
-    CheckOdbc(SQLBindCol(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, column.values.data(), column.width,
-                         column.indicators.data()),
-              statement, kSource);
-  }
-  return columns;
-}
-
-void ReadInBlocks(const OdbcHandle& statement, RowStore& store) {
-  const std::vector<FieldInfo>& fields = store.Fields();
-  std::vector<BoundColumn> columns = BindBlockColumns(statement, fields);
-  SQLULEN fetched = 0;
-  CheckOdbc(SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsPerBlock), 0),
-            statement, kSource);
-  CheckOdbc(SQLSetStmtAttr(statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), statement, kSource);
-  std::string scratch;
-  while (CheckOdbc(SQLFetch(statement.Get()), statement, kSource, true) != SQL_NO_DATA) {
-    for (SQLULEN row = 0; row < fetched; ++row) {
-      bool positioned = false;
-      for (SQLUSMALLINT i = 0; i < fields.size(); ++i) {
-        const BoundColumn& column = columns[i];
-        SQLLEN indicator = column.bound ? column.indicators[row] : 0;
-        bool complete = column.bound && indicator != SQL_NO_TOTAL && indicator < column.width;
-        if (column.bound && indicator == SQL_NULL_DATA) {
-          store.AppendNullCell();
-        } else if (complete) {
-          store.AppendCell(std::string_view(&column.values[row * column.width], static_cast<size_t>(indicator)));
-        } else {
-          if (!positioned) {
-            CheckOdbc(SQLSetPos(statement.Get(), static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
-                      statement, kSource);
-            positioned = true;
-          }
-          ReadCellInto(statement, static_cast<SQLUSMALLINT>(i + 1), fields[i], scratch, store);
-        }
-      }
-      store.EndRow();
-    }
-  }
-}
-
-// Blocks of rows need a driver that reads unbound and bound columns of any row of a block.
-bool ReadsBlocks(SQLHDBC connection) {
-  SQLUINTEGER extensions = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))) return false;
-  const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND;
-  return (extensions & needed) == needed;
-}
-
-ResultSet ReadResult(SQLHDBC connection, const OdbcHandle& statement, bool fetchRows) {
+ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading reading) {
   ResultSet result;
   SQLSMALLINT columns = 0;
   CheckOdbc(SQLNumResultCols(statement.Get(), &columns), statement, kSource);
@@ -432,12 +318,16 @@ ResultSet ReadResult(SQLHDBC connection, const OdbcHandle& statement, bool fetch
     return result;
   }
   result.hasColumns = true;
-  if (!fetchRows) return result;
+  if (reading == RowReading::None) return result;
   result.rows = std::make_shared<RowStore>(DescribeColumns(statement, columns));
-  if (ReadsBlocks(connection)) {
-    ReadInBlocks(statement, *result.rows);
-  } else {
-    ReadRowByRow(statement, *result.rows);
+  auto stream = std::make_shared<RowStream>(std::move(statement), connection, result.rows->Fields());
+  if (reading == RowReading::Forward) {
+    result.readForward = true;
+    stream->ReadBlock(*result.rows);
+    if (!stream->Ended()) result.stream = std::move(stream);
+    return result;
+  }
+  while (stream->ReadBlock(*result.rows) > 0) {
   }
   result.rows->FinishReading();
   return result;
@@ -490,7 +380,7 @@ MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& par
 }
 
 ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters,
-                       long timeoutSeconds, bool fetchRows) {
+                       long timeoutSeconds, RowReading reading) {
   OdbcHandle statement = NewStatement(connection, timeoutSeconds);
   SQLRETURN rc;
   std::vector<Binding> bindings;
@@ -520,7 +410,7 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
     none.recordsAffected = 0;
     return none;
   }
-  ResultSet result = ReadResult(connection, statement, fetchRows);
+  ResultSet result = ReadResult(connection, std::move(statement), reading);
   for (Binding& binding : bindings) {
     if (!binding.parameter->IsOutput()) continue;
     RequireWholeOutput(binding);
@@ -575,7 +465,7 @@ ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QStr
                      QStringLiteral("Schema kind %1 is not supported.").arg(static_cast<int>(kind)));
   }
   CheckOdbc(rc, statement, kSource);
-  return ReadResult(connection, statement, true);
+  return ReadResult(connection, std::move(statement), RowReading::Whole);
 }
 
 }  // namespace ado

@@ -1,10 +1,12 @@
 #pragma once
 // Runs one statement or catalog call on an ODBC connection and reads its whole result into
-// memory; the statement handle is freed before returning (client-side cursor).
+// memory, the statement handle freed before returning (client-side cursor), or its first block
+// of rows with the rest left to a stream that the caller reads forward.
 #include "AdoEnums.h"
 #include "AdoField.h"
 #include "AdoParameter.h"
 #include "AdoRowStore.h"
+#include "AdoRowStream.h"
 #include "AdoVariant.h"
 
 #include <QString>
@@ -16,9 +18,14 @@
 
 namespace ado {
 
+// How much of a result is read before the call returns.
+enum class RowReading { None, Whole, Forward };
+
 struct ResultSet {
   bool hasColumns = false;  // the statement returned a result set (perhaps without rows)
   std::shared_ptr<RowStore> rows;  // the fields and rows, when they were read
+  bool readForward = false;  // rows holds a block at a time, read on from `stream`
+  std::shared_ptr<RowStream> stream;  // the rows after the first block; none once they ended
   long recordsAffected = -1;
 };
 
@@ -32,10 +39,10 @@ struct MarkerPlan {
 };
 MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters);
 
-// Executes `text` (prepared when it has parameters) and writes output parameter values back.
-// Rows are read only when fetchRows is set.
+// Executes `text` (prepared when it has parameters) and writes output parameter values back
+// (for a forward reading, once the first block is read).
 ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters,
-                       long timeoutSeconds, bool fetchRows);
+                       long timeoutSeconds, RowReading reading);
 
 // A catalog result; restrictions are catalog, schema, object name and a fourth value (table
 // type, column name, ...) as the kind uses them; empty ones restrict nothing.

@@ -379,6 +379,23 @@ TEST_F(JobListTest, LaterDatabaseOfTheSameNameWins) {
   EXPECT_EQ(data->Job(1)->destListener, "l2");
 }
 
+TEST_F(JobListTest, EachStepTakesTheCommandTimeoutOfItsDatabase) {
+  folder.Write("Morvel Database.xml",
+               "<morvel_database>"
+               "<item database_name=\"db\"><connection_string>DSN=plain</connection_string><password/></item>"
+               "<item database_name=\"slow\" command_timeout=\"600\"><connection_string>DSN=slow</connection_string>"
+               "<password/></item>"
+               "<item database_name=\"open\" command_timeout=\"0\"><connection_string>DSN=open</connection_string>"
+               "<password/></item>"
+               "</morvel_database>");
+  ASSERT_TRUE(Load(jobList("<pre database_name=\"open\"><pre_query filename=\"q.sql\"/></pre>" + kSource +
+                           "<destination database_name=\"slow\"><destination_query filename=\"q.sql\"/></destination>")));
+  const ST_Job& job = *data->Job(1);
+  EXPECT_EQ(job.preCommandTimeout, 0);
+  EXPECT_EQ(job.sourceCommandTimeout, -1) << "no attribute: the library's default";
+  EXPECT_EQ(job.destCommandTimeout, 600);
+}
+
 TEST(CJobData, OperationsOnAnEmptyConfigurationSayWhatIsMissing) {
   BrokerTestFolder folder;
   auto data = folder.NewJobData();
@@ -434,6 +451,14 @@ TEST_F(DatabaseListTest, BadInputFailsTheLoadWithItsLine) {
       {"password before connection string",
        "<morvel_database><item><password/><connection_string>x</connection_string></item></morvel_database>",
        "password xml structure Fail"},
+      {"command timeout not a number",
+       "<morvel_database><item database_name=\"db\" command_timeout=\"soon\"><connection_string>x</connection_string>"
+       "<password/></item></morvel_database>",
+       "No. 1 database [db] command_timeout [soon] is not a whole number of seconds (0 = no limit)"},
+      {"negative command timeout",
+       "<morvel_database><item database_name=\"db\" command_timeout=\"-5\"><connection_string>x</connection_string>"
+       "<password/></item></morvel_database>",
+       "No. 1 database [db] command_timeout [-5] is not a whole number of seconds (0 = no limit)"},
       {"not a cipher text", "<morvel_database>" + item("plain-password") + "</morvel_database>",
        "No. 1 Password Decryption Error"},
       {"plain text without |=|", "<morvel_database>" + item(withoutSeparator.toUtf8()) + "</morvel_database>",

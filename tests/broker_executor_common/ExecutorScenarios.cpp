@@ -1,6 +1,7 @@
 #include "ExecutorScenarios.h"
 
 #include "PgTestServer.h"
+#include "ado/AdoRowStream.h"
 
 #include <clocale>
 
@@ -44,6 +45,18 @@ void ExecutorScenario::MakeMoveJob(ST_Job& job) const {
   job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
 }
 
+void ExecutorScenario::AddSourceRows(long last) {
+  ASSERT_EQ(source->Run("INSERT INTO src (id, name, amount, ratio, note, batch) WITH RECURSIVE s(x) AS (SELECT 2 "
+                        "UNION ALL SELECT x + 1 FROM s WHERE x < " + std::to_string(last) +
+                        ") SELECT x, 'n' || x, x, x, 'n' || x, 'B1' FROM s"),
+            "");
+}
+
+QString ExecutorScenario::FetchingSource() const {
+  if (source->engine() == Engine::Sqlite) return source->ConnectionString();
+  return QString::fromStdString(testenv::pgConnectionString(source->name(), "UseDeclareFetch=1;Fetch=100;"));
+}
+
 std::string ExecutorScenario::Ids(const TestDatabase& database, const std::string& table) const {
   return database.Run("SELECT id FROM " + table + " ORDER BY id");
 }
@@ -78,6 +91,43 @@ TEST_P(ExecutorScenario, AFailedRowIsRolledBackAloneAndMovesOnceTheFaultIsGone) 
   EXPECT_EQ(destination->Run("SELECT id, note FROM dst2 ORDER BY id"), "1|n1\n2|n2\n3|n3\n");
   EXPECT_EQ(MovedFlags(), "1|1\n2|1\n3|1\n");
   EXPECT_EQ(second.Count(QStringLiteral("No. 7 Job Source DB Recorde Set Open Success Record Count = [ 1 ]")), 1);
+}
+
+TEST_P(ExecutorScenario, AFailedRowAmongManyBlocksIsRolledBackAndTheRowsAfterItStillMove) {
+  const long rows = 3 * static_cast<long>(ado::RowStream::kRowsPerBlock);
+  MakeTables("(1, 'one', 1, 1, 'n1', 'B1')");
+  AddSourceRows(rows);
+  ASSERT_EQ(destination->Run("INSERT INTO dst2 (id, note) VALUES (300, 'blocker')"), "");
+  ST_Job job;
+  MakeMoveJob(job);
+  job.sourceConnection = FetchingSource();
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(destination->Run("SELECT count(*), min(id), max(id) FROM dst"), std::to_string(rows - 1) + "|1|" + std::to_string(rows) + "\n");
+  EXPECT_EQ(source->Run("SELECT id FROM src WHERE moved = 0"), "300\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Run Summary: rows read = %1, delivered = %2, failed = 1").arg(rows).arg(rows - 1)), 1);
+}
+
+TEST_P(ExecutorScenario, ASourceFailingPartWayKeepsTheBlocksBeforeItDeliveredAndMarked) {
+  // The SQLite driver reads a result whole inside a transaction: a failing row fails the open.
+  if (GetParam().source == Engine::Sqlite) GTEST_SKIP() << "the source driver reads every row at once";
+  const long block = static_cast<long>(ado::RowStream::kRowsPerBlock);
+  const long failing = 3 * block + 40;
+  MakeTables("(1, 'one', 1, 1, 'n1', 'B1')");
+  AddSourceRows(4 * block);
+  ST_Job job;
+  MakeMoveJob(job);
+  job.sourceConnection = FetchingSource();
+  // Only the failing row's amount overflows a 64-bit integer, when the fetch reaches it.
+  job.sourceQuery = QStringLiteral("SELECT id, name, CASE WHEN id = %1 THEN abs(-9223372036854775807 + (%2 - id)) "
+                                   "ELSE amount END AS amount, ratio, note FROM src WHERE moved = 0 ORDER BY id")
+                        .arg(failing)
+                        .arg(failing - 1);
+  EXPECT_EQ(RunJob(job, log), 0);
+  const std::string delivered = std::to_string(3 * block) + "|1|" + std::to_string(3 * block) + "\n";
+  EXPECT_EQ(destination->Run("SELECT count(*), min(id), max(id) FROM dst"), delivered);
+  EXPECT_EQ(source->Run("SELECT count(*), min(id), max(id) FROM src WHERE moved = 1"), delivered);
+  EXPECT_EQ(log.CountContaining(QStringLiteral("No. 7 Job Source DB Move Next Error = [ ")), 1) << log.Dump().toStdString();
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Run Summary: rows read = %1, delivered = %1, failed = 0").arg(3 * block)), 1);
 }
 
 TEST_P(ExecutorScenario, AFailingMarkQueryRollsBackThatRowsDestinationWork) {

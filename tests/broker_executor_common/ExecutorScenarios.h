@@ -26,6 +26,11 @@ class ExecutorScenario : public ::testing::TestWithParam<Route> {
   void MakeTables(const std::string& rows);
   // Makes `job` move src rows to dst and dst2 and mark them.
   void MakeMoveJob(ST_Job& job) const;
+  // Rows 2..last in src: name and note "n<id>", amount and ratio <id>, batch B1.
+  void AddSourceRows(long last);
+  // The source's connection text; PostgreSQL's driver then reads rows through a cursor as they
+  // are fetched, so that a failing row fails the fetch that reaches it.
+  QString FetchingSource() const;
   std::string Ids(const TestDatabase& database, const std::string& table) const;
   std::string MovedFlags() const;
 

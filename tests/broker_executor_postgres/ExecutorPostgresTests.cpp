@@ -104,6 +104,45 @@ TEST(OutputParameter, AProcedureThatRefusesARowRollsItBack) {
       << log.Dump().toStdString();
 }
 
+// The destination's command timeout from the database list: row 1's statement sleeps longer
+// than a 1-second timeout allows and fails alone; without a limit it waits and arrives.
+TEST(CommandTimeout, ALongStatementFailsItsRowWhereTheListSetsATimeoutAndTheRunGoesOn) {
+  REQUIRE_PG();
+  const struct {
+    long timeout;
+    const char* delivered;
+    const char* moved;
+    const char* summary;
+  } cases[] = {
+      {1, "2\n", "1|0\n2|1\n", "No. 6 Job Run Summary: rows read = 2, delivered = 1, failed = 1"},
+      {0, "1\n2\n", "1|1\n2|1\n", "No. 6 Job Run Summary: rows read = 2, delivered = 2, failed = 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeout);
+    TestDatabase source(Engine::Postgres, "tosrc");
+    TestDatabase destination(Engine::Postgres, "todst");
+    ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, moved INTEGER NOT NULL DEFAULT 0);"
+                         "INSERT INTO src (id) VALUES (1), (2);"),
+              "");
+    ASSERT_EQ(destination.Run("CREATE TABLE dst (id INTEGER PRIMARY KEY);"), "");
+    ST_Job job;
+    job.number = 6;
+    job.sourceConnection = source.ConnectionString();
+    job.sourceQuery = QStringLiteral("SELECT id FROM src WHERE moved = 0 ORDER BY id");
+    job.destConnection = destination.ConnectionString();
+    job.destCommandTimeout = c.timeout;
+    job.destQueries.push_back(
+        {QStringLiteral("INSERT INTO dst (id) SELECT #id# FROM pg_sleep(CASE WHEN #id# = 1 THEN 2.5 ELSE 0 END)"), {}});
+    job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
+    LogRecorder log;
+    EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+    EXPECT_EQ(destination.Run("SELECT id FROM dst ORDER BY id"), c.delivered);
+    EXPECT_EQ(source.Run("SELECT id, moved FROM src ORDER BY id"), c.moved);
+    EXPECT_EQ(log.CountContaining(QStringLiteral("statement timeout")), c.timeout == 1 ? 1 : 0) << log.Dump().toStdString();
+    EXPECT_EQ(log.Count(QString::fromLatin1(c.summary)), 1);
+  }
+}
+
 // Pre and source on one database: the mark holds a lock on the pre row until the pre row's
 // commit, and the premark, on the pre connection, waits for that same lock.
 TEST(PreAndSourceOnOneDatabase, APremarkWaitingOnTheMarksLockTimesOutInsteadOfHanging) {

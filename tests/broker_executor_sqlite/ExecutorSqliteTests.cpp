@@ -119,5 +119,19 @@ TEST_F(SqliteExecutor, LongColumnNamesAreCutInTheirPlaceholders) {
   EXPECT_EQ(destination.Run("SELECT name FROM dst WHERE id = 1"), "O'Brien\n");
 }
 
+// Source and destination in one file: a source that takes no marks may hold no lock while the
+// destination commits.
+TEST_F(SqliteExecutor, AJobWithoutMarksCopiesRowsWithinOneFile) {
+  ASSERT_EQ(source.Run("CREATE TABLE copy (id INTEGER PRIMARY KEY, name VARCHAR(100));"), "");
+  ST_Job job;
+  MakeJob(job);
+  job.markQuery.clear();
+  job.destConnection = source.ConnectionString();
+  job.destQueries.push_back({QStringLiteral("INSERT INTO copy (id, name) VALUES (#id#, '#name#')"), {}});
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(source.Run("SELECT id, name FROM copy ORDER BY id"), "1|O'Brien\n2|Grüße\n3|\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 3 Job Run Summary: rows read = 3, delivered = 3, failed = 0")), 1);
+}
+
 }  // namespace
 }  // namespace executortest

@@ -221,6 +221,17 @@ TEST(QueryBinding, AgentRequestsAreEscapedAndSendDataIsRaw) {
   EXPECT_EQ(sendData, QStringLiteral("v=O'Brien & <x> 5%"));
 }
 
+TEST(QueryBinding, FormDataValuesArePercentEncodedAndStayOneValue) {
+  const RecordFields row = {Field("V", QString::fromUtf8("a&b=c+d é/%"))};
+  QString sendData = QStringLiteral("v=#V#&w=1");
+  BindRecordToFormData(row, sendData);
+  EXPECT_EQ(sendData, QStringLiteral("v=a%26b%3Dc%2Bd%20%C3%A9%2F%25&w=1"));
+  const AgentRowMap agentRow = {{QStringLiteral("#V#"), QStringLiteral("x y")}};
+  QString agentData = QStringLiteral("v=#V#&u=#v#");
+  BindRowToFormData(agentRow, agentData);
+  EXPECT_EQ(agentData, QStringLiteral("v=x%20y&u=x%20y"));
+}
+
 TEST(QueryBinding, XmlEscapeDoesNotEscapeItsOwnEntities) {
   QString text = QString::fromUtf8("<&%'\"\x1b>");
   XmlEscape(text);

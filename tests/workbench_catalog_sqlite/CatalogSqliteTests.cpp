@@ -73,15 +73,15 @@ TEST_F(SqliteCatalogTest, OtherFiltersPassTheirTypeLists) {
   EXPECT_THAT(names, ElementsAre("Customers"));
 }
 
-TEST_F(SqliteCatalogTest, NamesLongerThanTheBufferKeepWholeCharacters) {
+TEST_F(SqliteCatalogTest, NamesOfMoreThan255BytesAreReadWhole) {
   std::string name;
   for (int i = 0; i < 130; ++i) name += "\xC3\xA4";  // 260 bytes of a two-byte character
   ASSERT_TRUE(CatalogDriver::Execute(*db, "CREATE TABLE \"" + name + "\" (\"c\" INTEGER)"));
   std::vector<std::string> names;
   ASSERT_TRUE(db->GetTableNames(0, &names, "", "\xC3\xA4%"));
   ASSERT_EQ(names.size(), 1u);
-  // The 256-byte buffer holds 255 bytes: 127 whole characters and half of the next one.
-  EXPECT_EQ(names[0], name.substr(0, 254));
+  // A cut name would name another table or none.
+  EXPECT_EQ(names[0], name);
 }
 
 TEST_F(SqliteCatalogTest, NoProcedures) {

@@ -57,6 +57,26 @@ TEST(CTypeForSQLType, EachSqlTypeBindsAsItsCType) {
   EXPECT_EQ(SQL_C_DEFAULT, 99);
 }
 
+TEST(QuotedTableName, EachPartIsQuotedWithItsQuotesDoubled) {
+  struct Case {
+    const char* owner;
+    const char* name;
+    const char* quote;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"public", "Orders", "\"", "\"public\".\"Orders\""},
+      {"", "Views", "\"", "\"Views\""},
+      {"  ", "Views", "`", "`Views`"},
+      {"", "Tom's \"Big\" `List`", "\"", "\"Tom's \"\"Big\"\" `List`\""},
+      {"", "Tom's \"Big\" `List`", "`", "`Tom's \"Big\" ``List```"},
+      {"my.s", "a.b", "\"", "\"my.s\".\"a.b\""},
+      {"", "plain", " ", "plain"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QuotedTableName(c.owner, c.name, c.quote), c.quoted) << c.name << " " << c.quote;
+}
+
 TEST(QualifiedObjectName, BlankOwnersAreLeftOut) {
   EXPECT_EQ(QualifiedObjectName("public", "Orders"), "public.Orders");
   EXPECT_EQ(QualifiedObjectName("", "Orders"), "Orders");

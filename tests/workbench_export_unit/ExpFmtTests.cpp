@@ -1,6 +1,7 @@
 // The ".sxt" template file: both kinds byte for byte against golden files written from the
 // layout alone, damaged files refused without touching the template in memory, passwords stored
 // protected, and rewriting that replaces the file whole.
+#include "DebugLogFolder.h"
 #include "ExpFmt.h"
 #include "Glob.h"
 #include "TemplatePassword.h"
@@ -13,7 +14,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -33,25 +33,8 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 std::string Golden(const std::string& name) { return ReadBytes(std::string(EXPORT_GOLDEN_DIR) + "/" + name); }
 
-class TemplateFile : public ::testing::Test {
+class TemplateFile : public DebugLogFolder {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    folder = dir.path().toStdString();
-    previous = std::filesystem::current_path().string();
-    ASSERT_EQ(::chdir(folder.c_str()), 0);
-    DebugMode = true;
-    ASSERT_TRUE(OpenDebugLog());
-  }
-  void TearDown() override {
-    CloseDebugLog();
-    DebugMode = false;
-    if (!previous.empty()) {
-      EXPECT_EQ(::chdir(previous.c_str()), 0);
-    }
-  }
-  std::string Path(const std::string& name) const { return folder + "/" + name; }
-  std::string DebugLog() const { return ReadBytes(Path("debug.log")); }
 
   static TExpFmt TextTemplate(const std::string& file) {
     TExpFmt t(file, '1');
@@ -68,10 +51,6 @@ class TemplateFile : public ::testing::Test {
     t.SetTargetFields({{"id", 1}, {"name", 1}, {"", 0}});
     return t;
   }
-
-  QTemporaryDir dir;
-  std::string folder;
-  std::string previous;
 };
 
 TEST_F(TemplateFile, BothKindsAreWrittenByteForByte) {

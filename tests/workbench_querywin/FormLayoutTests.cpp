@@ -4,6 +4,8 @@
 #include "Glob.h"
 #include "Login.h"
 #include "PConfig.h"
+#include "PickFields.h"
+#include "PickTables.h"
 #include "QtHost.h"
 #include "ScriptedHost.h"
 #include "SyntaxStyles.h"
@@ -144,6 +146,8 @@ const FormCase kForms[] = {
     {"StylesOptions", [] { return StylesOnPage(0); }},
     {"StylesHighlighting", [] { return StylesOnPage(1); }},
     {"QueryWindow", QueryWindowWithStatusTexts},
+    {"PickTables", Plain<TfrmPickTables>},
+    {"PickFields", Plain<TfrmPickFields>},
 };
 
 std::vector<LayoutCase> AllCases() {

@@ -66,7 +66,7 @@ TEST_F(SqliteWindow, OpensLoggedInAndShowsTheConnection) {
   ASSERT_EQ(panels.size(), 4u);
   EXPECT_EQ(panels[1], "Conn.: " + dsn + " (SQLite)");
   EXPECT_EQ(window->Form()->trvCatalog->topLevelItem(0)->text(0).toStdString(), dsn);
-  EXPECT_EQ(window->Form()->trvCatalog->topLevelItem(0)->child(0)->text(0), "Supported Data Types");
+  EXPECT_EQ(window->Form()->trvCatalog->topLevelItem(0)->child(3)->text(0), "Supported Data Types");
 
   window->Form()->txtQuery->setText("select 1\nfrom tab");
   window->Form()->txtQuery->setCursorPosition(1, 3);

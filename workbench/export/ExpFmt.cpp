@@ -1,14 +1,10 @@
 #include "ExpFmt.h"
 
 #include "Glob.h"
+#include "TemplateBytes.h"
 #include "TemplatePassword.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 namespace {
@@ -30,94 +26,6 @@ constexpr std::size_t kRecordNameWidth = 128;
 
 constexpr const char* kShortReadLine =
     "Unexpected number of bytes read from the file. Inside TExpFmt::ReadFromFile";
-
-template <std::size_t N>
-void PutText(std::array<char, N>& header, std::size_t offset, std::size_t width,
-             const std::string& value) {
-  const std::string cut = CutToBuffer(value, width);
-  std::memset(header.data() + offset, 0, width);
-  std::memcpy(header.data() + offset, cut.data(), cut.size());
-}
-
-std::string GetText(const char* field, std::size_t width) {
-  return DropIncompleteTail(std::string(field, strnlen(field, width - 1)));
-}
-
-template <std::size_t N>
-std::string GetText(const std::array<char, N>& header, std::size_t offset, std::size_t width) {
-  return GetText(header.data() + offset, width);
-}
-
-void PutInt32(char* at, std::int32_t value) {
-  const auto bits = std::uint32_t(value);
-  for (int i = 0; i < 4; ++i) at[i] = char((bits >> (8 * i)) & 0xFF);
-}
-
-std::int32_t GetInt32(const char* at) {
-  std::uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits |= std::uint32_t(std::uint8_t(at[i])) << (8 * i);
-  return std::int32_t(bits);
-}
-
-void AppendInt16(std::string& out, std::int16_t value) {
-  const auto bits = std::uint16_t(value);
-  out += char(bits & 0xFF);
-  out += char(bits >> 8);
-}
-
-std::int16_t GetInt16(const char* at) {
-  return std::int16_t(std::uint16_t(std::uint8_t(at[0])) | std::uint16_t(std::uint8_t(at[1])) << 8);
-}
-
-// Reads the file's fields in order; every read that runs past the end fails.
-class FieldReader {
- public:
-  explicit FieldReader(std::string_view bytes) : bytes_(bytes) {}
-  bool Take(std::size_t count, std::string_view& out) {
-    if (count > bytes_.size() - position_) return false;
-    out = bytes_.substr(position_, count);
-    position_ += count;
-    return true;
-  }
-  // A stored length: negative ones are damage as well.
-  bool TakeText(std::int32_t length, std::string& out) {
-    std::string_view piece;
-    if (length < 0 || !Take(std::size_t(length), piece)) return false;
-    out.assign(piece);
-    return true;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t position_ = 0;
-};
-
-bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return false;
-  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
-// Writes `bytes` to a new file beside `fileName` (mode 0600: templates hold passwords) and
-// renames it over `fileName`.
-bool ReplaceFile(const std::string& fileName, const std::string& bytes) {
-  std::string temporary = fileName + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written <= 0) break;
-    done += std::size_t(written);
-  }
-  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !ok || ::rename(temporary.c_str(), fileName.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -277,7 +185,7 @@ bool TExpFmt::ReadFromBytes(const std::string& bytes) {
     TTargetFieldList fields;
     for (std::int32_t i = 0; ok && i < count; ++i) {
       ok = reader.Take(kColumnRecordSize, piece);
-      if (ok) fields.push_back({GetText(piece.data(), kRecordNameWidth),
+      if (ok) fields.push_back({GetTextField(piece.data(), kRecordNameWidth),
                                 GetInt16(piece.data() + kRecordNameWidth)});
     }
     if (ok) read.targetFields = std::move(fields);

@@ -112,6 +112,13 @@ class TXFerData::TTextOutput {
 
 // ---------------------------------------------------------------- texts
 
+bool LongColumnsAreLast(std::vector<TDBFields>& columns) {
+  for (TDBFields& column : columns) column.IsLong = IsLongType(column.SQLType);
+  const auto firstLong =
+      std::find_if(columns.begin(), columns.end(), [](const TDBFields& c) { return c.IsLong; });
+  return std::none_of(firstLong, columns.end(), [](const TDBFields& c) { return !c.IsLong; });
+}
+
 std::string ProgressText(long rows) { return "Records exported so far: " + std::to_string(rows); }
 
 std::string ElapsedTimeText(std::chrono::milliseconds elapsed) {
@@ -375,10 +382,7 @@ bool TXFerData::PrepareTransfer() {
     LogFile.Write("Unable to retrieve column lists from input query");
     return false;
   }
-  for (TDBFields& column : SourceColumns) column.IsLong = IsLongType(column.SQLType);
-  const auto firstLong = std::find_if(SourceColumns.begin(), SourceColumns.end(),
-                                      [](const TDBFields& c) { return c.IsLong; });
-  if (std::any_of(firstLong, SourceColumns.end(), [](const TDBFields& c) { return !c.IsLong; })) {
+  if (!LongColumnsAreLast(SourceColumns)) {
     LogBoth("The input query does not have all the long data at the end");
     return false;
   }

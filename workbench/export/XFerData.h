@@ -39,6 +39,10 @@ void AppendDelimitedValue(std::string& line, std::string_view value, const std::
 std::string BuildInsertStatement(const std::string& quote, const std::string& owner,
                                  const std::string& table, const std::vector<std::string>& columns);
 
+// Marks the long columns and tells whether they all come after the others, as ODBC's
+// data-at-execution needs.
+bool LongColumnsAreLast(std::vector<TDBFields>& columns);
+
 // One data buffer and its length-or-indicator word, shared by a fetch column and an INSERT
 // parameter.
 struct TBufferPair {

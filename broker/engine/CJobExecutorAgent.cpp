@@ -1,0 +1,182 @@
+// The job executor's agent steps: a pre, source or destination step whose Tamsel is "Y" sends
+// its filled query text to the remote query agent and reads rows out of the agent's reply.
+#include "CJobExecutor.h"
+
+#include "ConnectionStringMask.h"
+#include "ExecutorLabels.h"
+
+namespace {
+
+QString Masked(const QString& connection) {
+  return QString::fromStdString(MaskConnectionString(connection.toStdString()));
+}
+
+// The fields of an agent row that `query` uses, as "#ID#=5": how a log line names the row.
+QString AgentRowKey(const AgentRowMap& row, const QString& query) {
+  QStringList parts;
+  for (const auto& [key, value] : row) {
+    if (query.contains(key, Qt::CaseInsensitive)) parts << key + u'=' + value;
+  }
+  return parts.join(QLatin1String(", "));
+}
+
+}  // namespace
+
+bool CJobExecutor::ConnectAgent(CMorvelWebDBExecutor& agent, const QString& label, const QString& connection) {
+  if (agent.connected == 1) return true;
+  SendLog(Broker_Simple, JobLine(QStringLiteral("Tamsel %1 Connect String = [%2]").arg(label, Masked(connection))));
+  if (agent.Connect(connection) == IResultConnected) {
+    SendLog(Broker_Simple, JobLine(QStringLiteral("Tamsel %1 Initialize Success").arg(label)));
+    return true;
+  }
+  SendLog(Broker_Error_Only, JobLine(QStringLiteral("Tamsel %1 Initialize Fail").arg(label)));
+  SendLog(Broker_Error_Only, JobLine(QStringLiteral("Tamsel %1 Initialize Error - Code %2 - %3")
+                                         .arg(label, QString::number(agent.GetLastError()), agent.GetLastErrorText())));
+  return false;
+}
+
+bool CJobExecutor::SendAgentRequest(CMorvelWebDBExecutor& agent, const QString& label, const QString& text,
+                                    QString* reply) {
+  if (Logs(Broker_Detail)) SendLog(Broker_Detail, JobLine(QStringLiteral("Tamsel %1 Execut XML = [%2]").arg(label, text)));
+  QString errorText;
+  const QString result = agent.SoapExecute(text, errorText);
+  if (!errorText.isEmpty()) {
+    SendLog(Broker_Error_Only, JobLine(QStringLiteral("Tamsel %1 Execute Error - Code %2 - %3")
+                                           .arg(label, QString::number(agent.GetLastError()), errorText)));
+  }
+  if (result.isEmpty()) {
+    SendLog(Broker_Error_Only, JobLine(QStringLiteral("Tamsel %1 Execute Error result is emppty").arg(label)));
+    return false;
+  }
+  SendLog(Broker_Simple, JobLine(QStringLiteral("Tamsel %1 Execute Success").arg(label)));
+  if (Logs(Broker_Detail)) SendLog(Broker_Detail, JobLine(QStringLiteral("Tamsel  %1 Execut result = [%2]").arg(label, result)));
+  if (reply) *reply = result;
+  return true;
+}
+
+std::optional<AgentReplyRows> CJobExecutor::QueryAgent(CMorvelWebDBExecutor& agent, const QString& label,
+                                                       const QString& text, CMorvelMarkup& reader, QString& rowName) {
+  QString reply;
+  if (!SendAgentRequest(agent, label, text, &reply)) return std::nullopt;
+  const AgentReplyRows rows = ParseAgentResponse(reader, reply, rowName);
+  if (rows == AgentReplyRows::Invalid) {
+    // Taken for "no data", a broken reply would let the run succeed without its rows.
+    SendLog(Broker_Error_Only, JobLine(QStringLiteral("Tamsel %1 Execute Error the result is not XML: %2")
+                                           .arg(label, reader.GetLoadError())));
+    return std::nullopt;
+  }
+  if (rows == AgentReplyRows::None) SendLog(Broker_Simple, JobLine(QStringLiteral("Tamsel %1 No Data").arg(label)));
+  return rows;
+}
+
+int CJobExecutor::RunAgentSourceStep(const ST_BoundQuery& sourceQuery) {
+  if (!ConnectAgent(sourceAgent, kSource, job->sourceConnection)) return 0;
+  CMorvelMarkup reader;
+  QString rowName;
+  const std::optional<AgentReplyRows> sourceRows = QueryAgent(sourceAgent, kSource, sourceQuery.text, reader, rowName);
+  if (!sourceRows) return 0;
+  if (*sourceRows == AgentReplyRows::None) return 1;
+  if (IsYes(job->destTamsel)) return RunAgentToAgent(reader, rowName);
+  if (job->destCharacterSet.isEmpty() || job->destListener.isEmpty()) return RunAgentToDb(reader, rowName);
+  SendLog(Broker_Error_Only,
+          JobLine(QStringLiteral("Destination database has both a character set and a listener: no destination "
+                                 "serves it, nothing is moved")));
+  return 0;
+}
+
+int CJobExecutor::RunAgentPreStep() {
+  if (!ConnectAgent(preAgent, kPre, job->preConnection)) return 0;
+  CMorvelMarkup reader;
+  QString rowName;
+  const std::optional<AgentReplyRows> preRows = QueryAgent(preAgent, kPre, job->preQuery, reader, rowName);
+  if (!preRows) return 0;
+  if (*preRows == AgentReplyRows::None) return 1;
+  long preRowNumber = 0;
+  while (!lost && reader.FindElem(rowName)) {
+    rowNumber = ++preRowNumber;
+    AgentRowMap row;
+    ReadAgentRows(reader, row);
+    ST_BoundQuery sourceQuery{job->sourceQuery, {}};
+    bool succeeded = true;
+    if (IsYes(job->sourceTamsel)) {
+      BindRowToAgentQuery(row, sourceQuery.text);
+    } else {
+      // The source server's reading of backslashes decides how pre values are written.
+      succeeded = OpenDatabase(source, kSource, job->sourceConnection) &&
+                  BindAgentRow(row, sourceQuery, job->sourcePrepared, source, kSource);
+    }
+    succeeded = succeeded && RunSourceStep(sourceQuery) == 1;
+    if (succeeded && !job->premarkQuery.isEmpty()) {
+      rowNumber = preRowNumber;
+      QString premark = job->premarkQuery;
+      BindRowToAgentQuery(row, premark);
+      succeeded = SendAgentRequest(preAgent, kAgentPreMark, premark, nullptr);
+    }
+    EndRowCounts(EndRowTransactions(succeeded && !lost), rows.pending);
+    rows.pending = 0;
+  }
+  return 1;
+}
+
+int CJobExecutor::RunDbToAgent(CMorvelRecordset& recordset, Step& reader) {
+  if (!ConnectAgent(destAgent, kDestination, job->destConnection)) return 0;
+  return RunDbRows(recordset, reader);
+}
+
+int CJobExecutor::RunAgentToDb(CMorvelMarkup& reader, const QString& rowName) {
+  return RunAgentRows(reader, rowName, false);
+}
+
+int CJobExecutor::RunAgentToAgent(CMorvelMarkup& reader, const QString& rowName) {
+  return RunAgentRows(reader, rowName, true);
+}
+
+int CJobExecutor::RunAgentRows(CMorvelMarkup& reader, const QString& rowName, bool toAgent) {
+  const bool toDatabase = !toAgent && !job->useWebHost;
+  if (toAgent && !ConnectAgent(destAgent, kDestination, job->destConnection)) return 0;
+  if (toDatabase && !OpenDatabase(dest, kDestination, job->destConnection)) return 0;
+  if (preMode && toDatabase && !BeginTransaction(dest, destTransactionOpen, kDestination)) return 0;
+  long sourceRowNumber = 0;
+  while (reader.FindElem(rowName)) {
+    rowNumber = ++sourceRowNumber;
+    ++rows.read;
+    AgentRowMap row;
+    ReadAgentRows(reader, row);
+    bool succeeded = preMode || !toDatabase || BeginTransaction(dest, destTransactionOpen, kDestination);
+    succeeded = succeeded && RunAgentRow(row, toAgent);
+    if (!EndSourceRow(succeeded)) return 0;
+  }
+  return 1;
+}
+
+bool CJobExecutor::RunAgentRow(const AgentRowMap& row, bool toAgent) {
+  for (const ST_DestinationQuery& destination : job->destQueries) {
+    if (toAgent) {
+      QString request = destination.query;
+      BindRowToAgentQuery(row, request);
+      if (!SendAgentRequest(destAgent, kDestination, request, nullptr)) return false;
+      continue;
+    }
+    ST_BoundQuery query{destination.query, {}};
+    if (!BindAgentRow(row, query, destination.prepared, dest, kDestination)) return false;
+    if (!ExecuteQuery(dest, kDestination, query)) return false;
+  }
+  if (!job->webHostUrl.isEmpty() && !job->webHostSendData.isEmpty()) {
+    QString filled = job->webHostSendData;
+    BindRowToFormData(row, filled);
+    if (!SendToWebHost(filled)) return false;
+  }
+  if (job->markQuery.isEmpty()) return true;
+  // The mark goes back to the agent the row came from, outside any transaction.
+  QString mark = job->markQuery;
+  BindRowToAgentQuery(row, mark);
+  return SendAgentRequest(sourceAgent, kMark, mark, nullptr);
+}
+
+bool CJobExecutor::BindAgentRow(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
+                                const Step& step, const QString& label) {
+  const FillOutcome refusal = BindRowToQuery(row, query, prepared, step.dialect);
+  if (!refusal) return true;
+  LogRefusal(*refusal, label, AgentRowKey(row, job->markQuery));
+  return false;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// One post of a row to a web host: "POST" over HTTP/1.0 with the user agent "Broker_Morvel" and
+// the body as application/x-www-form-urlencoded, the URL's path and query sent as written.
+// https certificates are verified; redirects are not followed. A reply status of 400 or more
+// is a failed post, since the host did not take the row.
+#include <QByteArray>
+#include <QString>
+
+struct WebHostPostResult {
+  bool ok = false;
+  QString failure;       // the step that failed: "Url Crack error", "HttpSendRequest Error", ...
+  long errorCode = 0;    // libcurl's code for that step, or the HTTP status
+  QString errorMessage;  // its text
+  QString replyText;     // the start of the reply's body
+};
+
+// Waits at most `timeoutSeconds` for the whole exchange.
+WebHostPostResult PostToWebHost(const QString& url, const QByteArray& body, long timeoutSeconds = 60);
+
+// The URL as a log line may show it: a password in it is left out.
+QString WebHostUrlForLog(const QString& url);

@@ -1,0 +1,33 @@
+// The mask language: a length byte, then a mask and a starting value separated by a NUL. A mask
+// expands to at most its length in characters without splitting a character, and a unique
+// successor keeps the value's length.
+#include "GenData.h"
+
+#include "FuzzCheck.h"
+#include "FuzzInput.h"
+#include "Glob.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  const int maxLength = input.Byte();
+  const std::string mask = input.Field();
+  const std::string start = input.Rest();
+  static TGenData engine;
+  engine.SeedSource = [size] { return std::uint32_t(size); };
+  engine.seedRandom();
+  engine.fillRandomPool();
+  const std::string value = engine.expandFormat(mask, maxLength);
+  FuzzCheck(CharacterCount(value) <= std::size_t(maxLength), "an expansion fits its length");
+  FuzzCheck(DropIncompleteTail(value) == value || DropIncompleteTail(mask) != mask,
+            "an expansion of whole characters ends in a whole character");
+  FuzzCheck(TGenData::nextUniqueValue(start, mask).size() == start.size(),
+            "a successor keeps its length");
+  engine.SequenceState = {start};
+  const std::string filled = engine.generateFormattedString(mask, 0, maxLength, false, false, true, false);
+  FuzzCheck(CharacterCount(filled) <= std::size_t(std::max(maxLength, 1)) + CharacterCount(mask),
+            "a filled mask stays near its column");
+  return 0;
+}

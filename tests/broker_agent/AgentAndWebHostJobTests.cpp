@@ -1,0 +1,261 @@
+// Jobs whose steps go to the remote query agent (tools/morvel-test-agent on an SQLite file) or
+// post their rows to a web host (a loopback HTTP server), run by the job executor.
+#include "AgentTestServer.h"
+#include "ExecutorTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "OdbcTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+namespace executortest {
+namespace {
+
+class AgentJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(agent.Running());
+    ASSERT_EQ(remote.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT, batch INTEGER, moved INTEGER DEFAULT 0);"
+                         "CREATE TABLE dst (id INTEGER PRIMARY KEY, name TEXT);"
+                         "CREATE TABLE batches (batch INTEGER PRIMARY KEY, done INTEGER DEFAULT 0);"
+                         "INSERT INTO src (id, name, batch) VALUES (1, 'O''Brien & <Co>', 1), (2, '50%', 2), (3, 'plain', 2);"
+                         "INSERT INTO batches (batch) VALUES (1), (2);"),
+              "");
+    ASSERT_EQ(local.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name TEXT, moved INTEGER DEFAULT 0);"
+                        "CREATE TABLE dst (id INTEGER PRIMARY KEY, name TEXT);"
+                        "INSERT INTO src (id, name) VALUES (1, 'O''Brien & <Co>'), (2, '50%'), (3, 'plain');"),
+              "");
+    job.number = 3;
+  }
+
+  // The agent's connection text carries a password item, which no log line may show.
+  QString AgentConnection() const {
+    return agent.ConnectionText(QString::fromStdString(remote.name()), QStringLiteral("PWD=agent-secret"));
+  }
+  void SourceOnAgent() {
+    job.sourceTamsel = "Y";
+    job.sourceConnection = AgentConnection();
+    job.sourceQuery = "SELECT id, name FROM src WHERE moved = 0 ORDER BY id";
+    job.markQuery = "UPDATE src SET moved = 1 WHERE id = #ID#";
+  }
+  void SourceOnDatabase() {
+    job.sourceConnection = local.ConnectionString();
+    job.sourceQuery = "SELECT id, name FROM src WHERE moved = 0 ORDER BY id";
+    job.markQuery = "UPDATE src SET moved = 1 WHERE id = #id#";
+  }
+
+  AgentTestServer agent;
+  TestDatabase remote{Engine::Sqlite, "remote"};
+  TestDatabase local{Engine::Sqlite, "local"};
+  ST_Job job;
+  LogRecorder log;
+};
+
+TEST_F(AgentJob, AgentRowsGoIntoTheDatabaseAndAreMarkedOnTheAgent) {
+  SourceOnAgent();
+  job.destConnection = local.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#name#')", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT id, name FROM dst ORDER BY id"), "1|O'Brien & <Co>\n2|50%\n3|plain\n");
+  EXPECT_EQ(remote.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|1\n3|1\n");
+  EXPECT_EQ(log.Count("No. 3 Job Tamsel Source Initialize Success"), 1);
+  EXPECT_EQ(log.CountContaining("Tamsel Source Connect String = [") , 1);
+  EXPECT_EQ(log.CountContaining("PWD=****"), 1);
+  EXPECT_EQ(log.CountContaining("agent-secret"), 0);
+  EXPECT_EQ(log.Count("No. 3 Job Tamsel Mark Execute Success"), 3);
+}
+
+TEST_F(AgentJob, DatabaseRowsGoToTheAgentEscapedAndAreMarkedInTheDatabase) {
+  SourceOnDatabase();
+  job.destTamsel = "y";
+  job.destConnection = AgentConnection();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#id#, '#name#')", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  // The request carries the value with its quotes doubled and XML-escaped; the agent gets the
+  // entities as text.
+  EXPECT_EQ(remote.Run("SELECT id, name FROM dst ORDER BY id"),
+            "1|O&apos;&apos;Brien &amp; &lt;Co&gt;\n2|50&#37;\n3|plain\n");
+  EXPECT_EQ(local.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|1\n3|1\n");
+}
+
+TEST_F(AgentJob, AgentToAgentPassesValuesAsReadWithQuotesDoubled) {
+  SourceOnAgent();
+  job.destTamsel = "Y";
+  job.destConnection = AgentConnection();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#id#, '#NAME#')", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(remote.Run("SELECT id, name FROM dst ORDER BY id"), "1|O'Brien & <Co>\n2|50%\n3|plain\n");
+  EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), "3\n");
+}
+
+TEST_F(AgentJob, PreRowsFromTheAgentDriveTheSourceAndArePremarked) {
+  job.preTamsel = "Y";
+  job.preConnection = AgentConnection();
+  job.preQuery = "SELECT batch FROM batches WHERE done = 0 ORDER BY batch";
+  job.premarkQuery = "UPDATE batches SET done = 1 WHERE batch = #BATCH#";
+  SourceOnAgent();
+  job.sourceQuery = "SELECT id, name FROM src WHERE batch = #batch# ORDER BY id";
+  job.destConnection = local.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#NAME#')", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT id FROM dst ORDER BY id"), "1\n2\n3\n");
+  EXPECT_EQ(remote.Run("SELECT batch, done FROM batches ORDER BY batch"), "1|1\n2|1\n");
+  EXPECT_EQ(log.Count("No. 3 Job Tamsel pre_mark Execute Success"), 2);
+}
+
+TEST_F(AgentJob, AnEmptyReplyIsNoDataAndSucceeds) {
+  SourceOnAgent();
+  job.sourceQuery = "SELECT id, name FROM src WHERE id > 100";
+  job.destConnection = local.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#NAME#')", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(log.Count("No. 3 Job Tamsel Source No Data"), 1);
+}
+
+TEST_F(AgentJob, AnAgentThatIsGoneFailsTheStepAndMovesNothing) {
+  SourceOnAgent();
+  job.destConnection = local.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#NAME#')", {}});
+  agent.Stop();
+  EXPECT_EQ(RunJob(job, log), 0);
+  EXPECT_EQ(log.Count("No. 3 Job Tamsel Source Initialize Fail"), 1);
+  EXPECT_TRUE(log.HasLevel2Containing("Tamsel Source Initialize Error - Code 3"));
+  EXPECT_EQ(local.Run("SELECT count(*) FROM dst"), "0\n");
+}
+
+TEST_F(AgentJob, AFailedAgentRequestLeavesTheRowUnmarked) {
+  SourceOnAgent();
+  job.destTamsel = "Y";
+  job.destConnection = AgentConnection();
+  // Row 2 breaks the agent's primary key.
+  ASSERT_EQ(remote.Run("INSERT INTO dst VALUES (2, 'taken');"), "");
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, 'copy')", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(remote.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|0\n3|1\n");
+  EXPECT_TRUE(log.HasLevel2Containing("Tamsel Destination Execute Error - Code 5"));
+  EXPECT_EQ(log.Count("No. 3 Job Tamsel Destination Execute Error result is emppty"), 1);
+}
+
+class WebHostJob : public AgentJob {
+ protected:
+  void PostOnly(const QString& url) {
+    SourceOnDatabase();
+    job.webHostUrl = url;
+    job.webHostSendData = "id=#id#&name=#name#";
+    job.useWebHost = true;
+  }
+};
+
+TEST_F(WebHostJob, PostsEachRowAsAFormAndMarksOnlyTheRowsTheHostTook) {
+  LoopbackHttpServer host({200, 500, 200});
+  PostOnly(host.Url("/hook/in%20box?token=a%2Fb"));
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  const std::vector<LoopbackHttpServer::Request> requests = host.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  const QByteArray bodies[] = {"id=1&name=O%27Brien%20%26%20%3CCo%3E", "id=2&name=50%25", "id=3&name=plain"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(requests[i].requestLine, "POST /hook/in%20box?token=a%2Fb HTTP/1.0");
+    EXPECT_EQ(requests[i].headers.at("user-agent"), "Broker_Morvel");
+    EXPECT_EQ(requests[i].headers.at("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[i].body, bodies[i]);
+  }
+  EXPECT_EQ(local.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|0\n3|1\n");
+  EXPECT_EQ(log.Count("No. 3 Job Destination Send Request Success Read File = ok 1"), 1);
+  EXPECT_TRUE(log.HasLevel2Containing("HttpStatus Error"));
+  EXPECT_TRUE(log.HasLevel2Containing("error code = 500, message = the host answered HTTP 500"));
+  EXPECT_EQ(log.CountContaining("Destination Send Data URL = " + host.Url("/hook/in%20box?token=a%2Fb") + "?id=2&name=50%25"),
+            1);
+}
+
+TEST_F(WebHostJob, AHostThatCannotBeReachedOrNamedFailsEveryRow) {
+  struct Case {
+    QString url;
+    const char* failure;
+    const char* code;
+  };
+  const Case cases[] = {
+      {LoopbackHttpServer::RefusingUrl(), "HttpSendRequest Error", "error code = 7, message = "},
+      {"http://[not a host/hook", "Url Crack error", "error code = "},
+      {"file:///etc/passwd", "HttpSendRequest Error", "error code = 1, message = "},
+  };
+  for (const Case& c : cases) {
+    LogRecorder caseLog;
+    PostOnly(c.url);
+    EXPECT_EQ(RunJob(job, caseLog), 1) << caseLog.Dump().toStdString();
+    EXPECT_EQ(caseLog.Count(c.failure), 3) << c.url.toStdString();
+    EXPECT_EQ(caseLog.CountContaining(c.code), 3) << caseLog.Dump().toStdString();
+    EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
+  }
+}
+
+TEST_F(WebHostJob, EveryPostWaitsTheHostsInterval) {
+  LoopbackHttpServer host({200});
+  PostOnly(host.Url("/hook"));
+  job.webHostInterval = 1;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_GE(elapsed.elapsed(), 3000) << "three rows, one second before each post";
+  EXPECT_EQ(host.Requests().size(), 3u);
+}
+
+// An https host whose certificate no trusted authority signed, on a server that prints a line
+// for every request it gets.
+constexpr const char* kTlsHost = R"(
+import http.server, ssl, sys
+class Hook(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        print("POST", flush=True)
+        self.send_response(200)
+        self.end_headers()
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Hook)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print(f"PORT {server.server_address[1]}", flush=True)
+server.serve_forever()
+)";
+
+TEST_F(WebHostJob, AnHttpsHostWithoutATrustedCertificateGetsNothing) {
+  const QString folder = QString::fromStdString(testenv::newTempPath("_tls"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const std::string cert = (folder + "/cert.pem").toStdString();
+  const std::string key = (folder + "/key.pem").toStdString();
+  RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "1",
+              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+  QProcess host;
+  host.start("python3", {"-c", kTlsHost, QString::fromStdString(cert), QString::fromStdString(key)});
+  while (!host.canReadLine() && host.waitForReadyRead(10000)) {
+  }
+  const QByteArray portLine = host.readLine().trimmed();
+  ASSERT_TRUE(portLine.startsWith("PORT ")) << portLine.toStdString();
+  PostOnly(QStringLiteral("https://127.0.0.1:%1/hook").arg(QString::fromLatin1(portLine.mid(5))));
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(log.Count("HttpSendRequest Error"), 3);
+  EXPECT_EQ(log.CountContaining("error code = 60, message = "), 3) << log.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
+  host.kill();
+  host.waitForFinished();
+  EXPECT_FALSE(host.readAllStandardOutput().contains("POST"));
+}
+
+TEST_F(WebHostJob, AgentRowsArePostedAndMarkedOnTheAgent) {
+  LoopbackHttpServer host({200});
+  SourceOnAgent();
+  job.webHostUrl = host.Url("/hook");
+  job.webHostSendData = "id=#id#&name=#NAME#";
+  job.useWebHost = true;
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  const std::vector<LoopbackHttpServer::Request> requests = host.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].body, "id=1&name=O%27Brien%20%26%20%3CCo%3E");
+  EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), "3\n");
+}
+
+}  // namespace
+}  // namespace executortest

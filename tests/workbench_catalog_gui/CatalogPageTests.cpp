@@ -1,0 +1,197 @@
+// The catalog page of the query window on real widgets, the same on every driver.
+#include "CatalogGuiFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <QLabel>
+#include <QTimer>
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::IsSupersetOf;
+using ::testing::Not;
+
+namespace {
+
+TEST_F(CatalogPageTest, TheRootLoadsTheCatalogOnceAndTablesTheirColumnsAndIndexes) {
+  Ui::TfrmWork& ui = ShowCatalog();
+  EXPECT_EQ(Root()->text(0).toStdString(), dsn);
+  EXPECT_THAT(ChildTexts(Root()), ElementsAre("Tables", "Views", "Procedures", "Supported Data Types"));
+  EXPECT_THAT(ChildTexts(Group("Tables")), IsEmpty());
+  EXPECT_EQ(ui.cmbUsers->isEnabled(), !driver->Owner().empty());
+
+  Expand(Root());
+  const auto Q = [&](const char* name) { return driver->Qualified(name); };
+  EXPECT_THAT(ChildTexts(Group("Tables")), IsSupersetOf({Q("Customers"), Q("Orders"), Q("Views"), Q(kOddTable)}));
+  EXPECT_THAT(ChildTexts(Group("Tables")), Not(Contains(Q("BigOrders"))));
+  EXPECT_THAT(ChildTexts(Group("Views")), ElementsAre(Q("BigOrders")));
+  EXPECT_THAT(ChildTexts(Group("Supported Data Types")), Not(IsEmpty()));
+  EXPECT_EQ(StatusPanel()->text(), "");
+
+  QTreeWidgetItem* orders = Child(Group("Tables"), Q("Orders"));
+  ASSERT_TRUE(orders);
+  EXPECT_THAT(ChildTexts(orders), ElementsAre("Fields", "Indices", "Browse Data"));
+  EXPECT_THAT(ChildTexts(Child(orders, "Fields")), IsEmpty());
+  Expand(orders);
+  EXPECT_THAT(ChildTexts(Child(orders, "Fields")), ElementsAre("OrderID", "CustID", "Amount"));
+  EXPECT_THAT(ChildTexts(Child(orders, "Indices")), Contains("ixCust"));
+  QTreeWidgetItem* view = Child(Group("Views"), Q("BigOrders"));
+  ASSERT_TRUE(view);
+  EXPECT_THAT(ChildTexts(view), ElementsAre("Fields", "Browse Data"));
+  Expand(view);
+  EXPECT_THAT(ChildTexts(Child(view, "Fields")), ElementsAre("OrderID", "Amount"));
+  // The table named "Views" is a table with the children of one, not the group.
+  QTreeWidgetItem* viewsTable = Child(Group("Tables"), Q("Views"));
+  Expand(viewsTable);
+  EXPECT_THAT(ChildTexts(Child(viewsTable, "Fields")), ElementsAre("v"));
+
+  // A second expansion reads nothing again: a table made meanwhile stays out.
+  std::unique_ptr<TDereviDB> db = ConnectSchema();
+  ASSERT_TRUE(Execute(*db, R"(CREATE TABLE "Later" ("x" INTEGER))"));
+  ui.trvCatalog->collapseItem(Root());
+  Expand(Root());
+  EXPECT_THAT(ChildTexts(Group("Tables")), Not(Contains(Q("Later"))));
+  EXPECT_THAT(ChildTexts(Child(orders, "Fields")), ElementsAre("OrderID", "CustID", "Amount"));
+  window->RefreshCatalog();
+  EXPECT_THAT(ChildTexts(Group("Tables")), Contains(Q("Later")));
+}
+
+TEST_F(CatalogPageTest, EachKindOfNodeShowsItsDetails) {
+  ShowCatalog();
+  const auto Q = [&](const char* name) { return driver->Qualified(name); };
+  Expand(Root());
+  QTreeWidgetItem* orders = Child(Group("Tables"), Q("Orders"));
+  ASSERT_TRUE(orders);
+  Expand(orders);
+
+  Select(Root());
+  EXPECT_THAT(Headers(), ElementsAre("Variable", "Value"));
+  Rows rows = Details();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], "Supported ODBC version.");
+  EXPECT_THAT(rows[0][1], Not(IsEmpty()));
+  EXPECT_EQ(rows[1][0], "Max statements per connection");
+
+  Select(orders);
+  EXPECT_THAT(Headers(), ElementsAre("Variable", "Value"));
+  rows = Details();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"Table Name", "Orders"}));
+  EXPECT_EQ(rows[1][0], "Remarks");
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"Primary Key", "OrderID"}));
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"Foreign Key(s)", "CustID (Customers.ID)"}));
+  EXPECT_EQ(rows[4][0], "Dependent Table(s)");
+  Select(Child(Group("Tables"), Q("Customers")));
+  EXPECT_THAT(Details().at(4).at(1), ::testing::HasSubstr("Orders.CustID"));
+
+  // "Fields" and "Indices" leave the list as it was.
+  const Rows customers = Details();
+  Select(Child(orders, "Fields"));
+  Select(Child(orders, "Indices"));
+  EXPECT_EQ(Details(), customers);
+
+  Select(Child(Child(orders, "Fields"), "CustID"));
+  rows = Details();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"Table Name", Q("Orders")}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"Column Name", "CustID"}));
+  EXPECT_EQ(rows[2][0], "Data Type");
+  EXPECT_THAT(rows[2][1], Not(IsEmpty()));
+  EXPECT_EQ(rows[3][0], "Size");
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"Null Allowed", "Yes"}));
+
+  Select(Child(Child(orders, "Indices"), "ixCust"));
+  rows = Details();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"Table Name", Q("Orders")}));
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"Columns", "CustID"}));
+  EXPECT_EQ(rows[2], (std::vector<std::string>{"Unique", "Yes"}));
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"Descending", "No"}));
+  EXPECT_EQ(rows[4][0], "Pages");
+
+  QTreeWidgetItem* type = Group("Supported Data Types")->child(0);
+  ASSERT_TRUE(type);
+  Select(type);
+  EXPECT_THAT(Headers(), ElementsAre("Parameter", "Value"));
+  std::vector<std::string> captions;
+  for (const auto& row : Details()) captions.push_back(row[0]);
+  EXPECT_THAT(captions, ElementsAre("Type name", "Type size", "Auto increment", "Nullable", "Prefix",
+                                    "Suffix", "Min scale", "Max scale", "Create param", "Searchable"));
+  EXPECT_EQ(Details()[0][1], type->text(0).toStdString());
+  EXPECT_TRUE(host.BoxTexts().empty());
+}
+
+TEST_F(CatalogPageTest, BrowseDataReadsTheRecordsTableQuotedAndCappedAtBrowseCount) {
+  BrowseCount = 2;
+  Ui::TfrmWork& ui = ShowCatalog();
+  const auto Q = [&](const char* name) { return driver->Qualified(name); };
+  Expand(Root());
+  struct Case {
+    const char* group;
+    std::string node;
+    std::vector<std::string> heading;
+    std::size_t rows;
+    std::string first;  // the first row's first value
+  };
+  const Case cases[] = {
+      {"Tables", Q("Views"), {"", "v"}, 2, "1"},
+      {"Tables", Q(kOddTable), {"", "n"}, 1, "42"},
+      {"Views", Q("BigOrders"), {"", "OrderID", "Amount"}, 1, "10"},
+  };
+  for (const Case& c : cases) {
+    Select(Child(Child(Group(c.group), c.node), "Browse Data"));
+    EXPECT_TRUE(DataGrid().isVisibleTo(window)) << c.node;
+    EXPECT_FALSE(ui.lstCatalog->isVisibleTo(window));
+    const TStringGridModel& grid = DataGrid().Grid();
+    ASSERT_EQ(grid.ColCount(), int(c.heading.size())) << c.node;
+    for (int column = 1; column < grid.ColCount(); ++column)
+      EXPECT_EQ(grid.Cell(column, 0), c.heading[std::size_t(column)]) << c.node;
+    EXPECT_EQ(std::size_t(grid.rowCount()), c.rows) << c.node;
+    EXPECT_EQ(grid.Cell(1, 1), c.first) << c.node;
+  }
+  EXPECT_THAT(Lines(*ui.txtAnswer), IsEmpty());
+  Select(Root());
+  EXPECT_FALSE(DataGrid().isVisibleTo(window));
+  EXPECT_TRUE(ui.lstCatalog->isVisibleTo(window));
+}
+
+TEST_F(CatalogPageTest, TheFilterRestrictsTablesAndViewsToItsPrefix) {
+  Ui::TfrmWork& ui = ShowCatalog();
+  ui.txtFilter->setText("Cust");
+  Expand(Root());
+  EXPECT_THAT(ChildTexts(Group("Tables")), ElementsAre(driver->Qualified("Customers")));
+  EXPECT_THAT(ChildTexts(Group("Views")), IsEmpty());
+  ui.txtFilter->setText("Big");
+  window->RefreshCatalog();
+  EXPECT_THAT(ChildTexts(Group("Tables")), IsEmpty());
+  EXPECT_THAT(ChildTexts(Group("Views")), ElementsAre(driver->Qualified("BigOrders")));
+}
+
+TEST_F(CatalogPageTest, RefreshOwnerChangeAndCloseAreRefusedWhileTheCatalogIsRead) {
+  Ui::TfrmWork& ui = ShowCatalog();
+  // Acts once the reads report progress, from inside the read's event processing.
+  bool acted = false;
+  bool stillOpen = false;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (acted || !StatusPanel()->text().startsWith("Retrieving info for: ")) return;
+    acted = true;
+    window->RefreshCatalog();
+    emit ui.cmbUsers->activated(0);
+    window->close();
+    stillOpen = window->isVisible();
+  });
+  poll.start();
+  Expand(Root());
+  poll.stop();
+  ASSERT_TRUE(acted);
+  EXPECT_TRUE(stillOpen);
+  const std::string loading = "The catalog is being read. Wait until it has been read.";
+  EXPECT_THAT(host.BoxTexts(), ElementsAre(loading, loading, loading));
+  EXPECT_THAT(host.Questions(), IsEmpty());
+  EXPECT_THAT(ChildTexts(Group("Tables")), Contains(driver->Qualified("Orders")));
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#include "DesignerFixture.h"
+
+#include "SqlEditor.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+bool DesignerFixture::DesignFrom(TfrmWork& window, const std::function<void(TfrmNewTable&)>& drive) {
+  bool driven = false;
+  QTimer::singleShot(0, [&] {
+    auto* designer = qobject_cast<TfrmNewTable*>(QApplication::activeModalWidget());
+    if (designer) {
+      driven = true;
+      drive(*designer);
+      designer->btnClose->click();
+    }
+  });
+  const bool created = window.RunNewTableWizard();
+  EXPECT_TRUE(driven) << "the designer did not open";
+  return created;
+}
+
+void DesignerFixture::TypeCell(TfrmNewTable& designer, int row, int column, const std::string& keys) {
+  designer.grdMain->setCurrentCell(row, column);
+  Settle();
+  const QModelIndex cell = designer.grdMain->model()->index(row, column);
+  if (!designer.grdMain->indexWidget(cell)) designer.grdMain->edit(cell);
+  auto* editor = qobject_cast<QLineEdit*>(designer.grdMain->indexWidget(cell));
+  ASSERT_NE(editor, nullptr) << "no editor in " << row << "," << column;
+  QTest::keyClicks(editor, QString::fromStdString(keys));
+  QTest::keyClick(editor, Qt::Key_Return);
+  Settle();
+}
+
+void DesignerFixture::Choose(TfrmNewTable& designer, int row, int column, const std::string& entry) {
+  designer.grdMain->setCurrentCell(row, column);
+  Settle();
+  const QModelIndex cell = designer.grdMain->model()->index(row, column);
+  auto* list = qobject_cast<QComboBox*>(designer.grdMain->indexWidget(cell));
+  ASSERT_NE(list, nullptr) << "no list in " << row << "," << column;
+  const int at = list->findText(QString::fromStdString(entry));
+  ASSERT_GE(at, 0) << entry << " is not offered";
+  list->showPopup();
+  list->view()->setCurrentIndex(list->model()->index(at, 0));
+  QTest::keyClick(list->view(), Qt::Key_Return);
+  Settle();
+}
+
+void DesignerFixture::TypeTableName(TfrmNewTable& designer, const std::string& keys) {
+  QTest::keyClicks(designer.txtTableName, QString::fromStdString(keys));
+  Settle();
+}
+
+void DesignerFixture::Settle() { QTest::qWait(20); }
+
+std::string DesignerFixture::Script(const TfrmNewTable& designer) {
+  return designer.txtMain->text().toStdString();
+}
+
+std::string DesignerFixture::Status(const TfrmNewTable& designer) {
+  return designer.stBar->currentMessage().toStdString();
+}
+
+std::vector<std::string> DesignerFixture::CellTexts(const TfrmNewTable& designer, int row) {
+  std::vector<std::string> texts;
+  for (int column = 0; column < designer.grdMain->columnCount(); ++column) {
+    const QTableWidgetItem* item = designer.grdMain->item(row, column);
+    texts.push_back(item ? item->text().toStdString() : std::string());
+  }
+  return texts;
+}
+
+std::vector<std::string> DesignerFixture::Create(TfrmNewTable& designer) {
+  host.Clear();
+  designer.btnCreateTable->click();
+  return host.BoxTexts();
+}

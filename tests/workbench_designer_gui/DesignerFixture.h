@@ -1,0 +1,29 @@
+#pragma once
+// A query window whose new-table designer a test drives as a user would: cells typed into the
+// grid's editors, types and null entries picked from the drop-down lists.
+#include "NewTable.h"
+#include "QueryWindowFixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class DesignerFixture : public QueryWindowFixture {
+ protected:
+  // Opens the designer from the window's catalog page and lets `drive` work it; the designer is
+  // closed afterwards. Returns what the window's command returned.
+  bool DesignFrom(TfrmWork& window, const std::function<void(TfrmNewTable&)>& drive);
+
+  // Types `keys` into the cell's editor and presses Return.
+  static void TypeCell(TfrmNewTable& designer, int row, int column, const std::string& keys);
+  // Picks `entry` from the cell's drop-down list.
+  static void Choose(TfrmNewTable& designer, int row, int column, const std::string& entry);
+  static void TypeTableName(TfrmNewTable& designer, const std::string& keys);
+  // Lets posted script builds and cursor moves run.
+  static void Settle();
+  static std::string Script(const TfrmNewTable& designer);
+  static std::string Status(const TfrmNewTable& designer);
+  static std::vector<std::string> CellTexts(const TfrmNewTable& designer, int row);
+  // Clicks Create and returns the texts of the boxes it showed.
+  std::vector<std::string> Create(TfrmNewTable& designer);
+};

@@ -1,0 +1,127 @@
+// The new-table designer on the SQLite3 ODBC driver: a table with a name and a default that
+// need quoting designed cell by cell, the cell rules on the way, refusals, a driver error that
+// keeps the design, and the created table read back through the catalog.
+#include "DesignerFixture.h"
+#include "OdbcTestEnv.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+class SqliteDesigner : public DesignerFixture {
+ protected:
+  void SetUp() override {
+    DesignerFixture::SetUp();
+    static int number = 0;
+    dsn = "nt_sqlite_" + std::to_string(::getpid()) + "_" + std::to_string(++number);
+    testenv::addSqliteDsn(dsn, testenv::newTempPath(".db"));
+  }
+
+  std::string dsn;
+};
+
+TEST_F(SqliteDesigner, DesignsAndCreatesATableWithQuotedNameAndDefault) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  const std::string script =
+      "create table \"stock items\"(\n\tid\tinteger not null,\n"
+      "\t\"part name\"\tvarchar(30) default 'O''Brien'\n)";
+  const bool created = DesignFrom(*window, [&](TfrmNewTable& designer) {
+    EXPECT_EQ(designer.windowTitle(), "New Table");
+    EXPECT_EQ(designer.grdMain->rowCount(), 9);
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"More information required."});
+
+    TypeCell(designer, 0, kColName, "id");
+    EXPECT_EQ(Status(designer), "Table Name is empty. Cannot proceed");
+    Choose(designer, 0, kColType, "integer");
+    EXPECT_EQ(designer.grdMain->currentColumn(), kColDefault);  // integer takes no size
+    designer.grdMain->setCurrentCell(0, kColSize);
+    Settle();
+    EXPECT_NE(designer.grdMain->currentColumn(), kColSize);
+    Choose(designer, 0, kColNull, "not null");
+    EXPECT_EQ(designer.grdMain->currentRow(), 1);
+    EXPECT_EQ(designer.grdMain->currentColumn(), kColName);
+
+    TypeTableName(designer, "stock items");
+    TypeCell(designer, 1, kColName, "part name");
+    Choose(designer, 1, kColType, "varchar");
+    EXPECT_EQ(designer.grdMain->currentColumn(), kColSize);
+    EXPECT_EQ(Status(designer), "Max length: 255");
+    TypeCell(designer, 1, kColSize, "3x0");  // the letter is ignored
+    designer.grdMain->setCurrentCell(1, kColPrecision);
+    Settle();
+    EXPECT_EQ(designer.grdMain->currentColumn(), kColDefault);  // a size was given
+    TypeCell(designer, 1, kColDefault, "O'Brien");
+    EXPECT_EQ(Script(designer), script);
+    designer.btnCopyToClipboard->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), script);
+
+    designer.grdMain->setCurrentCell(designer.grdMain->rowCount() - 1, kColName);
+    Settle();
+    EXPECT_EQ(designer.grdMain->rowCount(), 10);  // the last row's selection adds one
+
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"Table successfully created"});
+    EXPECT_EQ(Script(designer), "");
+    EXPECT_TRUE(designer.txtTableName->text().isEmpty());
+    EXPECT_EQ(designer.grdMain->rowCount(), 9);
+    EXPECT_EQ(CellTexts(designer, 0), std::vector<std::string>(7));
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"More information required."});
+  });
+  EXPECT_TRUE(created);
+
+  TDereviDB db("sabrel", "", dsn, "");
+  ASSERT_TRUE(db.Connected);
+  std::vector<TDBFields> columns;
+  ASSERT_TRUE(db.getColumnInfo("stock items", &columns));
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].Name, "id");
+  EXPECT_FALSE(columns[0].Nullable);
+  EXPECT_EQ(columns[1].Name, "part name");
+  EXPECT_EQ(columns[1].TypeName, "varchar(30)");  // the driver reports the declared type
+  EXPECT_EQ(columns[1].ColumnSize, 30);
+  ASSERT_TRUE(db.ExecDerevi("insert into \"stock items\"(id) values (1)"));
+  ASSERT_TRUE(db.ExecDerevi("select \"part name\" from \"stock items\""));
+  ASSERT_TRUE(db.Fetch());
+  EXPECT_EQ(db.GetData(1, 64), "O'Brien");
+}
+
+TEST_F(SqliteDesigner, DriverErrorKeepsTheDesignAndNothingIsReportedCreated) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  {
+    TDereviDB db("sabrel", "", dsn, "");
+    ASSERT_TRUE(db.ExecDerevi("create table parts(id integer)"));
+  }
+  const bool created = DesignFrom(*window, [&](TfrmNewTable& designer) {
+    TypeTableName(designer, "parts");
+    TypeCell(designer, 0, kColName, "id");
+    Choose(designer, 0, kColType, "integer");
+    TypeCell(designer, 1, kColName, "label");
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"More information required."});  // no type
+    Choose(designer, 1, kColType, "text");
+    const std::string script = Script(designer);
+    EXPECT_EQ(script, "create table parts(\n\tid\tinteger,\n\tlabel\ttext\n)");
+    const std::vector<std::string> boxes = Create(designer);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("already exists"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Script(designer), script);
+    designer.btnCopyToClipboard->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), script);
+    EXPECT_EQ(designer.txtTableName->text(), "parts");
+    EXPECT_EQ(CellTexts(designer, 1)[kColName], "label");
+
+    designer.grdMain->setCurrentCell(1, kColName);
+    designer.DeleteRow1Click();
+    Settle();
+    EXPECT_EQ(CellTexts(designer, 1), std::vector<std::string>(7));
+    designer.grdMain->setCurrentCell(0, kColDefault);
+    Settle();
+    EXPECT_EQ(Script(designer), "create table parts(\n\tid\tinteger\n)");
+  });
+  EXPECT_FALSE(created);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The designer's script from grid rows: the parts example, the size/precision/scale rules of
+// create parameters, the steps that stop a build, hostile names and defaults.
+#include "NewTableScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TDBTypeInfo Type(const char* name, const char* params, const char* prefix = "", const char* suffix = "",
+                 int columnSize = 0) {
+  TDBTypeInfo type;
+  std::strcpy(type.TypeName, name);
+  std::strcpy(type.CreateParams, params);
+  std::strcpy(type.LiteralPrefix, prefix);
+  std::strcpy(type.LiteralSuffix, suffix);
+  type.ColumnSize = columnSize;
+  return type;
+}
+
+const std::vector<TDBTypeInfo> kTypes = {
+    Type("integer", ""),
+    Type("varchar", "max. length", "'", "'", 255),
+    Type("numeric", "precision, scale"),
+    Type("bytea", "", "0x", ""),
+    Type("date", "", "{d '", "'}"),
+};
+
+// A row whose later cells are empty.
+TNewTableRow Row(const char* name, const char* type, const char* size = "", const char* precision = "",
+                 const char* scale = "") {
+  return {name, type, size, precision, scale, "", ""};
+}
+
+TCreateScriptBuild Build(const std::string& table, const std::vector<TNewTableRow>& rows,
+                         const std::string& quote = "\"") {
+  return BuildCreateScript(table, rows, kTypes, quote);
+}
+
+TEST(NewTableScript, PartsTableWithLengthDefaultAndNotNull) {
+  const TCreateScriptBuild build =
+      Build("parts", {{"id", "integer", "", "", "", "", "not null"},
+                      {"name", "varchar", "30", "", "", "bolt", ""},
+                      TNewTableRow{}});
+  EXPECT_EQ(build.Outcome, TBuildOutcome::Built);
+  EXPECT_TRUE(build.Ready);
+  EXPECT_EQ(build.Script, "create table parts(\n\tid\tinteger not null,\n\tname\tvarchar(30) default 'bolt'\n)");
+}
+
+TEST(NewTableScript, ColumnLines) {
+  struct Case {
+    const char* what;
+    TNewTableRow row;
+    const char* line;
+  } cases[] = {
+      {"length type takes its size", {"a", "varchar", " 30 ", "", "", "", ""}, "\ta\tvarchar(30)"},
+      {"length type ignores precision and scale", {"a", "varchar", "", "5", "2", "", ""}, "\ta\tvarchar"},
+      {"precision and scale", {"a", "numeric", "", "10", "2", "", ""}, "\ta\tnumeric(10, 2)"},
+      {"precision without scale adds nothing", {"a", "numeric", "", "10", "", "", ""}, "\ta\tnumeric"},
+      {"size left from an earlier type is dropped", {"a", "integer", "30", "", "", "", ""}, "\ta\tinteger"},
+      {"blank null entry writes nothing", {"a", "integer", "", "", "", "", " "}, "\ta\tinteger"},
+      {"null", {"a", "integer", "", "", "", "", "null"}, "\ta\tinteger null"},
+      {"default without delimiters", {"a", "integer", "", "", "", "42", ""}, "\ta\tinteger default 42"},
+      {"default already enclosed", {"a", "varchar", "", "", "", "'bolt'", ""}, "\ta\tvarchar default 'bolt'"},
+      {"embedded delimiter doubled", {"a", "varchar", "", "", "", "O'Brien", ""},
+       "\ta\tvarchar default 'O''Brien'"},
+      {"lone delimiter", {"a", "varchar", "", "", "", "'", ""}, "\ta\tvarchar default ''''"},
+      {"statement cannot be ended from a default", {"a", "varchar", "", "", "", "x'); drop table t; --", ""},
+       "\ta\tvarchar default 'x''); drop table t; --'"},
+      {"prefix without suffix", {"a", "bytea", "", "", "", "ff", ""}, "\ta\tbytea default 0xff"},
+      {"prefix and suffix differ", {"a", "date", "", "", "", "2024-01-02", ""},
+       "\ta\tdate default {d '2024-01-02'}"},
+      {"name with a blank quoted", {"first name", "integer", "", "", "", "", ""}, "\t\"first name\"\tinteger"},
+      {"name with the quote doubled", {"a\"b", "integer", "", "", "", "", ""}, "\t\"a\"\"b\"\tinteger"},
+      {"name starting with a digit quoted", {"1st", "integer", "", "", "", "", ""}, "\t\"1st\"\tinteger"},
+      {"mixed-case plain name as typed", {"PartNo_2", "integer", "", "", "", "", ""}, "\tPartNo_2\tinteger"},
+  };
+  for (const Case& c : cases) {
+    const TCreateScriptBuild build = Build("t", {c.row});
+    EXPECT_EQ(build.Script, std::string("create table t(\n") + c.line + "\n)") << c.what;
+  }
+}
+
+TEST(NewTableScript, TableNames) {
+  struct Case {
+    const char* typed;
+    const char* quote;
+    const char* written;
+  } cases[] = {
+      {"parts", "\"", "parts"},
+      {"  stock.parts ", "\"", "stock.parts"},
+      {"my parts", "\"", "\"my parts\""},
+      {"stock.my parts", "\"", "\"stock\".\"my parts\""},
+      {"\"My Parts\"", "\"", "\"My Parts\""},
+      {"my parts", "`", "`my parts`"},
+      {"my parts", " ", "my parts"},  // a driver without a quote
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Build(c.typed, {Row("a", "integer")}, c.quote).Script,
+              std::string("create table ") + c.written + "(\n\ta\tinteger\n)")
+        << c.typed;
+}
+
+TEST(NewTableScript, WalkEndsAtFirstBlankName) {
+  const TCreateScriptBuild build =
+      Build("t", {Row("a", "integer"), Row("b", "integer"), Row(" ", "varchar"), Row("c", "integer")});
+  EXPECT_EQ(build.Script, "create table t(\n\ta\tinteger,\n\tb\tinteger\n)");
+}
+
+TEST(NewTableScript, BuildsThatStop) {
+  struct Case {
+    const char* what;
+    std::string table;
+    std::vector<TNewTableRow> rows;
+    TBuildOutcome outcome;
+    bool ready;
+    const char* status;
+  } cases[] = {
+      {"blank table name", "  ", {Row("a", "integer")}, TBuildOutcome::NoTableName, false,
+       "Table Name is empty. Cannot proceed"},
+      {"no columns yet", "t", {TNewTableRow{}}, TBuildOutcome::Built, false, ""},
+      {"name without type", "t", {Row("a", "integer"), Row("b", " ")}, TBuildOutcome::MissingType, false, ""},
+      {"type matched case-sensitively", "t", {Row("a", "INTEGER")}, TBuildOutcome::UnknownType, false, ""},
+      {"pasted letters in size", "t", {Row("a", "varchar", "3O")}, TBuildOutcome::BadNumber, false,
+       "Size of a must be a whole number"},
+      {"negative scale", "t", {Row("a", "numeric", "", "10", "-2")}, TBuildOutcome::BadNumber, false,
+       "Scale of a must be a whole number"},
+  };
+  for (const Case& c : cases) {
+    const TCreateScriptBuild build = Build(c.table, c.rows);
+    EXPECT_EQ(build.Outcome, c.outcome) << c.what;
+    EXPECT_EQ(build.Ready, c.ready) << c.what;
+    EXPECT_EQ(build.Status, c.status) << c.what;
+  }
+  EXPECT_EQ(Build("t", {TNewTableRow{}}).Script, "create table t(\n)");
+}
+
+TEST(NewTableScript, CellRulesFollowCreateParameters) {
+  EXPECT_EQ(ColumnAfterType(kTypes[0]), kColDefault);
+  EXPECT_EQ(ColumnAfterType(kTypes[1]), kColSize);
+  EXPECT_EQ(ColumnAfterType(kTypes[2]), kColPrecision);
+  EXPECT_EQ(ColumnAfterType(Type("char", "LENGTH")), kColSize);
+  EXPECT_EQ(GetDataTypeStruct(kTypes, "varchar"), &kTypes[1]);
+  EXPECT_EQ(GetDataTypeStruct(kTypes, "Varchar"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The export wizard's decisions without its widgets: separators, paths, cells, table entries, the
+// temporary template's name and the recent-template list.
+#include "ExportWizardRules.h"
+#include "Glob.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+namespace {
+
+TEST(ExportWizardRules, SeparatorsPathsCellsAndEntries) {
+  const struct { const char* choice; const char* separator; } separators[] = {
+      {"{TAB}", "\t"}, {" {SPACE} ", " "}, {"{NONE}", ""}, {" , ", ","}, {"||", "||"}, {"   ", ""}};
+  for (const auto& c : separators) EXPECT_EQ(SeparatorFromChoice(c.choice), c.separator) << c.choice;
+
+  EXPECT_EQ(JoinOutputPath("/tmp", "a.txt"), "/tmp/a.txt");
+  EXPECT_EQ(JoinOutputPath("/tmp/", "a.txt"), "/tmp/a.txt");
+  EXPECT_EQ(JoinOutputPath("  ", "a.txt"), "a.txt");
+
+  TDBFields name{"Name", "VARCHAR", 40, 12};
+  TDBFields wide{"W", "NVARCHAR", 8, -9};
+  TDBFields id{"ID", "INTEGER", 11, 4};
+  EXPECT_EQ(ColumnCellText(name), "Name - varchar(40)");
+  EXPECT_EQ(ColumnCellText(wide), "W - nvarchar(8)");
+  EXPECT_EQ(ColumnCellText(id), "ID - integer");
+
+  EXPECT_EQ(SplitTableEntry("public.people"), std::make_pair(std::string("public"), std::string("people")));
+  EXPECT_EQ(SplitTableEntry("a.b.c"), std::make_pair(std::string("a"), std::string("b.c")));
+  EXPECT_EQ(SplitTableEntry("people"), std::make_pair(std::string(), std::string("people")));
+}
+
+TEST(ExportWizardRules, TheTemporaryTemplateNeverTakesAnExistingFile) {
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  EXPECT_EQ(UnusedTemplatePath(folder), folder + "/fmtTemp.sxt");
+  std::ofstream(folder + "/fmtTemp.sxt") << "mine";
+  std::ofstream(folder + "/fmtTemp1.sxt") << "mine too";
+  EXPECT_EQ(UnusedTemplatePath(folder), folder + "/fmtTemp2.sxt");
+}
+
+TEST(ExportWizardRules, RecentTemplatesKeepTenAndRememberTheLast) {
+  QTemporaryDir dir;
+  OpenSettingsKey(std::make_unique<QSettings>(dir.filePath("s.ini"), QSettings::IniFormat));
+  WriteSetting("MRFormat0", "a.sxt");
+  WriteSetting("MRFormat1", "  ");
+  WriteSetting("MRFormat2", "b.sxt");
+  EXPECT_EQ(ReadRecentTemplates(), (std::vector<std::string>{"a.sxt", "b.sxt"}));
+
+  RememberTemplate(ReadRecentTemplates(), "c.sxt");
+  EXPECT_EQ(ReadRecentTemplates(), (std::vector<std::string>{"a.sxt", "b.sxt", "c.sxt"}));
+  EXPECT_EQ(ReadLastTemplate(), "c.sxt");
+
+  RememberTemplate(ReadRecentTemplates(), "a.sxt");
+  EXPECT_EQ(ReadRecentTemplates().size(), 3u) << "a known name is not added again";
+  EXPECT_EQ(ReadLastTemplate(), "a.sxt");
+
+  std::vector<std::string> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(std::to_string(i) + ".sxt");
+  RememberTemplate(ten, "new.sxt");
+  EXPECT_EQ(ReadRecentTemplates(), ten) << "a full list takes no eleventh name";
+  EXPECT_EQ(ReadLastTemplate(), "new.sxt");
+  CloseSettingsKey();
+}
+
+}  // namespace

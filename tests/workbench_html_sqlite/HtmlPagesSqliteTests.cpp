@@ -1,0 +1,288 @@
+// Published pages from the SQLite driver: how rows spread over linked pages, what a page holds
+// (escaped values, templates, image links), the checks that refuse a run before anything is
+// written, and the command line's unattended run.
+#include "BatchTestSupport.h"
+#include "Glob.h"
+#include "HTMLFmt.h"
+#include "OdbcTestEnv.h"
+#include "PageChecks.h"
+#include "ProgressWindow.h"
+#include "Todbc.h"
+#include "XFerHTMLData.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Field = THTMLFmt::Field;
+using htmltest::CellValues;
+using htmltest::Links;
+using htmltest::PageFiles;
+using batchtest::ReadFile;
+
+// `count` rows: ids 1 .. count, names "name <id>".
+std::string NumberedRows(int count) {
+  return "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < " +
+         std::to_string(count) + ") SELECT n AS id, 'name ' || n AS name FROM r WHERE n <= " +
+         std::to_string(count);
+}
+
+class HtmlPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testenv::installOdbcIni();
+    dsn = "HtmlPages" + std::to_string(++dataSources);
+    testenv::addSqliteDsn(dsn, testenv::newTempPath(".db"), "StepAPI=1");
+    folder = testenv::newTempPath("-pages");
+    std::filesystem::create_directory(folder);
+  }
+
+  THTMLFmt Template(const std::string& select, int rowsPerPage) const {
+    return htmltest::PageTemplate(folder, dsn, "tester", "", select, rowsPerPage);
+  }
+
+  std::string Page(const std::string& name) const { return ReadFile(folder + "/" + name); }
+
+  static inline int dataSources = 0;
+  std::string dsn;
+  std::string folder;
+};
+
+struct Spread {
+  int rows;
+  int perPage;
+  std::map<std::string, int> rowsOnPage;  // every page file and its rows
+};
+
+// The pages of a run in reading order: p1, p2, ..., pLast.
+std::vector<std::string> ReadingOrder(const std::map<std::string, int>& pages) {
+  std::vector<std::string> order;
+  for (std::size_t i = 1; i < pages.size(); ++i) order.push_back("p" + std::to_string(i) + ".htm");
+  order.push_back("pLast.htm");
+  return order;
+}
+
+TEST_F(HtmlPages, RowsSpreadOverLinkedValidPages) {
+  const Spread spreads[] = {
+      {0, 25, {{"pLast.htm", 0}}},
+      {1, 25, {{"pLast.htm", 1}}},
+      {24, 25, {{"pLast.htm", 24}}},
+      {25, 25, {{"pLast.htm", 25}}},
+      {26, 25, {{"p1.htm", 25}, {"pLast.htm", 1}}},
+      {50, 25, {{"p1.htm", 25}, {"pLast.htm", 25}}},
+      {60, 25, {{"p1.htm", 25}, {"p2.htm", 25}, {"pLast.htm", 10}}},
+      {60, -1, {{"pLast.htm", 60}}},
+      {3, 1, {{"p1.htm", 1}, {"p2.htm", 1}, {"pLast.htm", 1}}},
+  };
+  for (const Spread& spread : spreads) {
+    SCOPED_TRACE(std::to_string(spread.rows) + " rows at " + std::to_string(spread.perPage));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    TXFerHTMLData run(nullptr);
+    ASSERT_TRUE(run.Run(Template(NumberedRows(spread.rows), spread.perPage), nullptr)) << run.Failure();
+
+    std::vector<std::string> expectedFiles;
+    for (const auto& [name, rows] : spread.rowsOnPage) expectedFiles.push_back(name);
+    EXPECT_EQ(PageFiles(folder), expectedFiles);
+    htmltest::ExpectPagesValidAndLinked(folder);
+    // Every row once, in order, each page with its share; ids and names alternate in the cells.
+    std::vector<std::string> values;
+    for (const std::string& name : ReadingOrder(spread.rowsOnPage)) {
+      const std::vector<std::string> cells = CellValues(Page(name));
+      EXPECT_EQ(int(cells.size()), 2 * spread.rowsOnPage.at(name)) << name;
+      values.insert(values.end(), cells.begin(), cells.end());
+    }
+    std::vector<std::string> expected;
+    for (int id = 1; id <= spread.rows; ++id) {
+      expected.push_back(std::to_string(id));
+      expected.push_back("name " + std::to_string(id));
+    }
+    EXPECT_EQ(values, expected);
+  }
+}
+
+TEST_F(HtmlPages, EachPageLinksItsNeighboursAndEnds) {
+  TXFerHTMLData run(nullptr);
+  ASSERT_TRUE(run.Run(Template(NumberedRows(60), 25), nullptr)) << run.Failure();
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(Links(Page("p1.htm")), (Names{"p2.htm", "pLast.htm"}));
+  EXPECT_EQ(Links(Page("p2.htm")), (Names{"p1.htm", "p1.htm", "pLast.htm", "pLast.htm"}));
+  EXPECT_EQ(Links(Page("pLast.htm")), (Names{"p1.htm", "p2.htm"}));
+  const std::string first = Page("p1.htm");
+  EXPECT_NE(first.find("<tr><td align=\"center\" colspan=\"2\"> \r\n"
+                       " <a href=\"p2.htm\">Next page </a> |\r\n"
+                       " <a href=\"pLast.htm\">Last page </a> |\r\n"
+                       "</td></tr>\r\n"),
+            std::string::npos);
+  // Rows alternate between the even and odd templates, from the first row of every page.
+  const std::string last = Page("pLast.htm");
+  EXPECT_NE(last.find("</tr>\r\n<tr BGCOLOR=\"#FFFFCC\"> <td> 51 </td><td> name 51 </td> </tr>"),
+            std::string::npos);
+  EXPECT_NE(last.find("<tr BGCOLOR=\"#FFFFFF\"> <td> 52 </td>"), std::string::npos);
+  EXPECT_EQ(run.PagesWritten(), (Names{folder + "/p1.htm", folder + "/p2.htm", folder + "/pLast.htm"}));
+}
+
+TEST_F(HtmlPages, ARunWithoutRowsSaysSoOnItsOnlyPage) {
+  TXFerHTMLData run(nullptr);
+  ASSERT_TRUE(run.Run(Template(NumberedRows(0), 25), nullptr));
+  const std::string page = Page("pLast.htm");
+  EXPECT_EQ(page, ReadFile(folder + "/DHeader.inc") +
+                      "<tr><td>Query did not return any records </td></tr>\r\n" +
+                      ReadFile(folder + "/DFooter.inc") + "\r\n");
+}
+
+TEST_F(HtmlPages, HostileValuesAndNamesStayText) {
+  THTMLFmt t = Template(
+      "SELECT '<script>alert(1)</script>' AS \"<b>name</b>\", 'Tom & Jerry' AS \"a&b\", "
+      "'\"x\" onclick=''y''' AS q, CAST(X'636166E9' AS TEXT) AS latin1, NULL AS none, "
+      "'  padded  ' AS pad, 'Zürich' AS city, '::DATA' AS placeholder",
+      25);
+  TXFerHTMLData run(nullptr);
+  ASSERT_TRUE(run.Run(t, nullptr)) << run.Failure();
+  const std::string page = Page("pLast.htm");
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("<b>"), std::string::npos);
+  EXPECT_NE(page.find("> &lt;b&gt;name&lt;/b&gt; <"), std::string::npos);
+  EXPECT_NE(page.find("> a&amp;b <"), std::string::npos);
+  EXPECT_EQ(CellValues(page), (std::vector<std::string>{
+                                  "&lt;script&gt;alert(1)&lt;/script&gt;", "Tom &amp; Jerry",
+                                  "&quot;x&quot; onclick=&#39;y&#39;", "caf&#xFFFD;", "", "padded",
+                                  "Z&#252;rich", "::DATA"}));
+  EXPECT_EQ(htmltest::TidyProblems(folder + "/pLast.htm"), "");
+}
+
+TEST_F(HtmlPages, TemplatesGoInAsMarkupAtTheirFirstPlaceholder) {
+  THTMLFmt t = Template("SELECT 'a' AS one, 'b' AS two, '" + std::string(600, 'v') + "' AS long", 25);
+  t.Set(Field::EvenRow, "<tr class=\"r\">::data|::DATA</tr>");
+  t.Set(Field::EvenColumn, "<td>[::Data]</td>");
+  t.Set(Field::OddColumn, "<td class=\"odd\">::DATA</td>");
+  TXFerHTMLData run(nullptr);
+  ASSERT_TRUE(run.Run(t, nullptr)) << run.Failure();
+  EXPECT_NE(Page("pLast.htm").find("<tr class=\"r\"><td>[a]</td><td class=\"odd\">b</td><td>[" +
+                                   std::string(515, 'v') + "]</td>|::DATA</tr>\r\n"),
+            std::string::npos);
+}
+
+TEST_F(HtmlPages, ImagePathsMakeImageLinksAndBlankOnesTextLinks) {
+  THTMLFmt t = Template(NumberedRows(3), 1);
+  t.Set(Field::FirstImage, "img/first.gif");
+  t.Set(Field::PreviousImage, "   ");
+  t.Set(Field::NextImage, " img/next \"1\".gif ");
+  t.Set(Field::LastImage, "img/last.gif");
+  t.Set(Field::Prefix, "staff_");
+  TXFerHTMLData run(nullptr);
+  ASSERT_TRUE(run.Run(t, nullptr)) << run.Failure();
+  EXPECT_EQ(PageFiles(folder), (std::vector<std::string>{"staff_p1.htm", "staff_p2.htm", "staff_pLast.htm"}));
+  const std::string middle = Page("staff_p2.htm");
+  EXPECT_NE(middle.find(" <a href=\"staff_p1.htm\"><img src=\"img/first.gif\" alt=\"First page\" "
+                        "border=\"0\"> </a> \r\n"
+                        " <a href=\"staff_p1.htm\">Prev page </a> |\r\n"
+                        " <a href=\"staff_pLast.htm\"><img src=\"img/next%20%221%22.gif\" "
+                        "alt=\"Next page\" border=\"0\" > </a> \r\n"
+                        " <a href=\"staff_pLast.htm\"><img src=\"img/last.gif\" alt=\"Last page\" "
+                        "border=\"0\" > </a> \r\n"),
+            std::string::npos);
+  htmltest::ExpectPagesValidAndLinked(folder);
+}
+
+TEST_F(HtmlPages, ProgressGoesToTheForm) {
+  exporttest::ProgressWindow form;
+  TXFerHTMLData run(&form);
+  ASSERT_TRUE(run.Run(Template(NumberedRows(30), 25), nullptr));
+  EXPECT_EQ(form.texts, (std::vector<std::string>{"0:Establishing database connection.",
+                                                  "0:Processing page number 1",
+                                                  "0:Processing page number 2"}));
+}
+
+TEST_F(HtmlPages, AGivenConnectionIsUsedAndKeptOpen) {
+  TDereviDB connection("tester", "", dsn, "");
+  ASSERT_TRUE(connection.Connected);
+  exporttest::ProgressWindow form;
+  TXFerHTMLData run(&form);
+  ASSERT_TRUE(run.Run(Template(NumberedRows(2), 25), &connection));
+  EXPECT_EQ(form.texts, (std::vector<std::string>{"0:Processing page number 1"}));
+  EXPECT_TRUE(connection.Connected);
+  EXPECT_TRUE(connection.ExecDerevi("SELECT 1"));
+  connection.CloseQuery();
+}
+
+// Runs that cannot publish: each fails with its reason and leaves no page behind.
+struct Refusal {
+  const char* name;
+  std::function<void(THTMLFmt&, const std::string& folder)> change;
+  std::string failureStart;
+};
+
+TEST_F(HtmlPages, RunsThatCannotPublishFailWithTheirReasonAndWriteNothing) {
+  const std::vector<Refusal> cases = {
+      {"no rows per page", [](THTMLFmt& t, auto&) { t.SetRowsPerPage(0); },
+       "The number of records per page must be at least 1"},
+      {"rows per page below -1", [](THTMLFmt& t, auto&) { t.SetRowsPerPage(-2); },
+       "The number of records per page must be at least 1"},
+      {"prefix out of the folder", [](THTMLFmt& t, auto&) { t.Set(Field::Prefix, "../x"); },
+       "The file name prefix \"../x\" may not hold"},
+      {"missing header file",
+       [](THTMLFmt& t, const std::string& f) { t.Set(Field::HeaderFile, f + "/none.inc"); },
+       "Could not find HTML header file"},
+      {"missing footer file",
+       [](THTMLFmt& t, const std::string& f) { t.Set(Field::FooterFile, f + "/none.inc"); },
+       "Could not find HTML footer file"},
+      {"unknown data source", [](THTMLFmt& t, auto&) { t.Set(Field::DataSource, "NoSuchSource"); },
+       "Could not connect to the data source \"NoSuchSource\"."},
+      {"failing SELECT", [](THTMLFmt& t, auto&) { t.SelectText = "SELECT * FROM nowhere"; },
+       "The query could not be executed: "},
+      {"statement without columns",
+       [](THTMLFmt& t, auto&) { t.SelectText = "CREATE TABLE t(a)"; },
+       "The query did not return any data"},
+      {"missing target folder",
+       [](THTMLFmt& t, const std::string& f) { t.Set(Field::TargetFolder, f + "/none"); },
+       "Could not write the page file"},
+      {"fetch error after some pages",
+       [](THTMLFmt& t, auto&) {
+         t.SelectText = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 60) "
+                        "SELECT CASE WHEN n < 55 THEN n ELSE abs(-9223372036854775807 - 1) END FROM r";
+       },
+       "Reading the query's rows failed: "},
+  };
+  for (const Refusal& refusal : cases) {
+    SCOPED_TRACE(refusal.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    THTMLFmt t = Template(NumberedRows(30), 25);
+    refusal.change(t, folder);
+    TXFerHTMLData run(nullptr);
+    EXPECT_FALSE(run.Run(t, nullptr));
+    EXPECT_EQ(run.Failure().rfind(refusal.failureStart, 0), 0u) << run.Failure();
+    // Only complete pages: the two before the failing row, never its own or a last page.
+    for (const std::string& name : PageFiles(folder)) EXPECT_TRUE(name == "p1.htm" || name == "p2.htm") << name;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_TRUE(entry.path().extension() == ".htm" || entry.path().extension() == ".inc")
+          << entry.path();  // no temporary page left behind
+  }
+}
+
+TEST_F(HtmlPages, TheCommandLineRunsASavedTemplateUnattended) {
+  THTMLFmt t = Template(NumberedRows(30), 25);
+  t.setFileName(folder + "/people.het");
+  ASSERT_TRUE(t.writeToFile());
+  std::string errors;
+  EXPECT_EQ(batchtest::RunSabrel({"-h" + folder + "/people.het", "-a"}, errors), 0) << errors;
+  EXPECT_EQ(PageFiles(folder), (std::vector<std::string>{"p1.htm", "pLast.htm"}));
+  htmltest::ExpectPagesValidAndLinked(folder);
+
+  std::filesystem::remove(folder + "/DHeader.inc");
+  EXPECT_EQ(batchtest::RunSabrel({"-h" + folder + "/people.het", "-a"}, errors), 1);
+  EXPECT_NE(errors.find("Could not find HTML header file " + folder + "/DHeader.inc"), std::string::npos)
+      << errors;
+  batchtest::WriteFile(folder + "/short.het", "not a template");
+  EXPECT_EQ(batchtest::RunSabrel({"-h" + folder + "/short.het", "-a"}, errors), 1);
+  EXPECT_NE(errors.find("is damaged: it ends inside its settings record."), std::string::npos) << errors;
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The query builder of a query window on real widgets, and what a user does with it: add tables,
+// drag a column onto another, tick columns, choose in the grids' lists and type values.
+#include "ChoiceGrid.h"
+#include "QueryWindowFixture.h"
+#include "TableWindow.h"
+#include "Wizard.h"
+#include "ui_Wizard.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class BuilderFixture : public QueryWindowFixture {
+ protected:
+  // A builder of the window on its connection, shown without a modal loop.
+  TfrmWizard* ShowBuilder(TfrmWork& window);
+  // Clicks the window's Wizard button and runs `use` while the builder is open; `use` closes it.
+  void UseBuilder(TfrmWork& window, const std::function<void(TfrmWizard&)>& use);
+
+  static void Drag(TfrmTable& from, int fromRow, TfrmTable& to, int toRow);
+  static void Tick(TfrmTable& table, int row);
+  // Chooses `entry` in the list of the grid's cell with the keyboard, as a user would.
+  static void Choose(TChoiceGrid& grid, int column, int row, const QString& entry);
+  static void TypeValue(TChoiceGrid& grid, int column, int row, const QString& value);
+  static std::vector<std::string> Lines(TfrmWizard& builder);
+  // Every row of the first result grid, cells joined with "|", in sorted order.
+  static std::multiset<std::string> ResultRows(TfrmWork& window);
+
+  // Rows the shop scenario reads from both drivers: customers(id, name) and a table named
+  // "Order Items" with the columns "Cust ID" and "Total".
+  static constexpr const char* kCustomerRows =
+      "insert into customers values (1, 'Ada'), (2, 'Alan'), (3, 'Bob'), (4, 'O''Brien')";
+  static constexpr const char* kItemRows =
+      "insert into \"Order Items\" values (1, 10), (1, 5), (2, 7), (3, 100), (4, 1)";
+  // Through the window's Wizard button: both tables added, joined by a drag, a name ticked, a
+  // criterion with a value holding an apostrophe, a sum; the built statement is checked against
+  // `expected`, pasted, run, and the result rows are compared.
+  void BuildAndRunShopQuery(TfrmWork& window, const std::string& customers,
+                            const std::string& items, const std::vector<std::string>& expected);
+
+  QPointer<TfrmWizard> builder;  // owned by its query window
+};

@@ -1,0 +1,182 @@
+// The query builder on real widgets over the SQLite3 ODBC driver.
+#include "BuilderFixture.h"
+#include "JoinCanvas.h"
+#include "OdbcTestEnv.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+namespace {
+
+class SqliteBuilder : public BuilderFixture {
+ protected:
+  void SetUp() override {
+    BuilderFixture::SetUp();
+    static int number = 0;
+    dsn = "qb_sqlite_" + std::to_string(::getpid()) + "_" + std::to_string(++number);
+    testenv::addSqliteDsn(dsn, testenv::newTempPath(".db"));
+    TDereviDB db("sabrel", "", dsn, "");
+    ASSERT_TRUE(db.ExecDerevi("create table customers (id integer, name varchar(40))"));
+    ASSERT_TRUE(db.ExecDerevi("create table \"Order Items\" (\"Cust ID\" integer, Total integer)"));
+    ASSERT_TRUE(db.ExecDerevi(kCustomerRows));
+    ASSERT_TRUE(db.ExecDerevi(kItemRows));
+    window = OpenWindow(dsn);
+    ASSERT_TRUE(window->IsConnected());
+  }
+
+  // Two windows, customers at the left and "Order Items" at the right, joined id -> Cust ID.
+  TfrmWizard& JoinedBuilder() {
+    TfrmWizard& wizard = *ShowBuilder(*window);
+    wizard.AddTableWindow("customers");
+    wizard.AddTableWindow("Order Items");
+    Drag(Left(), 0, Right(), 0);
+    return wizard;
+  }
+  TfrmTable& Left() { return *builder->TableWindows()[0]; }
+  TfrmTable& Right() { return *builder->TableWindows()[1]; }
+  QWidget* Canvas() { return builder->Form()->scrTables->viewport(); }
+  QColor CanvasPixel(QPoint at) { return Canvas()->grab().toImage().pixelColor(at); }
+
+  std::string dsn;
+  TfrmWork* window = nullptr;
+};
+
+TEST_F(SqliteBuilder, BuildsPastesAndRunsAJoinedQuery) {
+  BuildAndRunShopQuery(*window, "customers", "Order Items",
+                       {"select cus.name, SUM(Ord.Total)", "from customers cus, \"Order Items\" Ord",
+                        "where cus.id = Ord.\"Cust ID\"",
+                        "\tand (cus.name like 'A%' or cus.name like 'O''B%')", "Group By cus.name"});
+}
+
+TEST_F(SqliteBuilder, DropsOnTheSameWindowOrBelowTheItemsMakeNoJoin) {
+  TfrmWizard& wizard = *ShowBuilder(*window);
+  wizard.AddTableWindow("customers");
+  wizard.AddTableWindow("Order Items");
+  Drag(Left(), 0, Left(), 1);
+  QWidget* source = Left().List()->viewport();
+  const QPoint below = source->mapFromGlobal(Right().List()->viewport()->mapToGlobal(
+      QPoint(20, Right().List()->viewport()->height() - 3)));
+  QTest::mousePress(source, Qt::LeftButton, {}, QPoint(20, 5));
+  QTest::mouseMove(source, below);
+  QTest::mouseRelease(source, Qt::LeftButton, {}, below);
+  EXPECT_TRUE(wizard.Model().relations.empty());
+  // adding windows alone writes no statement
+  EXPECT_EQ(Lines(wizard), std::vector<std::string>({""}));
+}
+
+TEST_F(SqliteBuilder, AJoinIsDrawnSelectedByAClickAndDeletedByADoubleClick) {
+  TfrmWizard& wizard = JoinedBuilder();
+  const TRelation join = wizard.Model().relations.at(0);
+  EXPECT_EQ(join.startPoint.x(), Left().geometry().right() + 3);
+  EXPECT_EQ(join.endPoint.x(), Right().geometry().left() - 2);
+  EXPECT_EQ(join.startPoint.y(), join.endPoint.y());
+  const QPoint middle((join.startPoint.x() + join.endPoint.x()) / 2, join.startPoint.y());
+  EXPECT_EQ(CanvasPixel(middle), QColor(Qt::black));
+  EXPECT_EQ(CanvasPixel(join.startPoint + QPoint(2, 2)), QColor(Qt::black));  // the end square
+
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, middle);
+  EXPECT_TRUE(wizard.Model().relations[0].selected);
+  QTest::mouseClick(Canvas(), Qt::LeftButton, {}, middle + QPoint(0, 8));
+  EXPECT_FALSE(wizard.Model().relations[0].selected);
+
+  host.QueueYesNo(false);
+  QTest::mouseDClick(Canvas(), Qt::LeftButton, {}, middle);
+  EXPECT_FALSE(wizard.Model().relations[0].deleted);
+  host.QueueYesNo(true);
+  QTest::mouseDClick(Canvas(), Qt::LeftButton, {}, middle);
+  EXPECT_TRUE(wizard.Model().relations[0].deleted);
+  ASSERT_FALSE(host.Questions().empty());
+  EXPECT_EQ(host.Questions().back(), "This will delete this relationship. Do you wish to continue?");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return CanvasPixel(middle) != QColor(Qt::black); }, 2000));
+  EXPECT_EQ(Lines(wizard), std::vector<std::string>({"select ", "from customers cus, \"Order Items\" Ord", ""}));
+}
+
+TEST_F(SqliteBuilder, AMovedWindowTakesItsJoinEndAlong) {
+  TfrmWizard& wizard = JoinedBuilder();
+  Right().move(260, 70);
+  const TRelation& join = wizard.Model().relations.at(0);
+  EXPECT_EQ(join.endPoint, QPoint(258, 70 + Right().ListOffset() +
+                                          Right().ItemSpan(0)->top +
+                                          (Right().ItemSpan(0)->bottom - Right().ItemSpan(0)->top) / 2));
+  // moved right of the other window: the end goes to the facing side
+  Left().move(500, 25);
+  EXPECT_EQ(wizard.Model().relations[0].startPoint.x(), 498);
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return CanvasPixel(wizard.Model().relations[0].startPoint) == QColor(Qt::black);
+  }, 2000));
+}
+
+TEST_F(SqliteBuilder, ClosingAWindowDropsItsJoinsAndColumnsAndAddingItAgainGivesANewAlias) {
+  TfrmWizard& wizard = JoinedBuilder();
+  Tick(Right(), 1);
+  EXPECT_EQ(Lines(wizard), std::vector<std::string>({"select Ord.Total", "from customers cus, \"Order Items\" Ord",
+                                        "where cus.id = Ord.\"Cust ID\"", ""}));
+  Right().close();
+  EXPECT_FALSE(Right().isVisible());
+  EXPECT_TRUE(wizard.Model().relations[0].deleted);
+  EXPECT_EQ(Lines(wizard), std::vector<std::string>({"select ", "from customers cus", ""}));
+  wizard.AddTableWindow("Order Items");
+  EXPECT_EQ(wizard.Model().tables[2].alias, "Ord1");
+  EXPECT_EQ(wizard.TableWindows()[2]->windowTitle(), "Order Items (Ord1)");
+  EXPECT_EQ(wizard.TableWindows()[2]->geometry().topLeft(), QPoint(375, 25));
+}
+
+TEST_F(SqliteBuilder, ChoiceListsFollowTheWindowsAndTheColumnsType) {
+  TfrmWizard& wizard = JoinedBuilder();
+  Ui::TfrmWizard& form = *wizard.Form();
+  form.grdCriteria->setCurrentCell(0, 2);
+  QComboBox* list = form.grdCriteria->Choices();
+  std::vector<std::string> entries;
+  for (int i = 0; i < list->count(); ++i) entries.push_back(list->itemText(i).toStdString());
+  EXPECT_EQ(entries, std::vector<std::string>({" ", "cus.id", "cus.name", "Ord.Cust ID", "Ord.Total"}));
+  Choose(*form.grdCriteria, 2, 0, "cus.id");
+  form.grdCriteria->setCurrentCell(1, 2);
+  EXPECT_EQ(list->count(), int(OperatorChoices(wizard.Model().criteria[1].type->Searchable).size()));
+  Choose(*form.grdCriteria, 2, 1, "Equals");
+  // the blank first column goes, the criterion moves to column 1 with its type
+  EXPECT_EQ(form.grdCriteria->Text(1, 0), "cus.id");
+  EXPECT_EQ(form.grdCriteria->Text(2, 0), "");
+  ASSERT_TRUE(wizard.Model().criteria[0].type.has_value());
+  EXPECT_STREQ(wizard.Model().criteria[0].type->LiteralPrefix, "");
+  TypeValue(*form.grdCriteria, 1, 2, "3");
+  EXPECT_EQ(Lines(wizard).at(3), "\tand (cus.id = 3)");
+
+  form.pgMain->setCurrentWidget(form.tbGroupBy);
+  form.grdGroupBy->setCurrentCell(0, 1);
+  EXPECT_EQ(form.grdGroupBy->Choices()->count(), 0);  // nothing ticked yet
+  Tick(Left(), 1);
+  form.grdGroupBy->setCurrentCell(1, 1);
+  Choose(*form.grdGroupBy, 1, 1, "cus.name");
+  EXPECT_EQ(Lines(wizard).back(), "Group By cus.name");
+}
+
+TEST_F(SqliteBuilder, ABlankAggregateFieldEmptiesItsFunctionOnLeaving) {
+  TfrmWizard& wizard = JoinedBuilder();
+  Ui::TfrmWizard& form = *wizard.Form();
+  form.pgMain->setCurrentWidget(form.tbAggregate);
+  Choose(*form.grdAggregate, 1, 0, "cus.id");
+  Choose(*form.grdAggregate, 1, 1, "COUNT");
+  EXPECT_EQ(Lines(wizard).at(0), "select COUNT(cus.id)");
+  Choose(*form.grdAggregate, 1, 0, " ");
+  form.grdAggregate->setFocus();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form.grdAggregate->Choices()->isVisible(); }, 2000));
+  EXPECT_EQ(form.grdAggregate->Text(1, 1), "");
+  EXPECT_TRUE(wizard.Model().aggregates[0].IsBlank());
+}
+
+TEST_F(SqliteBuilder, TheCloseBoxReturnsNothingAndTheBuilderKeepsItsWork) {
+  window->Form()->txtQuery->setText("select 1");
+  UseBuilder(*window, [](TfrmWizard& wizard) {
+    wizard.AddTableWindow("customers");
+    wizard.close();
+  });
+  EXPECT_EQ(window->Form()->txtQuery->text(), "select 1");
+  UseBuilder(*window, [](TfrmWizard& wizard) {
+    ASSERT_EQ(wizard.Model().tables.size(), 1u);
+    Tick(*wizard.TableWindows()[0], 0);
+    QTest::mouseClick(wizard.Form()->btnClose, Qt::LeftButton);
+  });
+  EXPECT_EQ(window->Form()->txtQuery->text(), "select 1\nselect cus.id\nfrom customers cus\n");
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The test-data wizard on a SQLite table: proposed settings, the pages and their checks, the
+// format list, templates of other tables, and a whole run on the worker with progress.
+#include "TestData.h"
+
+#include "GenerationTargets.h"
+#include "FormatCatalogue.h"
+#include "Glob.h"
+#include "OdbcTestEnv.h"
+#include "QtHost.h"
+#include "ScriptedHost.h"
+#include "Todbc.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testdatatest::Target;
+
+class Wizard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenSettingsKey(std::make_unique<QSettings>(dir.filePath("Sabrel.conf"), QSettings::IniFormat));
+    target = testdatatest::SqliteTarget();
+    target.Shell(
+        "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+        "INSERT INTO parent VALUES (1); INSERT INTO parent VALUES (2);"
+        "CREATE TABLE orders (id INTEGER NOT NULL, code VARCHAR(10), amount NUMERIC(8,2), "
+        "placed DATE, shipped TIMESTAMP, done BIT, note VARCHAR(40), parent_id INTEGER REFERENCES parent(id));"
+        "CREATE UNIQUE INDEX orders_code ON orders(code);"
+        "CREATE UNIQUE INDEX orders_pair ON orders(id, note);");
+    db = std::make_unique<TDereviDB>(target.user, target.password, target.dsn, "");
+    ASSERT_TRUE(db->Connected);
+    form = std::make_unique<TfrmTestData>();
+    form->Prepare("orders", db.get());
+  }
+  void TearDown() override {
+    form.reset();
+    CloseSettingsKey();
+  }
+  TTDFieldInfo& Field(const std::string& name) {
+    for (TTDFieldInfo& f : form->FieldInfos)
+      if (f.name == name) return f;
+    throw std::runtime_error("no column " + name);
+  }
+  int Row(const std::string& name) {
+    for (int i = 0; i < int(form->FieldInfos.size()); ++i)
+      if (form->FieldInfos[std::size_t(i)].name == name) return i;
+    return -1;
+  }
+  void Select(const std::string& name) {
+    form->lstMain->setCurrentRow(Row(name));
+    form->lstMainClick();
+  }
+
+  QTemporaryDir dir;
+  QtHost qtHost;
+  ScriptedHost host{&qtHost};
+  Target target;
+  std::unique_ptr<TDereviDB> db;
+  std::unique_ptr<TfrmTestData> form;
+};
+
+TEST_F(Wizard, ProposesKeysAndForeignKeysFromTheCatalog) {
+  EXPECT_EQ(form->lblTableName->text(), "Test data generation for table: orders");
+  ASSERT_EQ(form->lstMain->count(), 8);
+  EXPECT_TRUE(Field("code").isPrimaryKey);
+  EXPECT_EQ(Field("code").kind, kKindFormatted);
+  // A unique index of two columns proposes no key.
+  EXPECT_FALSE(Field("id").isPrimaryKey);
+  EXPECT_FALSE(Field("note").isPrimaryKey);
+  EXPECT_EQ(Field("note").kind, kKindRandom);
+  EXPECT_FALSE(Field("amount").allowDecimals && !TfrmTestData::typeAllowsDecimals(Field("amount").dataType));
+  EXPECT_FALSE(Field("id").allowDecimals);
+  const TTDFieldInfo& fk = Field("parent_id");
+  EXPECT_EQ(fk.kind, kKindTable);
+  EXPECT_TRUE(fk.isForeignKey);
+  EXPECT_EQ(fk.sourceTable + "(" + fk.sourceField + ")", "parent(id)");
+}
+
+TEST_F(Wizard, PagesCheckTheirValuesBeforeMovingOn) {
+  form->movePage(true);
+  ASSERT_EQ(form->pgcMain->currentIndex(), 1);
+  ASSERT_NE(form->GenData, nullptr);
+  Select("code");
+  EXPECT_EQ(form->pgcDetail->currentWidget(), form->tbPKChar);
+  EXPECT_EQ(form->txtPKCharSeed->text(), "1");
+  EXPECT_TRUE(form->rdbPKCharNumeric->isChecked());
+  EXPECT_FALSE(form->txtPKCharFormat->isEnabled());
+
+  Select("note");
+  form->btnFormatted->click();
+  EXPECT_EQ(form->pgcDetail->currentWidget(), form->tbStringFormat);
+  form->txtStringFormat->setText("$##");
+  form->txtStartingValue->setText("A1");
+  form->movePage(true);
+  EXPECT_EQ(form->pgcMain->currentIndex(), 1);
+  form->txtStartingValue->setText("A12");
+  form->txtPercentNull->setText("");
+  form->movePage(true);
+  EXPECT_EQ(form->pgcMain->currentIndex(), 1);
+  form->txtPercentNull->setText("10");
+  form->movePage(true);
+  EXPECT_EQ(form->pgcMain->currentIndex(), 2);
+  EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{
+                                 "Starting value does not match the format string",
+                                 "'' is not a valid integer value; You entered an invalid value for "
+                                 "Percentage of NULL Data"}));
+  EXPECT_EQ(Field("note").sequenceStart, "A12");
+  EXPECT_EQ(Field("note").nullPercent, 10);
+
+  form->txtNumRecs->setText("250");
+  form->movePage(true);
+  ASSERT_EQ(form->pgcMain->currentIndex(), 3);
+  EXPECT_TRUE(form->btnGenerate->isEnabled());
+  const QString summary = form->txtSummary->toPlainText();
+  EXPECT_TRUE(summary.startsWith("========= Summary of test data options =========\nTable name: orders\n"
+                                 "Total fields: 8\n------------------\n\nid  -->Random data\n"));
+  EXPECT_TRUE(summary.contains("parent_id  -->Input from parent(id)\n"));
+  EXPECT_TRUE(summary.endsWith("Total records to generate: 250"));
+}
+
+TEST_F(Wizard, TheFormatListShowsACatalogueMaskAndLocksItsEdit) {
+  ASSERT_TRUE(SaveFormatLines(UserFormatCatalogue(), {FormatLine("Part", "$$-#,###")}));
+  form->LoadPredefinedFormats();
+  ASSERT_EQ(form->cmbPredefined->count(), 5);
+  form->selectPredefinedFormat("###-##-####");
+  EXPECT_EQ(form->cmbPredefined->currentIndex(), 1);
+  EXPECT_FALSE(form->txtStringFormat->isEnabled());
+  form->selectPredefinedFormat("@@@");
+  EXPECT_EQ(form->cmbPredefined->currentIndex(), 0);
+  EXPECT_TRUE(form->txtStringFormat->isEnabled());
+  form->cmbPredefined->setCurrentIndex(4);
+  form->cmbPredefinedClick();
+  EXPECT_EQ(form->txtStringFormat->text(), "$$-#,###");
+}
+
+TEST_F(Wizard, PercentageEditsTakeThreeDigitsAtMost) {
+  form->txtFilePercentCache->clear();
+  QTest::keyClicks(form->txtFilePercentCache, "12a34");
+  EXPECT_EQ(form->txtFilePercentCache->text(), "123");
+  QTest::keyClick(form->txtFilePercentCache, Qt::Key_Backspace);
+  EXPECT_EQ(form->txtFilePercentCache->text(), "12");
+}
+
+TEST_F(Wizard, ATemplateOfAnotherTableIsRefusedOnTheFirstPage) {
+  std::vector<TTDFieldInfo> columns;
+  TDGOptions options;
+  options.tableName = "parent";
+  TGenData other(nullptr, &columns, &options, target.dsn, target.user, "");
+  const std::string path = dir.filePath("parent.tdt").toStdString();
+  ASSERT_GT(other.writeToFile(path), 0);
+  form->btnExistingTemplate->click();
+  form->txtTemplateFileName->setText(QString::fromStdString(path));
+  form->movePage(true);
+  EXPECT_EQ(form->pgcMain->currentIndex(), 0);
+  EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{
+                                 "The template file you selected is for the table parent, and the "
+                                 "selected table is orders"});
+}
+
+TEST_F(Wizard, SaveOnlyWithoutANameSaysSoAndRunsNothing) {
+  for (int page = 0; page < 3; ++page) form->movePage(true);
+  form->btnSaveOnly->click();
+  EXPECT_TRUE(form->txtSaveTemplate->isVisible() || !form->isVisible());
+  form->btnGenerateClick();
+  EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Could not create file: "});
+  EXPECT_FALSE(form->Running());
+}
+
+TEST_F(Wizard, ARunOnTheWorkerShowsProgressAndLocksTheWizard) {
+  form->show();
+  form->movePage(true);
+  // The key sequence and the foreign key need no more; the rest is random.
+  Select("id");
+  form->btnFormatted->click();
+  form->movePage(true);
+  form->txtNumRecs->setText("1000");
+  form->chkTransaction->click();
+  form->movePage(true);
+  std::vector<std::string> statuses;
+  QObject::connect(form->pgbStatus, &QProgressBar::valueChanged, [&] {
+    statuses.push_back(form->stbPanels[0]->text().toStdString());
+  });
+  form->btnGenerate->click();
+  EXPECT_TRUE(form->Running());
+  EXPECT_FALSE(form->btnClose->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Running(); }, 60000));
+  EXPECT_EQ(form->stbPanels[0]->text(), "Finished inserting 1000 records");
+  EXPECT_TRUE(form->btnClose->isEnabled());
+  EXPECT_TRUE(form->txtSummary->isVisible());
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.front(), "Inserted 20 records");
+  EXPECT_EQ(target.Scalar("SELECT count(*), count(DISTINCT code) FROM orders"), "1000|1000");
+  EXPECT_EQ(target.Scalar("SELECT count(*) FROM orders WHERE parent_id NOT IN (1, 2)"), "0");
+}
+
+}  // namespace

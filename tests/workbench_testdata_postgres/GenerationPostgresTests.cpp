@@ -1,0 +1,56 @@
+// Generation runs on the PostgreSQL driver: typed columns, a real foreign-key constraint.
+#include "GenerationChecks.h"
+#include "PgTestServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testdatatest;
+
+TEST(PostgresGeneration, EveryCategoryIsFilled) {
+  REQUIRE_PG();
+  ExpectEveryCategoryFilled(PostgresTarget());
+}
+TEST(PostgresGeneration, TheSameSeedRepeatsARun) {
+  REQUIRE_PG();
+  ExpectTheSameSeedRepeatsARun(PostgresTarget());
+}
+TEST(PostgresGeneration, NullChancesAreHonoured) {
+  REQUIRE_PG();
+  ExpectNullChancesHonoured(PostgresTarget());
+}
+TEST(PostgresGeneration, KeysStayUniqueOver100000Rows) {
+  REQUIRE_PG();
+  ExpectUniqueKeys(PostgresTarget(), 100000);
+}
+TEST(PostgresGeneration, ForeignKeysComeFromTheReferencedTable) {
+  REQUIRE_PG();
+  ExpectForeignKeysFromTheReferencedTable(PostgresTarget());
+}
+TEST(PostgresGeneration, TextFileColumnsShareALine) {
+  REQUIRE_PG();
+  ExpectTextFileColumnsShareALine(PostgresTarget());
+}
+TEST(PostgresGeneration, CommitAndRollbackFollowTheAnswers) {
+  REQUIRE_PG();
+  ExpectCommitAndRollbackAnswers(PostgresTarget());
+}
+TEST(PostgresGeneration, CancelStopsAtTheNextRow) {
+  REQUIRE_PG();
+  ExpectCancelMidRun(PostgresTarget());
+}
+TEST(PostgresGeneration, ADriverErrorStopsTheRunAndIsShown) {
+  REQUIRE_PG();
+  ExpectDriverErrorMidRun(PostgresTarget());
+}
+TEST(PostgresGeneration, TheInterimStatementRunsEveryNRows) {
+  REQUIRE_PG();
+  ExpectInterimStatement(PostgresTarget());
+}
+TEST(PostgresGeneration, SettingsThatDoNotMatchTheTableAreRefused) {
+  REQUIRE_PG();
+  ExpectSettingsThatDoNotMatchTheTableRefused(PostgresTarget());
+}
+
+}  // namespace

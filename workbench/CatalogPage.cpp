@@ -1,0 +1,519 @@
+#include "CatalogPage.h"
+
+#include "Glob.h"
+#include "OwnerCombo.h"
+#include "StringGrid.h"
+#include "Todbc.h"
+#include "Work.h"
+#include "ui_Work.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <sqlext.h>
+
+namespace {
+
+using NodeKind = TCatalogPage::NodeKind;
+
+constexpr int kKindRole = Qt::UserRole;
+constexpr int kRecordRole = Qt::UserRole + 1;
+constexpr int kTablesAndViews = 4;
+constexpr std::size_t kPercentFrom = 500;
+
+constexpr const char* kLoadingText =
+    "The catalog is being read. Wait until it has been read.";
+
+QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The pictures of the tree and the list, one per kind of node.
+QIcon NodeIcon(NodeKind kind) {
+  const QStyle* look = QApplication::style();
+  switch (kind) {
+    case NodeKind::Root: return look->standardIcon(QStyle::SP_DriveNetIcon);
+    case NodeKind::TablesGroup:
+    case NodeKind::ViewsGroup:
+    case NodeKind::ProceduresGroup: return look->standardIcon(QStyle::SP_DirIcon);
+    case NodeKind::DataTypesGroup: return look->standardIcon(QStyle::SP_DirLinkIcon);
+    case NodeKind::Table: return look->standardIcon(QStyle::SP_FileDialogDetailedView);
+    case NodeKind::View: return look->standardIcon(QStyle::SP_FileDialogContentsView);
+    case NodeKind::Procedure: return look->standardIcon(QStyle::SP_CommandLink);
+    case NodeKind::DataType: return look->standardIcon(QStyle::SP_FileDialogInfoView);
+    case NodeKind::Fields:
+    case NodeKind::Indices:
+    case NodeKind::BrowseData: return look->standardIcon(QStyle::SP_DirClosedIcon);
+    case NodeKind::Column:
+    case NodeKind::Index: return look->standardIcon(QStyle::SP_FileIcon);
+  }
+  return {};
+}
+
+QIcon DetailIcon() { return QApplication::style()->standardIcon(QStyle::SP_ArrowRight); }
+
+std::string YesNo(bool yes) { return yes ? "Yes" : "No"; }
+
+std::string ParameterType(std::int16_t columnType) {
+  switch (columnType) {
+    case SQL_PARAM_INPUT: return "Input";
+    case SQL_PARAM_INPUT_OUTPUT: return "Input/Output";
+    case SQL_RESULT_COL: return "Result Column";
+    case SQL_PARAM_OUTPUT: return "Output";
+    case SQL_RETURN_VALUE: return "Return Value";
+    default: return "Unknown";
+  }
+}
+
+std::string NullValues(std::int16_t nullable) {
+  switch (nullable) {
+    case SQL_NO_NULLS: return "Not Allowed";
+    case SQL_NULLABLE: return "Allowed";
+    default: return "Unknown";
+  }
+}
+
+std::string Searchable(std::int16_t searchable) {
+  switch (searchable) {
+    case 0: return "Cannot be use in WHERE clause";
+    case 1: return "Yes, but only with LIKE predicate";
+    case 2: return "Yes, but not with LIKE predicate";
+    default: return "Yes, can be used in the WHERE clause";
+  }
+}
+
+// The data grid as the target of a synchronous browse: the browse's columns from grid column 1
+// on (column 0, the numbering column, stays hidden).
+class TCatalogGridTarget final : public TStringGridTarget {
+ public:
+  explicit TCatalogGridTarget(TStringGrid& grid) : grid_(grid) {}
+  void Clear() override { grid_.Grid().SetSize(1, 1); }
+  void SetSize(int columns, int rows) override {
+    grid_.Grid().SetSize(columns + 1, rows);
+    pixels_.assign(std::size_t(columns) + 1, 0);
+  }
+  void AddRow() override { grid_.Grid().AddRow(); }
+  void SetCell(int column, int row, const std::string& text) override {
+    grid_.Grid().SetCell(column + 1, row, text);
+  }
+  void SetColumnPixels(int column, int pixels) override {
+    if (std::size_t(column) + 1 < pixels_.size()) pixels_[std::size_t(column) + 1] = pixels;
+  }
+  void Show() {
+    grid_.Grid().Publish();
+    grid_.SetColWidths(pixels_);
+  }
+
+ private:
+  TStringGrid& grid_;
+  std::vector<int> pixels_;
+};
+
+}  // namespace
+
+class TCatalogPage::LoadingScope {
+ public:
+  explicit LoadingScope(TCatalogPage& page) : page_(page) { ++page_.loading_; }
+  ~LoadingScope() { --page_.loading_; }
+  LoadingScope(const LoadingScope&) = delete;
+  LoadingScope& operator=(const LoadingScope&) = delete;
+
+ private:
+  TCatalogPage& page_;
+};
+
+// ---------------------------------------------------------------- set-up
+
+TCatalogPage::TCatalogPage(TfrmWork& owner, QLabel& statusPanel) : window(owner), status(statusPanel) {
+  Ui::TfrmWork& ui = *window.Form();
+  QTreeWidgetItem* root = AddNode(nullptr, "Database Name", NodeKind::Root);
+  AddNode(root, "Tables", NodeKind::TablesGroup);
+  AddNode(root, "Views", NodeKind::ViewsGroup);
+  AddNode(root, "Procedures", NodeKind::ProceduresGroup);
+  AddNode(root, "Supported Data Types", NodeKind::DataTypesGroup);
+
+  ui.lstCatalog->setAllColumnsShowFocus(true);
+  ui.lstCatalog->setStyleSheet("QTreeView::item { border-right: 1px solid palette(mid); "
+                               "border-bottom: 1px solid palette(mid); }");
+  grdCatalog = new TStringGrid(ui.pnlCatalogDetails, selectRowInGrid);
+  grdCatalog->setObjectName("grdCatalog");
+  grdCatalog->verticalHeader()->hide();
+  grdCatalog->setVisible(false);
+  ui.layCatalogDetails->addWidget(grdCatalog);
+
+  connect(ui.trvCatalog, &QTreeWidget::itemExpanded, this, &TCatalogPage::trvCatalogExpanding);
+  connect(ui.trvCatalog, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current) { trvCatalogChanging(current); });
+  connect(ui.cmbUsers, &QComboBox::activated, this, &TCatalogPage::cmbUsersClick);
+}
+
+TCatalogPage::~TCatalogPage() = default;
+
+TDereviDB* TCatalogPage::Db() const { return window.IsConnected() ? window.Connection() : nullptr; }
+
+QTreeWidgetItem* TCatalogPage::AddNode(QTreeWidgetItem* parent, const std::string& text,
+                                       NodeKind kind, const void* record) {
+  auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(window.Form()->trvCatalog);
+  node->setText(0, qs(text));
+  node->setIcon(0, NodeIcon(kind));
+  node->setData(0, kKindRole, int(kind));
+  node->setData(0, kRecordRole, QVariant::fromValue(quintptr(record)));
+  return node;
+}
+
+TCatalogPage::NodeKind TCatalogPage::KindOf(const QTreeWidgetItem& item) {
+  return NodeKind(item.data(0, kKindRole).toInt());
+}
+
+template <typename Record>
+Record* TCatalogPage::RecordOf(const QTreeWidgetItem& node) {
+  return reinterpret_cast<Record*>(node.data(0, kRecordRole).value<quintptr>());
+}
+
+QTreeWidgetItem* TCatalogPage::GroupNode(NodeKind kind) const {
+  QTreeWidgetItem* root = window.Form()->trvCatalog->topLevelItem(0);
+  return root ? ChildOfKind(*root, kind) : nullptr;
+}
+
+QTreeWidgetItem* TCatalogPage::ChildOfKind(QTreeWidgetItem& node, NodeKind kind) {
+  for (int child = 0; child < node.childCount(); ++child)
+    if (KindOf(*node.child(child)) == kind) return node.child(child);
+  return nullptr;
+}
+
+bool TCatalogPage::CanRead() const { return Db() && !window.RefuseWhileRunning(); }
+
+bool TCatalogPage::RefuseWhileLoading() const {
+  if (!IsLoading()) return false;
+  ShowInfoMsg(kLoadingText);
+  return true;
+}
+
+void TCatalogPage::SetStatus(const std::string& text) { status.setText(qs(text)); }
+
+void TCatalogPage::CatalogProgress(std::intptr_t wParam, std::intptr_t lParam) {
+  if (wParam == 1 && lParam) SetStatus(reinterpret_cast<const char*>(lParam));
+}
+
+// ---------------------------------------------------------------- showing and owners
+
+void TCatalogPage::PageShown() {
+  if (!catalogPending || IsLoading()) return;
+  if (!window.IsConnected() && !window.Connect()) return;
+  if (!CanRead()) return;
+  LoadingScope loading(*this);
+  BusyCursor busy;
+  FillOwnerCombo(*window.Form()->cmbUsers, *window.Connection(), true);
+  shownOwner_ = window.Form()->cmbUsers->currentIndex();
+}
+
+void TCatalogPage::cmbUsersClick() {
+  QComboBox& combo = *window.Form()->cmbUsers;
+  if (RefuseWhileLoading()) {
+    combo.setCurrentIndex(shownOwner_);
+    return;
+  }
+  if (TDereviDB* db = Db()) WriteOwnerSetting(db->DSN, combo.currentText().toStdString());
+  if (window.isVisible() && !catalogPending &&
+      ConfirmYesNo("Would you like to refresh the catalog information?"))
+    RefreshCatalog();
+}
+
+// ---------------------------------------------------------------- expanding
+
+void TCatalogPage::trvCatalogExpanding(QTreeWidgetItem* node) {
+  if (!node || IsLoading()) return;
+  BusyCursor busy;
+  ExpandCatalogNode(*node);
+}
+
+void TCatalogPage::ExpandCatalogNode(QTreeWidgetItem& node) {
+  switch (KindOf(node)) {
+    case NodeKind::Table: ExpandTableNode(node, true); break;
+    case NodeKind::View: ExpandTableNode(node, false); break;
+    case NodeKind::Root:
+      if (catalogPending && RefreshCatalog()) catalogPending = false;
+      break;
+    default: break;
+  }
+}
+
+void TCatalogPage::ExpandTableNode(QTreeWidgetItem& node, bool withIndexes) {
+  TDBTables& table = *RecordOf<TDBTables>(node);
+  QTreeWidgetItem* fields = ChildOfKind(node, NodeKind::Fields);
+  if (!fields) {
+    WriteDebugLog(withIndexes ? "GetTableFieldNode function returned NULL"
+                              : "GetViewFieldNode function returned NULL");
+    return;
+  }
+  if (fields->childCount() == 0) {
+    if (!table.FieldList && !CanRead()) return;
+    if (!table.FieldList) Db()->FillColumnInformation(table);
+    PopulateFieldNamesInTreeView(*fields, table);
+  }
+  if (!withIndexes) return;
+  QTreeWidgetItem* indexes = ChildOfKind(node, NodeKind::Indices);
+  if (!indexes) {
+    WriteDebugLog("GetTableIndexNode function returned NULL");
+    return;
+  }
+  if (indexes->childCount() > 0) return;
+  if (!table.IndexList) {
+    if (!CanRead()) return;
+    // FillIndexInformation logs a driver without SQLStatistics and reads nothing.
+    Db()->FillIndexInformation(&table);
+  }
+  PopulateIndexNamesInTreeView(*indexes, table);
+}
+
+void TCatalogPage::PopulateFieldNamesInTreeView(QTreeWidgetItem& parent, const TDBTables& table) {
+  if (!table.FieldList) return;
+  for (const TDBFields& field : *table.FieldList) AddNode(&parent, field.Name, NodeKind::Column);
+}
+
+void TCatalogPage::PopulateIndexNamesInTreeView(QTreeWidgetItem& parent, const TDBTables& table) {
+  if (!table.IndexList) return;
+  for (const TDBIndex& index : *table.IndexList) AddNode(&parent, index.Name, NodeKind::Index);
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TCatalogPage::RefreshCatalog() {
+  if (RefuseWhileLoading() || !CanRead()) return false;
+  LoadingScope loading(*this);
+  BusyCursor busy;
+  ClearGroups();
+  LoadTableList(kTablesAndViews);
+  SetStatus("Populating controls. Please wait...");
+  ProcessPendingMessages();
+  PopulateTables();
+  SetStatus("Retrieving stored procedures. Please wait...");
+  ProcessPendingMessages();
+  LoadProcedureList();
+  SetStatus("Populating controls. Please wait...");
+  ProcessPendingMessages();
+  PopulateProcedures();
+  PopulateDataTypes();
+  shownOwner_ = window.Form()->cmbUsers->currentIndex();
+  SetStatus("");
+  return true;
+}
+
+void TCatalogPage::ClearGroups() {
+  // The nodes go before the records they point to.
+  for (NodeKind kind : {NodeKind::TablesGroup, NodeKind::ViewsGroup, NodeKind::ProceduresGroup,
+                        NodeKind::DataTypesGroup}) {
+    if (QTreeWidgetItem* group = GroupNode(kind)) {
+      window.Form()->trvCatalog->collapseItem(group);
+      qDeleteAll(group->takeChildren());
+    }
+  }
+}
+
+void TCatalogPage::LoadTableList(int typeFilter) {
+  tableList.clear();
+  const std::string pattern = window.Form()->txtFilter->text().toStdString() + "%";
+  Db()->GetTableList(typeFilter, tableList, ChosenOwner(*window.Form()->cmbUsers), pattern);
+}
+
+void TCatalogPage::LoadProcedureList() {
+  procList.clear();
+  Db()->GetProcedures(procList, ChosenOwner(*window.Form()->cmbUsers));
+}
+
+void TCatalogPage::PopulateTables() {
+  const std::size_t count = tableList.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (count > kPercentFrom) {
+      SetStatus("Populating table. " + std::to_string(i * 100 / count) + " % done.");
+      ProcessPendingMessages();
+    }
+    AddTableNode(*tableList[i]);
+  }
+}
+
+void TCatalogPage::AddTableNode(const TDBTables& table) {
+  const bool view = table.TableType != 0;
+  QTreeWidgetItem* group = GroupNode(view ? NodeKind::ViewsGroup : NodeKind::TablesGroup);
+  QTreeWidgetItem* node = AddNode(group, QualifiedObjectName(table.Owner, table.Name),
+                                  view ? NodeKind::View : NodeKind::Table, &table);
+  AddNode(node, "Fields", NodeKind::Fields);
+  if (!view) AddNode(node, "Indices", NodeKind::Indices);
+  AddNode(node, "Browse Data", NodeKind::BrowseData);
+}
+
+void TCatalogPage::PopulateProcedures() {
+  QTreeWidgetItem* group = GroupNode(NodeKind::ProceduresGroup);
+  for (const auto& procedure : procList) {
+    const std::string text =
+        procedure->Owner.empty() ? procedure->Name : procedure->Owner + "." + procedure->Name;
+    AddNode(group, text, NodeKind::Procedure, procedure.get());
+  }
+}
+
+void TCatalogPage::PopulateDataTypes() {
+  QTreeWidgetItem* group = GroupNode(NodeKind::DataTypesGroup);
+  const std::vector<TDBTypeInfo>& types = Db()->TypeInfoList;
+  for (std::size_t type = 0; type < types.size(); ++type)
+    AddNode(group, types[type].TypeName, NodeKind::DataType, reinterpret_cast<const void*>(type));
+}
+
+// ---------------------------------------------------------------- details
+
+void TCatalogPage::trvCatalogChanging(QTreeWidgetItem* node) {
+  if (!node || IsLoading()) return;
+  BusyCursor busy;
+  const bool browse = KindOf(*node) == NodeKind::BrowseData;
+  grdCatalog->setVisible(browse);
+  window.Form()->lstCatalog->setVisible(!browse);
+  ShowDetails(*node);
+}
+
+void TCatalogPage::ShowDetails(QTreeWidgetItem& node) {
+  QTreeWidgetItem* parent = node.parent();
+  QTreeWidgetItem* table = parent ? parent->parent() : nullptr;
+  switch (KindOf(node)) {
+    case NodeKind::Root: ShowSourceDetails(); break;
+    case NodeKind::Table:
+    case NodeKind::View: {
+      TDBTables& record = *RecordOf<TDBTables>(node);
+      if (record.KeysPending && !CanRead()) return;
+      Db()->FillKeyInformation(record);
+      ShowTableDetails(record);
+      break;
+    }
+    case NodeKind::BrowseData: BrowseData(*RecordOf<TDBTables>(*parent)); break;
+    case NodeKind::Column:
+      ShowColumnDetails(table->text(0).toStdString(), *RecordOf<TDBTables>(*table),
+                        node.text(0).toStdString());
+      break;
+    case NodeKind::Index:
+      ShowIndexDetails(table->text(0).toStdString(), *RecordOf<TDBTables>(*table),
+                       node.text(0).toStdString());
+      break;
+    case NodeKind::Procedure: {
+      TDBProcs& record = *RecordOf<TDBProcs>(node);
+      if (!record.Fields && !CanRead()) return;
+      if (!record.Fields) Db()->FillProcedureDetail(&record);
+      ShowProcedureDetails(record);
+      break;
+    }
+    case NodeKind::DataType: ShowDataTypeDetails(node.data(0, kRecordRole).value<quintptr>()); break;
+    default: break;  // groups, "Fields" and "Indices" leave the list as it is
+  }
+}
+
+void TCatalogPage::StartDetails(const std::vector<std::pair<const char*, int>>& columns) {
+  QTreeWidget& list = *window.Form()->lstCatalog;
+  list.clear();
+  list.setHeaderHidden(false);
+  list.setColumnCount(int(columns.size()));
+  QStringList captions;
+  for (const auto& [caption, pixels] : columns) captions << caption;
+  list.setHeaderLabels(captions);
+  for (std::size_t column = 0; column < columns.size(); ++column)
+    list.setColumnWidth(int(column), columns[column].second);
+}
+
+void TCatalogPage::AddDetailRow(const std::vector<std::string>& cells) {
+  auto* row = new QTreeWidgetItem(window.Form()->lstCatalog);
+  row->setIcon(0, DetailIcon());
+  for (std::size_t cell = 0; cell < cells.size(); ++cell) row->setText(int(cell), qs(cells[cell]));
+}
+
+void TCatalogPage::ShowSourceDetails() {
+  TDereviDB* db = Db();
+  if (!db) return;
+  StartDetails({{"Variable", 170}, {"Value", 350}});
+  AddDetailRow({"Supported ODBC version.", db->DriverODBCVer});
+  AddDetailRow({"Max statements per connection",
+                db->MaxConcurrentActivities == 0 ? "Unlimited"
+                                                 : std::to_string(db->MaxConcurrentActivities)});
+}
+
+void TCatalogPage::ShowTableDetails(TDBTables& table) {
+  StartDetails({{"Variable", 130}, {"Value", 350}});
+  AddDetailRow({"Table Name", table.Name});
+  AddDetailRow({"Remarks", table.Remarks});
+  AddDetailRow({"Primary Key", table.PrimaryKeys});
+  AddDetailRow({"Foreign Key(s)", table.ForeignKeys});
+  AddDetailRow({"Dependent Table(s)", table.DependentTables});
+}
+
+void TCatalogPage::ShowColumnDetails(const std::string& tableText, TDBTables& table,
+                                     const std::string& column) {
+  int position = -1;
+  const TDBFields* field = Db() ? Db()->GetFieldFromList(&table, column, position) : nullptr;
+  if (!field) return;
+  StartDetails({{"Variable", 130}, {"Value", 350}});
+  AddDetailRow({"Table Name", tableText});
+  AddDetailRow({"Column Name", field->Name});
+  AddDetailRow({"Data Type", field->TypeName});
+  AddDetailRow({"Size", std::to_string(field->DisplaySize)});
+  AddDetailRow({"Null Allowed", YesNo(field->Nullable)});
+}
+
+void TCatalogPage::ShowIndexDetails(const std::string& tableText, TDBTables& table,
+                                    const std::string& indexName) {
+  StartDetails({{"Variable", 130}, {"Value", 350}});
+  const TDBIndex* index = Db() ? Db()->GetIndexFromList(&table, indexName) : nullptr;
+  if (!index) {
+    WriteDebugLog("GetIndexFromList returned a NULL. ");
+    return;
+  }
+  AddDetailRow({"Table Name", tableText});
+  AddDetailRow({"Columns", index->Columns});
+  AddDetailRow({"Unique", YesNo(index->Unique)});
+  AddDetailRow({"Descending", YesNo(!index->Ascending)});
+  AddDetailRow({"Pages", std::to_string(index->Pages)});
+}
+
+void TCatalogPage::ShowProcedureDetails(TDBProcs& procedure) {
+  if (!procedure.Fields) return;
+  StartDetails({{"Parameter Name", 130}, {"Type", 110}, {"Data Type", 80}, {"Size", 60},
+                {"Null Values", 60}});
+  for (const TDBProcFields& field : *procedure.Fields) {
+    if (field.Name == kCapabilityNotSupported) {
+      AddDetailRow({field.Name});
+      continue;
+    }
+    AddDetailRow({field.Name, ParameterType(field.ColumnType), field.TypeName,
+                  std::to_string(field.ColumnSize), NullValues(field.Nullable)});
+  }
+}
+
+void TCatalogPage::ShowDataTypeDetails(std::size_t type) {
+  TDereviDB* db = Db();
+  if (!db || type >= db->TypeInfoList.size()) {
+    ShowInfoMsg("Data type not found");
+    return;
+  }
+  const TDBTypeInfo& info = db->TypeInfoList[type];
+  StartDetails({{"Parameter", 130}, {"Value", 220}});
+  AddDetailRow({"Type name", info.TypeName});
+  AddDetailRow({"Type size", std::to_string(info.ColumnSize)});
+  AddDetailRow({"Auto increment", YesNo(info.AutoUniqueValue != 0)});
+  AddDetailRow({"Nullable", YesNo(info.Nullable != 0)});
+  AddDetailRow({"Prefix", info.LiteralPrefix});
+  AddDetailRow({"Suffix", info.LiteralSuffix});
+  AddDetailRow({"Min scale", std::to_string(info.MinimumScale)});
+  AddDetailRow({"Max scale", std::to_string(info.MaximumScale)});
+  AddDetailRow({"Create param", info.CreateParams});
+  AddDetailRow({"Searchable", Searchable(info.Searchable)});
+}
+
+// ---------------------------------------------------------------- browsing
+
+void TCatalogPage::BrowseData(const TDBTables& table) {
+  // The browse runs on the connection's own statement, which a running script holds.
+  if (!CanRead()) return;
+  TDereviDB& db = *Db();
+  grdCatalog->setSelectionBehavior(selectRowInGrid ? QAbstractItemView::SelectRows
+                                                   : QAbstractItemView::SelectItems);
+  TCatalogGridTarget target(*grdCatalog);
+  const std::string sql = "select * from " + QuotedTableName(table.Owner, table.Name, db.IdentifierQuote);
+  // A failed browse (reported through the connection) leaves no other table's rows behind.
+  if (db.QueryToGrid(sql, target, BrowseCount) < 0) target.Clear();
+  target.Show();
+}

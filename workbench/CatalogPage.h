@@ -1,0 +1,108 @@
+#pragma once
+// TCatalogPage: the Catalog page of a query window. A tree of the data source's tables, views,
+// procedures and data types, read lazily through the window's connection (the catalog at the
+// first expansion of the root, a table's columns and indexes at its first expansion, keys and
+// procedure parameters at the first selection), the details of the selected node in a list, and
+// a table's first rows in a grid under its "Browse Data" node.
+//
+// Each node carries its kind and its record in item data, so a table named like a group or a
+// fixed child ("Views", "Browse Data") is still a table. The catalog reads let the window react
+// while they run; meanwhile the page refuses whatever would free the lists under them (refresh,
+// owner change, closing the window), and while a script runs it reads nothing, since the worker
+// owns the connection's statement and diagnostics.
+#include "DBCatalog.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QTreeWidgetItem;
+class TDereviDB;
+class TStringGrid;
+class TfrmWork;
+
+class TCatalogPage : public QObject {
+  Q_OBJECT
+
+ public:
+  // What a node of the tree stands for (kept in its item data).
+  enum class NodeKind {
+    Root, TablesGroup, ViewsGroup, ProceduresGroup, DataTypesGroup,
+    Table, View, Procedure, DataType, Fields, Indices, BrowseData, Column, Index
+  };
+
+  // Builds the tree's fixed nodes and the data grid in `window`'s form; status texts go to
+  // `statusPanel`.
+  TCatalogPage(TfrmWork& window, QLabel& statusPanel);
+  ~TCatalogPage() override;
+
+  // Every showing of the page: until the catalog was loaded, connects on demand and fills the
+  // owner combo.
+  void PageShown();
+  // Re-reads and redraws the whole catalog; false when refused (a read or a script is running).
+  bool RefreshCatalog();
+  // WM_CATALOG_PROGRESS: wParam 1 puts the text lParam points to in the status panel.
+  void CatalogProgress(std::intptr_t wParam, std::intptr_t lParam);
+  // While a catalog read lets the window react: true, after telling the user.
+  bool RefuseWhileLoading() const;
+  bool IsLoading() const { return loading_ > 0; }
+  // The first rows of `table` in the data grid (at most BrowseCount).
+  void BrowseData(const TDBTables& table);
+
+ private slots:
+  void trvCatalogExpanding(QTreeWidgetItem* node);
+  void trvCatalogChanging(QTreeWidgetItem* node);
+  void cmbUsersClick();
+
+ private:
+  // Counts nested reads that process pending messages.
+  class LoadingScope;
+
+  static NodeKind KindOf(const QTreeWidgetItem& item);
+  TDereviDB* Db() const;
+  QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& text, NodeKind kind,
+                           const void* record = nullptr);
+  QTreeWidgetItem* GroupNode(NodeKind kind) const;
+  static QTreeWidgetItem* ChildOfKind(QTreeWidgetItem& node, NodeKind kind);
+  template <typename Record>
+  static Record* RecordOf(const QTreeWidgetItem& node);
+  // Reads that need the connection to themselves: false, after telling the user, while a script
+  // runs.
+  bool CanRead() const;
+  void SetStatus(const std::string& text);
+
+  void ExpandCatalogNode(QTreeWidgetItem& node);
+  void ExpandTableNode(QTreeWidgetItem& node, bool withIndexes);
+  void ClearGroups();
+  void LoadTableList(int typeFilter);
+  void LoadProcedureList();
+  void PopulateTables();
+  void PopulateProcedures();
+  void PopulateDataTypes();
+  void AddTableNode(const TDBTables& table);
+  void PopulateFieldNamesInTreeView(QTreeWidgetItem& parent, const TDBTables& table);
+  void PopulateIndexNamesInTreeView(QTreeWidgetItem& parent, const TDBTables& table);
+
+  void ShowDetails(QTreeWidgetItem& node);
+  void StartDetails(const std::vector<std::pair<const char*, int>>& columns);
+  void AddDetailRow(const std::vector<std::string>& cells);
+  void ShowSourceDetails();
+  void ShowTableDetails(TDBTables& table);
+  void ShowColumnDetails(const std::string& tableText, TDBTables& table, const std::string& column);
+  void ShowIndexDetails(const std::string& tableText, TDBTables& table, const std::string& index);
+  void ShowProcedureDetails(TDBProcs& procedure);
+  void ShowDataTypeDetails(std::size_t type);
+
+  TfrmWork& window;
+  QLabel& status;
+  TStringGrid* grdCatalog = nullptr;
+  TDBTableList tableList;
+  TDBProcList procList;
+  bool catalogPending = true;
+  int loading_ = 0;
+  int shownOwner_ = 0;  // the owner entry of the last read, restored when a change is refused
+};

@@ -1,0 +1,269 @@
+#include "NewTable.h"
+
+#include "About.h"
+#include "Glob.h"
+#include "NewTableCellDelegate.h"
+#include "SqlEditor.h"
+#include "Todbc.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kColumnCount = 7;
+constexpr int kStartRows = 9;  // below the header
+constexpr double kColumnWidths[kColumnCount] = {0.2, 0.2, 0.08, 0.1, 0.08, 0.2, 0.093};
+const char* const kHeaders[kColumnCount] = {"Field Name", "Data Type", "Size", "Precision",
+                                            "Scale", "Default", "Null"};
+
+QToolButton* ToolButton(QWidget* parent, const char* text, const char* hint) {
+  auto* button = new QToolButton(parent);
+  button->setText(text);
+  button->setToolTip(hint);
+  button->setAutoRaise(true);
+  return button;
+}
+
+}  // namespace
+
+TfrmNewTable::TfrmNewTable(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("New Table");
+  resize(571, 394);
+  BuildForm();
+}
+
+void TfrmNewTable::BuildForm() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(BuildToolBar());
+  grdMain = new QTableWidget(this);
+  grdMain->setMinimumHeight(140);
+  grdMain->verticalHeader()->hide();
+  grdMain->verticalHeader()->setDefaultSectionSize(20);
+  grdMain->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
+  grdMain->installEventFilter(this);
+  txtMain = new TSqlEditor(this);
+  QFont courier("Courier New");
+  courier.setPixelSize(13);
+  txtMain->setFont(courier);
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->addWidget(grdMain);
+  splitter->addWidget(txtMain);
+  layout->addWidget(splitter, 1);
+  stBar = new QStatusBar(this);
+  layout->addWidget(stBar);
+  connect(grdMain, &QTableWidget::currentCellChanged, this, &TfrmNewTable::grdMainSelectCell);
+  connect(grdMain, &QTableWidget::itemChanged, this, &TfrmNewTable::grdMainCellChanged);
+  connect(grdMain, &QWidget::customContextMenuRequested, this, &TfrmNewTable::ShowGridMenu);
+  connect(txtTableName, &QLineEdit::textEdited, this, &TfrmNewTable::PostBuild);
+}
+
+QWidget* TfrmNewTable::BuildToolBar() {
+  auto* bar = new QWidget(this);
+  bar->setFixedHeight(36);
+  auto* row = new QHBoxLayout(bar);
+  btnClose = ToolButton(bar, "Close", "Close wizard");
+  btnCreateTable = ToolButton(bar, "Create", "Create table");
+  btnCopyToClipboard = ToolButton(bar, "Copy", "Copy script to clipboard");
+  txtTableName = new QLineEdit(bar);
+  for (QWidget* item : {static_cast<QWidget*>(btnClose), static_cast<QWidget*>(btnCreateTable),
+                        static_cast<QWidget*>(btnCopyToClipboard),
+                        static_cast<QWidget*>(new QLabel("Table Name:", bar)),
+                        static_cast<QWidget*>(txtTableName)})
+    row->addWidget(item);
+  connect(btnClose, &QToolButton::clicked, this, &QDialog::accept);
+  connect(btnCreateTable, &QToolButton::clicked, this, &TfrmNewTable::btnCreateTableClick);
+  connect(btnCopyToClipboard, &QToolButton::clicked, this, &TfrmNewTable::btnCopyToClipboardClick);
+  return bar;
+}
+
+bool TfrmNewTable::Execute(TDereviDB* connection) {
+  Prepare(connection);
+  exec();
+  return tableCreated;
+}
+
+void TfrmNewTable::Prepare(TDereviDB* connection) {
+  if (frmAbout) txtMain->BindScheme(frmAbout->parMain);
+  dereviDB = connection;
+  tableCreated = false;
+  scriptReady = false;
+  QStringList typeNames;
+  for (const TDBTypeInfo& type : dereviDB->TypeInfoList) typeNames << QString::fromUtf8(type.TypeName);
+  grdMain->setItemDelegate(new TNewTableCellDelegate(typeNames, grdMain));
+  ClearGrid();
+}
+
+void TfrmNewTable::ClearGrid() {
+  const QSignalBlocker quiet(grdMain);
+  grdMain->clear();
+  grdMain->setColumnCount(kColumnCount);
+  grdMain->setRowCount(kStartRows);
+  for (int column = 0; column < kColumnCount; ++column)
+    grdMain->setHorizontalHeaderItem(column, new QTableWidgetItem(kHeaders[column]));
+  SetColumnWidths();
+  grdMain->setCurrentCell(0, 0);
+}
+
+void TfrmNewTable::SetColumnWidths() {
+  for (int column = 0; column < grdMain->columnCount(); ++column)
+    grdMain->setColumnWidth(column, int(grdMain->width() * kColumnWidths[column]));
+}
+
+bool TfrmNewTable::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == grdMain && event->type() == QEvent::Resize) SetColumnWidths();
+  return QDialog::eventFilter(watched, event);
+}
+
+void TfrmNewTable::SetStatusText(const std::string& text) {
+  stBar->showMessage(QString::fromStdString(text));
+}
+
+std::string TfrmNewTable::Cell(int row, int column) const {
+  const QTableWidgetItem* item = grdMain->item(row, column);
+  return item ? item->text().toStdString() : std::string();
+}
+
+void TfrmNewTable::SetCell(int row, int column, const std::string& text) {
+  const QSignalBlocker quiet(grdMain);
+  grdMain->setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
+}
+
+std::vector<TNewTableRow> TfrmNewTable::Rows() const {
+  std::vector<TNewTableRow> rows;
+  for (int row = 0; row < grdMain->rowCount(); ++row)
+    rows.push_back({Cell(row, kColName), Cell(row, kColType), Cell(row, kColSize),
+                    Cell(row, kColPrecision), Cell(row, kColScale), Cell(row, kColDefault),
+                    Cell(row, kColNull)});
+  return rows;
+}
+
+const TDBTypeInfo* TfrmNewTable::RowType(int row) const {
+  return GetDataTypeStruct(dereviDB->TypeInfoList, Cell(row, kColType));
+}
+
+void TfrmNewTable::BuildCreateScript() {
+  if (grdMain->currentRow() == grdMain->rowCount() - 1) grdMain->insertRow(grdMain->rowCount());
+  const TCreateScriptBuild build =
+      ::BuildCreateScript(txtTableName->text().toStdString(), Rows(), dereviDB->TypeInfoList,
+                          dereviDB->IdentifierQuote);
+  if (!build.Status.empty()) SetStatusText(build.Status);
+  switch (build.Outcome) {
+    case TBuildOutcome::Built:
+      scriptReady = build.Ready;
+      txtMain->setText(QString::fromStdString(build.Script));
+      break;
+    case TBuildOutcome::UnknownType: break;
+    default: scriptReady = false;
+  }
+}
+
+void TfrmNewTable::PostBuild() {
+  QTimer::singleShot(0, this, &TfrmNewTable::BuildCreateScript);
+}
+
+void TfrmNewTable::MoveGridCursor(int column, int row) {
+  QTimer::singleShot(0, this, [this, column, row] { grdMain->setCurrentCell(row, column); });
+}
+
+void TfrmNewTable::grdMainSelectCell(int row, int column, int previousRow, int previousColumn) {
+  if (row < 0) return;
+  switch (column) {
+    case kColType:
+    case kColNull: grdMain->editItem(grdMain->item(row, column)); break;
+    case kColSize: {
+      const TDBTypeInfo* type = RowType(row);
+      if (!type) return;
+      if (!TakesLength(*type)) {
+        MoveGridCursor(previousColumn, previousRow);
+        return;
+      }
+      SetStatusText("Max length: " + std::to_string(type->ColumnSize));
+      break;
+    }
+    case kColPrecision:
+    case kColScale:
+      if (!TrimText(Cell(row, kColSize)).empty()) MoveGridCursor(kColDefault, row);
+      break;
+  }
+  BuildCreateScript();
+}
+
+void TfrmNewTable::grdMainCellChanged(QTableWidgetItem* item) {
+  if (item->column() == kColType) TypeChosen(item->row());
+  if (item->column() == kColNull) NullChosen(item->row());
+  PostBuild();
+}
+
+void TfrmNewTable::TypeChosen(int row) {
+  if (TrimText(Cell(row, kColName)).empty()) {
+    SetCell(row, kColType, "");
+    return;
+  }
+  if (const TDBTypeInfo* type = RowType(row)) MoveGridCursor(ColumnAfterType(*type), row);
+  grdMain->setFocus();
+}
+
+void TfrmNewTable::NullChosen(int row) {
+  if (TrimText(Cell(row, kColName)).empty()) SetCell(row, kColNull, "");
+  MoveGridCursor(kColName, row + 1);
+  grdMain->setFocus();
+}
+
+void TfrmNewTable::btnCreateTableClick() {
+  if (!scriptReady) {
+    ShowErrorMsg("More information required.");
+    return;
+  }
+  if (!dereviDB->ExecDerevi(txtMain->text().toStdString())) {
+    // A connection that is not quiet has shown its records already.
+    for (const TDBError& error : dereviDB->ErrorList)
+      if (!error.Shown) ShowErrorMsg(error.Message);
+    return;
+  }
+  ShowInfoMsg("Table successfully created");
+  ClearGrid();
+  txtTableName->clear();
+  txtMain->clear();
+  scriptReady = false;
+  tableCreated = true;
+}
+
+void TfrmNewTable::btnCopyToClipboardClick() {
+  int line = 0, index = 0;
+  txtMain->getCursorPosition(&line, &index);
+  txtMain->selectAll();
+  txtMain->copy();
+  txtMain->setCursorPosition(line, index);
+}
+
+void TfrmNewTable::DeleteRow1Click() {
+  const int row = grdMain->currentRow();
+  if (row < 0) return;
+  for (int column = 0; column < kColumnCount; ++column) SetCell(row, column, "");
+  grdMain->setCurrentCell(row, kColName);
+}
+
+void TfrmNewTable::Startover1Click() { ClearGrid(); }
+
+void TfrmNewTable::ShowGridMenu(const QPoint& at) {
+  QMenu menu(this);
+  menu.addAction("Delete current row", this, &TfrmNewTable::DeleteRow1Click);
+  menu.addAction("Delete all rows", this, &TfrmNewTable::Startover1Click);
+  menu.addSeparator();
+  menu.addAction("Execute script", this, &TfrmNewTable::btnCreateTableClick);
+  menu.exec(grdMain->viewport()->mapToGlobal(at));
+}

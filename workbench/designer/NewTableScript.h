@@ -1,0 +1,60 @@
+#pragma once
+// The new-table designer's engine: the rows of the design grid, which of Size, Precision and
+// Scale a type takes (from its create parameters), and the CREATE TABLE script built from the
+// rows. Names that are not plain identifiers are quoted with the driver's identifier quote; a
+// default value is written between the type's literal delimiters with embedded delimiters
+// doubled, so a value such as O'Brien cannot end the literal early.
+#include "DBCatalog.h"
+
+#include <string>
+#include <vector>
+
+// One row of the design grid, cells as typed.
+struct TNewTableRow {
+  std::string Name;
+  std::string DataType;
+  std::string Size;
+  std::string Precision;
+  std::string Scale;
+  std::string Default;
+  std::string Null;  // "", " ", "null" or "not null"
+};
+
+// The grid column a cell edit goes to next, and which numbers a type takes.
+enum TDesignColumn { kColName = 0, kColType, kColSize, kColPrecision, kColScale, kColDefault, kColNull };
+
+// The record of `types` whose type name equals `typeName` exactly; none is written to the debug
+// log ("GetDataTypeStruct returned null").
+const TDBTypeInfo* GetDataTypeStruct(const std::vector<TDBTypeInfo>& types, const std::string& typeName);
+
+// The type's create parameters name a length (Size applies).
+bool TakesLength(const TDBTypeInfo& type);
+// The type's create parameters name a precision (Precision and Scale apply).
+bool TakesPrecision(const TDBTypeInfo& type);
+// Where the cursor goes once a type was chosen: Size, Precision or Default.
+TDesignColumn ColumnAfterType(const TDBTypeInfo& type);
+
+// What one build of the script gave.
+enum class TBuildOutcome {
+  Built,        // Script holds the new text
+  NoTableName,  // the table name is blank: Status says so; the script stays, creation refused
+  MissingType,  // a named row has no type: the script stays, creation refused
+  UnknownType,  // a type not in the driver's list: nothing changes
+  BadNumber,    // Size, Precision or Scale holds more than digits: Status says where
+};
+struct TCreateScriptBuild {
+  TBuildOutcome Outcome = TBuildOutcome::Built;
+  std::string Script;
+  bool Ready = false;  // Built with at least one column
+  std::string Status;
+};
+
+// The script for `rows` (the walk ends at the first row whose name is blank); `identifierQuote`
+// blank or empty means the driver has none.
+TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::vector<TNewTableRow>& rows,
+                                     const std::vector<TDBTypeInfo>& types,
+                                     const std::string& identifierQuote);
+
+// `value` as a default of `type`: enclosed in its literal delimiters (embedded suffixes doubled)
+// when the type has a prefix and the value is not already enclosed.
+std::string DefaultLiteral(const std::string& value, const TDBTypeInfo& type);

@@ -1,0 +1,125 @@
+#include "TemplateBytes.h"
+
+#include "Glob.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+void PutTextField(char* field, std::size_t width, const std::string& value) {
+  const std::string cut = CutToBuffer(value, width);
+  std::memset(field, 0, width);
+  std::memcpy(field, cut.data(), cut.size());
+}
+
+std::string GetTextField(const char* field, std::size_t width) {
+  return DropIncompleteTail(std::string(field, strnlen(field, width - 1)));
+}
+
+void PutInt32(char* at, std::int32_t value) {
+  const auto bits = std::uint32_t(value);
+  for (int i = 0; i < 4; ++i) at[i] = char((bits >> (8 * i)) & 0xFF);
+}
+
+std::int32_t GetInt32(const char* at) {
+  std::uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= std::uint32_t(std::uint8_t(at[i])) << (8 * i);
+  return std::int32_t(bits);
+}
+
+void AppendInt16(std::string& out, std::int16_t value) {
+  const auto bits = std::uint16_t(value);
+  out += char(bits & 0xFF);
+  out += char(bits >> 8);
+}
+
+std::int16_t GetInt16(const char* at) {
+  return std::int16_t(std::uint16_t(std::uint8_t(at[0])) | std::uint16_t(std::uint8_t(at[1])) << 8);
+}
+
+bool FieldReader::Take(std::size_t count, std::string_view& out) {
+  if (count > bytes_.size() - position_) return false;
+  out = bytes_.substr(position_, count);
+  position_ += count;
+  return true;
+}
+
+bool FieldReader::TakeText(std::int32_t length, std::string& out) {
+  std::string_view piece;
+  if (length < 0 || !Take(std::size_t(length), piece)) return false;
+  out.assign(piece);
+  return true;
+}
+
+bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+TFileReplacement::TFileReplacement(const std::string& nearPath, FileAccess access)
+    : temporary_(nearPath + ".XXXXXX") {
+  fd_ = ::mkstemp(temporary_.data());
+  if (fd_ < 0 || access == FileAccess::OwnerOnly) return;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd_, 0666 & ~mask) != 0) failed_ = true;
+}
+
+TFileReplacement::~TFileReplacement() { Discard(); }
+
+void TFileReplacement::Write(std::string_view bytes) {
+  pending_ += bytes;
+  constexpr std::size_t kChunk = 1 << 16;
+  if (pending_.size() >= kChunk) Flush();
+}
+
+bool TFileReplacement::Flush() {
+  std::size_t done = 0;
+  while (!failed_ && done < pending_.size()) {
+    const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (written <= 0) failed_ = true;
+    else done += std::size_t(written);
+  }
+  pending_.clear();
+  return !failed_;
+}
+
+bool TFileReplacement::WriteThrough(const std::function<bool(int fd)>& write) {
+  if (fd_ < 0 || !Flush()) return false;
+  if (!write(fd_)) failed_ = true;
+  return !failed_;
+}
+
+bool TFileReplacement::Commit(const std::string& fileName, bool sync) {
+  if (fd_ < 0) return false;
+  bool ok = Flush() && (!sync || ::fsync(fd_) == 0);
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  if (ok && ::rename(temporary_.c_str(), fileName.c_str()) == 0) return true;
+  ::unlink(temporary_.c_str());
+  return false;
+}
+
+void TFileReplacement::Discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temporary_.c_str());
+}
+
+bool ReplaceFile(const std::string& fileName, const std::string& bytes, FileAccess access) {
+  TFileReplacement file(fileName, access);
+  file.Write(bytes);
+  return file.Commit(fileName, true);
+}
+
+bool ReplaceFileWith(const std::string& fileName, const std::function<bool(int fd)>& write) {
+  TFileReplacement file(fileName, FileAccess::OwnerOnly);
+  return file.WriteThrough(write) && file.Commit(fileName, true);
+}

@@ -1,0 +1,219 @@
+#include "XFerHTMLData.h"
+
+#include "Glob.h"
+#include "HtmlText.h"
+#include "TemplateBytes.h"
+#include "Todbc.h"
+
+#include <sql.h>
+
+namespace {
+
+using Field = THTMLFmt::Field;
+
+constexpr const char* kPlaceholder = "::DATA";
+// GetData's buffer: values of up to 515 bytes reach the page.
+constexpr std::size_t kValueBuffer = 516;
+
+std::string Line(const std::string& text) { return text + "\r\n"; }
+
+}  // namespace
+
+std::string PagePrefixFailure(const std::string& prefix) {
+  if (prefix.find_first_of("/\\") == std::string::npos) return {};
+  return "The file name prefix \"" + prefix +
+         "\" may not hold \"/\" or \"\\\": the pages are written into the target folder only.";
+}
+
+std::string RowsPerPageFailure(long rows) {
+  if (rows == -1 || rows >= 1) return {};
+  return "The number of records per page must be at least 1 (or -1 for one page), not " +
+         std::to_string(rows) + ".";
+}
+
+TXFerHTMLData::TXFerHTMLData(MessageReceiver* form) : Form(form) {}
+
+TXFerHTMLData::~TXFerHTMLData() = default;
+
+bool TXFerHTMLData::Run(THTMLFmt htmlTemplate, TDereviDB* connection) {
+  Template = std::move(htmlTemplate);
+  failure_.clear();
+  pagesWritten_.clear();
+  ColumnNames.clear();
+  if (!CheckTemplate() || !Connect(connection)) return false;
+  const bool ok = RunQuery();
+  ownConnection_.reset();
+  Connection = nullptr;
+  return ok;
+}
+
+bool TXFerHTMLData::Fail(const std::string& text) {
+  failure_ = WriteDebugLog(text);
+  return false;
+}
+
+bool TXFerHTMLData::CheckTemplate() {
+  std::string failure = RowsPerPageFailure(Template.GetRowsPerPage());
+  if (failure.empty()) failure = PagePrefixFailure(Template.Get(Field::Prefix));
+  if (failure.empty())
+    failure = ReadIncludeFiles(Template.Get(Field::HeaderFile), Template.Get(Field::FooterFile),
+                               includes_);
+  return failure.empty() || Fail(failure);
+}
+
+bool TXFerHTMLData::Connect(TDereviDB* given) {
+  if (given) {
+    Connection = given;
+    return Connection->Connected || Fail("Database connection has not been established");
+  }
+  SendProgress("Establishing database connection.");
+  ownConnection_ = std::make_unique<TDereviDB>(Form, Template.Get(Field::User),
+                                               Template.GetPassword(),
+                                               Template.Get(Field::DataSource), true);
+  Connection = ownConnection_.get();
+  return Connection->Connected ||
+         Fail("Could not connect to the data source \"" + Template.Get(Field::DataSource) + "\".");
+}
+
+bool TXFerHTMLData::RunQuery() {
+  // A failed execution leaves its diagnostics, and only those, in ErrorList.
+  if (!Connection->ExecDerevi(Template.SelectText)) {
+    const std::string reason =
+        Connection->ErrorList.empty() ? std::string() : ": " + Connection->ErrorList.front().Message;
+    return Fail("The query could not be executed" + reason);
+  }
+  const int columns = Connection->NumResultCols();
+  if (columns <= 0) {
+    Connection->CloseQuery();
+    return Fail("The query did not return any data");
+  }
+  for (int column = 1; column <= columns; ++column) {
+    SQLLEN displaySize = 0;
+    std::string name;
+    Connection->GetColumnName(column, displaySize, name);
+    ColumnNames.push_back(std::move(name));
+  }
+  const bool ok = WritePages();
+  Connection->CloseQuery();
+  return ok;
+}
+
+TXFerHTMLData::FetchResult TXFerHTMLData::FetchRow() {
+  const SQLRETURN rc = SQLFetch(Connection->hStmt);
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) return FetchResult::Row;
+  if (rc == SQL_NO_DATA) return FetchResult::End;
+  const std::string report = Connection->ReportError(rc, SQL_HANDLE_STMT, Connection->hStmt);
+  Fail("Reading the query's rows failed: " + report);
+  return FetchResult::Error;
+}
+
+bool TXFerHTMLData::WritePages() {
+  FetchResult next = FetchRow();
+  if (next == FetchResult::Error) return false;
+  if (next == FetchResult::End) return WriteEmptyPage();
+  ProcessPendingMessages();
+  // The page before the current one waits for it: its Next link names the current page's file,
+  // which is the last page's when no row follows the current page.
+  std::unique_ptr<TFileReplacement> held;
+  for (int number = 1;; ++number) {
+    SendProgress("Processing page number " + std::to_string(number));
+    ProcessPendingMessages();
+    auto page = std::make_unique<TFileReplacement>(PagePath(PageName(number)), FileAccess::Public);
+    page->Write(includes_.Header);
+    next = WriteRows(*page);
+    if (next == FetchResult::Error) return false;
+    const bool last = next == FetchResult::End;
+    const std::string name = last ? LastPageName() : PageName(number);
+    if (held) {
+      WriteNavigation(*held, number - 1, name);
+      if (!SavePage(*held, PageName(number - 1))) return false;
+    }
+    if (last) {
+      WriteNavigation(*page, number, {});
+      return SavePage(*page, name);
+    }
+    held = std::move(page);
+  }
+}
+
+bool TXFerHTMLData::WriteEmptyPage() {
+  TFileReplacement page(PagePath(LastPageName()), FileAccess::Public);
+  page.Write(includes_.Header);
+  page.Write(Line("<tr><td>Query did not return any records </td></tr>"));
+  page.Write(Line(includes_.Footer));
+  return SavePage(page, LastPageName());
+}
+
+TXFerHTMLData::FetchResult TXFerHTMLData::WriteRows(TFileReplacement& page) {
+  const std::string heading = Template.Get(Field::HeadingCell);
+  page.Write(Line("<tr>"));
+  for (const std::string& name : ColumnNames)
+    page.Write(Line(ReplaceFirstNoCase(heading, kPlaceholder, HtmlEscape(name))));
+  page.Write(Line("</tr>"));
+  const std::string rowTemplates[] = {Template.Get(Field::EvenRow), Template.Get(Field::OddRow)};
+  const std::string cellTemplates[] = {Template.Get(Field::EvenColumn),
+                                       Template.Get(Field::OddColumn)};
+  const long rowsPerPage = Template.GetRowsPerPage();
+  for (long row = 0; rowsPerPage < 0 || row < rowsPerPage; ++row) {
+    std::string cells;
+    for (std::size_t column = 0; column < ColumnNames.size(); ++column) {
+      const std::string value = TrimText(Connection->GetData(int(column) + 1, kValueBuffer));
+      cells += ReplaceFirstNoCase(cellTemplates[column % 2], kPlaceholder, HtmlEscape(value));
+    }
+    page.Write(Line(ReplaceFirstNoCase(rowTemplates[row % 2], kPlaceholder, cells)));
+    const FetchResult next = FetchRow();
+    if (next != FetchResult::Row) return next;
+  }
+  return FetchResult::Row;
+}
+
+void TXFerHTMLData::WriteNavigation(TFileReplacement& page, int number,
+                                    const std::string& nextName) {
+  page.Write(Line("<tr> <td>&nbsp; </td></tr> "));
+  page.Write(Line("<tr><td align=\"center\" colspan=\"" + std::to_string(ColumnNames.size()) +
+                  "\"> "));
+  const auto link = [&page](const std::string& name, const std::string& text) {
+    page.Write(Line(" <a href=\"" + UrlPathAttribute(name) + "\">" + text));
+  };
+  if (number > 1) {
+    link(PageName(1), Link(Field::FirstImage, "First page", "> </a> "));
+    link(PageName(number - 1), Link(Field::PreviousImage, "Prev page", " > </a> "));
+  }
+  if (!nextName.empty()) {
+    link(nextName, Link(Field::NextImage, "Next page", " > </a> "));
+    link(LastPageName(), Link(Field::LastImage, "Last page", " > </a> "));
+  }
+  page.Write(Line("</td></tr>"));
+  page.Write(Line(includes_.Footer));
+}
+
+std::string TXFerHTMLData::Link(Field image, const std::string& caption,
+                                const char* imageTail) const {
+  const std::string path = TrimText(Template.Get(image));
+  if (path.empty()) return caption + " </a> |";
+  return "<img src=\"" + UrlPathAttribute(path) + "\" alt=\"" + caption + "\" border=\"0\"" + imageTail;
+}
+
+bool TXFerHTMLData::SavePage(TFileReplacement& page, const std::string& name) {
+  const std::string path = PagePath(name);
+  if (!page.Commit(path, false)) return Fail("Could not write the page file " + path + ".");
+  pagesWritten_.push_back(path);
+  return true;
+}
+
+void TXFerHTMLData::SendProgress(const std::string& text) {
+  if (Form) CurrentHost().SendMessage(*Form, WM_TASK_PROGRESS, 0, std::intptr_t(text.c_str()));
+}
+
+std::string TXFerHTMLData::PageName(int number) const {
+  return Template.Get(Field::Prefix) + "p" + std::to_string(number) + ".htm";
+}
+
+std::string TXFerHTMLData::LastPageName() const { return Template.Get(Field::Prefix) + "pLast.htm"; }
+
+std::string TXFerHTMLData::PagePath(const std::string& name) const {
+  std::string folder = Template.Get(Field::TargetFolder);
+  if (folder.empty()) return name;
+  if (folder.back() != '/') folder += '/';
+  return folder + name;
+}

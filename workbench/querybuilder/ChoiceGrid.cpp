@@ -1,0 +1,86 @@
+#include "ChoiceGrid.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+
+namespace {
+
+constexpr int kRowHeight = 18;
+constexpr int kCaptionWidth = 85;
+
+}  // namespace
+
+TChoiceGrid::TChoiceGrid(QWidget* parent) : QTableWidget(parent), choices_(new QComboBox(viewport())) {
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(kRowHeight);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  choices_->hide();
+  choices_->installEventFilter(this);
+  connect(choices_, &QComboBox::activated, this, &TChoiceGrid::Chosen);
+}
+
+void TChoiceGrid::Layout(int columns, int rows, const QStringList& captions, int dataWidth) {
+  setColumnCount(columns);
+  setRowCount(0);
+  for (int row = 0; row < rows; ++row) AddRow(row < captions.size() ? captions[row] : QString());
+  setColumnWidth(0, kCaptionWidth);
+  for (int column = 1; column < columns; ++column) setColumnWidth(column, dataWidth);
+}
+
+void TChoiceGrid::AddRow(const QString& caption) {
+  const QSignalBlocker quiet(this);
+  const int row = rowCount();
+  insertRow(row);
+  auto* captionItem = new QTableWidgetItem(caption);
+  captionItem->setFlags(Qt::ItemIsEnabled);
+  captionItem->setBackground(palette().button());
+  setItem(row, 0, captionItem);
+}
+
+QString TChoiceGrid::Text(int column, int row) const {
+  const QTableWidgetItem* cell = item(row, column);
+  return cell ? cell->text() : QString();
+}
+
+void TChoiceGrid::SetText(int column, int row, const QString& text) {
+  const QSignalBlocker quiet(this);
+  QTableWidgetItem* cell = item(row, column);
+  if (cell) {
+    cell->setText(text);
+  } else if (!text.isEmpty()) {
+    setItem(row, column, new QTableWidgetItem(text));
+  }
+}
+
+void TChoiceGrid::ShowChoices(const QStringList& choices) {
+  const QRect cell = visualRect(model()->index(currentRow(), currentColumn()));
+  choices_->clear();
+  choices_->addItems(choices);
+  const QString text = Text(currentColumn(), currentRow());
+  int match = -1;
+  for (int i = 0; i < choices.size() && match < 0; ++i) {
+    if (choices[i].compare(text, Qt::CaseInsensitive) == 0) match = i;
+  }
+  choices_->setCurrentIndex(match);
+  choices_->setGeometry(cell.left() + 2, cell.top(), cell.width(), choices_->sizeHint().height());
+  choices_->show();
+  choices_->raise();
+  choices_->setFocus();
+}
+
+void TChoiceGrid::HideChoices() { choices_->hide(); }
+
+bool TChoiceGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == choices_ && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && choices_->isVisible()) {
+    emit ChoicesLeft();
+  }
+  return QTableWidget::eventFilter(watched, event);
+}
+
+void TChoiceGrid::scrollContentsBy(int dx, int dy) {
+  HideChoices();
+  QTableWidget::scrollContentsBy(dx, dy);
+}

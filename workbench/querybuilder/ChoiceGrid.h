@@ -1,0 +1,39 @@
+#pragma once
+// TChoiceGrid: one of the query builder's grids. Column 0 holds fixed captions; cells are edited
+// either in place or through a drop-down list laid over the current cell. Scrolling hides the
+// list, so it never floats over the wrong cell.
+#include <QTableWidget>
+
+class QComboBox;
+
+class TChoiceGrid final : public QTableWidget {
+  Q_OBJECT
+
+ public:
+  explicit TChoiceGrid(QWidget* parent = nullptr);
+
+  // Sizes the grid, with `captions` down column 0 and the data columns `dataWidth` pixels wide.
+  void Layout(int columns, int rows, const QStringList& captions, int dataWidth);
+  void AddRow(const QString& caption);
+  QString Text(int column, int row) const;
+  // Sets a data cell's text without telling anyone (`cellChanged` is for the user's edits).
+  void SetText(int column, int row, const QString& text);
+  // Lays the list over the current cell with `choices`, the entry equal to the cell's text (any
+  // case) chosen, none when there is no such entry.
+  void ShowChoices(const QStringList& choices);
+  void HideChoices();
+  QComboBox* Choices() const { return choices_; }
+
+ signals:
+  // The user chose entry `index` of the list.
+  void Chosen(int index);
+  // The list lost the focus to something other than its own pop-up.
+  void ChoicesLeft();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  QComboBox* choices_;
+};

@@ -1,0 +1,260 @@
+#include "DataHolder.h"
+
+#include "GenData.h"
+#include "Glob.h"
+#include "Todbc.h"
+#include "ado/AdoSqlText.h"
+
+#include <QLoggingCategory>
+
+#include <climits>
+
+Q_DECLARE_LOGGING_CATEGORY(lcTestData)
+
+namespace {
+
+constexpr std::size_t kValueBuffer = 1024;
+constexpr const char* kNotSet = "ERROR: Value for totalRecordsToProcess is not set.";
+
+bool IsDateType(std::int16_t sqlType) { return GetTypeCategory(sqlType) == kCategoryDateTime; }
+
+// A source table's name as the column names it: "owner.table", or the table when no owner.
+std::string SourceTableName(const TTDFieldInfo& column) {
+  return TrimText(column.sourceOwner).empty() ? column.sourceTable
+                                              : column.sourceOwner + "." + column.sourceTable;
+}
+
+bool WholeNumber(const std::string& text, int& value) {
+  const int read = TextToInt(text, INT_MIN);
+  if (read == INT_MIN) return false;
+  value = read;
+  return true;
+}
+
+}  // namespace
+
+TDataHolder::TDataHolder() = default;
+TDataHolder::~TDataHolder() = default;
+TDataHolder::TDataHolder(TDataHolder&&) noexcept = default;
+TDataHolder& TDataHolder::operator=(TDataHolder&&) noexcept = default;
+
+void TDataHolder::box(MessageKind kind, const std::string& text) const {
+  if (context_ && context_->box) context_->box(kind, text);
+}
+
+void TDataHolder::status(const std::string& text) const {
+  if (context_ && context_->status && context_->window) context_->status(text);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void TDataHolder::setup(const std::vector<TQueryParam>& params, const TTDFieldInfo& column,
+                        const std::vector<TTDFieldInfo>& fields, std::vector<TDataHolder>& holders,
+                        int ownIndex, int rows) {
+  if (!primary) return;
+  const bool fromFile = column.kind == kKindTextFile;
+  sourceName = fromFile ? column.fileName : SourceTableName(column);
+  sourceOwner = TrimText(column.sourceOwner);
+  sourceTable = column.sourceTable;
+  sourceField = fromFile ? std::string() : column.sourceField;
+  for (std::size_t j = 0; j < params.size(); ++j) {
+    const TTDFieldInfo& other = fields[std::size_t(params[j].fieldIndex)];
+    TDataHolder& holder = holders[j];
+    if (int(j) == ownIndex) {
+      totalRecordsToProcess = rows;
+      if (WholeNumber(column.cacheSize, cacheSize) && WholeNumber(column.groupPercent, groupPercent) &&
+          WholeNumber(column.tokenNumber, position)) {
+        sequential = column.sequentialRead;
+      } else {
+        cacheSize = 1000;
+        groupPercent = 100;
+        position = 1;
+      }
+      continue;
+    }
+    if (int(j) < ownIndex) continue;
+    const bool sameFile = fromFile && other.kind == kKindTextFile && other.fileName == sourceName;
+    const bool sameTable = !fromFile && other.kind == kKindTable && SourceTableName(other) == sourceName;
+    if (!sameFile && !sameTable) continue;
+    holder.primaryIndex = ownIndex;
+    holder.primary = false;
+    holder.sourceName = sourceName;
+    holder.sourceField = sameFile ? std::string() : other.sourceField;
+    holder.totalRecordsToProcess = rows;
+    // In the order the settings are read; the first bad one ends the reading.
+    const bool numbers = WholeNumber(other.cacheSize, holder.cacheSize) &&
+                         (!sameFile || WholeNumber(other.tokenNumber, holder.position)) &&
+                         WholeNumber(other.groupPercent, holder.groupPercent);
+    if (!numbers) {
+      WriteDebugLog("Either cache number or token number is not a valid integer. The value is set to 1000");
+      holder.cacheSize = 1000;
+    }
+    holder.sequential = other.sequentialRead;
+  }
+}
+
+void TDataHolder::buildSelect(std::vector<TDataHolder>& holders) {
+  selectFields.clear();
+  for (TDataHolder& holder : holders) {
+    if (holder.sourceName != sourceName || holder.sourceField.empty()) continue;
+    selectFields.push_back(holder.sourceField);
+    holder.position = int(selectFields.size());
+  }
+}
+
+void TDataHolder::setLogin(const std::string& dsn, const std::string& uid, const std::string& pwd) {
+  DSN = dsn;
+  UID = uid;
+  PWD = pwd;
+}
+
+// ---------------------------------------------------------------- values
+
+std::string TDataHolder::getValue(int maxLength, std::vector<TDataHolder>& holders) {
+  TDataHolder& source = primary ? *this : holders.at(std::size_t(primaryIndex));
+  const bool fromFile = source.sourceField.empty();
+  const std::string line = fromFile ? source.readValueFromFile(primary, sequential)
+                                    : source.readValueFromTable(primary, sequential);
+  const std::string value = GetToken(line, fromFile ? "|" : kTableFieldSeparator, position);
+  return maxLength > 0 ? LeftCharacters(value, std::size_t(maxLength)) : value;
+}
+
+bool TDataHolder::needsGroup(bool advance) const {
+  const int group = int(std::int64_t(totalRecordsToProcess) * groupPercent / 100);
+  return advance && (recSoFar > group || recSoFar == 0);
+}
+
+bool TDataHolder::advanceIndex(bool inOrder, bool logEmpty) {
+  if (inOrder) {
+    ++index;
+    if (index >= int(cache.size())) return false;
+  } else if (cache.empty()) {
+    if (logEmpty) WriteDebugLog("There were no records in the input source. The data count is 0.");
+    return false;
+  } else {
+    index = context_->random->Next() % int(cache.size());
+  }
+  ++recSoFar;
+  return true;
+}
+
+std::string TDataHolder::readValueFromFile(bool advance, bool inOrder) {
+  if (recSoFar == -1 && !openFile()) return {};
+  if (totalRecordsToProcess < 1) WriteDebugLog(kNotSet);
+  if (needsGroup(advance)) readFileGroup();
+  if (advance && !advanceIndex(inOrder, false)) return {};
+  if (index < 0 || index >= int(cache.size())) {
+    const std::string text = std::to_string(cache.size()) + " total string count";
+    WriteDebugLog("No input line at " + std::to_string(index));
+    qCDebug(lcTestData) << text.c_str();
+    return text;
+  }
+  return cache[std::size_t(index)];
+}
+
+bool TDataHolder::openFile() {
+  if (file) qCDebug(lcTestData) << "Closing input file";
+  file = std::make_unique<std::ifstream>(sourceName, std::ios::binary);
+  if (!*file) {
+    file.reset();
+    box(MessageKind::Error, "Could not open file " + sourceName);
+    return false;
+  }
+  recSoFar = 0;
+  return true;
+}
+
+void TDataHolder::readFileGroup() {
+  if (!atEnd) cache.clear();
+  recSoFar = 0;
+  status("Reading input file...");
+  std::string line;
+  while (int(cache.size()) < cacheSize) {
+    if (!std::getline(*file, line)) {
+      // A last line without a line feed is not taken.
+      atEnd = true;
+      break;
+    }
+    if (file->eof()) {
+      atEnd = true;
+      break;
+    }
+    cache.push_back(TrimText(line));
+  }
+  qCDebug(lcTestData) << "Total lines =" << cache.size();
+}
+
+std::string TDataHolder::readValueFromTable(bool advance, bool inOrder) {
+  if (recSoFar == -1 && !openTable()) return {};
+  if (totalRecordsToProcess <= 0) WriteDebugLog(kNotSet);
+  if (needsGroup(advance)) readTableGroup();
+  if (advance && !advanceIndex(inOrder, !inOrder)) return {};
+  return index >= 0 && index < int(cache.size()) ? cache[std::size_t(index)] : std::string();
+}
+
+bool TDataHolder::openTable() {
+  if (dbConn) {
+    box(MessageKind::Information, "Inside readValueFromTable. dbConn object is not null even when recSoFar is -1");
+    dbConn.reset();
+  }
+  dbConn = std::make_unique<TDereviDB>(UID, PWD, DSN, "");
+  if (dbConn->Connected) {
+    // Names quoted with the source's quote character: a template cannot change the statement.
+    const QString quote = QString::fromStdString(TrimText(dbConn->IdentifierQuote));
+    std::string list;
+    for (const std::string& name : selectFields)
+      list += (list.empty() ? "" : ", ") + ado::QuoteIdentifier(QString::fromStdString(name), quote).toStdString();
+    selectText = "select " + list + " from " +
+                 ado::QualifiedName(QString::fromStdString(sourceOwner),
+                                    QString::fromStdString(sourceTable), quote).toStdString();
+  }
+  if (!dbConn->Connected || !dbConn->ExecDerevi(selectText)) {
+    box(MessageKind::Error, "Could not run SQL Query");
+    return false;
+  }
+  columnCount = std::int16_t(std::max(dbConn->NumResultCols(), 0));
+  columnTypes.clear();
+  for (int column = 1; column <= columnCount; ++column) {
+    SQLLEN size = 0, type = 0;
+    std::string name;
+    dbConn->GetColumnNameAndType(column, size, name, type);
+    columnTypes.push_back(std::int16_t(type));
+  }
+  recSoFar = 0;
+  return true;
+}
+
+void TDataHolder::readTableGroup() {
+  std::vector<std::string> kept;
+  if (!atEnd) kept.swap(cache);
+  recSoFar = 0;
+  status("Reading input from table...");
+  while (!atEnd && int(cache.size()) < cacheSize) {
+    if (!dbConn->Fetch()) {
+      atEnd = true;
+      break;
+    }
+    cache.push_back(fetchLine());
+  }
+  // An exhausted source keeps serving its last group.
+  if (cache.empty()) cache.swap(kept);
+}
+
+std::string TDataHolder::fetchLine() {
+  std::string line;
+  for (int column = 1; column <= columnCount; ++column) {
+    if (IsDateType(columnTypes[std::size_t(column - 1)])) {
+      QDateTime value;
+      if (dbConn->GetDateTime(column, value) && value.isValid()) {
+        line += DateTimeToCommaText(value);
+      } else {
+        WriteDebugLog("Source table has a null value for datetime field");
+        line += " ";
+      }
+    } else {
+      line += dbConn->GetData(column, kValueBuffer);
+    }
+    line += kTableFieldSeparator;
+  }
+  return TrimText(line);
+}

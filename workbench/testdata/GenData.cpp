@@ -1,0 +1,325 @@
+#include "GenData.h"
+
+#include "Glob.h"
+#include "Todbc.h"
+#include "XFerData.h"
+
+#include <QLoggingCategory>
+
+#include <cstring>
+
+Q_DECLARE_LOGGING_CATEGORY(lcTestData)
+
+namespace {
+
+constexpr const char* kInterrupted = "Operation interrupted on user's request";
+// Numeric buffers hold any number text a rule makes: 64-bit sequences and 15-digit decimals.
+constexpr std::size_t kNumberTextBytes = 40;
+constexpr std::int32_t kMaxTextCharacters = 1023;
+constexpr std::size_t kOtherBufferBytes = 255;
+constexpr std::size_t kBitBufferBytes = 5;
+
+// The connection's diagnostics of its failed connect, one per line.
+std::string ConnectFailureText(const TDereviDB& db) {
+  std::string text = "Could not connect to the data source " + db.DSN + ".";
+  for (const TDBError& error : db.ErrorList) text += "\n" + TDereviDB::ErrorLine(error);
+  return text;
+}
+
+}  // namespace
+
+std::uint8_t GetTypeCategory(std::int16_t sqlType) {
+  switch (sqlType) {
+    case SQL_CHAR: case SQL_VARCHAR: case SQL_LONGVARCHAR:
+    case SQL_WCHAR: case SQL_WVARCHAR: case SQL_WLONGVARCHAR:
+      return kCategoryCharacter;
+    case SQL_TINYINT: case SQL_BIGINT:
+      return kCategoryNumeric;
+    case 9: case 10: case 11: case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP:
+      return kCategoryDateTime;
+    case SQL_BIT:
+      return kCategoryBit;
+    default:
+      return sqlType >= SQL_NUMERIC && sqlType <= SQL_DOUBLE ? kCategoryNumeric : kCategoryOther;
+  }
+}
+
+std::size_t ParamBufferSize(std::uint8_t category, std::int32_t columnSize) {
+  const std::size_t size = std::size_t(std::max(columnSize, 0));
+  switch (category) {
+    // Up to four UTF-8 bytes a character.
+    case kCategoryCharacter: return std::min<std::size_t>(size, kMaxTextCharacters) * 4 + 1;
+    case kCategoryNumeric: return std::max(size + 1, kNumberTextBytes);
+    case kCategoryDateTime: return sizeof(SQL_TIMESTAMP_STRUCT);
+    case kCategoryBit: return kBitBufferBytes;
+    default: return kOtherBufferBytes;
+  }
+}
+
+// ---------------------------------------------------------------- engine
+
+TGenData::TGenData(MessageReceiver* form, std::vector<TTDFieldInfo>* fieldInfos,
+                   TDGOptions* options, const std::string& dsn, const std::string& uid,
+                   const std::string& pwd)
+    : DSN(LeftCharacters(dsn, kLoginChars)),
+      UID(LeftCharacters(uid, kLoginChars)),
+      PWD(LeftCharacters(pwd, kLoginChars)),
+      FieldInfoList(fieldInfos),
+      Options(options),
+      Form(form) {}
+
+TGenData::TGenData() = default;
+
+TGenData::~TGenData() { std::fill(PWD.begin(), PWD.end(), '\0'); }
+
+void TGenData::TakeRunSettings() {
+  runFields_ = FieldInfoList ? *FieldInfoList : std::vector<TTDFieldInfo>{};
+  runOptions_ = Options ? *Options : TDGOptions{};
+  dateRanges_.clear();
+}
+
+void TGenData::sendProgress(int code, std::intptr_t value) {
+  if (Form) CurrentHost().SendMessage(*Form, WM_TASK_PROGRESS, code, value);
+}
+
+void TGenData::sendStatus(const std::string& text) {
+  sendProgress(4, reinterpret_cast<std::intptr_t>(text.c_str()));
+}
+
+void TGenData::showOnce(MessageKind kind, const std::string& text) {
+  if (!shownBoxes_.insert(text).second) {
+    WriteDebugLog(text);
+    return;
+  }
+  if (kind == MessageKind::Error) ShowErrorMsg(text);
+  else ShowInfoMsg(text);
+}
+
+bool TGenData::generate() {
+  TakeRunSettings();
+  shownBoxes_.clear();
+  DB.reset();
+  sendProgress(2, 0);
+  bool done = false;
+  if (openConnection()) {
+    const bool transactional = runOptions_.useTransaction && DB->SetAutoCommitOff();
+    OdbcStatementHandle statement;
+    const SQLRETURN rc = statement.Allocate(DB->hDbc);
+    if (!SQL_SUCCEEDED(rc)) {
+      WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_DBC, DB->hDbc));
+    } else if (Cancelled) {
+      ShowInfoMsg(kInterrupted);
+    } else {
+      done = insertAll(statement);
+      if (transactional) endTransaction(!done);
+    }
+  }
+  SequenceState.clear();
+  sendProgress(3, 0);
+  return done;
+}
+
+bool TGenData::openConnection() {
+  DB = std::make_unique<TDereviDB>(Form, UID, PWD, DSN, true);
+  if (!DB->Connected) {
+    ShowErrorMsg(ConnectFailureText(*DB));
+    return false;
+  }
+  // Errors of the run itself are shown.
+  DB->Quiet = false;
+  FieldList.clear();
+  DB->getColumnInfo(runOptions_.tableName, &FieldList);
+  SequenceState.clear();
+  seedRandom();
+  fillRandomPool();
+  return true;
+}
+
+bool TGenData::insertAll(SQLHSTMT statement) {
+  std::int16_t count = 0;
+  const std::string sql = buildInsertStatement(count);
+  if (sql.empty()) return false;
+  if (!DB->Prepare(sql, statement)) return false;
+  std::vector<TQueryParam> params(static_cast<std::size_t>(count));
+  // A run whose parameters could not be bound inserted nothing: it fails, so nothing commits.
+  if (!bindParams(statement, params)) return false;
+  fillSequenceState(count);
+  mapParams(params);
+  setupSources(params, TextToInt(runOptions_.rowCount, 0));
+  const bool done = insertRows(statement, params);
+  Holders.clear();
+  return done;
+}
+
+bool TGenData::insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params) {
+  const int rows = TextToInt(runOptions_.rowCount, 0);
+  const int interval = rows < 100 ? 20 : std::min(rows / 50, 100);
+  const int interimRows = TextToInt(runOptions_.interimRows, 0);
+  if (runOptions_.runInterimQuery && interimRows <= 0)
+    WriteDebugLog("The interim query runs only after a whole number of records above 0; it is left out.");
+  long inserted = 0;
+  for (long row = 1;; ++row) {
+    if (row > TextToInt(runOptions_.rowCount, 0)) {
+      sendProgress(1, inserted);
+      return true;
+    }
+    if (Cancelled) {
+      ShowInfoMsg(kInterrupted);
+      return false;
+    }
+    fillParams(params);
+    const SQLRETURN rc = SQLExecute(statement);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+      WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
+      return false;
+    }
+    ++inserted;
+    if (inserted % interval == 0) sendProgress(1, inserted);
+    if (runOptions_.runInterimQuery && interimRows > 0 && inserted % interimRows == 0) {
+      sendStatus("Running interim query...");
+      runInterimQuery(runOptions_.interimQuery);
+    }
+  }
+}
+
+void TGenData::endTransaction(bool failed) {
+  bool commit;
+  if (failed)
+    commit = !runOptions_.autoRollback &&
+             !ConfirmYesNo("An error occurred during data generation. Would you like to ROLLBACK. "
+                           "If you say no, the transaction will be COMMITTED");
+  else
+    commit = runOptions_.autoCommit ||
+             ConfirmYesNo("Would you like to COMMIT. If you say no, the transaction will be ROLLBACKED");
+  DB->EndTransaction(commit);
+}
+
+// ---------------------------------------------------------------- statement and parameters
+
+std::string TGenData::buildInsertStatement(std::int16_t& count) {
+  count = 0;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < runFields_.size(); ++i) {
+    TTDFieldInfo& field = runFields_[i];
+    field.paramNumber = 0;
+    if (field.autoNumber || field.ignored) continue;
+    // The name the catalog gives at this place, so a template cannot smuggle SQL into the text.
+    if (i >= FieldList.size() || FieldList[i].Name != field.name) {
+      ShowErrorMsg("The column " + field.name + " is not column " + std::to_string(i + 1) +
+                   " of the table " + runOptions_.tableName +
+                   ". The settings do not match the table.");
+      count = 0;
+      return {};
+    }
+    field.paramNumber = ++count;
+    names.push_back(FieldList[i].Name);
+  }
+  if (names.empty()) {
+    ShowErrorMsg("Every column of the table " + runOptions_.tableName +
+                 " is ignored or filled by the database: there is nothing to insert.");
+    return {};
+  }
+  const std::string& table = runOptions_.tableName;
+  const bool qualified = DB && DB->OwnerQualified;
+  return BuildInsertStatement(DB ? DB->IdentifierQuote : std::string(),
+                              qualified ? GetOwnerPart(table) : std::string(),
+                              qualified ? GetNamePart(table) : table, names);
+}
+
+TTDFieldInfo* TGenData::getParamField(int number, int& index) {
+  for (std::size_t i = 0; i < runFields_.size(); ++i) {
+    if (runFields_[i].paramNumber != number) continue;
+    index = int(i);
+    return &runFields_[i];
+  }
+  ShowErrorMsg("Invalid parameter number. Inside TGenData::getParamField()");
+  index = -1;
+  return nullptr;
+}
+
+bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) {
+  if (FieldList.empty() && !params.empty()) {
+    ShowErrorMsg("FieldList is NULL. Inside TGenData::bindParams");
+    return false;
+  }
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    int index = -1;
+    const TTDFieldInfo* field = getParamField(int(i) + 1, index);
+    const TDBTypeInfo* type = field ? DB->FindTypeInfo(std::int16_t(field->dataType), field->typeName) : nullptr;
+    if (!type) {
+      WriteDebugLog("No driver type for the column " + (field ? field->name : std::string()));
+      return false;
+    }
+    TQueryParam& param = params[i];
+    const TDBFields& column = FieldList[std::size_t(index)];
+    param.fieldIndex = std::int16_t(index);
+    param.dataType = type->DataType;
+    param.columnSize = column.DisplaySize;
+    param.decimalDigits = column.Decimals;
+    param.category = GetTypeCategory(std::int16_t(field->dataType));
+    param.buffer.assign(ParamBufferSize(param.category, param.columnSize), '\0');
+    param.indicator = SQL_NTS;
+    const bool stamp = param.category == kCategoryDateTime;
+    if (stamp) param.indicator = 0;
+    qCDebug(lcTestData, "SQL_CHAR is %d, and tmpParam->dataType is %d", SQL_CHAR, param.dataType);
+    const SQLRETURN rc = SQLBindParameter(
+        statement, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, stamp ? SQL_C_TIMESTAMP : SQL_C_CHAR,
+        param.dataType, SQLULEN(std::max(param.columnSize, 0)), param.decimalDigits,
+        param.buffer.data(), SQLLEN(param.buffer.size()), &param.indicator);
+    if (!SQL_SUCCEEDED(rc)) {
+      WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
+      return false;
+    }
+  }
+  return true;
+}
+
+void TGenData::mapParams(std::vector<TQueryParam>& params) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < runFields_.size() && n < params.size(); ++i)
+    if (runFields_[i].paramNumber > 0) params[n++].fieldIndex = std::int16_t(i);
+}
+
+void TGenData::fillSequenceState(std::int16_t count) {
+  SequenceState.clear();
+  for (int number = 1; number <= count; ++number) {
+    int index = -1;
+    const TTDFieldInfo* field = getParamField(number, index);
+    if (field && GetTypeCategory(std::int16_t(field->dataType)) == kCategoryNumeric)
+      SequenceState.push_back(std::to_string(std::int64_t(TextToInt(field->sequenceStart, 1)) - 1));
+    else
+      SequenceState.push_back(field ? field->sequenceStart : std::string());
+  }
+}
+
+void TGenData::setupSources(std::vector<TQueryParam>& params, int rows) {
+  Holders.clear();
+  Holders.resize(params.size());
+  sourceContext_.random = &Random;
+  sourceContext_.window = Form;
+  sourceContext_.box = [this](MessageKind kind, const std::string& text) { showOnce(kind, text); };
+  sourceContext_.status = [this](const std::string& text) { sendStatus(text); };
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const TTDFieldInfo& field = runFields_[std::size_t(params[i].fieldIndex)];
+    if (field.kind != kKindTextFile && field.kind != kKindTable) continue;
+    Holders[i].createCache();
+    Holders[i].setContext(&sourceContext_);
+    Holders[i].setup(params, field, runFields_, Holders, int(i), rows);
+  }
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const TTDFieldInfo& field = runFields_[std::size_t(params[i].fieldIndex)];
+    if (Holders[i].isPrimary() && field.kind == kKindTable) {
+      Holders[i].buildSelect(Holders);
+      Holders[i].setLogin(DSN, UID, PWD);
+    }
+    qCDebug(lcTestData) << Holders[i].describe().c_str();
+  }
+}
+
+// ---------------------------------------------------------------- interim statement
+
+void TGenData::runInterimQuery(const std::string& sql) {
+  TDereviDB interim(UID, PWD, DSN, "");
+  if (interim.Connected) interim.ExecuteToFile(sql);
+  else WriteDebugLog("Could not connect to the database to run the interim query");
+}

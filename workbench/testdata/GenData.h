@@ -1,0 +1,203 @@
+#pragma once
+// TGenData: fills one table of a data source with generated rows. A run prepares one INSERT with
+// a bound parameter per included column (names quoted, taken from the catalog, never values in
+// the SQL text), fills every parameter per row by the column's settings and executes it, reports
+// progress to its window with WM_TASK_PROGRESS (2 started, 1 rows inserted, 4 status text,
+// 3 ended), polls Cancelled once per row and, inside a transaction, ends with commit or rollback
+// (asked through the host unless the options decide). The run works on a copy of the column
+// settings and options taken when it starts.
+//
+// The engine's settings persist in the ".tdt" template: items back to back through the shared
+// typed file fields, the password in the protected template form. Counts and lengths read from a
+// file are bounded by the bytes left in it.
+#include "DataHolder.h"
+#include "DBCatalog.h"
+#include "Host.h"
+#include "TestDataRandom.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TDereviDB;
+
+// Column kinds.
+enum : std::uint8_t { kKindNull = 0, kKindRandom = 1, kKindFormatted = 2, kKindTextFile = 3, kKindTable = 4 };
+// Type categories.
+enum : std::uint8_t { kCategoryCharacter = 0, kCategoryNumeric = 1, kCategoryDateTime = 2,
+                      kCategoryBit = 3, kCategoryOther = 4 };
+
+std::uint8_t GetTypeCategory(std::int16_t sqlType);
+
+// The generation settings of one column.
+struct TTDFieldInfo {
+  std::uint8_t category = kCategoryOther;  // from the SQL type; never stored
+  std::uint8_t kind = kKindRandom;
+  std::int32_t nullPercent = 30;
+  bool isPrimaryKey = false;
+  bool isForeignKey = false;
+  bool autoNumber = false;
+  bool ignored = false;
+  bool allowDecimals = false;
+  bool maxLength = false;
+  bool withTime = true;
+  bool sequentialRead = false;
+  bool bitOn = false;
+  bool numericKey = true;
+  std::string name;
+  std::int32_t dataType = 0;
+  std::string typeName;
+  int paramNumber = 0;  // set at each run; never stored
+  std::string rangeFrom, rangeTo, sequenceStart, format, increment, padding;
+  std::string fileName, tokenNumber, sourceOwner, sourceTable, sourceField, recordsPerDay;
+  std::string cacheSize = "1000";
+  std::string groupPercent = "100";
+
+  // One template block; the bytes written or read, -1 on failure.
+  int writeToFile(int fd) const;
+  int readFromFile(int fd);
+};
+
+// The run options.
+struct TDGOptions {
+  bool useTransaction = false;
+  bool autoCommit = true;
+  bool autoRollback = false;
+  bool runInterimQuery = false;
+  std::string interimRows = "500";
+  std::string interimQuery;
+  std::string tableName;
+  std::string rowCount = "1000";
+
+  int writeToFile(int fd) const;
+  int readFromFile(int fd);
+};
+
+// One bound parameter of the INSERT.
+struct TQueryParam {
+  std::int16_t fieldIndex = 0;
+  std::int16_t dataType = 0;
+  std::int32_t columnSize = 0;
+  std::int16_t decimalDigits = 0;
+  std::uint8_t category = kCategoryOther;
+  std::vector<char> buffer;  // never resized once bound
+  SQLLEN indicator = SQL_NTS;
+};
+
+// Sizes of a parameter's buffer by category. Character buffers hold the column's characters in
+// UTF-8; numeric ones the longest number text a rule makes, whatever the column's size.
+std::size_t ParamBufferSize(std::uint8_t category, std::int32_t columnSize);
+
+class TGenData {
+ public:
+  static constexpr const char* kMagic = "Sabrel Data Template File";
+  static constexpr std::size_t kLoginChars = 63;
+
+  // The wizard's engine: shares its column settings and options.
+  TGenData(MessageReceiver* form, std::vector<TTDFieldInfo>* fieldInfos, TDGOptions* options,
+           const std::string& dsn, const std::string& uid, const std::string& pwd);
+  // An empty engine, to look into a template.
+  TGenData();
+  ~TGenData();
+  TGenData(const TGenData&) = delete;
+  TGenData& operator=(const TGenData&) = delete;
+
+  // One run; true when every row was inserted and the run was not cancelled.
+  bool generate();
+  int writeToFile(const std::string& path);
+  int readFromFile(const std::string& path, bool withColumns);
+  void runInterimQuery(const std::string& sql);
+
+  // ---- the run's steps, on the run's copy of the settings ----
+  std::string buildInsertStatement(std::int16_t& count);
+  bool bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params);
+  TTDFieldInfo* getParamField(int number, int& index);
+  void mapParams(std::vector<TQueryParam>& params);
+  void fillParams(std::vector<TQueryParam>& params);
+
+  // ---- value rules ----
+  bool chance(int percent);
+  void seedRandom();
+  void fillRandomPool();
+  std::string generateRandomString(int length, bool fullLength);
+  std::string expandFormat(const std::string& format, int maxLength);
+  std::string generateFormattedString(const std::string& format, int param, int maxLength,
+                                      bool unique, bool pad, bool fullLength, bool numeric,
+                                      const std::string& padding = {});
+  static std::string nextUniqueValue(std::string value, std::string format);
+  std::string generateNumber(int from, int to, int param, bool decimals, bool sequential,
+                             int increment);
+  // An invalid start or end means none.
+  void generateRandomDate(SQL_TIMESTAMP_STRUCT& out, const QDateTime& start, const QDateTime& end,
+                          bool withTime);
+  void generateKeyDate(SQL_TIMESTAMP_STRUCT& out, int param, int recordsPerDay, bool withTime);
+
+  // The run's settings (a copy of the shared ones while a run goes on).
+  std::vector<TTDFieldInfo>& RunFields() { return runFields_; }
+  TDGOptions& RunOptions() { return runOptions_; }
+  // Takes the copy the run works on; generate does it first.
+  void TakeRunSettings();
+
+  std::unique_ptr<TDereviDB> DB;
+  std::string DSN, UID, PWD;
+  std::vector<TTDFieldInfo>* FieldInfoList = nullptr;
+  std::vector<TDBFields> FieldList;
+  std::vector<TDataHolder> Holders;
+  TDGOptions* Options = nullptr;
+  MessageReceiver* Form = nullptr;
+  std::string RandomPool;
+  std::vector<std::string> SequenceState;
+  std::atomic<bool> Cancelled{false};
+
+  // Injected for reproducible runs: the seed of each run (default: the time in seconds) and
+  // today's date.
+  std::function<std::uint32_t()> SeedSource;
+  std::function<QDate()> Today;
+  TTestDataRandom Random;
+
+ private:
+  void sendProgress(int code, std::intptr_t value);
+  void sendStatus(const std::string& text);
+  bool openConnection();
+  void fillSequenceState(std::int16_t count);
+  void setupSources(std::vector<TQueryParam>& params, int rows);
+  bool insertAll(SQLHSTMT statement);
+  bool insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params);
+  void endTransaction(bool failed);
+  void fillParam(TQueryParam& param, int number);
+  void fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number);
+  void fillFromSource(TQueryParam& param, int number);
+  // Value rules take a parameter's index (0-based) as its number.
+  // A box shown once per run; its repeats go to the debug log, so a box per row never hides
+  // the Cancel button.
+  void showOnce(MessageKind kind, const std::string& text);
+  // A comma date-time without a time zone; January 1, 1990 for an empty or bad text.
+  QDateTime commaDate(const std::string& text);
+  // A random-date column's range, read once a run.
+  const std::pair<QDateTime, QDateTime>& dateRange(int number, const TTDFieldInfo& field);
+
+  std::vector<TTDFieldInfo> runFields_;
+  TDGOptions runOptions_;
+  std::unique_ptr<std::vector<TTDFieldInfo>> ownedFields_;
+  std::unique_ptr<TDGOptions> ownedOptions_;
+  std::set<std::string> shownBoxes_;
+  QDate today_;  // taken when the run is seeded
+  std::map<int, std::pair<QDateTime, QDateTime>> dateRanges_;
+  TSourceContext sourceContext_;
+};
+
+// Value texts into a parameter's buffer, cut to fit; NULL as the indicator.
+void SetParamText(TQueryParam& param, const std::string& text);
+void SetParamNull(TQueryParam& param);
+void SetParamTimestamp(TQueryParam& param, const SQL_TIMESTAMP_STRUCT& stamp);

@@ -1,0 +1,355 @@
+// The value rules of TGenData: every parameter of a row by its column's kind and category, random
+// texts from the run's pool, masks, unique sequences, numbers and dates.
+#include "GenData.h"
+
+#include "Glob.h"
+#include "Todbc.h"
+
+#include <QLoggingCategory>
+
+#include <charconv>
+#include <cstring>
+#include <ctime>
+
+Q_LOGGING_CATEGORY(lcTestData, "sabrel.testdata", QtInfoMsg)
+
+namespace {
+
+constexpr int kPoolSize = 1024;
+constexpr const char* kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr const char* kLower = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kDefaultRandomTo = 10000;
+constexpr int kNoneBeforeToday = 18250;
+constexpr int kNoneAfterToday = 730;
+// A date key's state: the date's comma text, this separator and a counter.
+const std::string kKeyDateSeparator(25, ' ');
+constexpr std::int64_t kMsecsPerDay = 86400000;
+
+std::int64_t TextToInt64(const std::string& text, std::int64_t fallback) {
+  const std::string_view trimmed = TrimView(text);
+  std::int64_t value = 0;
+  const char* end = trimmed.data() + trimmed.size();
+  const char* begin = trimmed.data() + (!trimmed.empty() && trimmed[0] == '+' ? 1 : 0);
+  const auto result = std::from_chars(begin, end, value);
+  return !trimmed.empty() && result.ec == std::errc() && result.ptr == end ? value : fallback;
+}
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The byte length of the character starting at `at`.
+std::size_t CharacterBytes(const std::string& text, std::size_t at) {
+  std::size_t end = at + 1;
+  while (end < text.size() && IsUtf8Continuation(text[end])) ++end;
+  return end - at;
+}
+
+// A timestamp of `dateTime` with its milliseconds as the fraction.
+SQL_TIMESTAMP_STRUCT TimestampOf(const QDateTime& dateTime) {
+  SQL_TIMESTAMP_STRUCT stamp{};
+  TDereviDB::DateTimeToTimestamp(dateTime, stamp);
+  return stamp;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- random draws
+
+bool TGenData::chance(int percent) {
+  if (percent <= 0) return false;
+  if (percent >= 100) return true;
+  return Random.Next() % 100 <= percent;
+}
+
+void TGenData::seedRandom() {
+  Random.Seed(SeedSource ? SeedSource() : std::uint32_t(std::time(nullptr)));
+  today_ = Today ? Today() : QDate::currentDate();
+}
+
+// Dates of the rules are counted in days and fractions of days without a time zone: a local-time
+// date costs a time-zone lookup at every step.
+QDateTime TGenData::commaDate(const std::string& text) {
+  QDateTime value(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
+  if (!TrimText(text).empty() && !ParseCommaText(text, value, Qt::UTC))
+    showOnce(MessageKind::Error, "Date conversion error. The date is set to January 1, 1990");
+  return value;
+}
+
+void TGenData::fillRandomPool() {
+  RandomPool.resize(kPoolSize);
+  for (char& c : RandomPool) c = char(49 + Random.Next() % 74);
+}
+
+std::string TGenData::generateRandomString(int length, bool fullLength) {
+  const int n = std::clamp(length, 0, kPoolSize - 1);
+  int offset = Random.Next() % kPoolSize;
+  if (offset + n > kPoolSize) offset -= n;
+  if (offset <= 0) offset = Random.Next() % kPoolSize;
+  std::string text = RandomPool.substr(std::size_t(offset), std::size_t(n));
+  if (fullLength) return text;
+  int percent = Random.Next() % 100;
+  if (percent < 5) percent += 5;
+  return text.substr(0, text.size() * std::size_t(percent) / 100);
+}
+
+// ---------------------------------------------------------------- masks
+
+std::string TGenData::expandFormat(const std::string& format, int maxLength) {
+  std::string out;
+  out.reserve(format.size());
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    switch (format[i]) {
+      case '#': out += char('0' + Random.Next() % 10); break;
+      case '$': out += kUpper[Random.Next() % 26]; break;
+      case '^': out += kLower[Random.Next() % 26]; break;
+      case '@': out += kUpper[Random.Next() % 36]; break;
+      case '%': out += kLower[Random.Next() % 36]; break;
+      case '~':
+        if (chance(60)) out += char('0' + Random.Next() % 10);
+        else if (chance(50)) out += kUpper[Random.Next() % 26];
+        else out += kLower[Random.Next() % 26];
+        break;
+      case '\\':
+        if (i + 1 < format.size()) {
+          const std::size_t bytes = CharacterBytes(format, i + 1);
+          out += format.substr(i + 1, bytes);
+          i += bytes;
+        }
+        break;
+      default: out += format[i];
+    }
+  }
+  return LeftCharacters(out, std::size_t(std::max(maxLength, 0)));
+}
+
+std::string TGenData::generateFormattedString(const std::string& format, int param, int maxLength,
+                                              bool unique, bool pad, bool fullLength, bool numeric,
+                                              const std::string& padding) {
+  std::string& state = SequenceState.at(std::size_t(param));
+  if (unique && numeric) {
+    state = std::to_string(TextToInt64(state, 1) + 1);
+    const std::size_t length = CharacterCount(state);
+    if (!pad || padding.empty() || length >= std::size_t(maxLength)) return state;
+    std::string fill;
+    while (CharacterCount(fill) < std::size_t(maxLength) - length) fill += padding;
+    return LeftCharacters(fill, std::size_t(maxLength) - length) + state;
+  }
+  if (unique) {
+    if (state.empty()) state = expandFormat(format, int(CharacterCount(format)));
+    state = nextUniqueValue(state, format);
+    return state;
+  }
+  std::string value = expandFormat(format, maxLength);
+  const std::size_t length = CharacterCount(value);
+  if (value.empty() || value.back() != '*' || length >= std::size_t(maxLength)) return value;
+  value.pop_back();
+  const std::string fill = generateRandomString(maxLength - int(length - 1), fullLength);
+  qCDebug(lcTestData) << "Buffer length:" << fill.size();
+  value += fill;
+  if (fullLength && CharacterCount(value) != std::size_t(maxLength))
+    showOnce(MessageKind::Information,
+             "String length does not match with MaxLength. Inside generateFormattedString.");
+  return value;
+}
+
+std::string TGenData::nextUniqueValue(std::string value, std::string format) {
+  if (value.empty()) return value;
+  if (!format.empty() && format.back() == '*') format.pop_back();
+  for (std::size_t p = format.size(); p >= 1; --p) {
+    if (p > value.size()) continue;
+    const char mask = format[p - 1];
+    if ((p > 1 && format[p - 2] == '\\') || (mask != '#' && mask != '$' && mask != '@')) continue;
+    char& c = value[p - 1];
+    if (mask == '#' || (mask == '@' && c >= '0' && c <= '9')) {
+      if (c >= '0' && c < '9') {
+        ++c;
+        return value;
+      }
+      c = mask == '#' ? '0' : 'A';
+      continue;
+    }
+    const bool lower = c >= 'a' && c <= 'z';
+    const char first = lower ? 'a' : 'A', last = lower ? 'z' : 'Z';
+    if (c >= first && c < last) {
+      ++c;
+      return value;
+    }
+    c = first;
+  }
+  return value;
+}
+
+// ---------------------------------------------------------------- numbers and dates
+
+std::string TGenData::generateNumber(int from, int to, int param, bool decimals, bool sequential,
+                                     int increment) {
+  if (sequential) {
+    std::string& state = SequenceState.at(std::size_t(param));
+    state = std::to_string(TextToInt64(state, 1) + increment);
+    return state;
+  }
+  if (to < from) std::swap(from, to);
+  const std::int64_t span = std::int64_t(to) - from;
+  if (span == 0) return std::to_string(to);
+  const std::int64_t value = from + Random.Next() % span;
+  if (!decimals) return std::to_string(value);
+  const float fraction = float((Random.Next() % 1000) * 0.001);
+  const float number = float(double(value) + fraction);
+  // The general format with 15 significant digits and "." whatever the locale.
+  char text[40];
+  const auto result = std::to_chars(text, text + sizeof text, double(number),
+                                    std::chars_format::general, 15);
+  const std::string out(text, result.ptr);
+  qCDebug(lcTestData) << "Number:" << out.c_str();
+  return out;
+}
+
+void TGenData::generateRandomDate(SQL_TIMESTAMP_STRUCT& out, const QDateTime& start,
+                                  const QDateTime& end, bool withTime) {
+  const QDate fromDate = start.isValid() ? start.date() : today_.addDays(-kNoneBeforeToday);
+  const QDate toDate = end.isValid() ? end.date() : today_.addDays(kNoneAfterToday);
+  const QTime fromTime = start.isValid() ? start.time() : QTime(0, 0);
+  const QTime toTime = end.isValid() ? end.time() : QTime(0, 0);
+  qCDebug(lcTestData) << "Date range:" << fromDate << toDate;
+  // The whole days of end - start, counted toward zero.
+  std::int64_t span = fromDate.daysTo(toDate);
+  if (span > 0 && toTime < fromTime) --span;
+  if (span < 0 && toTime > fromTime) ++span;
+  const QDate date = span == 0 ? fromDate : fromDate.addDays(Random.Next() % std::abs(span));
+  out = SQL_TIMESTAMP_STRUCT{};
+  out.year = SQLSMALLINT(date.year());
+  out.month = SQLUSMALLINT(date.month());
+  out.day = SQLUSMALLINT(date.day());
+  if (!withTime) return;
+  out.minute = SQLUSMALLINT(Random.Next() % 60);
+  out.second = SQLUSMALLINT(Random.Next() % 60);
+  out.hour = SQLUSMALLINT(Random.Next() % 24);
+}
+
+void TGenData::generateKeyDate(SQL_TIMESTAMP_STRUCT& out, int param, int recordsPerDay,
+                               bool withTime) {
+  std::string& state = SequenceState.at(std::size_t(param));
+  // Not a whole positive number: one row a day.
+  const int perDay = std::max(recordsPerDay, 1);
+  if (TrimText(state).empty()) {
+    showOnce(MessageKind::Information, "Initial date value is NULL, will set to January 1, 1990");
+    state = DateTimeToCommaText(QDateTime(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC));
+  }
+  QDateTime day;
+  std::int64_t counter = 0;
+  const std::size_t separator = state.find(kKeyDateSeparator);
+  if (separator == std::string::npos) {
+    day = commaDate(TrimText(state));
+    state = (withTime ? TrimText(state) : DateTimeToCommaText(day)) + kKeyDateSeparator +
+            (withTime ? "1" : "-1");
+  } else {
+    day = commaDate(state.substr(0, separator));
+    counter = TextToInt64(state.substr(separator + kKeyDateSeparator.size(), 15), 0);
+    if (counter == -1) {
+      day = day.addDays(1);
+      state = DateTimeToCommaText(day) + kKeyDateSeparator + "-1";
+    } else if (counter < perDay) {
+      state = DateTimeToCommaText(day) + kKeyDateSeparator + std::to_string(counter + 1);
+    } else {
+      day = day.addDays(1);
+      counter = 0;
+      state = DateTimeToCommaText(day) + kKeyDateSeparator + "1";
+    }
+  }
+  if (counter > 0) day = day.addMSecs(counter * kMsecsPerDay / perDay);
+  out = TimestampOf(day);
+}
+
+// ---------------------------------------------------------------- parameters
+
+const std::pair<QDateTime, QDateTime>& TGenData::dateRange(int number, const TTDFieldInfo& field) {
+  auto range = dateRanges_.find(number);
+  if (range == dateRanges_.end())
+    range = dateRanges_.emplace(number, std::pair(commaDate(field.rangeFrom), commaDate(field.rangeTo))).first;
+  return range->second;
+}
+
+void SetParamText(TQueryParam& param, const std::string& text) {
+  const std::string kept = CutToBuffer(text, param.buffer.size());
+  std::memcpy(param.buffer.data(), kept.data(), kept.size());
+  param.buffer[kept.size()] = '\0';
+  param.indicator = SQL_NTS;
+}
+
+void SetParamNull(TQueryParam& param) { param.indicator = SQL_NULL_DATA; }
+
+void SetParamTimestamp(TQueryParam& param, const SQL_TIMESTAMP_STRUCT& stamp) {
+  std::memcpy(param.buffer.data(), &stamp, sizeof stamp);
+  param.indicator = 0;
+}
+
+void TGenData::fillParams(std::vector<TQueryParam>& params) {
+  for (std::size_t i = 0; i < params.size(); ++i) fillParam(params[i], int(i));
+}
+
+void TGenData::fillParam(TQueryParam& param, int number) {
+  TTDFieldInfo& field = runFields_.at(std::size_t(param.fieldIndex));
+  const bool nullCheckable = field.kind != kKindNull &&
+                             !(param.category == kCategoryBit && field.kind <= kKindFormatted) &&
+                             param.category != kCategoryOther;
+  if (field.kind == kKindNull || (nullCheckable && chance(field.nullPercent))) {
+    SetParamNull(param);
+    return;
+  }
+  if (field.kind == kKindFormatted) return fillFormatted(param, field, number);
+  if (field.kind == kKindTextFile || field.kind == kKindTable) return fillFromSource(param, number);
+  SQL_TIMESTAMP_STRUCT stamp{};
+  switch (param.category) {
+    case kCategoryCharacter: return SetParamText(param, generateRandomString(param.columnSize, false));
+    case kCategoryNumeric:
+      return SetParamText(param, generateNumber(0, kDefaultRandomTo, number, false, false, 1));
+    case kCategoryDateTime:
+      generateRandomDate(stamp, QDateTime(), QDateTime(), true);
+      return SetParamTimestamp(param, stamp);
+    case kCategoryBit: return SetParamText(param, chance(50) ? "1" : "0");
+    default: return SetParamNull(param);
+  }
+}
+
+void TGenData::fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number) {
+  const int size = param.columnSize;
+  SQL_TIMESTAMP_STRUCT stamp{};
+  switch (param.category) {
+    case kCategoryCharacter:
+      if (field.isPrimaryKey)
+        return SetParamText(param, generateFormattedString(
+                                       field.format, number, size, true, field.numericKey && !field.padding.empty(),
+                                       field.maxLength, field.numericKey, field.padding));
+      return SetParamText(param, generateFormattedString(field.format, number, size,
+                                                         !TrimText(field.sequenceStart).empty(),
+                                                         false, field.maxLength, false));
+    case kCategoryNumeric:
+      if (field.isPrimaryKey && field.sequenceStart.empty()) field.sequenceStart = "1";
+      return SetParamText(param, generateNumber(TextToInt(field.rangeFrom, 0),
+                                                TextToInt(field.rangeTo, kDefaultRandomTo), number,
+                                                field.allowDecimals,
+                                                !TrimText(field.sequenceStart).empty(),
+                                                TextToInt(field.increment, 1)));
+    case kCategoryDateTime:
+      if (field.isPrimaryKey)
+        generateKeyDate(stamp, number, TextToInt(field.recordsPerDay, 1), field.withTime);
+      else
+        generateRandomDate(stamp, dateRange(number, field).first, dateRange(number, field).second,
+                           field.withTime);
+      return SetParamTimestamp(param, stamp);
+    case kCategoryBit: return SetParamText(param, field.bitOn ? "1" : "0");
+    default: return SetParamNull(param);
+  }
+}
+
+void TGenData::fillFromSource(TQueryParam& param, int number) {
+  TDataHolder& holder = Holders.at(std::size_t(number));
+  if (param.category == kCategoryCharacter)
+    return SetParamText(param, holder.getValue(param.columnSize, Holders));
+  if (param.category == kCategoryOther) return SetParamNull(param);
+  const std::string value = holder.getValue(-1, Holders);
+  if (param.category == kCategoryNumeric) return SetParamText(param, value);
+  // Bit columns (a table source) take the value; an empty one is NULL like an empty date.
+  if (TrimText(value).empty()) return SetParamNull(param);
+  if (param.category == kCategoryBit) return SetParamText(param, value);
+  SetParamTimestamp(param, TimestampOf(commaDate(value)));
+}
