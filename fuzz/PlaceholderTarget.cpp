@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     row.push_back(field);
   }
 
-  const SqlDialect dialect{(flags & 2) != 0, (flags & 4) != 0};
+  const SqlDialect dialect{(flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
   ST_BoundQuery query{text, {}};
   BindRecordToQuery(row, query, prepared, flags & 1 ? &filterResults : nullptr, dialect);
   ST_BoundQuery agentQuery{text, {}};

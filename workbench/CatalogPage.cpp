@@ -2,6 +2,7 @@
 
 #include "Glob.h"
 #include "OwnerCombo.h"
+#include "PrintCatalog.h"
 #include "StringGrid.h"
 #include "Todbc.h"
 #include "Work.h"
@@ -55,31 +56,11 @@ QIcon DetailIcon() { return QApplication::style()->standardIcon(QStyle::SP_Arrow
 
 std::string YesNo(bool yes) { return yes ? "Yes" : "No"; }
 
-std::string ParameterType(std::int16_t columnType) {
-  switch (columnType) {
-    case SQL_PARAM_INPUT: return "Input";
-    case SQL_PARAM_INPUT_OUTPUT: return "Input/Output";
-    case SQL_RESULT_COL: return "Result Column";
-    case SQL_PARAM_OUTPUT: return "Output";
-    case SQL_RETURN_VALUE: return "Return Value";
-    default: return "Unknown";
-  }
-}
-
 std::string NullValues(std::int16_t nullable) {
   switch (nullable) {
     case SQL_NO_NULLS: return "Not Allowed";
     case SQL_NULLABLE: return "Allowed";
     default: return "Unknown";
-  }
-}
-
-std::string Searchable(std::int16_t searchable) {
-  switch (searchable) {
-    case 0: return "Cannot be use in WHERE clause";
-    case 1: return "Yes, but only with LIKE predicate";
-    case 2: return "Yes, but not with LIKE predicate";
-    default: return "Yes, can be used in the WHERE clause";
   }
 }
 
@@ -478,7 +459,7 @@ void TCatalogPage::ShowProcedureDetails(TDBProcs& procedure) {
       AddDetailRow({field.Name});
       continue;
     }
-    AddDetailRow({field.Name, ParameterType(field.ColumnType), field.TypeName,
+    AddDetailRow({field.Name, ParameterTypeText(field.ColumnType), field.TypeName,
                   std::to_string(field.ColumnSize), NullValues(field.Nullable)});
   }
 }
@@ -500,7 +481,7 @@ void TCatalogPage::ShowDataTypeDetails(std::size_t type) {
   AddDetailRow({"Min scale", std::to_string(info.MinimumScale)});
   AddDetailRow({"Max scale", std::to_string(info.MaximumScale)});
   AddDetailRow({"Create param", info.CreateParams});
-  AddDetailRow({"Searchable", Searchable(info.Searchable)});
+  AddDetailRow({"Searchable", SearchableText(info.Searchable)});
 }
 
 // ---------------------------------------------------------------- browsing
@@ -516,4 +497,16 @@ void TCatalogPage::BrowseData(const TDBTables& table) {
   // A failed browse (reported through the connection) leaves no other table's rows behind.
   if (db.QueryToGrid(sql, target, BrowseCount) < 0) target.Clear();
   target.Show();
+}
+
+// ---------------------------------------------------------------- printing
+
+void TCatalogPage::PrintCatalog(const std::function<bool(QPrinter&)>& choosePrinter) {
+  if (RefuseWhileLoading() || !CanRead()) return;
+  // The status texts let the window react; meanwhile nothing may free the records.
+  LoadingScope loading(*this);
+  ::PrintCatalog(&window, {*Db(), tableList, procList}, choosePrinter, [this](const std::string& text) {
+    SetStatus(text);
+    ProcessPendingMessages();
+  });
 }

@@ -15,11 +15,13 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class QLabel;
+class QPrinter;
 class QTreeWidgetItem;
 class TDereviDB;
 class TStringGrid;
@@ -52,6 +54,9 @@ class TCatalogPage : public QObject {
   bool IsLoading() const { return loading_ > 0; }
   // The first rows of `table` in the data grid (at most BrowseCount).
   void BrowseData(const TDBTables& table);
+  // The catalog report of the records read so far, through the print wizard, on the printer
+  // `choosePrinter` sets up; refused like a refresh while a read or a script runs.
+  void PrintCatalog(const std::function<bool(QPrinter&)>& choosePrinter);
 
  private slots:
   void trvCatalogExpanding(QTreeWidgetItem* node);

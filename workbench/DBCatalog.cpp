@@ -70,3 +70,23 @@ std::string QuotedTableName(const std::string& owner, const std::string& name,
                             QString::fromStdString(TrimText(quote)))
       .toStdString();
 }
+
+std::string ParameterTypeText(std::int16_t columnType) {
+  switch (columnType) {
+    case SQL_PARAM_INPUT: return "Input";
+    case SQL_PARAM_INPUT_OUTPUT: return "Input/Output";
+    case SQL_RESULT_COL: return "Result Column";
+    case SQL_PARAM_OUTPUT: return "Output";
+    case SQL_RETURN_VALUE: return "Return Value";
+    default: return "Unknown";
+  }
+}
+
+std::string SearchableText(std::int16_t searchable) {
+  switch (searchable) {
+    case 0: return "Cannot be use in WHERE clause";
+    case 1: return "Yes, but only with LIKE predicate";
+    case 2: return "Yes, but not with LIKE predicate";
+    default: return "Yes, can be used in the WHERE clause";
+  }
+}

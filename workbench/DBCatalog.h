@@ -119,3 +119,9 @@ std::string QualifiedObjectName(const std::string& owner, const std::string& nam
 // quote means the driver has none.
 std::string QuotedTableName(const std::string& owner, const std::string& name,
                             const std::string& quote);
+
+// A procedure column's kind as the catalog shows it: "Input", "Input/Output", "Result Column",
+// "Output", "Return Value", else "Unknown".
+std::string ParameterTypeText(std::int16_t columnType);
+// Whether a data type may appear in a WHERE clause, in words (the SEARCHABLE of the type list).
+std::string SearchableText(std::int16_t searchable);

@@ -201,6 +201,10 @@ std::string SelectOpenFile(const std::string& filter) {
   return CurrentHost().SelectOpenFile(TrimText(filter).empty() ? "All Files(*.*)|*.*" : filter);
 }
 
+std::string SelectSaveFile(const std::string& filter) {
+  return CurrentHost().SelectSaveFile(TrimText(filter).empty() ? "All Files(*.*)|*.*" : filter);
+}
+
 // ---------------------------------------------------------------- debug log
 
 bool OpenDebugLog() {
@@ -244,17 +248,18 @@ std::string_view TrimView(std::string_view text) {
 std::string TrimText(const std::string& text) { return std::string(TrimView(text)); }
 
 StatementReader::StatementReader(std::string script, bool caseSensitive, std::string terminator,
-                                 bool byLine)
+                                 bool byLine, TSqlDialect dialect)
     : text_(std::move(script)),
       terminator_(std::move(terminator)),
       caseSensitive_(caseSensitive),
       byLine_(byLine),
+      dialect_(dialect),
       end_(text_.size()) {
   // The bytes where the terminator search must look closer: those that may begin the terminator
   // or a literal, identifier, comment or dollar quote. Others are passed by at full speed; bytes
   // of multi-byte characters are stops whenever a terminator could start with one, so the search
   // then walks whole characters.
-  for (char opener : {'\'', '"', '-', '/', '$'}) mayStop_[static_cast<unsigned char>(opener)] = true;
+  for (char opener : {'\'', '"', '-', '/', '$', '#', '`'}) mayStop_[static_cast<unsigned char>(opener)] = true;
   if (terminator_.empty()) return;
   const unsigned char first = static_cast<unsigned char>(terminator_.front());
   mayStop_[first] = true;
@@ -284,7 +289,7 @@ std::pair<std::size_t, std::size_t> StatementReader::FindTerminator(std::size_t 
     }
     const std::size_t end = MatchEnd(text, at, terminator_, caseSensitive_);
     if (end != std::string::npos) return {from + at, from + end};
-    const std::size_t skipped = SkipQuotedOrComment(text, at);
+    const std::size_t skipped = SkipQuotedOrComment(text, at, dialect_);
     at = skipped != at ? skipped : at + TextUnitAt(text, at).Length;
   }
   return {std::string::npos, std::string::npos};
@@ -297,7 +302,7 @@ std::string StatementReader::NextByTerminator() {
   if (at == std::string::npos) {
     std::string rest = text_.substr(position_, end_ - position_);
     position_ = end_;
-    return HasCode(rest) ? rest : std::string();
+    return HasCode(rest, dialect_) ? rest : std::string();
   }
   std::size_t begin = position_, end = at;
   while (begin < end && isLowCode(text_[begin])) ++begin;
@@ -306,7 +311,7 @@ std::string StatementReader::NextByTerminator() {
   position_ = after;
   while (position_ < end_ && isLowCode(text_[position_])) ++position_;
   while (end_ > position_ && isLowCode(text_[end_ - 1])) --end_;
-  return HasCode(statement) ? statement : std::string();
+  return HasCode(statement, dialect_) ? statement : std::string();
 }
 
 bool StatementReader::IsTerminatorLine(std::size_t begin, std::size_t end) const {
@@ -333,7 +338,7 @@ std::string StatementReader::NextByLine() {
     position_ = next;
     firstLine = false;
   }
-  return HasCode(statement) ? statement : std::string();
+  return HasCode(statement, dialect_) ? statement : std::string();
 }
 
 std::string StatementReader::Remaining() const {

@@ -3,6 +3,8 @@
 // the host, the developer log, statement splitters, comment stripping, text and path helpers,
 // the ".sql" association, the version text, comma date-time texts and typed file fields.
 // Text is UTF-8 (std::string); widths and cuts count characters and never split a sequence.
+#include "SqlScan.h"
+
 #include <QDateTime>
 #include <QSettings>
 
@@ -76,6 +78,7 @@ class BusyCursor {
 std::string BrowseForFolder(const std::string& title);
 // `filter` like "SQL Files|*.sql|All Files(*.*)|*.*"; blank means "All Files(*.*)|*.*".
 std::string SelectOpenFile(const std::string& filter);
+std::string SelectSaveFile(const std::string& filter);
 
 // ---- Developer log ----
 // Opens "debug.log" in the current directory for appending into DebugLogFile (debug mode only).
@@ -102,10 +105,11 @@ std::string GetNextStatementByLine(std::string& script, bool caseSensitive,
 std::string GetNextStatementByLine(std::string& script, bool caseSensitive);
 // Reads a script's statements one after the other exactly as repeated GetNextStatement (or, with
 // `byLine`, GetNextStatementByLine) calls cut them, in time linear in the script's length: what a
-// run over a long script uses.
+// run over a long script uses. `dialect` says which quotes and comments the server knows.
 class StatementReader {
  public:
-  StatementReader(std::string script, bool caseSensitive, std::string terminator, bool byLine);
+  StatementReader(std::string script, bool caseSensitive, std::string terminator, bool byLine,
+                  TSqlDialect dialect = TSqlDialect::Standard);
   // The next statement; false when the script is used up.
   bool Next(std::string& statement);
   // What the in-out forms leave in their script after the statements read so far.
@@ -121,6 +125,7 @@ class StatementReader {
   std::string terminator_;
   bool caseSensitive_;
   bool byLine_;
+  TSqlDialect dialect_;
   std::size_t position_ = 0;
   std::size_t end_;  // the terminator form trims the rest's end once a cut was made
   std::array<bool, 256> mayStop_{};

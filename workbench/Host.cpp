@@ -57,6 +57,8 @@ class TWorkMessage final : public MessageReceiver {
 
 }  // namespace
 
+std::string Host::SelectSaveFile(const std::string&) { return {}; }
+
 void Host::PostWork(std::function<void()> work) {
   TWorkMessage message(std::move(work));
   SendMessage(message, 0, 0, 0);

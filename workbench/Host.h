@@ -71,6 +71,8 @@ class Host {
   // Pickers: the chosen path, or an empty text when cancelled. `filter` is "Name|pattern|..." form.
   virtual std::string BrowseForFolder(const std::string& title) = 0;
   virtual std::string SelectOpenFile(const std::string& filter) = 0;
+  // The file to save to; this default cancels (hosts that cannot ask).
+  virtual std::string SelectSaveFile(const std::string& filter);
 };
 
 // The installed host; a console host (messages to stderr, every question answered No, login

@@ -10,6 +10,7 @@
 #include "QueryPrint.h"
 #include "SyntaxStyles.h"
 #include "Work.h"
+#include "WorkTools.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -309,15 +310,15 @@ void TMainForm::BuildMenus() {
     windowItems_.push_back(action);
     return action;
   };
-  auto pending = [this](QAction* action) {
-    pendingItems_.push_back(action);
-    action->setEnabled(false);
+  // A tool's item is enabled only once the tool is part of the program.
+  auto tool = [this](QAction* action, std::function<bool()> available) {
+    toolItems_.emplace_back(action, std::move(available));
     return action;
   };
   // The item runs `command` of the active query window.
-  auto forwardToWindow = [this](QAction* action, void (TfrmWork::*command)()) {
+  auto forwardToWindow = [this](QAction* action, std::function<void(TfrmWork&)> command) {
     connect(action, &QAction::triggered, this, [this, command] {
-      if (TfrmWork* active = ActiveQueryWindow()) (active->*command)();
+      if (TfrmWork* active = ActiveQueryWindow()) command(*active);
     });
   };
 
@@ -326,8 +327,8 @@ void TMainForm::BuildMenus() {
   connect(newItem_, &QAction::triggered, this, &TMainForm::FileNew);
   openItem_ = AddItem(file, "&Open...");
   connect(openItem_, &QAction::triggered, this, &TMainForm::FileOpenItemClick);
-  pending(window(AddItem(file, "&Save")));
-  pending(window(AddItem(file, "Save &As...")));
+  forwardToWindow(window(AddItem(file, "&Save")), &TfrmWork::btnSaveClick);
+  forwardToWindow(window(AddItem(file, "Save &As...")), &TfrmWork::SaveFileAs);
   connect(window(AddItem(file, "&Close")), &QAction::triggered, this,
           &TMainForm::FileCloseItemClick);
   connect(window(AddItem(file, "&Print")), &QAction::triggered, this, &TMainForm::FilePrint);
@@ -343,7 +344,7 @@ void TMainForm::BuildMenus() {
   connect(AddItem(file, "E&xit"), &QAction::triggered, this, &TMainForm::FileExit);
 
   QMenu* edit = menuBar()->addMenu("&Edit");
-  pending(window(AddItem(edit, "&Undo", QKeySequence("Ctrl+Z"))));
+  forwardToWindow(window(AddItem(edit, "&Undo", QKeySequence("Ctrl+Z"))), &TfrmWork::UndoEdit);
   forwardToWindow(window(AddItem(edit, "Cu&t", QKeySequence("Ctrl+X"))), &TfrmWork::EditCut);
   forwardToWindow(window(AddItem(edit, "&Copy", QKeySequence("Ctrl+C"))), &TfrmWork::EditCopy);
   forwardToWindow(window(AddItem(edit, "&Paste", QKeySequence("Ctrl+V"))), &TfrmWork::EditPaste);
@@ -355,14 +356,21 @@ void TMainForm::BuildMenus() {
     hidden->setVisible(false);
     forwardToWindow(hidden, command);
   }
-  pending(window(AddItem(edit, "&Select All", QKeySequence("Ctrl+A"))));
-  pending(window(AddItem(edit, "Comment &Block", QKeySequence("Ctrl+B"))));
-  pending(window(AddItem(edit, "Uncomment Block", QKeySequence("Shift+Ctrl+B"))));
-  pending(window(AddItem(edit, "Indent Code", QKeySequence("Shift+Ctrl+I"))));
-  pending(window(AddItem(edit, "Undent Code", QKeySequence("Shift+Ctrl+U"))));
-  pending(window(AddItem(edit, "&Find ...", QKeySequence("Ctrl+F"))));
-  pending(window(AddItem(edit, "&Search Again", QKeySequence("F3"))));
-  pending(window(AddItem(edit, "&Replace", QKeySequence("Ctrl+R"))));
+  forwardToWindow(window(AddItem(edit, "&Select All", QKeySequence("Ctrl+A"))),
+                  &TfrmWork::SelectAllText);
+  forwardToWindow(window(AddItem(edit, "Comment &Block", QKeySequence("Ctrl+B"))),
+                  &TfrmWork::CommentBlock);
+  forwardToWindow(window(AddItem(edit, "Uncomment Block", QKeySequence("Shift+Ctrl+B"))),
+                  &TfrmWork::UncommentBlock);
+  forwardToWindow(window(AddItem(edit, "Indent Code", QKeySequence("Shift+Ctrl+I"))),
+                  [](TfrmWork& active) { active.IndentBlock(true); });
+  forwardToWindow(window(AddItem(edit, "Undent Code", QKeySequence("Shift+Ctrl+U"))),
+                  [](TfrmWork& active) { active.IndentBlock(false); });
+  forwardToWindow(window(AddItem(edit, "&Find ...", QKeySequence("Ctrl+F"))),
+                  [](TfrmWork& active) { active.SearchText(false); });
+  forwardToWindow(window(AddItem(edit, "&Search Again", QKeySequence("F3"))),
+                  [](TfrmWork& active) { active.SearchText(true); });
+  forwardToWindow(window(AddItem(edit, "&Replace", QKeySequence("Ctrl+R"))), &TfrmWork::ReplaceText);
   connect(AddItem(edit, "&Options..."), &QAction::triggered, this, &TMainForm::Options1Click);
   syntaxItem_ = AddItem(edit, "Syntax Highlighting...");
   connect(syntaxItem_, &QAction::triggered, this, &TMainForm::SyntaxHighlighting1Click);
@@ -373,10 +381,13 @@ void TMainForm::BuildMenus() {
                   &TfrmWork::ViewResultsItemClick);
   forwardToWindow(window(AddItem(view, "&Catalog", QKeySequence("Alt+C"))),
                   &TfrmWork::ViewCatalogItemClick);
-  forwardToWindow(window(AddItem(view, "SQL &Wizard", QKeySequence("Shift+Alt+W"))),
+  forwardToWindow(tool(window(AddItem(view, "SQL &Wizard", QKeySequence("Shift+Alt+W"))),
+                       [] { return bool(WorkTools().QueryBuilder); }),
                   &TfrmWork::btnWizardClick);
-  pending(window(AddItem(view, "New Table Wizard", QKeySequence("Alt+T"))));
-  pending(window(AddItem(view, "&Query History")));
+  forwardToWindow(tool(window(AddItem(view, "New Table Wizard", QKeySequence("Alt+T"))),
+                       [] { return bool(WorkTools().NewTable); }),
+                  [](TfrmWork& active) { active.RunNewTableWizard(false); });
+  forwardToWindow(window(AddItem(view, "&Query History")), &TfrmWork::ShowHistory);
 
   QMenu* query = menuBar()->addMenu("&Query");
   forwardToWindow(window(AddItem(query, "E&xecute", QKeySequence("Alt+X"))),
@@ -389,7 +400,8 @@ void TMainForm::BuildMenus() {
   mnuResultGrid = AddItem(query, "Display Result In &Grid");
   mnuResultGrid->setCheckable(true);
   connect(mnuResultGrid, &QAction::triggered, this, &TMainForm::mnuResultGridClick);
-  pending(window(AddItem(query, "&Export")));
+  forwardToWindow(tool(window(AddItem(query, "&Export")), [] { return bool(WorkTools().Export); }),
+                  &TfrmWork::btnExportClick);
   forwardToWindow(window(AddItem(query, "&Publish as HTML")), &TfrmWork::btnHTMLClick);
 
   WindowMenu = menuBar()->addMenu("&Window");
@@ -426,9 +438,8 @@ void TMainForm::FillWindowMenu() {
 
 void TMainForm::UpdateMenuItems() {
   const bool haveWindow = QueryWindowCount() > 0;
-  for (QAction* item : windowItems_)
-    item->setEnabled(haveWindow && std::find(pendingItems_.begin(), pendingItems_.end(), item) ==
-                                       pendingItems_.end());
+  for (QAction* item : windowItems_) item->setEnabled(haveWindow);
+  for (auto& [item, available] : toolItems_) item->setEnabled(haveWindow && available());
   // The about form owns the highlighting scheme; it is made right after the frame.
   syntaxItem_->setEnabled(frmAbout != nullptr);
   aboutItem_->setEnabled(frmAbout != nullptr);

@@ -116,7 +116,7 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
   QAction* aboutItem_ = nullptr;
   // Items enabled only while a query window is open.
   std::vector<QAction*> windowItems_;
-  // Items whose target the query window brings; they stay disabled until it connects them.
-  std::vector<QAction*> pendingItems_;
+  // Items of tools that other units bring, with whether the tool is there.
+  std::vector<std::pair<QAction*, std::function<bool()>>> toolItems_;
   int exitCode_ = 0;
 };

@@ -27,6 +27,9 @@ constexpr std::size_t kBlockBufferBytes = 4 << 20;
 constexpr SQLULEN kMaxRowsPerBlock = 1000;
 // Rows reach the window in hand-overs of at most this many rows, or after this long.
 constexpr std::size_t kHandOverRows = 1000;
+// Bytes of long values: the window takes a hand-over in a few milliseconds, and its first touch
+// of fresh memory for them is what costs there.
+constexpr std::size_t kHandOverBytes = 256 << 10;
 constexpr auto kHandOverTime = std::chrono::milliseconds(50);
 
 // Connections with an active run (a connection appears once per run).
@@ -35,7 +38,7 @@ std::condition_variable runsChanged;
 std::vector<TDereviDB*> activeRuns;
 
 // Bytes of result that may wait for the window before the worker waits for it.
-constexpr std::size_t kMaxQueuedBytes = 32 << 20;
+constexpr std::size_t kMaxQueuedBytes = 8 << 20;
 // The window runs queued hand-overs for at most this long before it handles other events.
 constexpr auto kDrainSlice = std::chrono::milliseconds(20);
 
@@ -96,6 +99,33 @@ class TWindowQueue {
   bool scheduled_ = false;  // a drain is queued or running
 };
 
+// ---------------------------------------------------------------- buffers coming back
+
+// The window hands back the buffers it has taken the lines or rows out of, and the worker fills
+// them again: a large result then runs through a few warm buffers instead of fresh memory for
+// every block, which the window would also have to give back to the system.
+template <typename Buffer>
+class TSpareBuffers {
+ public:
+  Buffer Take() {
+    std::lock_guard lock(guard_);
+    if (spares_.empty()) return Buffer();
+    Buffer buffer = std::move(spares_.back());
+    spares_.pop_back();
+    return buffer;
+  }
+  void Give(Buffer&& buffer) {
+    std::lock_guard lock(guard_);
+    if (spares_.size() < kMaxSpares) spares_.push_back(std::move(buffer));
+  }
+
+ private:
+  // More than this many are only seen after the window stalled; the rest go.
+  static constexpr std::size_t kMaxSpares = 8;
+  std::mutex guard_;
+  std::vector<Buffer> spares_;
+};
+
 // ---------------------------------------------------------------- rows for a grid
 
 void TGridRows::Add(std::string_view text, bool null) {
@@ -104,7 +134,9 @@ void TGridRows::Add(std::string_view text, bool null) {
   nulls_.push_back(null);
 }
 
-void TGridRows::Clear() {
+void TGridRows::Reset(int columns) {
+  columns_ = columns;
+  FirstRow = 1;
   bytes_.clear();
   ends_.clear();
   nulls_.clear();
@@ -149,7 +181,9 @@ TQryThread::TQryThread(TDereviDB& connection, TResultPages* pages, std::string s
       caseSensitive_(TermIsCaseSensitive),
       showWarnings_(ShowWarnings),
       rightAlignNums_(RightAlignNums),
-      queue_(std::make_unique<TWindowQueue>()) {}
+      queue_(std::make_unique<TWindowQueue>()),
+      spareLines_(std::make_unique<TSpareBuffers<std::string>>()),
+      spareRows_(std::make_unique<TSpareBuffers<TGridRows>>()) {}
 
 TQryThread::~TQryThread() = default;
 
@@ -201,7 +235,7 @@ std::string TQryThread::CancelledText(std::size_t statement, std::size_t count) 
 
 std::vector<std::string> TQryThread::SplitScript() const {
   std::vector<std::string> statements;
-  StatementReader reader(Script, caseSensitive_, terminator_, byLine_);
+  StatementReader reader(Script, caseSensitive_, terminator_, byLine_, SqlDialectOf(DereviDB.GetDBMSName()));
   for (std::string statement; reader.Next(statement);)
     if (!statement.empty()) statements.push_back(std::move(statement));
   return statements;
@@ -251,7 +285,7 @@ bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
     }
     ReportFetch(rc);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
-    if (HandOverDue(pendingLineCount_)) FlushLines();
+    if (HandOverDue(pendingLineCount_, pendingLines_.size())) FlushLines();
   }
   AddLine(" ");
   AddLine(RowsAffectedText(rows));
@@ -277,7 +311,8 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
   Send(WM_RESULTSET_READY);
   TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
   if (!Bind(block)) return true;
-  TGridRows pending(count);
+  TGridRows pending = spareRows_->Take();
+  pending.Reset(count);
   long rows = 0;
   for (;;) {
     if (Cancelled()) {
@@ -297,7 +332,7 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
       ReportFetch(rc);
       break;
     }
-    if (HandOverDue(pending.Rows())) HandOverRows(tag, pending, rows);
+    if (HandOverDue(pending.Rows(), pending.Bytes())) HandOverRows(tag, pending, rows);
     ReportFetch(rc);
   }
   AddLine(RowsAffectedText(rows));
@@ -412,17 +447,21 @@ void TQryThread::AddLine(std::string_view line) {
   ++pendingLineCount_;
 }
 
-bool TQryThread::HandOverDue(std::size_t rows) const {
-  return rows >= kHandOverRows || std::chrono::steady_clock::now() - lastHandOver_ >= kHandOverTime;
+bool TQryThread::HandOverDue(std::size_t rows, std::size_t bytes) const {
+  return rows >= kHandOverRows || bytes >= kHandOverBytes ||
+         std::chrono::steady_clock::now() - lastHandOver_ >= kHandOverTime;
 }
 
 void TQryThread::FlushLines() {
   if (pendingLineCount_ == 0) return;
   if (DereviDB.Owner) {
     const std::size_t bytes = pendingLines_.size();
-    queue_->Push([owner = DereviDB.Owner, lines = std::move(pendingLines_)] {
+    queue_->Push([owner = DereviDB.Owner, spares = spareLines_.get(),
+                  lines = std::move(pendingLines_)]() mutable {
       owner->HandleMessage(WM_QUERY_OUTPUT, 0, reinterpret_cast<std::intptr_t>(lines.c_str()));
+      spares->Give(std::move(lines));
     }, bytes);
+    pendingLines_ = spareLines_->Take();
   }
   pendingLines_.clear();
   pendingLineCount_ = 0;
@@ -432,9 +471,13 @@ void TQryThread::FlushLines() {
 void TQryThread::HandOverRows(int tag, TGridRows& rows, long rowsSoFar) {
   if (rows.Rows() > 0) {
     const std::size_t bytes = rows.Bytes() + rows.Rows() * std::size_t(rows.Columns()) * 8;
-    queue_->Push([pages = Pages, tag, block = std::move(rows)] { pages->AddResultGridRows(tag, block); },
-                 bytes);
-    rows = TGridRows(rows.Columns());
+    const int columns = rows.Columns();
+    queue_->Push([pages = Pages, spares = spareRows_.get(), tag, block = std::move(rows)]() mutable {
+      pages->AddResultGridRows(tag, block);
+      spares->Give(std::move(block));
+    }, bytes);
+    rows = spareRows_->Take();
+    rows.Reset(columns);
   }
   rows.FirstRow = rowsSoFar + 1;
   lastHandOver_ = std::chrono::steady_clock::now();

@@ -38,7 +38,8 @@ class TGridRows {
   // The number of the first row (rows count from 1 in a result).
   long FirstRow = 1;
   void Add(std::string_view text, bool null);
-  void Clear();
+  // Empties the rows for a result of `columns` columns; the memory is kept for the next rows.
+  void Reset(int columns);
   std::string_view Cell(std::size_t row, int column) const;
   bool IsNull(std::size_t row, int column) const;
   std::size_t Bytes() const { return bytes_.size(); }
@@ -64,6 +65,8 @@ class TResultPages {
 };
 
 class TWindowQueue;
+template <typename Buffer>
+class TSpareBuffers;
 
 class TQryThread {
  public:
@@ -116,11 +119,12 @@ class TQryThread {
   // The connection's diagnostics of the statement; lines waiting for the window go first.
   std::string Report(SQLRETURN rc, bool warning = false);
 
-  // Lines and grid rows reach the window in blocks: every kHandOverRows rows or kHandOverTime,
-  // whichever comes first, queued without waiting for the window; everything that waits for the
+  // Lines and grid rows reach the window in blocks: every kHandOverRows rows, kHandOverBytes or
+  // kHandOverTime, whichever comes first, queued without waiting for the window, in buffers the
+  // window hands back for the next blocks; everything that waits for the
   // window (messages, diagnostics, a new grid) first lets the queue empty, so order is kept.
   void AddLine(std::string_view line);
-  bool HandOverDue(std::size_t rows) const;
+  bool HandOverDue(std::size_t rows, std::size_t bytes) const;
   void FlushLines();
   void HandOverRows(int tag, TGridRows& rows, long rowsSoFar);
   // Before a hand-over that waits: the queued lines and rows have reached the window.
@@ -143,4 +147,6 @@ class TQryThread {
   std::size_t pendingLineCount_ = 0;
   std::chrono::steady_clock::time_point lastHandOver_;
   std::unique_ptr<TWindowQueue> queue_;
+  std::unique_ptr<TSpareBuffers<std::string>> spareLines_;
+  std::unique_ptr<TSpareBuffers<TGridRows>> spareRows_;
 };

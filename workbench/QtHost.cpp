@@ -126,11 +126,16 @@ std::string QtHost::BrowseForFolder(const std::string& title) {
   });
 }
 
-std::string QtHost::SelectOpenFile(const std::string& filter) {
+std::string QtHost::SelectOpenFile(const std::string& filter) { return PickFile(filter, false); }
+
+std::string QtHost::SelectSaveFile(const std::string& filter) { return PickFile(filter, true); }
+
+std::string QtHost::PickFile(const std::string& filter, bool save) {
   return RunOnGuiThread([&] {
     QString filters = QtFileFilters(filter);
     QString first = filters.section(";;", 0, 0);
-    QString file = QFileDialog::getOpenFileName(parentFor(nullptr), QString(), QString(), filters, &first);
+    QString file = save ? QFileDialog::getSaveFileName(parentFor(nullptr), QString(), QString(), filters, &first)
+                        : QFileDialog::getOpenFileName(parentFor(nullptr), QString(), QString(), filters, &first);
     return file.toStdString();
   });
 }

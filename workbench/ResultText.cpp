@@ -7,11 +7,9 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 1 << 20;
 // How often lines that arrived are laid out while a result fills.
 constexpr int kLayoutMs = 50;
 constexpr int kMargin = 3;
@@ -42,16 +40,7 @@ TResultText::TResultText(QWidget* parent) : QAbstractScrollArea(parent) {
 TResultText::~TResultText() = default;
 
 void TResultText::AppendLine(std::string_view utf8) {
-  if (chunks_.empty() || used_ + utf8.size() > chunkSizes_.back()) {
-    const std::size_t size = std::max(utf8.size(), kChunkBytes);
-    chunks_.push_back(std::make_unique<char[]>(size));
-    chunkSizes_.push_back(size);
-    used_ = 0;
-  }
-  LineRef ref{std::uint32_t(chunks_.size() - 1), std::uint32_t(used_), std::uint32_t(utf8.size()),
-              characterCount(utf8)};
-  if (!utf8.empty()) std::memcpy(chunks_.back().get() + used_, utf8.data(), utf8.size());
-  used_ += utf8.size();
+  const LineRef ref{bytes_.Add(utf8), std::uint32_t(utf8.size()), characterCount(utf8)};
   lines_.push_back(ref);
   widestLine_ = std::max(widestLine_, int(ref.characters));
   ScheduleLayout();
@@ -59,9 +48,7 @@ void TResultText::AppendLine(std::string_view utf8) {
 
 void TResultText::Clear() {
   lines_.clear();
-  chunks_.clear();
-  chunkSizes_.clear();
-  used_ = 0;
+  bytes_.Clear();
   widestLine_ = 0;
   anchor_ = caret_ = Position{};
   UpdateScrollBars();
@@ -87,7 +74,7 @@ void TResultText::SetText(const QString& text) {
 std::string_view TResultText::LineView(int index) const {
   if (index < 0 || index >= LineCount()) return {};
   const LineRef& ref = lines_[std::size_t(index)];
-  return {chunks_[ref.chunk].get() + ref.start, ref.length};
+  return bytes_.View(ref.place, ref.length);
 }
 
 QString TResultText::Line(int index) const {
@@ -105,9 +92,7 @@ QString TResultText::Text() const {
 }
 
 std::size_t TResultText::MemoryUsed() const {
-  std::size_t bytes = lines_.size() * sizeof(LineRef);
-  for (std::size_t size : chunkSizes_) bytes += size;
-  return bytes;
+  return lines_.size() * sizeof(LineRef) + bytes_.Capacity();
 }
 
 // ---------------------------------------------------------------- selection
@@ -138,6 +123,19 @@ QString TResultText::SelectedText() const {
 void TResultText::Copy() const {
   const QString text = SelectedText();
   if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+bool TResultText::FindNext(const QString& text) {
+  if (text.isEmpty()) return false;
+  const Position from = anchor_ == caret_ ? Position{} : std::max(anchor_, caret_);
+  for (int line = from.line; line < LineCount(); ++line) {
+    const qsizetype at = Line(line).indexOf(text, line == from.line ? from.column : 0, Qt::CaseInsensitive);
+    if (at < 0) continue;
+    MoveCaret({line, int(at)}, false);
+    MoveCaret({line, int(at + text.size())}, true);
+    return true;
+  }
+  return false;
 }
 
 void TResultText::MoveCaret(Position to, bool extend) {

@@ -3,12 +3,13 @@
 // chunks of UTF-8 and only the visible ones are drawn, so a result of many thousand lines costs
 // little more than its text and appending stays fast. Offers what users do with result text:
 // scrolling, selecting with mouse and keys, select all and copy.
+#include "ByteChunks.h"
+
 #include <QAbstractScrollArea>
 #include <QTimer>
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ class TResultText final : public QAbstractScrollArea {
   void SelectAll();
   QString SelectedText() const;
   void Copy() const;
+  // Selects and shows the next occurrence of `text` in any letter case, searching from the end of
+  // the selection (from the start without one); false when none follows.
+  bool FindNext(const QString& text);
   // The caret (the moving end of the selection): line from 0 and character position in it from 0.
   int CaretLine() const { return caret_.line; }
   int CaretColumn() const { return caret_.column; }
@@ -50,8 +54,7 @@ class TResultText final : public QAbstractScrollArea {
 
  private:
   struct LineRef {
-    std::uint32_t chunk = 0;
-    std::uint32_t start = 0;
+    TByteChunks::Place place;
     std::uint32_t length = 0;  // bytes
     std::uint32_t characters = 0;
   };
@@ -73,9 +76,7 @@ class TResultText final : public QAbstractScrollArea {
   int CharWidth() const;
 
   std::deque<LineRef> lines_;
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  std::vector<std::size_t> chunkSizes_;
-  std::size_t used_ = 0;
+  TByteChunks bytes_;
   int widestLine_ = 0;  // characters
   Position anchor_;
   Position caret_;

@@ -4,9 +4,13 @@
 #include "About.h"
 #include "BatchRun.h"
 #include "CmdLineOpt.h"
+#include "EditSQL.h"
+#include "Find_Rep.h"
+#include "GridSrch.h"
 #include "ExportTemplateRun.h"
 #include "HTMLTemplateRun.h"
 #include "Glob.h"
+#include "InstallWorkTools.h"
 #include "Main.h"
 #include "ProgramIcon.h"
 #include "QtHost.h"
@@ -58,12 +62,16 @@ int main(int argc, char* argv[]) {
   QtHost host;
   SetHost(&host);
   OpenSettingsKey();
+  InstallWorkTools();
   TMainForm::SetQueryWindowFactory(
       [](TMainForm& frame) -> QWidget* { return new TfrmWork(nullptr, &frame); });
   int exitCode = 0;
   {
     TMainForm frame(parameters);
     TfrmAbout about(&frame);
+    TfrmSQL editSql(&frame);
+    TfrmGridSearch gridSearch(&frame);
+    TfrmFindRep findReplace(&frame);
     frame.UpdateMenuItems();
     if (!frame.CmdLineOpt().AutoClose) frame.show();
     app.exec();

@@ -3,6 +3,8 @@
 #include "SqlScan.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +22,10 @@ std::string FailureText(int error) {
       return "permission denied";
     case EISDIR:
       return "is a folder";
+    case ENOSPC:
+      return "the disk is full";
+    case EROFS:
+      return "the file system is read-only";
     default:
       return std::strerror(error);
   }
@@ -61,6 +67,34 @@ std::string Latin1ToUtf8(const std::string& bytes) {
   return text;
 }
 
+bool WriteAllBytes(int handle, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(handle, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += std::size_t(wrote);
+  }
+  return true;
+}
+
+// The file a save replaces: a link's target, so the link itself stays.
+std::string SaveTarget(const std::string& fileName) {
+  char resolved[PATH_MAX];
+  return ::realpath(fileName.c_str(), resolved) ? std::string(resolved) : fileName;
+}
+
+// The permissions a new file gets: those of the file it replaces, else the usual ones.
+mode_t SaveMode(const std::string& target) {
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 TScriptFile ReadScriptFile(const std::string& fileName) {
@@ -91,4 +125,30 @@ TScriptFile ReadScriptFile(const std::string& fileName) {
 
 std::string Latin1Notice(const std::string& fileName) {
   return "\"" + fileName + "\" is not UTF-8 and was read as Latin-1 (ISO 8859-1).";
+}
+
+std::string WriteScriptFile(const std::string& fileName, const std::string& text) {
+  const std::string target = SaveTarget(fileName);
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return FailureText(EISDIR);
+  // The temporary file sits beside the target, so the rename never crosses file systems.
+  const std::size_t slash = target.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string temporary = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";
+  const int handle = ::mkstemp(temporary.data());
+  if (handle < 0) return FailureText(errno);
+  bool ok = ::fchmod(handle, SaveMode(target)) == 0 && WriteAllBytes(handle, text) &&
+            ::fsync(handle) == 0;
+  int error = ok ? 0 : errno;
+  if (::close(handle) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) return {};
+  ::unlink(temporary.c_str());
+  return FailureText(error);
 }

@@ -62,3 +62,22 @@ int TSqlEditor::CaretColumn() const {
 QString TSqlEditor::SelectionOrAll() const {
   return hasSelectedText() ? selectedText() : text();
 }
+
+qsizetype TSqlEditor::TextIndex(long position) const {
+  return qsizetype(SendScintilla(SCI_COUNTCODEUNITS, 0L, position));
+}
+
+long TSqlEditor::Position(qsizetype textIndex) const {
+  return SendScintilla(SCI_POSITIONRELATIVECODEUNITS, 0L, long(textIndex));
+}
+
+qsizetype TSqlEditor::SelectionIndex() const { return TextIndex(SendScintilla(SCI_GETSELECTIONSTART)); }
+
+qsizetype TSqlEditor::SelectionLength() const {
+  return TextIndex(SendScintilla(SCI_GETSELECTIONEND)) - SelectionIndex();
+}
+
+void TSqlEditor::SelectText(qsizetype start, qsizetype length) {
+  SendScintilla(SCI_SETSEL, Position(start), Position(start + length));
+  SendScintilla(SCI_SCROLLCARET);
+}

@@ -27,6 +27,15 @@ class TSqlEditor : public QsciScintilla {
   // The selected text, or the whole text when nothing is selected.
   QString SelectionOrAll() const;
 
+  // Indexes into text() (UTF-16 code units) and the editor's own positions (UTF-8 bytes).
+  qsizetype TextIndex(long position) const;
+  long Position(qsizetype textIndex) const;
+  // The selection in text indexes: its start and length (0 without a selection: the caret).
+  qsizetype SelectionIndex() const;
+  qsizetype SelectionLength() const;
+  // Selects `length` units from `start` (text indexes) and scrolls them into view.
+  void SelectText(qsizetype start, qsizetype length);
+
  private:
   void FollowScheme();
 

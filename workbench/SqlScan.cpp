@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cctype>
 
 #include <string>
 
@@ -134,17 +135,59 @@ std::size_t MatchEnd(std::string_view text, std::size_t at, std::string_view nee
   return at;
 }
 
-std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at) {
-  const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+TSqlDialect SqlDialectOf(std::string_view dbmsName) {
+  const std::size_t none = std::string_view::npos;
+  std::string name(dbmsName);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name.find("mysql") != none || name.find("mariadb") != none ? TSqlDialect::MySql : TSqlDialect::Standard;
+}
+
+namespace {
+
+// MySQL's "--" comment needs a blank or control character (or the end) behind it.
+bool isMySqlDashComment(std::string_view text, std::size_t at) {
+  return at + 1 < text.size() && text[at + 1] == '-' && (at + 2 >= text.size() || byteAt(text, at + 2) <= 32);
+}
+
+std::size_t skipBlockComment(std::string_view text, std::size_t at) {
+  return at + 1 < text.size() && text[at + 1] == '*' ? behindOrEnd(text, text.find("*/", at + 2), 2) : at;
+}
+
+std::size_t skipMySqlQuotedOrComment(std::string_view text, std::size_t at) {
+  switch (text[at]) {
+    case '\'':
+    case '"':
+      return closingQuote(text, at + 1, text[at], true);
+    case '`':
+      return closingQuote(text, at + 1, '`', false);
+    case '#':
+      return LineEndAt(text, at + 1);
+    case '-':
+      return isMySqlDashComment(text, at) ? LineEndAt(text, at + 2) : at;
+    case '/':
+      return skipBlockComment(text, at);
+    default:
+      return at;
+  }
+}
+
+bool isCommentStart(char c, TSqlDialect dialect) {
+  return c == '-' || c == '/' || (c == '#' && dialect == TSqlDialect::MySql);
+}
+
+}  // namespace
+
+std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at, TSqlDialect dialect) {
+  if (dialect == TSqlDialect::MySql) return skipMySqlQuotedOrComment(text, at);
   switch (text[at]) {
     case '\'':
       return closingQuote(text, at + 1, '\'', hasEscapePrefix(text, at));
     case '"':
       return closingQuote(text, at + 1, '"', false);
     case '-':
-      return next == '-' ? LineEndAt(text, at + 2) : at;
+      return at + 1 < text.size() && text[at + 1] == '-' ? LineEndAt(text, at + 2) : at;
     case '/':
-      return next == '*' ? behindOrEnd(text, text.find("*/", at + 2), 2) : at;
+      return skipBlockComment(text, at);
     case '$':
       return skipDollarQuote(text, at);
     default:
@@ -152,15 +195,15 @@ std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at) {
   }
 }
 
-bool HasCode(std::string_view text) {
+bool HasCode(std::string_view text, TSqlDialect dialect) {
   for (std::size_t at = 0; at < text.size();) {
     if (byteAt(text, at) <= 32) {
       ++at;
       continue;
     }
-    const bool comment = (text[at] == '-' || text[at] == '/') && SkipQuotedOrComment(text, at) != at;
+    const bool comment = isCommentStart(text[at], dialect) && SkipQuotedOrComment(text, at, dialect) != at;
     if (!comment) return true;
-    at = SkipQuotedOrComment(text, at);
+    at = SkipQuotedOrComment(text, at, dialect);
   }
   return false;
 }

@@ -26,11 +26,19 @@ bool IsValidUtf8(std::string_view text);
 std::size_t MatchEnd(std::string_view text, std::size_t at, std::string_view needle,
                      bool caseSensitive);
 
+// How the server reads quotes and comments. MySQL and MariaDB also start a line comment with "#"
+// and with "--" only before a blank or control character, take backslash escapes in '...' and
+// "...", quote names with "`" and have no dollar quotes.
+enum class TSqlDialect { Standard, MySql };
+// The dialect of the server a driver names in SQL_DBMS_NAME.
+TSqlDialect SqlDialectOf(std::string_view dbmsName);
+
 // Where the single-quoted literal (doubled quotes inside; backslash escapes after an E prefix),
 // double-quoted identifier, "--" comment, "/* */" comment or dollar-quoted body ($tag$ ... $tag$)
 // that starts at byte `at` ends: just behind it, or text.size() when it is not closed. `at`
 // itself when none starts there.
-std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at);
+std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at,
+                                TSqlDialect dialect = TSqlDialect::Standard);
 
 // True when `text` holds something besides blanks, control characters and comments.
-bool HasCode(std::string_view text);
+bool HasCode(std::string_view text, TSqlDialect dialect = TSqlDialect::Standard);

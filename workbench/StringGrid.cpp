@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 1 << 20;
 // How often rows that arrived are shown while a result fills.
 constexpr int kPublishMs = 50;
 constexpr int kDefaultRowHeight = 20;
@@ -84,7 +83,7 @@ std::string_view TStringGridModel::CellView(int col, int row) const {
   const std::uint32_t begin =
       col == 0 ? 0 : ends_[ref.endsAt + std::uint32_t(col) - 1] & ~kNullCell;
   const std::uint32_t end = ends_[ref.endsAt + std::uint32_t(col)] & ~kNullCell;
-  return {chunks_[ref.chunk].get() + ref.start + begin, end - begin};
+  return bytes_.View(ref.place, end).substr(begin);
 }
 
 bool TStringGridModel::IsNull(int col, int row) const {
@@ -166,7 +165,7 @@ void TStringGridModel::StoreRow(int row, const std::vector<std::string_view>& ce
   RowRef ref;
   ref.cellCount = std::uint32_t(cells.size());
   ref.endsAt = std::uint32_t(ends_.size());
-  char* out = Reserve(bytes, ref.chunk, ref.start);
+  char* out = bytes_.Reserve(bytes, ref.place);
   std::uint32_t end = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string_view cell = cells[i];
@@ -178,26 +177,11 @@ void TStringGridModel::StoreRow(int row, const std::vector<std::string_view>& ce
   ScheduleRows();
 }
 
-char* TStringGridModel::Reserve(std::size_t bytes, std::uint32_t& chunk, std::uint32_t& offset) {
-  if (chunks_.empty() || used_ + bytes > chunkSizes_.back()) {
-    const std::size_t size = std::max(bytes, kChunkBytes);
-    chunks_.push_back(std::make_unique<char[]>(size));
-    chunkSizes_.push_back(size);
-    used_ = 0;
-  }
-  chunk = std::uint32_t(chunks_.size() - 1);
-  offset = std::uint32_t(used_);
-  used_ += bytes;
-  return chunks_.back().get() + offset;
-}
-
 void TStringGridModel::CopyFrom(const TStringGridModel& from) {
   beginResetModel();
   rows_.clear();
   ends_.clear();
-  chunks_.clear();
-  chunkSizes_.clear();
-  used_ = 0;
+  bytes_.Clear();
   colCount_ = from.colCount_;
   rowCount_ = from.rowCount_;
   for (int row = 0; row < rowCount_; ++row)
@@ -211,9 +195,7 @@ void TStringGridModel::CopyFrom(const TStringGridModel& from) {
 }
 
 std::size_t TStringGridModel::MemoryUsed() const {
-  std::size_t bytes = rows_.size() * sizeof(RowRef) + ends_.size() * sizeof(std::uint32_t);
-  for (std::size_t size : chunkSizes_) bytes += size;
-  return bytes;
+  return rows_.size() * sizeof(RowRef) + ends_.size() * sizeof(std::uint32_t) + bytes_.Capacity();
 }
 
 int TStringGridModel::rowCount(const QModelIndex& parent) const {

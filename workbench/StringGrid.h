@@ -3,6 +3,8 @@
 // the fixed heading row and numbering column, shown as the view's headers), over a model that
 // keeps the cells in compact chunks of UTF-8 so a result of many rows costs little more than its
 // text. Rows added in quick succession reach the view in batches, so filling stays smooth.
+#include "ByteChunks.h"
+
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <QTimer>
@@ -55,8 +57,7 @@ class TStringGridModel final : public QAbstractTableModel {
 
  private:
   struct RowRef {
-    std::uint32_t chunk = 0;
-    std::uint32_t start = 0;       // offset of the row's first byte in its chunk
+    TByteChunks::Place place;      // the row's first byte
     std::uint32_t endsAt = 0;      // index of the row's first cell end in ends_ (kNullCell marks NULL)
     std::uint32_t cellCount = 0;   // 0: an empty row (nothing stored)
   };
@@ -66,7 +67,6 @@ class TStringGridModel final : public QAbstractTableModel {
   // Stores `cells` (column 0 on) as row `row`'s contents; `nulls`, when given, marks NULL cells.
   void StoreRow(int row, const std::vector<std::string_view>& cells,
                 const std::vector<bool>* nulls = nullptr);
-  char* Reserve(std::size_t bytes, std::uint32_t& chunk, std::uint32_t& offset);
   std::vector<std::string_view> RowCells(int row) const;
   std::vector<bool> RowNulls(int row) const;
   void ScheduleRows();
@@ -78,9 +78,7 @@ class TStringGridModel final : public QAbstractTableModel {
   int shownCols_ = 0;
   std::deque<RowRef> rows_;
   std::deque<std::uint32_t> ends_;  // cell end offsets relative to the row start
-  std::vector<std::unique_ptr<char[]>> chunks_;
-  std::vector<std::size_t> chunkSizes_;
-  std::size_t used_ = 0;  // bytes used in the last chunk
+  TByteChunks bytes_;
   QTimer publishTimer_;
 };
 

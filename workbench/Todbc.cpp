@@ -191,6 +191,7 @@ void TDereviDB::ReadDriverInformation() {
              sizeof MaxConcurrentActivities, nullptr);
   SQLGetInfo(hDbc, SQL_IDENTIFIER_CASE, &IdentifierCase, sizeof IdentifierCase, nullptr);
   IdentifierQuote = GetInfoText(SQL_IDENTIFIER_QUOTE_CHAR, 31);
+  Keywords = GetInfoText(SQL_KEYWORDS, 8000);
   DriverODBCVer = GetInfoText(SQL_DRIVER_ODBC_VER, 50);
   FillTypeInfo();
 }

@@ -199,6 +199,8 @@ class TDereviDB {
   bool Quiet = false;
   std::string DSN;
   std::string IdentifierQuote;
+  // The driver's reserved words beyond ODBC's own, comma-separated (SQL_KEYWORDS).
+  std::string Keywords;
   int OutputFile = 0;
   std::vector<TDBError> ErrorList;
   std::int32_t LastNativeError = 0;

@@ -1,18 +1,17 @@
 #include "Work.h"
 
 #include "About.h"
-#include "ExportWizard.h"
 #include "CatalogPage.h"
 #include "Glob.h"
-#include "HTML.h"
+#include "GridSrch.h"
 #include "Main.h"
-#include "NewTable.h"
+#include "cmdHist.h"
+#include "Params.h"
+#include "WorkTools.h"
 #include "QueryPrint.h"
 #include "ResultText.h"
-#include "ScriptFile.h"
 #include "StringGrid.h"
 #include "Todbc.h"
-#include "Wizard.h"
 #include "ui_Work.h"
 
 #include <QAction>
@@ -75,6 +74,12 @@ QPixmap Light(const QColor& colour) {
   return pixmap;
 }
 
+// Servers of this family read a backslash in a string literal as an escape character.
+bool ReadsBackslashEscapes(TDereviDB& db) {
+  const QString dbms = qs(db.GetDBMSName());
+  return dbms.contains("MySQL", Qt::CaseInsensitive) || dbms.contains("MariaDB", Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- life
@@ -101,20 +106,12 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   ui->txtMessages->setFont(messagesFont);
   ui->pgcAnswer->widget(0)->setProperty("tag", 0);
   ui->btnStopQuery->setEnabled(false);
-  // Commands that other parts of the workbench bring.
-  for (QWidget* later : {static_cast<QWidget*>(ui->btnOpen), static_cast<QWidget*>(ui->btnSave),
-                         static_cast<QWidget*>(ui->btnExport), static_cast<QWidget*>(ui->btnHTML),
-                         static_cast<QWidget*>(ui->btnNewTable),
-                         static_cast<QWidget*>(ui->btnTestDataGen)})
-    later->setEnabled(false);
-  ui->btnHTML->setEnabled(true);
-  connect(ui->btnHTML, &QToolButton::clicked, this, &TfrmWork::btnHTMLClick);
-  ui->btnNewTable->setEnabled(true);
-  connect(ui->btnNewTable, &QToolButton::clicked, this, &TfrmWork::RunNewTableWizard);
-  ui->btnExport->setEnabled(true);
-  connect(ui->btnExport, &QToolButton::clicked, this, &TfrmWork::btnExportClick);
+  EnableTools();
+  BuildPopups();
   const QStyle* look = style();
   ui->btnNew->setIcon(look->standardIcon(QStyle::SP_FileIcon));
+  ui->btnOpen->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
+  ui->btnSave->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
   ui->btnRunQuery->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
   ui->btnStopQuery->setIcon(look->standardIcon(QStyle::SP_MediaStop));
   ui->btnClearQueries->setIcon(look->standardIcon(QStyle::SP_TrashIcon));
@@ -123,7 +120,13 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   connect(ui->btnStopQuery, &QToolButton::clicked, this, &TfrmWork::btnStopQueryClick);
   connect(ui->btnNew, &QToolButton::clicked, this, &TfrmWork::btnNewClick);
   connect(ui->btnClearQueries, &QToolButton::clicked, this, &TfrmWork::btnClearQueriesClick);
+  connect(ui->btnOpen, &QToolButton::clicked, this, &TfrmWork::btnOpenClick);
+  connect(ui->btnSave, &QToolButton::clicked, this, &TfrmWork::btnSaveClick);
+  connect(ui->btnExport, &QToolButton::clicked, this, &TfrmWork::btnExportClick);
+  connect(ui->btnHTML, &QToolButton::clicked, this, &TfrmWork::btnHTMLClick);
   connect(ui->btnWizard, &QToolButton::clicked, this, &TfrmWork::btnWizardClick);
+  connect(ui->btnNewTable, &QToolButton::clicked, this, [this] { RunNewTableWizard(true); });
+  connect(ui->btnTestDataGen, &QToolButton::clicked, this, &TfrmWork::RunTestDataWizard);
   connect(ui->cmbQueries, &QComboBox::activated, this, &TfrmWork::cmbQueriesClick);
   connect(ui->txtQuery, &QsciScintilla::cursorPositionChanged, this, &TfrmWork::UpdateCursorPosition);
   connect(ui->txtAnswer, &TResultText::SelectionChanged, this, &TfrmWork::UpdateCursorPosition);
@@ -185,15 +188,7 @@ void TfrmWork::FormShow() {
     return;
   }
   NewQuerySet(fileName);
-  const TScriptFile file = ReadScriptFile(StartupFile);
-  if (!file.Read) {
-    ShowInfoMsg("Cannot open file \"" + StartupFile + "\": " + file.Failure + ".");
-    return;
-  }
-  ui->txtQuery->setText(qs(file.Text));
-  if (file.ReadAsLatin1) stbPanels[3]->setText(qs(Latin1Notice(GetFileNamePart(StartupFile))));
-  SetCaptionFile(StartupFile);
-  fileName = StartupFile;
+  LoadQueryFile(StartupFile);
 }
 
 bool TfrmWork::OnlyQueryWindow() const {
@@ -285,9 +280,13 @@ void TfrmWork::ExecuteQuery(const std::string& given) {
     ui->cmbQueries->setItemText(currentSet, qs(ReplaceChar(ReplaceChar(title, '\r', ' '), '\n', ' ')));
   if (!dereviDB) return;
   if (fromEditor) AddToHistory(sql);
+  if (!paramDialog) paramDialog = new TfrmParam(this);
+  if (!paramDialog->Execute(sql, dereviDB->TypeInfoList, "::", ReadsBackslashEscapes(*dereviDB))) return;
   startTime.start();
   ui->pgcMain->setCurrentWidget(ui->tbResult);
   runInGrid_ = ResultInGrid;
+  // The run replaces the grids the search window may be searching.
+  if (runInGrid_ && frmGridSearch) frmGridSearch->hide();
   ui->pgcAnswer->setVisible(runInGrid_);
   ui->txtAnswer->setVisible(!runInGrid_);
   // The run counts from here, not from the worker's "started": nothing may free its grids or its
@@ -311,32 +310,13 @@ void TfrmWork::StopQuery() {
 
 void TfrmWork::btnStopQueryClick() { StopQuery(); }
 
-void TfrmWork::btnHTMLClick() {
-  if (!connected && !Connect()) return;
-  if (RefuseWhileRunning()) return;
-  TfrmHTML wizard(this);
-  wizard.Execute(utf8(ui->txtQuery->SelectionOrAll()), dereviDB.get());
-}
-
-void TfrmWork::btnExportClick() {
-  if (!connected && !Connect()) return;
-  if (RefuseWhileRunning()) return;
-  TfrmExport wizard(this);
-  wizard.Execute(utf8(ui->txtQuery->SelectionOrAll()), *dereviDB);
-}
-
-bool TfrmWork::RunNewTableWizard() {
-  if (!connected && !Connect()) return false;
-  if (RefuseWhileRunning()) return false;
-  TfrmNewTable designer(this);
-  return designer.Execute(dereviDB.get());
-}
-
 void TfrmWork::AddToHistory(const std::string& text) {
   // A limit of 0 keeps only the newest entry.
   const int limit = std::max(TextToInt(ReadSetting("MaxHistory", "10"), 10), 0);
   while (!cmdHistory.empty() && int(cmdHistory.size()) >= limit) cmdHistory.pop_back();
   cmdHistory.push_front(TCmdHistory{text});
+  // The history window's numbers must keep naming the texts it shows.
+  if (historyWindow) historyWindow->Refresh();
 }
 
 std::string TfrmWork::ExecutionTimeText(qint64 elapsedMs) {
@@ -616,16 +596,6 @@ void TfrmWork::btnClearQueriesClick() {
   DeleteQuerySet(currentSet);
 }
 
-void TfrmWork::btnWizardClick() {
-  if (RefuseWhileRunning() || (!connected && !Connect())) return;
-  if (!wizard) wizard = new TfrmWizard(this, dereviDB.get());
-  wizard->SetConnection(dereviDB.get());  // a new login replaces the connection
-  const QString sql = qs(wizard->Execute());
-  if (sql.isEmpty()) return;
-  const QString text = ui->txtQuery->text();
-  ui->txtQuery->append(text.isEmpty() || text.endsWith(u'\n') ? sql : u'\n' + sql);
-}
-
 void TfrmWork::cmbQueriesClick(int index) {
   if (RefuseWhileRunning()) {
     ui->cmbQueries->setCurrentIndex(currentSet);
@@ -732,5 +702,7 @@ void TfrmWork::PrintShownPage(const std::function<bool(QPrinter&)>& choosePrinte
       return;
     }
     PrintText(ui->txtAnswer->Text(), ui->txtAnswer->font(), "Query Result", choosePrinter);
+  } else if (page == ui->tbCatalog && WorkTools().PrintCatalog) {
+    WorkTools().PrintCatalog(*this);
   }
 }

@@ -30,7 +30,11 @@ class TDereviDB;
 class TMainForm;
 class TStringGrid;
 class TStringGridModel;
-class TfrmWizard;
+class TfrmParam;
+class TfrmCmdHistory;
+class QInputDialog;
+class QMenu;
+class QTreeWidgetItem;
 
 // One query page of a window.
 struct TQuerySet {
@@ -102,14 +106,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void btnStopQueryClick();
   // "Publish as HTML": the web publishing wizard on the editor's selection (or whole text).
   void btnHTMLClick();
-  // The export wizard on the editor's selection (or whole text).
-  void btnExportClick();
-  // The new-table designer on this window's connection; true when it created a table.
-  bool RunNewTableWizard();
   void btnNewClick();
   void btnClearQueriesClick();
-  // The query builder, made once per window; a built statement becomes the editor's new last line.
-  void btnWizardClick();
   void cmbQueriesClick(int index);
   void tmrWorldTimer();
   // The frame's Edit items: on the focused editor, line edit, grid or result text; with the
@@ -130,6 +128,55 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   // Re-reads the catalog page's tree (its Refresh command); refused while a read or a script runs.
   void RefreshCatalog();
 
+  // ---- Commands (WorkCommands.cpp) ----
+  // The query page saves the editor to `name`, else to the window's file, else to a file the user
+  // picks; the result page saves the result text (text mode only). A file name is taken over only
+  // once the file is written; a failed write keeps the old file and says why.
+  void SaveFile(const std::string& name);
+  // Loads `file` into the editor; false (after telling the user why) when it cannot be read.
+  bool LoadQueryFile(const std::string& file);
+  void btnOpenClick();
+  void btnSaveClick();
+  // The frame's Save As: the query page asks for the file to save the editor to; other pages
+  // save as Save does.
+  void SaveFileAs();
+  void UndoEdit();
+  void SelectAllText();
+  // Block commands on the lines the editor's selection touches, each one undo step.
+  void CommentBlock();
+  void UncommentBlock();
+  void IndentBlock(bool indent);
+
+  // The frame's Find (again false) and Search Again (true): the grid search window in grid mode,
+  // the find window of the result text on the other pages, the find-and-replace window on the
+  // query page.
+  void SearchText(bool again);
+  void ReplaceText();
+  void GridSearch();
+  // The next occurrence of the result find window's text in the result text.
+  void SearchResultText();
+  QInputDialog* ResultFindDialog() const { return FindDialog1; }
+  // Debug mode: describes the result columns of the selection or the whole text.
+  void CheckSyntax();
+  void ShowHistory();
+  TfrmCmdHistory* HistoryWindow() const { return historyWindow; }
+  // Commit or rollback after the question, with AutoCommit off only.
+  void pmCommitClick();
+  void pmRollbackClick();
+
+  // Tools (WorkTools.h); each connects first and does nothing more when that fails.
+  void btnExportClick();
+  void btnWizardClick();
+  // True when the designer created a table; `askRefresh` offers to read the catalog anew then.
+  bool RunNewTableWizard(bool askRefresh);
+  void RunTestDataWizard();
+
+  // The pop-up menus of the editor and the catalog tree, their items set for the moment.
+  QMenu* QueryPopup();
+  QMenu* CatalogPopup();
+  void ppmQueryPopup();
+  void ppmMainPopup();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -147,6 +194,21 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void WMQueryOutput(const char* line);
 
   void SetRunControls(bool running);
+  bool QueryPageShown() const;
+  bool ResultPageShown() const;
+  void SaveResultText(const std::string& name);
+  // Replaces the whole lines the selection touches (the caret's line without one) with
+  // `transform` of them, as one edit, and selects the new lines.
+  void ShowResultFind();
+  bool ConnectedForTool();
+  // The editor's selection or whole text for a tool; false when the user stops at the question
+  // about a query terminator in it.
+  bool SqlForTool(std::string& sql);
+  void EndTransactionAsked(bool commit);
+  void EnableTools();
+  QTreeWidgetItem* SelectedTableNode() const;
+  void BuildPopups();
+  void TransformSelectedLines(const std::function<std::string(const std::string&)>& transform);
   enum class EditCommand { Cut, Copy, Paste };
   void RunEditCommand(EditCommand command);
   TStringGrid* ShownResultGrid() const;
@@ -173,8 +235,12 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   std::deque<TCmdHistory> cmdHistory;
   bool connected = false;
   std::unique_ptr<TDereviDB> dereviDB;
+  TfrmParam* paramDialog = nullptr;  // made at the first run, owned by the window
+  TfrmCmdHistory* historyWindow = nullptr;  // made at the first use, owned by the window
+  QInputDialog* FindDialog1 = nullptr;      // the result text's find window
+  QMenu* ppmQuery = nullptr;
+  QMenu* ppmMain = nullptr;
   TMainForm* frameWindow = nullptr;
-  TfrmWizard* wizard = nullptr;
   QTimer* tmrWorld = nullptr;
   QLabel* stbPanels[4] = {};
   bool running_ = false;

@@ -1,13 +1,16 @@
-// Usage: BrokerJobBench [rows] [rounds] [seconds]. Moves the rows (default 100,000) from one
-// PostgreSQL database to another with a commit per row: with a broker job run by CJobExecutor and
-// with the plain ODBC loop, on the same data sources, alternating the two for the given rounds
-// (default 2). Each run is a child process of its own, so that its peak memory is its own; the
-// best rows per second, the highest peak memory of each and their ratios are printed, and the two
-// databases are dropped at the end. With `seconds`, each run is stopped after that long and its
-// rate is the rows it delivered in that time (for sources too large to move whole in the time at
-// hand; the source is still read from its start, so the cost of opening it counts). Needs the private test server (tools/pg-test-server start);
-// bench/broker/run-broker-bench does the whole round.
+// Usage: BrokerJobBench [rows] [rounds] [seconds] [source]. Moves the rows (default 100,000)
+// from a source database to a PostgreSQL database with a commit per row: with a broker job run by
+// CJobExecutor and with the plain ODBC loop, on the same data sources, alternating the two for the
+// given rounds (default 2). The source is a PostgreSQL database, or with `source` "sqlite" a
+// SQLite file. Each run is a child process of its own, so that its peak memory is its own; each
+// round's figures, the best rows per second, the highest peak memory of each and their ratios are
+// printed, and the databases are removed at the end. With `seconds` above 0, each run is stopped
+// after that long and its rate is the rows it delivered in that time (for sources too large to
+// move whole in the time at hand; the source is still read from its start, so the cost of opening
+// it counts). Needs the private test server (tools/pg-test-server start); bench/broker/run-broker-bench
+// does the whole round.
 #include "CJobExecutor.h"
+#include "ExecutorTestSupport.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 #include "PlainOdbcLoop.h"
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,9 +30,13 @@
 namespace {
 
 const char* const kSourceQuery = "SELECT id, name, amount FROM src WHERE moved = 0 ORDER BY id";
-// Both read the source as a careful client does with this driver: in blocks through a cursor,
-// not the whole result at once.
-const char* const kStreamingSource = "UseDeclareFetch=1;Fetch=1000;";
+// Both read the source as a careful client does with these drivers: in blocks through a cursor,
+// or a row at a time as it is fetched, not the whole result at once.
+const char* const kStreamingPgSource = "UseDeclareFetch=1;Fetch=1000;";
+// The marks' commits do not wait for the disk: the run measures the tools, not the disk.
+const char* const kStreamingSqliteSource = "StepAPI=1;SyncPragma=OFF;";
+const char* const kSourceTable =
+    "CREATE TABLE src (id integer PRIMARY KEY, name varchar(60), amount numeric(18,4), moved integer NOT NULL DEFAULT 0);";
 
 std::string Doubled(const std::string& value) {
   std::string doubled;
@@ -40,37 +48,60 @@ std::string Doubled(const std::string& value) {
 }
 
 struct Databases {
-  std::string source;
+  bool sqliteSource = false;
+  std::string source;  // a SQLite file or a PostgreSQL database
   std::string destination;
 };
 
-// Drops the two databases however the run ends.
+// Runs SQL on the source with the engine's own client; its output.
+std::string SourceSql(const Databases& databases, const std::string& sql) {
+  if (!databases.sqliteSource) return testenv::pgPsql(databases.source, sql);
+  return executortest::RunProgram({"sqlite3", "-batch", "-bail", databases.source, sql});
+}
+
+long SourceCount(const Databases& databases, const std::string& sql) {
+  return std::atol(SourceSql(databases, sql).c_str());
+}
+
+std::string SourceConnection(const Databases& databases) {
+  if (databases.sqliteSource) return testenv::sqliteConnectionString(databases.source) + kStreamingSqliteSource;
+  return testenv::pgConnectionString(databases.source, kStreamingPgSource);
+}
+
+// Removes the databases however the run ends.
 struct DataSet {
   Databases databases;
   ~DataSet() {
-    for (const std::string& name : {databases.source, databases.destination}) {
-      if (!name.empty()) testenv::pgPsql("postgres", "DROP DATABASE IF EXISTS " + name);
+    if (databases.sqliteSource) {
+      std::filesystem::remove(databases.source);
+    } else if (!databases.source.empty()) {
+      testenv::pgPsql("postgres", "DROP DATABASE IF EXISTS " + databases.source);
     }
+    if (!databases.destination.empty()) testenv::pgPsql("postgres", "DROP DATABASE IF EXISTS " + databases.destination);
   }
 };
 
-void MakeDataSet(DataSet& set, long rows) {
-  set.databases.source = testenv::createPgDatabase("bench_src");
-  set.databases.destination = testenv::createPgDatabase("bench_dst");
-  testenv::pgPsql(set.databases.source,
-                  "CREATE TABLE src (id integer PRIMARY KEY, name varchar(60), amount numeric(18,4), "
-                  "moved integer NOT NULL DEFAULT 0);"
-                  "INSERT INTO src (id, name, amount) SELECT g, 'O''Brien ' || g, g * 1.2345 "
-                  "FROM generate_series(1, " + std::to_string(rows) + ") g;");
-  testenv::pgPsql(set.databases.destination,
+void MakeDataSet(DataSet& set, long rows, bool sqliteSource) {
+  Databases& databases = set.databases;
+  databases.sqliteSource = sqliteSource;
+  databases.source = sqliteSource ? testenv::newTempPath("_bench_src.db") : testenv::createPgDatabase("bench_src");
+  databases.destination = testenv::createPgDatabase("bench_dst");
+  const std::string count = std::to_string(rows);
+  SourceSql(databases, std::string(kSourceTable) +
+                           (sqliteSource ? "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < " +
+                                               count + ") INSERT INTO src (id, name, amount) "
+                                                       "SELECT n, 'O''Brien ' || n, n * 1.2345 FROM g;"
+                                         : "INSERT INTO src (id, name, amount) SELECT g, 'O''Brien ' || g, g * 1.2345 "
+                                           "FROM generate_series(1, " + count + ") g;"));
+  testenv::pgPsql(databases.destination,
                   "CREATE TABLE dst (id integer PRIMARY KEY, name varchar(60), amount numeric(18,4));");
 }
 
 // Bytes of the source rows as text, the yardstick of the peak memory.
 long SourceTextBytes(const Databases& databases) {
-  return std::atol(testenv::pgPsql(databases.source,
-                                   "SELECT sum(length(id::text) + octet_length(name) + length(amount::text)) FROM src")
-                       .c_str());
+  return SourceCount(databases, databases.sqliteSource
+                                    ? "SELECT sum(length(id) + length(CAST(name AS BLOB)) + length(amount)) FROM src"
+                                    : "SELECT sum(length(id::text) + octet_length(name) + length(amount::text)) FROM src");
 }
 
 // Every row unmoved and the destination empty; false when the data set is not in that state.
@@ -78,9 +109,9 @@ bool Reset(const Databases& databases, long rows) {
   // VACUUM runs outside a transaction, so each statement goes on its own.
   testenv::pgPsql(databases.destination, "TRUNCATE dst");
   testenv::pgPsql(databases.destination, "VACUUM ANALYZE dst");
-  testenv::pgPsql(databases.source, "UPDATE src SET moved = 0");
-  testenv::pgPsql(databases.source, "VACUUM ANALYZE src");
-  const long waiting = std::atol(testenv::pgPsql(databases.source, "SELECT count(*) FROM src WHERE moved = 0").c_str());
+  SourceSql(databases, "UPDATE src SET moved = 0");
+  if (!databases.sqliteSource) SourceSql(databases, "VACUUM ANALYZE src");
+  const long waiting = SourceCount(databases, "SELECT count(*) FROM src WHERE moved = 0");
   const long present = std::atol(testenv::pgPsql(databases.destination, "SELECT count(*) FROM dst").c_str());
   return waiting == rows && present == 0;
 }
@@ -89,13 +120,13 @@ bool Reset(const Databases& databases, long rows) {
 // have had between its two commits.
 long MovedRows(const Databases& databases, bool stopped) {
   const long inDestination = std::atol(testenv::pgPsql(databases.destination, "SELECT count(*) FROM dst").c_str());
-  const long marked = std::atol(testenv::pgPsql(databases.source, "SELECT count(*) FROM src WHERE moved = 1").c_str());
+  const long marked = SourceCount(databases, "SELECT count(*) FROM src WHERE moved = 1");
   return inDestination == marked || (stopped && inDestination == marked + 1) ? inDestination : -1;
 }
 
 void RunPlainLoop(const Databases& databases) {
   RunPlainOdbcLoop(
-      testenv::pgConnectionString(databases.source, kStreamingSource), testenv::pgConnectionString(databases.destination),
+      SourceConnection(databases), testenv::pgConnectionString(databases.destination),
       kSourceQuery,
       [](const PlainRow& row) {
         return "INSERT INTO dst (id, name, amount) VALUES (" + row[0] + ", '" + Doubled(row[1]) + "', " + row[2] + ")";
@@ -107,7 +138,7 @@ void RunPlainLoop(const Databases& databases) {
 long RunBrokerJob(const Databases& databases) {
   ST_Job job;
   job.number = 1;
-  job.sourceConnection = QString::fromStdString(testenv::pgConnectionString(databases.source, kStreamingSource));
+  job.sourceConnection = QString::fromStdString(SourceConnection(databases));
   job.sourceQuery = QString::fromLatin1(kSourceQuery);
   job.destConnection = QString::fromStdString(testenv::pgConnectionString(databases.destination));
   job.destQueries.push_back(
@@ -150,7 +181,8 @@ ToolRun RunChild(const char* self, const char* tool, const Databases& databases,
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execl(self, self, "--tool", tool, databases.source.c_str(), databases.destination.c_str(), (char*)nullptr);
+    execl(self, self, "--tool", tool, databases.sqliteSource ? "sqlite" : "postgres", databases.source.c_str(),
+          databases.destination.c_str(), (char*)nullptr);
     _exit(127);
   }
   int status = 0;
@@ -184,12 +216,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "PostgreSQL test server not reachable (start it with tools/pg-test-server start)\n");
     return 2;
   }
-  if (argc == 5 && std::strcmp(argv[1], "--tool") == 0) return RunTool(argv[2], Databases{argv[3], argv[4]});
+  if (argc == 6 && std::strcmp(argv[1], "--tool") == 0) {
+    return RunTool(argv[2], Databases{std::strcmp(argv[3], "sqlite") == 0, argv[4], argv[5]});
+  }
   const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
   const double limit = argc > 3 ? std::atof(argv[3]) : 0;
+  const bool sqliteSource = argc > 4 && std::strcmp(argv[4], "sqlite") == 0;
+  if (argc > 4 && !sqliteSource && std::strcmp(argv[4], "postgres") != 0) return Failed("the source is sqlite or postgres");
   DataSet set;
-  MakeDataSet(set, rows);
+  MakeDataSet(set, rows, sqliteSource);
   const Databases& databases = set.databases;
   const long textBytes = SourceTextBytes(databases);
   ToolRun bestLoop, bestBroker;
@@ -221,8 +257,9 @@ int main(int argc, char** argv) {
   }
   const double loopRate = bestLoop.Rate();
   const double brokerRate = bestBroker.Rate();
-  std::printf("rows: %ld%s, commit per row, PostgreSQL to PostgreSQL, source text %.1f MB\n", rows,
-              limit > 0 ? " (each run stopped after the time given)" : "", textBytes / 1e6);
+  std::printf("rows: %ld%s, commit per row, %s to PostgreSQL, source text %.1f MB\n", rows,
+              limit > 0 ? " (each run stopped after the time given)" : "", sqliteSource ? "SQLite" : "PostgreSQL",
+              textBytes / 1e6);
   std::printf("plain ODBC loop: %.0f rows/s, peak memory %.1f MB\n", loopRate, bestLoop.peakKilobytes / 1024.0);
   std::printf("broker job:      %.0f rows/s, peak memory %.1f MB\n", brokerRate, bestBroker.peakKilobytes / 1024.0);
   std::printf("ratio (broker / loop): rate %.3f, peak memory %.2f; broker peak / source text %.2f\n",

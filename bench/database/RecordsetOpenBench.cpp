@@ -1,6 +1,7 @@
 // Opens rows x 4 columns as a CMorvelRecordset and reads the same result with a bare ODBC loop
 // (columns bound as text, blocks of 1024 rows: what a careful C programmer writes), interleaved
-// A B A B on SQLite and PostgreSQL. Prints the time ratio (best library open / best bare loop)
+// A B A B on SQLite and PostgreSQL. Prints the time ratio (best library open / best bare loop,
+// with the lowest and highest ratio of a single round), the same ratio of the process's CPU time
 // and the memory ratio (bytes the open recordset holds / bytes of the rows' text), side by side.
 #include "MorvelDatabase.h"
 #include "OdbcTestEnv.h"
@@ -10,6 +11,7 @@
 #include <sqlext.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,9 +29,36 @@ struct BareResult {
   long long textBytes = 0;
 };
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The best wall and CPU time of one tool over the rounds. On a busy machine the process's CPU
+// time is the steadier measure where the driver runs in the process (SQLite).
+struct BestTime {
+  double wall = 1e9;
+  double cpu = 1e9;
+  double lastWall = 0;
+
+  template <typename Run>
+  auto Time(Run run) {
+    // Each run starts from a trimmed heap: a run that inherits the free memory of the one
+    // before it skips the page faults its driver's allocations would cost, whichever tool it is.
+    malloc_trim(0);
+    const double wallStart = WallSeconds(), cpuStart = CpuSeconds();
+    auto result = run();
+    lastWall = WallSeconds() - wallStart;
+    wall = std::min(wall, lastWall);
+    cpu = std::min(cpu, CpuSeconds() - cpuStart);
+    return result;
+  }
+};
 
 BareResult BareLoop(const std::string& connectionString) {
   constexpr SQLULEN kRows = 1024;
@@ -81,7 +110,6 @@ LibraryResult LibraryOpen(const std::string& connectionString) {
     std::fprintf(stderr, "library: %s\n", qPrintable(error));
     std::exit(1);
   }
-  malloc_trim(0);
   size_t before = mallinfo2().uordblks;
   CMorvelRecordset recordset;
   if (!recordset.Open(error, database.GetActiveConnection(), kQuery, 0)) {
@@ -113,16 +141,15 @@ long long LibraryTextBytes(const std::string& connectionString) {
 }
 
 void Measure(const char* driver, const std::string& connectionString, int rounds) {
-  double bare = 1e9, library = 1e9;
+  BestTime bare, library;
+  double lowest = 1e9, highest = 0;
   BareResult bareResult;
   LibraryResult libraryResult;
   for (int round = 0; round < rounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
-    bareResult = BareLoop(connectionString);
-    bare = std::min(bare, Seconds(start));
-    start = std::chrono::steady_clock::now();
-    libraryResult = LibraryOpen(connectionString);
-    library = std::min(library, Seconds(start));
+    bareResult = bare.Time([&] { return BareLoop(connectionString); });
+    libraryResult = library.Time([&] { return LibraryOpen(connectionString); });
+    lowest = std::min(lowest, library.lastWall / bare.lastWall);
+    highest = std::max(highest, library.lastWall / bare.lastWall);
   }
   long long libraryText = LibraryTextBytes(connectionString);
   if (bareResult.rows != libraryResult.rows) {
@@ -130,9 +157,10 @@ void Measure(const char* driver, const std::string& connectionString, int rounds
     std::exit(1);
   }
   std::printf("%-10s rows %ld  text %.1f MB (library's text %.1f MB)  bare %.3f s  open %.3f s  held %.1f MB  "
-              "time ratio %.2f  memory ratio %.2f\n",
-              driver, bareResult.rows, bareResult.textBytes / 1e6, libraryText / 1e6, bare, library,
-              libraryResult.heldBytes / 1e6, library / bare, static_cast<double>(libraryResult.heldBytes) / bareResult.textBytes);
+              "time ratio %.2f (rounds %.2f to %.2f)  cpu ratio %.2f  memory ratio %.2f\n",
+              driver, bareResult.rows, bareResult.textBytes / 1e6, libraryText / 1e6, bare.wall, library.wall,
+              libraryResult.heldBytes / 1e6, library.wall / bare.wall, lowest, highest, library.cpu / bare.cpu,
+              static_cast<double>(libraryResult.heldBytes) / bareResult.textBytes);
 }
 
 std::string RowsInsert(long rows, const std::string& sequence) {

@@ -165,6 +165,9 @@ Fill RunWindow(bool grid, const char* select) {
 // The batch run into a file; the seconds it took, after checking that every row was written.
 double RunAnchor(const std::string& dsn, const std::string& file, const char* select) {
   QFile::remove(QString::fromStdString(file));
+  // From a heap given back to the system, like the window runs and a batch run in its own
+  // process, rather than reusing the pages the window before it left.
+  malloc_trim(0);
   QElapsedTimer clock;
   clock.start();
   {

@@ -332,9 +332,10 @@ bool CJobExecutor::MoveNext(CMorvelRecordset& recordset, Step& step) {
 }
 
 bool CJobExecutor::ReadRow(CMorvelRecordset& recordset, const QString& label, const std::vector<ST_Filter>& filters,
-                           RecordFields& row, FilterResults& filterResults) {
+                           RecordLayout& layout, RecordFields& row, FilterResults& filterResults) {
   try {
-    row = ReadRecordFields(recordset);
+    if (layout.empty()) layout = ReadRecordLayout(recordset);
+    row = ReadRecordFields(recordset, layout);
     if (!filters.empty()) ApplyColumnFilters(recordset, filters, filterResults);
     return true;
   } catch (const ado::ComError& error) {
@@ -409,6 +410,7 @@ int CJobExecutor::RunPreStep() {
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
   int result = 1;
   long preRowNumber = 0;
+  RecordLayout layout;
   while (!lost) {
     bool atEnd = false;
     if (!AtEnd(preRows, kPre, atEnd)) {
@@ -419,7 +421,7 @@ int CJobExecutor::RunPreStep() {
     rowNumber = ++preRowNumber;
     RecordFields row;
     FilterResults filterResults;
-    bool succeeded = ReadRow(preRows, kPre, job->preFilters, row, filterResults);
+    bool succeeded = ReadRow(preRows, kPre, job->preFilters, layout, row, filterResults);
     if (succeeded) {
       ST_BoundQuery sourceQuery{job->sourceQuery, {}};
       if (IsYes(job->sourceTamsel)) {
@@ -463,6 +465,7 @@ int CJobExecutor::RunDbToDb(CMorvelRecordset& recordset, Step& reader) {
 int CJobExecutor::RunDbRows(CMorvelRecordset& recordset, Step& reader) {
   if (preMode && !job->markQuery.isEmpty() && !BeginTransaction(source, markTransactionOpen, kMark)) return 0;
   long sourceRowNumber = 0;
+  RecordLayout layout;
   for (;;) {
     bool atEnd = false;
     if (!AtEnd(recordset, kSource, atEnd)) {
@@ -474,7 +477,7 @@ int CJobExecutor::RunDbRows(CMorvelRecordset& recordset, Step& reader) {
     ++rows.read;
     RecordFields row;
     FilterResults filterResults;
-    bool succeeded = ReadRow(recordset, kSource, job->sourceFilters, row, filterResults);
+    bool succeeded = ReadRow(recordset, kSource, job->sourceFilters, layout, row, filterResults);
     succeeded = succeeded && RunDbRow(row, job->sourceFilters.empty() ? nullptr : &filterResults);
     if (!EndSourceRow(succeeded)) return 0;
     if (!MoveNext(recordset, reader)) {

@@ -125,9 +125,10 @@ class CJobExecutor {
   // Fills `query` for `step`; a value that may not stand where its placeholder is fails the row.
   bool Bind(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
             const FilterResults* filterResults, const Step& step, const QString& label);
-  // The row's fields; false (logged) when the recordset fails while they are read.
+  // The row's fields; false (logged) when the recordset fails while they are read. `layout` is
+  // read with the first row and serves the recordset's other rows.
   bool ReadRow(CMorvelRecordset& source, const QString& label, const std::vector<ST_Filter>& filters,
-               RecordFields& row, FilterResults& filterResults);
+               RecordLayout& layout, RecordFields& row, FilterResults& filterResults);
   // Whether the recordset is at its end; an error ends the loop as a failure.
   bool AtEnd(CMorvelRecordset& recordset, const QString& label, bool& atEnd);
   bool MoveNext(CMorvelRecordset& recordset, Step& step);

@@ -2,6 +2,8 @@
 
 #include "JobRecords.h"
 
+#include <MorvelValueText.h>
+
 #include <QStringView>
 #include <QUrl>
 
@@ -58,15 +60,17 @@ FillOutcome PlaceholderFill::Apply(const QString& text, QString& filled) const {
   const qsizetype length = text.size();
   SqlZoneScanner scanner(dialect);
   qsizetype i = 0;
+  // The text between placeholders is copied in runs, not a character at a time.
+  qsizetype runStart = 0;
   while (i < length) {
     const Entry* match = entries.empty() ? nullptr : EntryAt(view, i);
     if (!match) {
-      const qsizetype step = sql ? scanner.Advance(view, i) : 1;
-      filled += view.sliced(i, step);
-      i += step;
+      i += sql ? scanner.Advance(view, i) : 1;
       continue;
     }
+    filled += view.sliced(runStart, i - runStart);
     const qsizetype end = i + match->placeholder.size();
+    runStart = end;
     i = end;
     if (!sql) {
       filled += match->value;
@@ -91,6 +95,7 @@ FillOutcome PlaceholderFill::Apply(const QString& text, QString& filled) const {
           filled.chop(1);
           filled += u"NULL";
           i = end + scanner.Advance(view, end);
+          runStart = i;
         } else if (!match->isNull) {
           filled += Doubled(match->value, u'\'', dialect.backslashInLiterals);
         }
@@ -105,6 +110,7 @@ FillOutcome PlaceholderFill::Apply(const QString& text, QString& filled) const {
         return FillRefusal{match->placeholder, scanner.Zone()};
     }
   }
+  filled += view.sliced(runStart, length - runStart);
   return std::nullopt;
 }
 
@@ -147,21 +153,32 @@ QString ExactRealText(double value, const QString& text) {
   return QString::fromLatin1(shortest, written.ptr - shortest);
 }
 
-RecordFields ReadRecordFields(CMorvelRecordset& recordset) {
-  RecordFields row;
+RecordLayout ReadRecordLayout(CMorvelRecordset& recordset) {
+  RecordLayout layout;
   const long count = recordset.GetFieldCount();
-  row.reserve(count > 0 ? count : 0);
-  for (long index = 0; index < count; ++index) {
+  layout.reserve(count > 0 ? count : 0);
+  for (int position = 0; position < count; ++position) {
     CMorvelFieldInfo info;
-    if (!recordset.GetFieldInfo(static_cast<int>(index), &info)) continue;
+    if (recordset.GetFieldInfo(position, &info)) layout.push_back(ST_FieldLayout{position, PlaceholderOf(info.Name()), info.type});
+  }
+  return layout;
+}
+
+RecordFields ReadRecordFields(CMorvelRecordset& recordset, const RecordLayout& layout) {
+  RecordFields row;
+  row.reserve(layout.size());
+  for (const ST_FieldLayout& column : layout) {
     ST_RecordField field;
-    field.placeholder = PlaceholderOf(info.Name());
-    const int position = static_cast<int>(index);
-    if (!recordset.GetFieldValue(position, field.value, QString())) field.value.clear();
-    field.isNull = recordset.IsFieldNull(position);
-    field.value = NumericFieldText(info.type, std::move(field.value));
+    field.placeholder = column.placeholder;
+    // One read of the value gives both its text and whether it is NULL.
+    ado::Variant value;
+    if (recordset.GetFieldValue(column.position, value)) {
+      field.isNull = value.IsNull();
+      field.value = morvel::ValueText(value, QString(), morvel::ValueTextOwner::Field).value_or(QString());
+    }
+    field.value = NumericFieldText(column.type, std::move(field.value));
     double real = 0;
-    if (info.type == ado::adDouble && !field.isNull && recordset.GetFieldValue(position, real)) {
+    if (column.type == ado::adDouble && !field.isNull && recordset.GetFieldValue(column.position, real)) {
       field.value = ExactRealText(real, field.value);
     }
     row.push_back(std::move(field));

@@ -75,9 +75,19 @@ class PlaceholderFill {
 // A number as SQL reads it: sign, digits, point, exponent; nothing else.
 bool IsSqlNumber(const QString& value);
 
-// Reads the current row of `recordset` in field order. Errors the recordset passes on (field
+// What every row of one recordset shares: where each field is, its placeholder and ADO type.
+struct ST_FieldLayout {
+  int position = 0;
+  QString placeholder;  // "#" + the name the field information reports (at most 29 characters) + "#"
+  int type = 0;
+};
+using RecordLayout = std::vector<ST_FieldLayout>;
+
+// The recordset's fields, read once for all its rows. Errors the recordset passes on (field
 // count, field descriptions) travel to the caller.
-RecordFields ReadRecordFields(CMorvelRecordset& recordset);
+RecordLayout ReadRecordLayout(CMorvelRecordset& recordset);
+// Reads the current row of `recordset` in the layout's field order.
+RecordFields ReadRecordFields(CMorvelRecordset& recordset, const RecordLayout& layout);
 // The text of the named field of the current row; false when it cannot be read.
 bool ReadFieldText(CMorvelRecordset& recordset, const QString& fieldName, QString& value);
 // NUMERIC and variable numeric values as SQL number texts: the point that ends a whole number is

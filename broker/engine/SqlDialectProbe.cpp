@@ -40,7 +40,7 @@ std::optional<SqlDialect> ReadSqlDialect(CMorvelDatabase& database, QString& err
       if (!mode) return std::nullopt;
       const bool escapes = !mode->contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);
       const bool ansiQuotes = mode->contains(QLatin1String("ANSI_QUOTES"), Qt::CaseInsensitive);
-      return SqlDialect{escapes, escapes && !ansiQuotes};
+      return SqlDialect{escapes, escapes && !ansiQuotes, true};
     }
     return SqlDialect{};
   } catch (const ado::ComError& error) {

@@ -1,5 +1,5 @@
 #pragma once
-// Asks an open connection how its server reads backslashes in quoted text, once per connection,
+// Asks an open connection how its server reads backslashes in quoted text and comments, once per connection,
 // so that values are written into query texts the way that server reads them back.
 #include "SqlZoneScanner.h"
 

@@ -24,6 +24,20 @@ bool PrefixedBy(QStringView text, qsizetype i, QStringView prefix) {
 
 constexpr qsizetype kMaxPlaceholderName = 29;
 
+// MySQL reads "--" as a comment only when a blank or control character (or the end) follows.
+bool DashCommentEndsAt(QStringView text, qsizetype i) {
+  return i >= text.size() || text[i].isSpace() || text[i].category() == QChar::Other_Control;
+}
+
+// The length of the "#NAME#" placeholder at text[i], or 0.
+qsizetype PlaceholderLengthAt(QStringView text, qsizetype i) {
+  if (text[i] != u'#') return 0;
+  qsizetype end = i + 1;
+  while (end < text.size() && end - i - 1 <= kMaxPlaceholderName && IsPlaceholderNameChar(text[end])) ++end;
+  if (end < text.size() && text[end] == u'#' && end > i + 1 && end - i - 1 <= kMaxPlaceholderName) return end - i + 1;
+  return 0;
+}
+
 }  // namespace
 
 bool IsSealedZone(SqlZone zone) {
@@ -94,9 +108,13 @@ qsizetype SqlZoneScanner::AdvanceInCode(QStringView text, qsizetype i) {
     zone = SqlZone::Backquoted;
     return 1;
   }
-  if (c == u'-' && next == u'-') {
+  if (c == u'-' && next == u'-' && (!dialect.hashComments || DashCommentEndsAt(text, i + 2))) {
     zone = SqlZone::LineComment;
     return 2;
+  }
+  if (c == u'#' && dialect.hashComments) {
+    zone = SqlZone::LineComment;
+    return 1;
   }
   if (c == u'/' && next == u'*') {
     zone = SqlZone::BlockComment;
@@ -130,12 +148,12 @@ SealedPlaceholder FindSealedPlaceholderAs(const QString& text, SqlDialect dialec
   SqlZoneScanner scanner(dialect);
   const QStringView view(text);
   for (qsizetype i = 0; i < text.size();) {
-    if (text[i] == u'#' && IsSealedZone(scanner.Zone())) {
-      qsizetype end = i + 1;
-      while (end < text.size() && end - i - 1 <= kMaxPlaceholderName && IsPlaceholderNameChar(text[end])) ++end;
-      if (end < text.size() && text[end] == u'#' && end > i + 1 && end - i - 1 <= kMaxPlaceholderName) {
-        return SealedPlaceholder{text.sliced(i, end - i + 1), scanner.Zone()};
-      }
+    const qsizetype placeholder = PlaceholderLengthAt(view, i);
+    if (placeholder > 0 && IsSealedZone(scanner.Zone())) return SealedPlaceholder{text.sliced(i, placeholder), scanner.Zone()};
+    // A placeholder in code is replaced before the server reads it: its "#" starts no comment.
+    if (placeholder > 0 && scanner.Zone() == SqlZone::Code && dialect.hashComments) {
+      i += placeholder;
+      continue;
     }
     i += scanner.Advance(view, i);
   }
@@ -145,8 +163,11 @@ SealedPlaceholder FindSealedPlaceholderAs(const QString& text, SqlDialect dialec
 }  // namespace
 
 SealedPlaceholder FindSealedPlaceholder(const QString& text) {
-  // Servers differ on backslashes in literals, and so on where a literal ends: read both ways.
-  SealedPlaceholder found = FindSealedPlaceholderAs(text, SqlDialect{});
-  if (found.placeholder.isEmpty()) found = FindSealedPlaceholderAs(text, SqlDialect{true, true});
-  return found;
+  // Servers differ on backslashes in literals and on comments, and so on where a literal or a
+  // comment ends: read every way.
+  for (const SqlDialect dialect : {SqlDialect{}, SqlDialect{true, true}, SqlDialect{true, true, true}}) {
+    const SealedPlaceholder found = FindSealedPlaceholderAs(text, dialect);
+    if (!found.placeholder.isEmpty()) return found;
+  }
+  return {};
 }

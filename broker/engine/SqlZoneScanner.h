@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringView>
 
-// How the destination reads backslashes. PostgreSQL with standard_conforming_strings off and
-// MySQL or MariaDB without NO_BACKSLASH_ESCAPES take a backslash in '...' as an escape; MySQL
-// without ANSI_QUOTES reads "..." as a string with the same escapes.
+// How the destination reads backslashes and comments. PostgreSQL with standard_conforming_strings
+// off and MySQL or MariaDB without NO_BACKSLASH_ESCAPES take a backslash in '...' as an escape;
+// MySQL without ANSI_QUOTES reads "..." as a string with the same escapes. MySQL and MariaDB also
+// start a line comment with "#", and with "--" only when a blank or control character follows.
 struct SqlDialect {
   bool backslashInLiterals = false;
   bool backslashInDoubleQuotes = false;
+  bool hashComments = false;
 };
 
 enum class SqlZone {
@@ -20,7 +22,7 @@ enum class SqlZone {
   DoubleQuoted,       // "..."
   Backquoted,         // `...`
   EscapeLiteral,      // E'...', U&'...', U&"...": the server decodes escapes inside
-  LineComment,        // -- ...
+  LineComment,        // -- ..., and # ... where the dialect has hash comments
   BlockComment,       // /* ... */, nested
   DollarBody,         // $tag$ ... $tag$
 };

@@ -116,6 +116,7 @@ void Connection::Close() {
     }
     transactionLevel_ = 0;
   }
+  directStatement_.Reset();
   SQLRETURN rc = SQLDisconnect(connection_.Get());
   opened_ = false;
   OdbcHandle closing = std::move(connection_);
@@ -203,12 +204,25 @@ long Connection::RollbackTrans() {
 }
 
 RecordsetPtr Connection::Execute(const QString& text, long* recordsAffected, int options) {
-  bool noRecords = (options & adExecuteNoRecords) != 0;
-  ResultSet result = Run(text, {}, commandTimeout_, noRecords ? RowReading::None : RowReading::Whole);
-  if (recordsAffected) *recordsAffected = result.recordsAffected;
   RecordsetPtr recordset = Recordset::Create();
-  if (!noRecords && result.hasColumns) recordset->OpenResult(std::move(result), shared_from_this(), text, adLockReadOnly);
+  if ((options & adExecuteNoRecords) != 0) {
+    const long affected = Guarded([&] { return RunWithoutRows(DirectStatement(), text); });
+    if (recordsAffected) *recordsAffected = affected;
+    return recordset;
+  }
+  ResultSet result = Run(text, {}, commandTimeout_, RowReading::Whole);
+  if (recordsAffected) *recordsAffected = result.recordsAffected;
+  if (result.hasColumns) recordset->OpenResult(std::move(result), shared_from_this(), text, adLockReadOnly);
   return recordset;
+}
+
+const OdbcHandle& Connection::DirectStatement() {
+  SQLHDBC connection = Handle();
+  if (!directStatement_ || directStatementTimeout_ != commandTimeout_) {
+    directStatement_ = NewStatement(connection, commandTimeout_, RowReading::None);
+    directStatementTimeout_ = commandTimeout_;
+  }
+  return directStatement_;
 }
 
 RecordsetPtr Connection::OpenSchema(SchemaKind kind, const std::vector<QString>& restrictions) {

@@ -82,9 +82,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   template <typename Action>
   auto Guarded(Action action) -> decltype(action());
   void NoteLost(const ComError& error);
+  // The handle statements without rows and parameters run on, one after another: a handle per
+  // statement costs more than many short statements themselves.
+  const OdbcHandle& DirectStatement();
 
   std::shared_ptr<OdbcEnvironment> environment_;
   OdbcHandle connection_;
+  OdbcHandle directStatement_;
+  long directStatementTimeout_ = 0;
   bool opened_ = false;
   bool lost_ = false;
   std::optional<ComError> lostError_;

@@ -179,7 +179,7 @@ void RowStore::Clear() {
 const char* RowStore::Store(const std::string& cells) {
   if (blocks_.empty() || blockUsed_ + cells.size() > blockSize_) {
     blockSize_ = std::max(std::clamp(blockSize_ * 2, kFirstBlockBytes, kBlockBytes), cells.size());
-    blocks_.push_back(std::make_unique<char[]>(blockSize_));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));  // written before it is read
     blockBytes_ += blockSize_;
     blockUsed_ = 0;
   }

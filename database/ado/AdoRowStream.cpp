@@ -11,8 +11,7 @@ constexpr SQLLEN kWidestBoundValue = 1024;
 
 SQLSMALLINT CellCType(const FieldInfo& field) { return VarTypeFor(field.type) == vtBytes ? SQL_C_BINARY : SQL_C_CHAR; }
 
-// Reads a character or binary value of any length (the rest of it after what a bound buffer
-// already took); false when it is NULL.
+// Reads a character or binary value of any length; false when it is NULL.
 bool ReadAllData(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT cType, std::string& data) {
   char buffer[8192];
   const SQLLEN room = cType == SQL_C_CHAR ? sizeof buffer - 1 : sizeof buffer;
@@ -36,6 +35,17 @@ bool ReadsBlocks(SQLHDBC connection) {
   return (extensions & needed) == needed;
 }
 
+// A static cursor that fetches a row by its number, and reads a bound value with SQLGetData.
+bool ScrollsToRows(SQLHDBC connection) {
+  SQLUINTEGER extensions = 0, staticCursor = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)) ||
+      !SQL_SUCCEEDED(SQLGetInfo(connection, SQL_STATIC_CURSOR_ATTRIBUTES1, &staticCursor, sizeof staticCursor, nullptr))) {
+    return false;
+  }
+  const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+  return (extensions & needed) == needed && (staticCursor & SQL_CA1_ABSOLUTE) != 0;
+}
+
 SQLLEN DisplaySize(SQLHSTMT statement, SQLUSMALLINT column) {
   SQLLEN value = 0;
   if (!SQL_SUCCEEDED(SQLColAttribute(statement, column, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &value))) return 0;
@@ -44,37 +54,69 @@ SQLLEN DisplaySize(SQLHSTMT statement, SQLUSMALLINT column) {
 
 }  // namespace
 
+bool RowStream::WantsScrollableCursor(SQLHDBC connection) { return !ReadsBlocks(connection) && ScrollsToRows(connection); }
+
+RowStream::Reread RowStream::RereadFor(SQLHDBC connection, const OdbcHandle& statement) {
+  if (ReadsBlocks(connection)) return Reread::Positioned;
+  SQLULEN cursor = SQL_CURSOR_FORWARD_ONLY;
+  if (!SQL_SUCCEEDED(SQLGetStmtAttr(statement.Get(), SQL_ATTR_CURSOR_TYPE, &cursor, 0, nullptr))) return Reread::RowAtATime;
+  return cursor == SQL_CURSOR_FORWARD_ONLY || !ScrollsToRows(connection) ? Reread::RowAtATime : Reread::Scrolled;
+}
+
 RowStream::RowStream(OdbcHandle statement, SQLHDBC connection, const std::vector<FieldInfo>& fields)
-    : statement_(std::move(statement)), blocks_(ReadsBlocks(connection)), columns_(fields.size()) {
-  if (!blocks_) return;
+    : statement_(std::move(statement)), reread_(RereadFor(connection, statement_)), columns_(fields.size()) {
+  if (reread_ == Reread::RowAtATime) return;
   BindBlockColumns(fields);
-  CheckOdbc(SQLSetStmtAttr(statement_.Get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsPerBlock), 0),
-            statement_, kSource);
+  SetRowsPerFetch(kRowsPerBlock);
   CheckOdbc(SQLSetStmtAttr(statement_.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0), statement_, kSource);
 }
 
 void RowStream::BindBlockColumns(const std::vector<FieldInfo>& fields) {
   for (SQLUSMALLINT i = 0; i < fields.size(); ++i) {
     const FieldInfo& field = fields[i];
-    if (IsLongType(field.type) || CellCType(field) != SQL_C_CHAR) continue;
     // Characters of UTF-8 take up to four bytes; a value that outgrows its buffer anyway is
     // read again whole.
     SQLLEN display = DisplaySize(statement_.Get(), static_cast<SQLUSMALLINT>(i + 1));
-    if (display <= 0 || display * 4 + 1 > kWidestBoundValue) continue;
-    BoundColumn& column = columns_[i];
-    column.bound = true;
-    column.width = display * 4 + 1;
-    column.values.resize(static_cast<size_t>(column.width) * kRowsPerBlock);
-    column.indicators.resize(kRowsPerBlock);
-    CheckOdbc(SQLBindCol(statement_.Get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR, column.values.data(),
-                         column.width, column.indicators.data()),
-              statement_, kSource);
+    bool sized = !IsLongType(field.type) && CellCType(field) == SQL_C_CHAR && display > 0 &&
+                 display * 4 + 1 <= kWidestBoundValue;
+    if (sized) {
+      BindColumn(i, SQL_C_CHAR, display * 4 + 1);
+    } else if (reread_ == Reread::Scrolled) {
+      // Every column takes part in a block: most long values are short, the others are
+      // fetched again.
+      BindColumn(i, CellCType(field), kWidestBoundValue);
+    }
   }
 }
 
+void RowStream::BindColumn(SQLUSMALLINT index, SQLSMALLINT cType, SQLLEN width) {
+  BoundColumn& column = columns_[index];
+  column.bound = true;
+  column.cType = cType;
+  column.width = width;
+  column.values.resize(static_cast<size_t>(width) * kRowsPerBlock);
+  column.indicators.resize(kRowsPerBlock);
+  CheckOdbc(SQLBindCol(statement_.Get(), static_cast<SQLUSMALLINT>(index + 1), cType, column.values.data(), width,
+                       column.indicators.data()),
+            statement_, kSource);
+}
+
+void RowStream::SetRowsPerFetch(SQLULEN rows) {
+  CheckOdbc(SQLSetStmtAttr(statement_.Get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0), statement_,
+            kSource);
+}
+
 bool RowStream::Fetch() {
-  if (CheckOdbc(SQLFetch(statement_.Get()), statement_, kSource, true) == SQL_NO_DATA) return false;
-  if (!blocks_) fetched_ = 1;
+  SQLRETURN rc;
+  if (reread_ == Reread::Scrolled) {
+    // A value fetched again left the cursor on its row and one row per fetch.
+    SetRowsPerFetch(kRowsPerBlock);
+    rc = SQLFetchScroll(statement_.Get(), SQL_FETCH_ABSOLUTE, blockStart_);
+  } else {
+    rc = SQLFetch(statement_.Get());
+  }
+  if (CheckOdbc(rc, statement_, kSource, true) == SQL_NO_DATA) return false;
+  if (reread_ == Reread::RowAtATime) fetched_ = 1;
   return true;
 }
 
@@ -89,31 +131,50 @@ size_t RowStream::ReadBlock(RowStore& store) {
     }
     for (SQLULEN row = 0; row < fetched_; ++row) AppendFetchedRow(row, store);
     added += fetched_;
+    blockStart_ += static_cast<SQLLEN>(fetched_);
   }
   return added;
 }
 
+bool RowStream::IsWhole(const BoundColumn& column, SQLLEN indicator) const {
+  const SQLLEN room = column.cType == SQL_C_CHAR ? column.width - 1 : column.width;
+  return indicator != SQL_NO_TOTAL && indicator <= room;
+}
+
 void RowStream::AppendFetchedRow(SQLULEN row, RowStore& store) {
   const std::vector<FieldInfo>& fields = store.Fields();
-  bool positioned = !blocks_;
+  bool positioned = reread_ == Reread::RowAtATime;
   for (SQLUSMALLINT i = 0; i < fields.size(); ++i) {
     const BoundColumn& column = columns_[i];
     SQLLEN indicator = column.bound ? column.indicators[row] : 0;
-    bool complete = column.bound && indicator != SQL_NO_TOTAL && indicator < column.width;
     if (column.bound && indicator == SQL_NULL_DATA) {
       store.AppendNullCell();
-    } else if (complete) {
+    } else if (column.bound && IsWhole(column, indicator)) {
       store.AppendCell(std::string_view(&column.values[row * column.width], static_cast<size_t>(indicator)));
     } else {
       if (!positioned) {
-        CheckOdbc(SQLSetPos(statement_.Get(), static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
-                  statement_, kSource);
+        PositionOn(row);
         positioned = true;
       }
       ReadCell(static_cast<SQLUSMALLINT>(i + 1), fields[i], store);
     }
   }
   store.EndRow();
+}
+
+void RowStream::PositionOn(SQLULEN row) {
+  if (reread_ == Reread::Positioned) {
+    CheckOdbc(SQLSetPos(statement_.Get(), static_cast<SQLSETPOSIROW>(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE),
+              statement_, kSource);
+    return;
+  }
+  // The row fetched alone lands in the buffers' first row, which holds this row or one already
+  // appended; the block's later rows stay as they are.
+  const SQLULEN fetched = fetched_;
+  SetRowsPerFetch(1);
+  CheckOdbc(SQLFetchScroll(statement_.Get(), SQL_FETCH_ABSOLUTE, blockStart_ + static_cast<SQLLEN>(row)), statement_,
+            kSource);
+  fetched_ = fetched;
 }
 
 void RowStream::ReadCell(SQLUSMALLINT column, const FieldInfo& field, RowStore& store) {

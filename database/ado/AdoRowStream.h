@@ -17,6 +17,11 @@ class RowStream {
   // Rows a block holds at most.
   static constexpr size_t kRowsPerBlock = 256;
 
+  // A driver that cannot read unbound values of a block's rows still fetches blocks when the
+  // statement has a scrollable cursor: a value that outgrew its buffer is then fetched again
+  // alone. Asked before the statement is executed.
+  static bool WantsScrollableCursor(SQLHDBC connection);
+
   // Takes over `statement`, executed and with a result of `fields`.
   RowStream(OdbcHandle statement, SQLHDBC connection, const std::vector<FieldInfo>& fields);
   // The fetch buffers are bound by address.
@@ -29,25 +34,39 @@ class RowStream {
   bool Ended() const { return ended_; }
 
  private:
-  // A column fetched into a buffer for a whole block of rows; long and binary columns stay
-  // unbound and are read row by row.
+  // How a value of a block's row that is not whole in a buffer is read.
+  enum class Reread {
+    RowAtATime,  // no blocks: every fetch is one row, read on with SQLGetData
+    Positioned,  // the driver reads any row of a block once positioned on it
+    Scrolled,    // the row is fetched again alone through the scrollable cursor
+  };
+
+  // A column fetched into a buffer for a whole block of rows; with Positioned, long and binary
+  // columns stay unbound and are read row by row.
   struct BoundColumn {
     bool bound = false;
+    SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN width = 0;
     std::vector<char> values;
     std::vector<SQLLEN> indicators;
   };
 
+  static Reread RereadFor(SQLHDBC connection, const OdbcHandle& statement);
   void BindBlockColumns(const std::vector<FieldInfo>& fields);
+  void BindColumn(SQLUSMALLINT index, SQLSMALLINT cType, SQLLEN width);
   // One fetch of the driver: false at the end of the result.
   bool Fetch();
+  void SetRowsPerFetch(SQLULEN rows);
   void AppendFetchedRow(SQLULEN row, RowStore& store);
+  bool IsWhole(const BoundColumn& column, SQLLEN indicator) const;
+  void PositionOn(SQLULEN row);
   void ReadCell(SQLUSMALLINT column, const FieldInfo& field, RowStore& store);
 
   OdbcHandle statement_;
-  bool blocks_ = false;  // the driver fetches a block of rows per call
+  Reread reread_ = Reread::RowAtATime;
   std::vector<BoundColumn> columns_;
   SQLULEN fetched_ = 0;
+  SQLLEN blockStart_ = 1;  // the result's row number of the block's first row
   std::string scratch_;
   bool ended_ = false;
 };

@@ -140,11 +140,15 @@ QString RowWriter::WhereClause(const Row& original, const std::vector<bool>& als
   return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-void RowWriter::RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters) {
-  if (locatedByKey_) return;
+long RowWriter::CountMatches(const QString& where, const std::vector<ParameterPtr>& parameters) {
   ResultSet count = connection_.Run(QStringLiteral("SELECT COUNT(*) FROM ") + TableName() + where,
                                  parameters, connection_.CommandTimeout(), RowReading::Whole);
-  long matches = count.rows->RowCount() == 0 ? 0 : static_cast<long>(count.rows->Value(0, 0).ToDouble());
+  return count.rows->RowCount() == 0 ? 0 : static_cast<long>(count.rows->Value(0, 0).ToDouble());
+}
+
+void RowWriter::RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters) {
+  if (locatedByKey_) return;
+  long matches = CountMatches(where, parameters);
   if (matches == 0) ThrowChangedByAnotherUser();
   if (matches != 1) {
     throw ComError(kRowNotLocated, kSource,
@@ -239,7 +243,9 @@ void RowWriter::Update(const Row& original, const Row& values, const std::vector
   long affected = Run(QStringLiteral("UPDATE ") + TableName() + QStringLiteral(" SET ") +
                           assignments.join(QStringLiteral(", ")) + where,
                       parameters);
-  if (affected == 0) ThrowChangedByAnotherUser();
+  // Some servers (MariaDB) count only rows whose values changed: none may still mean the row
+  // was found and already held the new values.
+  if (affected == 0 && CountMatches(where, locating) != 1) ThrowChangedByAnotherUser();
 }
 
 void RowWriter::Delete(const Row& original) {

@@ -36,6 +36,7 @@ class RowWriter {
   const std::vector<int>& LocatorColumns();
   // Terms locating the row, plus the original values of `alsoCompared` columns.
   QString WhereClause(const Row& original, const std::vector<bool>& alsoCompared, std::vector<ParameterPtr>& parameters);
+  long CountMatches(const QString& where, const std::vector<ParameterPtr>& parameters);
   void RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters);
   ParameterPtr BoundValue(int field, const Variant& value) const;
   QString TableColumnList() const;

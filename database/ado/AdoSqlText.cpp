@@ -6,6 +6,28 @@
 
 namespace ado {
 
+namespace {
+
+bool ListsWord(QStringView keywords, QStringView word) {
+  for (QStringView keyword : keywords.tokenize(u',')) {
+    if (keyword.trimmed().compare(word, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+const QString& OdbcKeywords() {
+  // The header's list runs ROWS and SCHEMA together.
+  static const QString keywords =
+      QString::fromLatin1(SQL_ODBC_KEYWORDS).replace(QLatin1String("ROWSSCHEMA"), QLatin1String("ROWS,SCHEMA"));
+  return keywords;
+}
+
+bool IsReservedWord(const QString& name, const QString& driverKeywords) {
+  return ListsWord(OdbcKeywords(), name) || ListsWord(driverKeywords, name);
+}
+
+}  // namespace
+
 QString QuoteIdentifier(const QString& name, const QString& quote) {
   if (quote.isEmpty()) return name;
   QString escaped = name;
@@ -13,7 +35,7 @@ QString QuoteIdentifier(const QString& name, const QString& quote) {
   return quote + escaped + quote;
 }
 
-bool IsPlainIdentifier(const QString& name, int identifierCase) {
+bool IsPlainIdentifier(const QString& name, int identifierCase, const QString& driverKeywords) {
   if (name.isEmpty() || name.front().isDigit()) return false;
   for (QChar c : name) {
     const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -21,11 +43,12 @@ bool IsPlainIdentifier(const QString& name, int identifierCase) {
     if (identifierCase == SQL_IC_LOWER && c.isUpper()) return false;
     if (identifierCase == SQL_IC_UPPER && c.isLower()) return false;
   }
-  return true;
+  return !IsReservedWord(name, driverKeywords);
 }
 
-QString QuoteIdentifierIfNeeded(const QString& name, const QString& quote, int identifierCase) {
-  return IsPlainIdentifier(name, identifierCase) ? name : QuoteIdentifier(name, quote);
+QString QuoteIdentifierIfNeeded(const QString& name, const QString& quote, int identifierCase,
+                                const QString& driverKeywords) {
+  return IsPlainIdentifier(name, identifierCase, driverKeywords) ? name : QuoteIdentifier(name, quote);
 }
 
 QString QualifiedName(const QString& schema, const QString& name, const QString& quote) {

@@ -307,14 +307,23 @@ std::vector<FieldInfo> DescribeColumns(const OdbcHandle& statement, SQLSMALLINT 
   return fields;
 }
 
-ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading reading) {
-  ResultSet result;
+SQLSMALLINT ResultColumns(const OdbcHandle& statement) {
   SQLSMALLINT columns = 0;
   CheckOdbc(SQLNumResultCols(statement.Get(), &columns), statement, kSource);
+  return columns;
+}
+
+long AffectedRows(const OdbcHandle& statement) {
+  SQLLEN affected = 0;
+  CheckOdbc(SQLRowCount(statement.Get(), &affected), statement, kSource);
+  return static_cast<long>(affected);
+}
+
+ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading reading) {
+  ResultSet result;
+  const SQLSMALLINT columns = ResultColumns(statement);
   if (columns == 0) {
-    SQLLEN affected = 0;
-    CheckOdbc(SQLRowCount(statement.Get(), &affected), statement, kSource);
-    result.recordsAffected = static_cast<long>(affected);
+    result.recordsAffected = AffectedRows(statement);
     return result;
   }
   result.hasColumns = true;
@@ -333,15 +342,6 @@ ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading readin
   return result;
 }
 
-OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds) {
-  OdbcHandle statement(SQL_HANDLE_STMT, connection, kSource);
-  if (timeoutSeconds > 0) {
-    CheckOdbc(SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0),
-              statement, kSource);
-  }
-  return statement;
-}
-
 // NULL for an empty restriction, so that it restricts nothing.
 struct CatalogArgument {
   QByteArray bytes;
@@ -350,7 +350,42 @@ struct CatalogArgument {
   SQLSMALLINT Length() const { return given ? SQL_NTS : 0; }
 };
 
+// Closes the statement's cursor and pending results however the statement ended.
+class ClosedAfterUse {
+ public:
+  explicit ClosedAfterUse(const OdbcHandle& statement) : statement_(statement) {}
+  ~ClosedAfterUse() { SQLFreeStmt(statement_.Get(), SQL_CLOSE); }
+  ClosedAfterUse(const ClosedAfterUse&) = delete;
+  ClosedAfterUse& operator=(const ClosedAfterUse&) = delete;
+
+ private:
+  const OdbcHandle& statement_;
+};
+
 }  // namespace
+
+OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds, RowReading reading) {
+  OdbcHandle statement(SQL_HANDLE_STMT, connection, kSource);
+  if (timeoutSeconds > 0) {
+    CheckOdbc(SQLSetStmtAttr(statement.Get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0),
+              statement, kSource);
+  }
+  // A whole result is held anyway, so a scrollable cursor costs little and lets the rows come in
+  // blocks. A driver that refuses one keeps a forward-only cursor, read a row at a time.
+  if (reading == RowReading::Whole && RowStream::WantsScrollableCursor(connection)) {
+    SQLSetStmtAttr(statement.Get(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+  }
+  return statement;
+}
+
+long RunWithoutRows(const OdbcHandle& statement, const QString& text) {
+  const ClosedAfterUse closed(statement);
+  QByteArray sql = ToOdbcText(text);
+  if (CheckOdbc(SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS), statement, kSource, true) == SQL_NO_DATA) {
+    return 0;
+  }
+  return ResultColumns(statement) == 0 ? AffectedRows(statement) : -1;
+}
 
 MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters) {
   std::vector<ParameterPtr> named;
@@ -381,7 +416,7 @@ MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& par
 
 ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters,
                        long timeoutSeconds, RowReading reading) {
-  OdbcHandle statement = NewStatement(connection, timeoutSeconds);
+  OdbcHandle statement = NewStatement(connection, timeoutSeconds, reading);
   SQLRETURN rc;
   std::vector<Binding> bindings;
   if (parameters.empty()) {
@@ -420,7 +455,7 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
 }
 
 ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QString>& restrictions) {
-  OdbcHandle statement = NewStatement(connection, 0);
+  OdbcHandle statement = NewStatement(connection, 0, RowReading::Whole);
   CatalogArgument argument[4];
   for (size_t i = 0; i < 4 && i < restrictions.size(); ++i) {
     argument[i].given = !restrictions[i].isEmpty();

@@ -8,6 +8,7 @@
 #include "AdoRowStore.h"
 #include "AdoRowStream.h"
 #include "AdoVariant.h"
+#include "OdbcHandle.h"
 
 #include <QString>
 
@@ -38,6 +39,14 @@ struct MarkerPlan {
   size_t markerCount = 0;  // markers in the text, with or without a parameter
 };
 MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& parameters);
+
+// A statement handle with the query timeout set (0 = none); for a whole read, a scrollable cursor
+// where the driver fetches blocks only that way.
+OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds, RowReading reading);
+// Executes `text` without parameters on a statement handle the caller keeps for the next one,
+// discarding any rows; the handle is closed again however the statement ends. Returns the rows
+// affected, -1 when the statement returned a result set.
+long RunWithoutRows(const OdbcHandle& statement, const QString& text);
 
 // Executes `text` (prepared when it has parameters) and writes output parameter values back
 // (for a forward reading, once the first block is read).

@@ -1,5 +1,6 @@
 #include "ExecutorScenarios.h"
 
+#include "MariaTestServer.h"
 #include "PgTestServer.h"
 #include "ado/AdoRowStream.h"
 
@@ -10,7 +11,10 @@ namespace executortest {
 std::string RouteName(const ::testing::TestParamInfo<Route>& info) { return info.param.name; }
 
 void ExecutorScenario::SetUp() {
-  if (GetParam().source == Engine::Postgres || GetParam().destination == Engine::Postgres) REQUIRE_PG();
+  for (Engine engine : {GetParam().source, GetParam().destination}) {
+    if (engine == Engine::Postgres) REQUIRE_PG();
+    if (engine == Engine::Maria) REQUIRE_MARIA();
+  }
   source = std::make_unique<TestDatabase>(GetParam().source, "exsrc");
   destination = std::make_unique<TestDatabase>(GetParam().destination, "exdst");
   pre = std::make_unique<TestDatabase>(GetParam().source, "expre");
@@ -53,7 +57,7 @@ void ExecutorScenario::AddSourceRows(long last) {
 }
 
 QString ExecutorScenario::FetchingSource() const {
-  if (source->engine() == Engine::Sqlite) return source->ConnectionString();
+  if (source->engine() != Engine::Postgres) return source->ConnectionString();
   return QString::fromStdString(testenv::pgConnectionString(source->name(), "UseDeclareFetch=1;Fetch=100;"));
 }
 
@@ -108,8 +112,6 @@ TEST_P(ExecutorScenario, AFailedRowAmongManyBlocksIsRolledBackAndTheRowsAfterItS
 }
 
 TEST_P(ExecutorScenario, ASourceFailingPartWayKeepsTheBlocksBeforeItDeliveredAndMarked) {
-  // The SQLite driver reads a result whole inside a transaction: a failing row fails the open.
-  if (GetParam().source == Engine::Sqlite) GTEST_SKIP() << "the source driver reads every row at once";
   const long block = static_cast<long>(ado::RowStream::kRowsPerBlock);
   const long failing = 3 * block + 40;
   MakeTables("(1, 'one', 1, 1, 'n1', 'B1')");
@@ -123,6 +125,15 @@ TEST_P(ExecutorScenario, ASourceFailingPartWayKeepsTheBlocksBeforeItDeliveredAnd
                         .arg(failing)
                         .arg(failing - 1);
   EXPECT_EQ(RunJob(job, log), 0);
+  if (GetParam().source != Engine::Postgres) {
+    // The SQLite driver reads a result whole inside a transaction, the MariaDB driver reads it
+    // whole while executing: the failing row fails the open, and nothing moves.
+    EXPECT_TRUE(log.HasLevel2Containing(QStringLiteral("No. 7 Job Source DB Record Set Open Error Message = [ ")))
+        << log.Dump().toStdString();
+    EXPECT_EQ(destination->Run("SELECT count(*) FROM dst"), "0\n");
+    EXPECT_EQ(source->Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
+    return;
+  }
   const std::string delivered = std::to_string(3 * block) + "|1|" + std::to_string(3 * block) + "\n";
   EXPECT_EQ(destination->Run("SELECT count(*), min(id), max(id) FROM dst"), delivered);
   EXPECT_EQ(source->Run("SELECT count(*), min(id), max(id) FROM src WHERE moved = 1"), delivered);
@@ -175,9 +186,11 @@ TEST_P(ExecutorScenario, ADestinationThatCannotOpenLeavesEveryMarkUntouched) {
   MakeTables(kThreeRows);
   ST_Job job;
   MakeMoveJob(job);
-  job.destConnection = GetParam().destination == Engine::Sqlite
-                           ? QStringLiteral("DRIVER={SQLite3};Database=/nonexistent-folder/x.db;Timeout=5000;")
-                           : QString::fromStdString(testenv::pgConnectionString("no_such_database_here"));
+  switch (GetParam().destination) {
+    case Engine::Sqlite: job.destConnection = QStringLiteral("DRIVER={SQLite3};Database=/nonexistent-folder/x.db;Timeout=5000;"); break;
+    case Engine::Postgres: job.destConnection = QString::fromStdString(testenv::pgConnectionString("no_such_database_here")); break;
+    case Engine::Maria: job.destConnection = QString::fromStdString(testenv::mariaConnectionString("no_such_database_here")); break;
+  }
   EXPECT_EQ(RunJob(job, log), 0);
   EXPECT_EQ(MovedFlags(), "1|0\n2|0\n3|0\n");
   EXPECT_TRUE(log.HasLevel2Containing(QStringLiteral("No. 7 Job Destination DB Open Error Message = [ ")));

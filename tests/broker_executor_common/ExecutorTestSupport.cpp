@@ -1,6 +1,7 @@
 #include "ExecutorTestSupport.h"
 
 #include "CJobExecutor.h"
+#include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 
@@ -42,22 +43,59 @@ std::string RunProgram(const std::vector<std::string>& arguments) {
 
 TestDatabase::TestDatabase(Engine engine, const std::string& prefix) : engine_(engine) {
   testenv::installOdbcIni();
-  name_ = engine == Engine::Sqlite ? testenv::newTempPath("_" + prefix + ".db") : testenv::createPgDatabase(prefix);
+  switch (engine) {
+    case Engine::Sqlite: name_ = testenv::newTempPath("_" + prefix + ".db"); break;
+    case Engine::Postgres: name_ = testenv::createPgDatabase(prefix); break;
+    case Engine::Maria: name_ = testenv::createMariaDatabase(prefix); break;
+  }
 }
 
 QString TestDatabase::ConnectionString() const {
-  return QString::fromStdString(engine_ == Engine::Sqlite ? testenv::sqliteConnectionString(name_)
-                                                          : testenv::pgConnectionString(name_));
+  switch (engine_) {
+    case Engine::Sqlite: return QString::fromStdString(testenv::sqliteConnectionString(name_));
+    case Engine::Postgres: return QString::fromStdString(testenv::pgConnectionString(name_));
+    case Engine::Maria: return QString::fromStdString(testenv::mariaConnectionString(name_));
+  }
+  return {};
 }
 
+namespace {
+
+// The client's batch output (tab separated, NULL spelled out) in the form the other clients give.
+std::string MariaRows(const std::string& output) {
+  std::string rows;
+  for (const QString& line : QString::fromStdString(output).split(u'\n', Qt::SkipEmptyParts)) {
+    QStringList columns = line.split(u'\t');
+    for (QString& column : columns)
+      if (column == u"NULL") column.clear();
+    rows += columns.join(u'|').toStdString() + "\n";
+  }
+  return rows;
+}
+
+}  // namespace
+
 std::string TestDatabase::Run(const std::string& sql) const {
-  if (engine_ == Engine::Postgres) return testenv::pgPsql(name_, sql);
-  return RunProgram({"sqlite3", "-batch", "-bail", name_, sql});
+  switch (engine_) {
+    case Engine::Sqlite: return RunProgram({"sqlite3", "-batch", "-bail", name_, sql});
+    case Engine::Postgres: return testenv::pgPsql(name_, sql);
+    case Engine::Maria:
+      return MariaRows(testenv::mariaSql(
+          name_, "SET SESSION sql_mode = CONCAT(@@sql_mode, ',PIPES_AS_CONCAT'), max_recursive_iterations = 100000;" + sql));
+  }
+  return {};
 }
 
 void TestDatabase::TerminateConnections() const {
-  testenv::pgPsql("postgres", "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" +
-                                  name_ + "' AND pid <> pg_backend_pid()");
+  if (engine_ == Engine::Postgres) {
+    testenv::pgPsql("postgres", "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" +
+                                    name_ + "' AND pid <> pg_backend_pid()");
+  } else if (engine_ == Engine::Maria) {
+    const std::string ids = testenv::mariaSql(
+        name_, "SELECT id FROM information_schema.PROCESSLIST WHERE db = '" + name_ + "' AND id <> CONNECTION_ID()");
+    for (const QString& id : QString::fromStdString(ids).split(u'\n', Qt::SkipEmptyParts))
+      testenv::mariaSql(name_, "KILL " + id.toStdString());
+  }
 }
 
 BrokerLogSink LogRecorder::Sink() {

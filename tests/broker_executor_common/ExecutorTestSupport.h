@@ -1,7 +1,7 @@
 #pragma once
 // Real databases for the job executor's tests: SQLite files through the SQLite3 ODBC driver and
-// PostgreSQL databases on the private test server, each checked with its own command-line client,
-// and a recorder for the executor's log lines.
+// PostgreSQL and MariaDB databases on the private test servers, each checked with its own
+// command-line client, and a recorder for the executor's log lines.
 #include "BrokerLogLevel.h"
 #include "BrokerTestFolder.h"
 #include "JobRecords.h"
@@ -15,7 +15,7 @@
 
 namespace executortest {
 
-enum class Engine { Sqlite, Postgres };
+enum class Engine { Sqlite, Postgres, Maria };
 
 // Runs a program without a shell; returns what it wrote to stdout and stderr.
 std::string RunProgram(const std::vector<std::string>& arguments);
@@ -28,9 +28,10 @@ class TestDatabase {
   const std::string& name() const { return name_; }
   // The connection text a job step carries.
   QString ConnectionString() const;
-  // Runs SQL with the engine's own client; rows come back one a line, columns separated by "|".
+  // Runs SQL with the engine's own client; rows come back one a line, columns separated by "|",
+  // NULL as an empty column. MariaDB's client session reads || as concatenation, as the others do.
   std::string Run(const std::string& sql) const;
-  // Ends every other connection to a PostgreSQL database.
+  // Ends every other connection to a server's database.
   void TerminateConnections() const;
 
  private:

@@ -1,6 +1,7 @@
 // The job executor with PostgreSQL on one or both sides: the shared scenarios, connections that
 // die mid-job, and locks that pre and source steps on one database take from each other.
 #include "ExecutorScenarios.h"
+#include "HostileValueScenarios.h"
 
 #include "PgTestServer.h"
 
@@ -15,6 +16,11 @@ INSTANTIATE_TEST_SUITE_P(Routes, ExecutorScenario,
                                            Route{Engine::Sqlite, Engine::Postgres, "SqliteToPostgres"},
                                            Route{Engine::Postgres, Engine::Postgres, "PostgresToPostgres"}),
                          RouteName);
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileValue,
+                         ::testing::ValuesIn(HostileParams(kHostileCases, {Destination::Sqlite, Destination::PgConforming,
+                                                                           Destination::PgBackslashes})),
+                         HostileParamName);
 
 // Rows 1 to 4 move from src to dst; the test ends one side's connection while row 2 is on its way.
 class KilledConnection : public ::testing::TestWithParam<Route> {

@@ -116,6 +116,8 @@ struct FillCase {
 constexpr SqlDialect kStandard{};
 constexpr SqlDialect kBackslashes{true, false};  // PostgreSQL with standard_conforming_strings off
 constexpr SqlDialect kMysqlStrings{true, true};  // MySQL: "..." is a string with escapes too
+constexpr SqlDialect kMysql{true, true, true};    // and "#" starts a comment
+constexpr SqlDialect kMysqlNoEscapes{false, false, true};  // sql_mode NO_BACKSLASH_ESCAPES
 
 class SqlFillTest : public ::testing::TestWithParam<FillCase> {};
 
@@ -182,7 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"SELECT E'#Q#'", kStandard, nullptr},
         FillCase{"SELECT e'#Q#'", kStandard, nullptr},
         FillCase{"SELECT U&'#Q#'", kStandard, nullptr},
-        FillCase{"SELECT ONE'#Q#'", kStandard, "SELECT ONE'a''b\\c\"d`e'"}));
+        FillCase{"SELECT ONE'#Q#'", kStandard, "SELECT ONE'a''b\\c\"d`e'"},
+        // MySQL and MariaDB: "#" starts a comment, "--" only before a blank; placeholders in code
+        // are replaced before the server reads them.
+        FillCase{"VALUES (#NEG#) # '#Q#'", kMysql, nullptr},
+        FillCase{"VALUES (#NEG#) # '#Q#'", kStandard, "VALUES (-3) # 'a''b\\c\"d`e'"},
+        FillCase{"SELECT 1 #NOFIELD# '#Q#'", kMysql, nullptr},
+        FillCase{"VALUES (#NEG#) # it's\n, ('#Q#')", kMysql, "VALUES (-3) # it's\n, ('a''b\\\\c\"d`e')"},
+        FillCase{"VALUES (#NEG#, '#Q#')", kMysqlNoEscapes, "VALUES (-3, 'a''b\\c\"d`e')"},
+        FillCase{"SELECT 1--'#Q#'", kMysql, "SELECT 1--'a''b\\\\c\"d`e'"},
+        FillCase{"SELECT 1--'#Q#'", kStandard, nullptr},
+        FillCase{"SELECT 1 -- '#Q#'", kMysql, nullptr},
+        FillCase{"SELECT 1 --\t'#Q#'", kMysqlNoEscapes, nullptr},
+        FillCase{"SELECT '#Q#' --", kMysql, "SELECT 'a''b\\\\c\"d`e' --"}));
 
 TEST(QueryBinding, PlaceholdersInCommentsDollarBodiesAndEscapeStringsAreFoundWithoutValues) {
   const struct {
@@ -196,6 +210,10 @@ TEST(QueryBinding, PlaceholdersInCommentsDollarBodiesAndEscapeStringsAreFoundWit
       {"SELECT 'it\\' -- #A#'", "#A#"},  // a comment where backslashes are literal
       {"SELECT 'a' || '#A#' -- ticket #12 and #13", ""},
       {"SELECT '#A#', \"#B#\", #C#", ""},
+      // Comments of MySQL and MariaDB.
+      {"INSERT INTO t VALUES (#A#, '#B#') # #C#", "#C#"},
+      {"SELECT #A# # '#B#'", "#B#"},
+      {"INSERT INTO t VALUES (#A#, '#B#') # it's", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindSealedPlaceholder(QString::fromUtf8(c.text)).placeholder, QString::fromUtf8(c.placeholder)) << c.text;

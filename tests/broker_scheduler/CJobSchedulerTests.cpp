@@ -124,7 +124,8 @@ TEST(CJobScheduler, RunImmediatelyOnlyForAnEnabledIdleJob) {
   f.scheduler.SetJobRunState(true, 1);
   QSignalSpy ran(&f.scheduler, &CJobScheduler::jobRan);
   EXPECT_TRUE(f.scheduler.RunImmediately(1));
-  ASSERT_TRUE(ran.wait(kWaitMs));
+  // The run may finish before a wait would start listening: wait for the count instead.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ran.count() == 1; }, kWaitMs));
   EXPECT_EQ(ran.at(0).at(0).toInt(), 1);
   EXPECT_EQ(ran.at(0).at(1).toString(), QStringLiteral("2026/06/10 13:59:30"));
   EXPECT_FALSE(f.scheduler.RunImmediately(7)) << "no such job";

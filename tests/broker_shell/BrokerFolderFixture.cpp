@@ -15,8 +15,17 @@ namespace {
 
 std::string OrdersTable(int orders) {
   return "CREATE TABLE orders (order_id INTEGER PRIMARY KEY, customer VARCHAR(50), status VARCHAR(10) NOT NULL);"
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-         std::to_string(orders) + ") INSERT INTO orders SELECT i, 'customer ' || i, 'NEW' FROM n;";
+         "INSERT INTO orders WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(orders) + ") SELECT i, 'customer ' || i, 'NEW' FROM n;";
+}
+
+const char* DatabaseType(Engine engine) {
+  switch (engine) {
+    case Engine::Sqlite: return "SQLITE";
+    case Engine::Postgres: return "POSTGRESQL";
+    case Engine::Maria: return "MARIADB";
+  }
+  return "";
 }
 
 QString DatabaseItem(const QString& name, const TestDatabase& database) {
@@ -25,7 +34,7 @@ QString DatabaseItem(const QString& name, const TestDatabase& database) {
   const QString cipher = password.isEmpty() ? QString() : EncryptedPassword(password);
   return QStringLiteral("  <item database_type=\"%1\" database_name=\"%2\">\n"
                         "    <connection_string>%3</connection_string>\n    <password>%4</password>\n  </item>\n")
-      .arg(database.engine() == Engine::Sqlite ? "SQLITE" : "POSTGRESQL", name, connection.toHtmlEscaped(), cipher);
+      .arg(DatabaseType(database.engine()), name, connection.toHtmlEscaped(), cipher);
 }
 
 int Count(const TestDatabase& database, const std::string& sql) {
@@ -43,7 +52,7 @@ QString WithoutPassword(const QString& connectionString, QString& password) {
 
 BrokerFolder::BrokerFolder(const TestDatabase& source, const TestDatabase& dest, int orders)
     : source(source), dest(dest) {
-  if (source.engine() == Engine::Sqlite) {
+  if (source.engine() != Engine::Postgres) {
     EXPECT_EQ(source.Run(OrdersTable(orders)), "");
   } else {
     source.Run("CREATE TABLE orders (order_id INTEGER PRIMARY KEY, customer VARCHAR(50), status VARCHAR(10) NOT NULL);"

@@ -1,6 +1,8 @@
 // MorvelBroker run whole, as a user starts it: a job on its timer moving orders from an SQLite
-// file into PostgreSQL, a second start of the same name, and a stop while a run is in progress.
+// file into PostgreSQL, between MariaDB and PostgreSQL both ways, a second start of the same
+// name, and a stop while a run is in progress.
 #include "BrokerFolderFixture.h"
+#include "MariaTestServer.h"
 #include "PgTestServer.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 namespace brokershell {
 namespace {
@@ -84,6 +87,32 @@ TEST(BrokerProgram, RunsItsJobOnTheTimerAndTheSecondStartEndsAtOnce) {
   EXPECT_TRUE(log.contains("[5] No. 2 Database ConnectString = ")) << log.toStdString();
   EXPECT_FALSE(log.contains(QString::fromStdString(";PWD=" + testenv::pgServer()->password)));
   EXPECT_FALSE(log.contains(QString::fromStdString("Password=" + testenv::pgServer()->password)));
+}
+
+TEST(BrokerProgram, MovesOrdersFromMariaDbToPostgreSqlAndBack) {
+  REQUIRE_PG();
+  REQUIRE_MARIA();
+  const std::string customer = "O'Brien & Grüße, 東京 😀";
+  for (const auto& [from, to] : {std::pair{Engine::Maria, Engine::Postgres}, std::pair{Engine::Postgres, Engine::Maria}}) {
+    SCOPED_TRACE(from == Engine::Maria ? "MariaDB to PostgreSQL" : "PostgreSQL to MariaDB");
+    TestDatabase source(from, "orders");
+    TestDatabase dest(to, "archive");
+    BrokerFolder folder(source, dest, 20);
+    source.Run("UPDATE orders SET customer = '" + QString::fromStdString(customer).replace("'", "''").toStdString() +
+               "' WHERE order_id = 7;");
+    folder.WriteIni({Name("families"), 1, 5});
+    folder.WriteJobList(BrokerFolder::JobItem("Orders to archive", "1", "0", true));
+
+    Broker broker(folder.Path());
+    ASSERT_TRUE(broker.process.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return folder.SentOrders() == 20; })) << folder.LogText().toStdString();
+    EXPECT_EQ(folder.ArchivedOrders(), 20);
+    EXPECT_EQ(dest.Run("SELECT customer FROM archive WHERE order_id IN (7, 8) ORDER BY order_id"),
+              customer + "\ncustomer 8\n");
+    broker.process.terminate();
+    ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
+    EXPECT_EQ(broker.process.exitCode(), 0);
+  }
 }
 
 TEST(BrokerProgram, StoppedWhileAJobRunsItFinishesTheRunAndLosesNothing) {

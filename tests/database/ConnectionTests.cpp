@@ -18,7 +18,7 @@ TEST_F(ConnectionTest, OpensGoodAndRefusesBadConnectionsWithAOneLineError) {
   EXPECT_FALSE(database.IsOpen());
 
   CMorvelDatabase bad;
-  QString badString = IsPostgres() ? connectionString_ + "PWD=wrong;" : QStringLiteral("DSN=no_such_source;");
+  QString badString = IsSqlite() ? QStringLiteral("DSN=no_such_source;") : connectionString_ + "PWD=wrong;";
   ASSERT_FALSE(bad.Open(&error, badString, "", ""));
   EXPECT_TRUE(error.startsWith("Description = ")) << error.toStdString();
   EXPECT_TRUE(error.contains(", Code meaning = Unspecified error")) << error.toStdString();
@@ -52,6 +52,31 @@ TEST_F(ConnectionTest, ExecuteCountsAffectedRecordsAndReportsFailures) {
   EXPECT_TRUE(error.startsWith("Description = ")) << error.toStdString();
   EXPECT_FALSE(error.contains('\n'));
   EXPECT_EQ(database->GetRecordsAffected(), 0);
+}
+
+TEST_F(ConnectionTest, EachStatementLeavesNothingOpenForTheNext) {
+  CreateItems(5);
+  auto database = OpenDatabase();
+  struct Step {
+    const char* sql;
+    bool succeeds;
+    int affected;  // -1: not checked
+  };
+  // Rows nobody reads and a failure in between must not hold up the statements after them (a
+  // result left open would lock the table that the last step drops).
+  const Step steps[] = {
+      {"SELECT id FROM items", true, -1},
+      {"UPDATE no_such_table SET x = 1", false, -1},
+      {"SELECT id FROM items WHERE id > 1", true, -1},
+      {"UPDATE items SET amount = 0 WHERE id <= 2", true, 2},
+      {"DELETE FROM items WHERE id = 5", true, 1},
+      {"DROP TABLE items", true, -1},
+  };
+  for (const Step& step : steps) {
+    QString error;
+    EXPECT_EQ(database->Execute(step.sql, error), step.succeeds) << step.sql << ": " << error.toStdString();
+    if (step.affected >= 0) EXPECT_EQ(database->GetRecordsAffected(), step.affected) << step.sql;
+  }
 }
 
 TEST_F(ConnectionTest, CommitAndRollbackAreSeenFromASecondConnection) {

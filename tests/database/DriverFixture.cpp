@@ -1,10 +1,21 @@
 #include "DriverFixture.h"
 
+#include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 
+bool DriverTest::IsSqlite() { return !IsPostgres() && !IsMaria(); }
+
 bool DriverTest::IsPostgres() {
 #ifdef MORVEL_TEST_POSTGRES
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool DriverTest::IsMaria() {
+#ifdef MORVEL_TEST_MARIADB
   return true;
 #else
   return false;
@@ -16,6 +27,10 @@ void DriverTest::SetUp() {
     REQUIRE_PG();
     databaseName_ = QString::fromStdString(testenv::createPgDatabase("morveldb"));
     connectionString_ = QString::fromStdString(testenv::pgConnectionString(databaseName_.toStdString()));
+  } else if (IsMaria()) {
+    REQUIRE_MARIA();
+    databaseName_ = QString::fromStdString(testenv::createMariaDatabase("morveldb"));
+    connectionString_ = QString::fromStdString(testenv::mariaConnectionString(databaseName_.toStdString()));
   } else {
     databaseName_ = QString::fromStdString(testenv::newTempPath(".db"));
     connectionString_ = QString::fromStdString(testenv::sqliteConnectionString(databaseName_.toStdString()));
@@ -63,6 +78,16 @@ void DriverTest::CreateItems(int rows) {
   database->CommitTransaction();
 }
 
+QString ReadLazily(const QString& connection) {
+  if (DriverTest::IsMaria()) return connection;
+  return connection + (DriverTest::IsPostgres() ? QStringLiteral("UseDeclareFetch=1;Fetch=100;") : QStringLiteral("StepAPI=1;"));
+}
+
 QString BlobType() { return DriverTest::IsPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"); }
 QString DecimalType() { return QStringLiteral("DECIMAL(14,2)"); }
 QString TimestampType() { return QStringLiteral("TIMESTAMP"); }
+QString GeneratedKeyType() {
+  if (DriverTest::IsPostgres()) return QStringLiteral("SERIAL PRIMARY KEY");
+  return DriverTest::IsMaria() ? QStringLiteral("INTEGER PRIMARY KEY AUTO_INCREMENT")
+                               : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+}

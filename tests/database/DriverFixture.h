@@ -1,5 +1,5 @@
 #pragma once
-// A fresh database per test on the driver this suite was built for (SQLite3 or PostgreSQL),
+// A fresh database per test on the driver this suite was built for (SQLite3, PostgreSQL or MariaDB),
 // with a helper to run set-up SQL and one to read a value back through a second connection.
 #include "MorvelDatabase.h"
 #include "QStringPrinter.h"
@@ -12,7 +12,9 @@
 
 class DriverTest : public ::testing::Test {
  public:
+  static bool IsSqlite();
   static bool IsPostgres();
+  static bool IsMaria();
 
  protected:
   void SetUp() override;
@@ -31,7 +33,14 @@ class DriverTest : public ::testing::Test {
   QString databaseName_;
 };
 
+// The drivers read the whole result (and meet any failure) while executing, unless told by this
+// connection string to hand rows over as they are fetched: PostgreSQL's through a cursor, SQLite's
+// step by step. The MariaDB driver has no such option.
+QString ReadLazily(const QString& connection);
+
 // The SQL type names that differ between the drivers.
 QString BlobType();
 QString DecimalType();
 QString TimestampType();
+// An integer primary key the database fills in itself.
+QString GeneratedKeyType();

@@ -68,7 +68,7 @@ TEST_F(FieldValueTest, NumberAndTimeTextsCopiedThroughPreparedStatementsKeepThei
   };
   // The SQLite driver hands reals over with 15 digits and SQLite keeps DECIMAL as a real;
   // PostgreSQL keeps and gives every digit.
-  if (IsPostgres()) {
+  if (!IsSqlite()) {
     cases.push_back({"DOUBLE PRECISION", "0.12345678901234567"});
     cases.push_back({"DECIMAL(30,10)", "12345678901234567890.0123456789"});
   }

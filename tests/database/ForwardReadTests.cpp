@@ -3,35 +3,35 @@
 // part-way through.
 #include "DriverFixture.h"
 
+#include <QStringList>
+
 #include <functional>
 
 namespace {
 
 constexpr long kBlock = static_cast<long>(ado::RowStream::kRowsPerBlock);
 
-// Both drivers read the whole result (and meet any failure) while executing, unless told to
-// hand rows over as they are fetched: PostgreSQL's through a cursor, SQLite's step by step.
-QString ReadLazily(const QString& connection) {
-  return connection + (DriverTest::IsPostgres() ? QStringLiteral("UseDeclareFetch=1;Fetch=100;") : QStringLiteral("StepAPI=1;"));
-}
-
 class ForwardRead : public DriverTest {
  protected:
   // seq(id, label): id 1..rows, label "L<id>".
   void CreateSequence(long rows) {
     Run("CREATE TABLE seq (id INTEGER PRIMARY KEY, label VARCHAR(20))");
-    Run(QStringLiteral("INSERT INTO seq (id, label) WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
-                       "FROM s WHERE x < %1) SELECT x, 'L' || x FROM s")
-            .arg(rows));
+    // One row list: MariaDB caps recursive queries at 1000 rows and reads || as OR.
+    QStringList values;
+    for (long id = 1; id <= rows; ++id) values << QStringLiteral("(%1, 'L%1')").arg(id);
+    Run("INSERT INTO seq (id, label) VALUES " + values.join(','));
   }
   bool OpenForward(CMorvelRecordset& recordset, const QString& query) {
-    database_ = std::make_unique<CMorvelDatabase>();
     QString error;
-    EXPECT_TRUE(database_->Open(&error, ReadLazily(connectionString_), "", "")) << error.toStdString();
-    recordset.SetForwardOnly(true);
-    const bool opened = recordset.Open(error, database_->GetActiveConnection(), query, 0);
+    const bool opened = TryOpenForward(recordset, query, error);
     EXPECT_TRUE(opened) << error.toStdString();
     return opened;
+  }
+  bool TryOpenForward(CMorvelRecordset& recordset, const QString& query, QString& error) {
+    database_ = std::make_unique<CMorvelDatabase>();
+    EXPECT_TRUE(database_->Open(&error, ReadLazily(connectionString_), "", "")) << error.toStdString();
+    recordset.SetForwardOnly(true);
+    return recordset.Open(error, database_->GetActiveConnection(), query, 0);
   }
   std::unique_ptr<CMorvelDatabase> database_;
 };
@@ -114,12 +114,21 @@ TEST_F(ForwardRead, AFailureInALaterBlockKeepsTheBlocksBeforeItAndEndsTheRows) {
   const long failingRow = 3 * kBlock + 40;
   CreateSequence(4 * kBlock);
   CMorvelRecordset recordset;
-  // Only the failing row's value overflows a 64-bit integer: both servers fail the fetch that
-  // reaches it, not the execution.
-  ASSERT_TRUE(OpenForward(recordset, QStringLiteral("SELECT id, CASE WHEN id = %1 THEN abs(-9223372036854775807 + (%2 - id)) "
-                                                    "ELSE id END AS n FROM seq ORDER BY id")
-                                         .arg(failingRow)
-                                         .arg(failingRow - 1)));
+  // Only the failing row's value overflows a 64-bit integer.
+  const QString query = QStringLiteral("SELECT id, CASE WHEN id = %1 THEN abs(-9223372036854775807 + (%2 - id)) "
+                                       "ELSE id END AS n FROM seq ORDER BY id")
+                            .arg(failingRow)
+                            .arg(failingRow - 1);
+  QString error;
+  if (IsMaria()) {
+    // This driver reads the whole result while executing, so the open meets the failure.
+    EXPECT_FALSE(TryOpenForward(recordset, query, error));
+    EXPECT_TRUE(error.contains("out of range")) << error.toStdString();
+    EXPECT_FALSE(recordset.IsOpen());
+    return;
+  }
+  // The other servers fail the fetch that reaches it, not the execution.
+  ASSERT_TRUE(OpenForward(recordset, query));
   long read = 0;
   QString failure;
   try {

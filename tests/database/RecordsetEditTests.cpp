@@ -52,13 +52,29 @@ TEST_F(EditTest, EditChangesOnlyTheCurrentRow) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items WHERE name = 'renamed'"), "1");
 }
 
+TEST_F(EditTest, AnEditThatKeepsTheValuesIsNoConflict) {
+  // MariaDB counts only the rows an UPDATE changed, so writing a value back unchanged counts none.
+  CMorvelRecordset recordset;
+  OpenItems(recordset);
+  recordset.MoveNext();  // id 2
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("name2")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("name2")));
+  Run("UPDATE items SET name = 'theirs' WHERE id = 2");
+  EXPECT_FALSE(recordset.Update());
+  EXPECT_EQ(recordset.GetLastError(), ado::kRowChanged);
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 2"), "theirs");
+}
+
 TEST_F(EditTest, AnIntIsCarriedInTwoBytes) {
   CMorvelRecordset recordset;
   OpenItems(recordset);
   recordset.Edit();
   ASSERT_TRUE(recordset.SetFieldValue("amount", 70000));
   ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
-  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 1"), IsPostgres() ? "4464." : "4464");
+  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 1"), IsSqlite() ? "4464" : "4464.");
 }
 
 TEST_F(EditTest, DeleteRemovesTheRowAndMovesOn) {
@@ -143,12 +159,11 @@ TEST_F(EditTest, AKeyedRowChangedByAnotherUserIsNotOverwritten) {
   ASSERT_TRUE(recordset.SetFieldValue("name", QString("mine")));
   ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
   EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 2"), "mine");
-  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 2"), IsPostgres() ? "99." : "99");
+  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 2"), IsSqlite() ? "99" : "99.");
 }
 
 TEST_F(EditTest, AnAddedRowGetsItsGeneratedKeyAndDefaultsAndCanBeEditedAtOnce) {
-  Run(IsPostgres() ? "CREATE TABLE auto (id SERIAL PRIMARY KEY, name VARCHAR(20), note VARCHAR(20) DEFAULT 'fresh')"
-                   : "CREATE TABLE auto (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20), note VARCHAR(20) DEFAULT 'fresh')");
+  Run(QStringLiteral("CREATE TABLE auto (id %1, name VARCHAR(20), note VARCHAR(20) DEFAULT 'fresh')").arg(GeneratedKeyType()));
   Run("INSERT INTO auto (name) VALUES ('first')");
   CMorvelRecordset recordset;
   QString error;
@@ -175,7 +190,7 @@ TEST_F(EditTest, AnAddedRowGetsItsGeneratedKeyAndDefaultsAndCanBeEditedAtOnce) {
 
 TEST_F(EditTest, AKeylessRowIsLocatedOnlyByValuesThatCompareExactly) {
   // SQLite keeps 1.5 in an INTEGER column; read as 1 it would locate the row holding 1.
-  const char* loose = IsPostgres() ? "1" : "1.5";
+  const char* loose = IsSqlite() ? "1.5" : "1";
   Run("CREATE TABLE keyless2 (n INTEGER, b VARCHAR(10))");
   Run(QStringLiteral("INSERT INTO keyless2 VALUES (%1, 'x')").arg(loose));
   Run("INSERT INTO keyless2 VALUES (1, 'x')");
@@ -204,6 +219,28 @@ TEST_F(EditTest, ReadOnlyResultsRefuseEdits) {
   QString error;
   ASSERT_TRUE(recordset.ExecutePrepared(database_->GetActiveConnection(), "SELECT id FROM items WHERE id = ?", params, error));
   EXPECT_THROW(recordset.AddNew(), ado::ComError);
+}
+
+TEST_F(EditTest, NamesThatNeedQuotesAreQuotedWithTheDriversQuote) {
+  // MariaDB quotes with backquotes; there a double-quoted name would be a string.
+  const QString q = IsMaria() ? "`" : "\"";
+  Run(QStringLiteral("CREATE TABLE %1odd table%1 (%1key%1 INTEGER PRIMARY KEY, %1select%1 VARCHAR(10), %1a%1%1b%1 VARCHAR(10))")
+          .arg(q));
+  Run(QStringLiteral("INSERT INTO %1odd table%1 VALUES (1, 'x', 'y')").arg(q));
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database_->GetActiveConnection(), "odd table", 2)) << error.toStdString();
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("select", QString("chosen")));
+  ASSERT_TRUE(recordset.SetFieldValue(QStringLiteral("a%1b").arg(q), QString("both")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT %1select%1 FROM %1odd table%1").arg(q)), "chosen");
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT %1a%1%1b%1 FROM %1odd table%1").arg(q)), "both");
+  ASSERT_TRUE(recordset.AddNew());
+  ASSERT_TRUE(recordset.SetFieldValue("key", 2L));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  ASSERT_TRUE(recordset.Delete());
+  EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM %1odd table%1").arg(q)), "1");
 }
 
 TEST_F(EditTest, CloseCancelsAPendingEdit) {

@@ -161,11 +161,11 @@ TEST_F(NavigationTest, RequeryReadsChangesAgain) {
 TEST_F(NavigationTest, GetStringJoinsRowsFromTheCurrentOne) {
   recordset_.SetAbsolutePosition(2);
   EXPECT_EQ(recordset_.GetString(",", "\n", "NULL", 2),
-            IsPostgres() ? "2,name2,3.00\n3,NULL,4.50\n" : "2,name2,3\n3,NULL,4.5\n");
+            IsSqlite() ? "2,name2,3\n3,NULL,4.5\n" : "2,name2,3.00\n3,NULL,4.50\n");
   EXPECT_EQ(CurrentId(), 4);
   recordset_.SetAbsolutePosition(24);
   QString rest = recordset_.GetString("", "", "", 0);
-  EXPECT_EQ(rest, IsPostgres() ? "24\tname24\t36.00\r25\tname25\t37.50\r" : "24\tname24\t36\r25\tname25\t37.5\r");
+  EXPECT_EQ(rest, IsSqlite() ? "24\tname24\t36\r25\tname25\t37.5\r" : "24\tname24\t36.00\r25\tname25\t37.50\r");
   EXPECT_TRUE(recordset_.IsEOF());
 }
 
@@ -187,7 +187,7 @@ TEST_F(NavigationTest, SavedRowsOpenAgainWithoutAConnection) {
     rows << id + "|" + name + "|" + amount + "|" + (loaded.IsFieldNull(1) ? "null" : "value");
     loaded.MoveNext();
   }
-  EXPECT_EQ(rows, QStringList({"1|name1|1.5|value", "2|name2|" + QString(IsPostgres() ? "3." : "3") + "|value",
+  EXPECT_EQ(rows, QStringList({"1|name1|1.5|value", "2|name2|" + QString(IsSqlite() ? "3" : "3.") + "|value",
                                "3||4.5|null"}));
   CMorvelFieldInfo info;
   loaded.GetFieldInfo(0, &info);

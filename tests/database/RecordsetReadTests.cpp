@@ -32,8 +32,8 @@ TEST_F(RecordsetReadTest, ReadsEveryRowAndFieldAsTheBrokerDoes) {
   EXPECT_EQ(recordset.GetRecordCount(), 4);
   EXPECT_EQ(recordset.GetFieldCount(), 4);
   // SQLite stores 3.0 as the integer 3 and hands DECIMAL columns over as text.
-  const QString three = IsPostgres() ? "3." : "3";
-  const QString six = IsPostgres() ? "6." : "6";
+  const QString three = IsSqlite() ? "3" : "3.";
+  const QString six = IsSqlite() ? "6" : "6.";
   EXPECT_EQ(ReadAll(recordset), QStringList({"1|name1|1.5|2018-01-01 13:05:09", "2|name2|" + three + "|2018-01-02 13:05:09",
                                               "3||4.5|2018-01-03 13:05:09", "4|name4|" + six + "|2018-01-04 13:05:09"}));
   EXPECT_TRUE(recordset.IsEof());
@@ -48,15 +48,19 @@ TEST_F(RecordsetReadTest, ValuesComeBackWholeAndExactlyAsStored) {
     QString sql;  // a SELECT of one value
     QString text;
   };
+  // MariaDB casts to CHAR and SIGNED only.
+  const QString text = IsMaria() ? "CHAR" : "VARCHAR", bigint = IsMaria() ? "SIGNED" : "BIGINT";
   std::vector<Case> cases = {
-      {"SELECT CAST('" + longText + "' AS VARCHAR(3100))", longText},
-      {"SELECT CAST(9223372036854775807 AS BIGINT)", "9223372036854775807"},
-      {"SELECT CAST(-9007199254740993 AS BIGINT)", "-9007199254740993"},
+      {"SELECT CAST('" + longText + "' AS " + text + "(3100))", longText},
+      {"SELECT CAST(9223372036854775807 AS " + bigint + ")", "9223372036854775807"},
+      {"SELECT CAST(-9007199254740993 AS " + bigint + ")", "-9007199254740993"},
   };
-  if (IsPostgres()) {
+  if (!IsSqlite()) {
     // (SQLite turns a computed DECIMAL into a double itself.)
     cases.push_back({"SELECT CAST('12345678901234567890123456789.123456789' AS DECIMAL(38,9))",
                      "12345678901234567890123456789.123456789"});
+  }
+  if (IsPostgres()) {
     // Wider than the driver's announced size, so the value is read again whole.
     cases.push_back({"SELECT CAST('" + longText + "' AS VARCHAR)", longText});
     cases.push_back({"SELECT CAST(repeat('9', 300) || '.5' AS NUMERIC)", QString("9").repeated(300) + ".5"});
@@ -72,7 +76,7 @@ TEST_F(RecordsetReadTest, ValuesComeBackWholeAndExactlyAsStored) {
 }
 
 TEST_F(RecordsetReadTest, ANonIntegerInAnIntegerColumnIsNotCut) {
-  if (IsPostgres()) GTEST_SKIP() << "PostgreSQL refuses a non-integer in an INTEGER column";
+  if (!IsSqlite()) GTEST_SKIP() << "the servers refuse or round a non-integer in an INTEGER column";
   Run("CREATE TABLE loose (n INTEGER, m INTEGER)");
   Run("INSERT INTO loose VALUES (1.5, 9223372036854775807)");
   auto database = OpenDatabase();
@@ -185,7 +189,7 @@ TEST_F(RecordsetReadTest, FieldInfoDescribesEachField) {
   EXPECT_EQ(info.Name(), longName.left(29));
   ASSERT_TRUE(recordset.GetFieldInfo(3, &info));
   // The SQLite driver reports DECIMAL columns as VARCHAR.
-  EXPECT_EQ(info.type, IsPostgres() ? ado::adNumeric : ado::adVarChar);
+  EXPECT_EQ(info.type, IsSqlite() ? ado::adVarChar : ado::adNumeric);
 
   recordset.MoveNext();
   ASSERT_TRUE(recordset.GetFieldInfo(1, &info));

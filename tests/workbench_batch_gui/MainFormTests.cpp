@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "OdbcTestEnv.h"
 #include "ScriptedHost.h"
+#include "WorkTools.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -111,11 +112,16 @@ TEST_F(MainForm, QueryWindowsEnableTheWindowItems) {
   EXPECT_EQ(windows[0]->widget()->windowTitle(), "Query - Untitled 1");
   EXPECT_EQ(windows[1]->widget()->windowTitle(), "Query - Untitled 2");
   for (const char* enabled : {"&Close", "&Tile", "&Cascade", "&Arrange All", "E&xecute", "&Cancel",
-                              "&New Query", "Quer&y", "&Results", "&Catalog"})
+                              "&New Query", "Quer&y", "&Results", "&Catalog", "&Save",
+                              "Save &As...", "&Undo", "&Find ...", "&Replace", "&Query History"})
     EXPECT_TRUE(frame.MenuItem(enabled)->isEnabled()) << enabled;
-  // Items whose target a later part of the query window brings stay off until it connects them.
-  for (const char* pending : {"&Save", "&Find ...", "&Export"})
-    EXPECT_FALSE(frame.MenuItem(pending)->isEnabled()) << pending;
+  // The items of tools that other units bring stay off until the tool is part of the program.
+  for (const char* tool : {"&Export", "SQL &Wizard", "New Table Wizard"})
+    EXPECT_FALSE(frame.MenuItem(tool)->isEnabled()) << tool;
+  WorkTools().Export = [](TfrmWork&, const std::string&) {};
+  frame.UpdateMenuItems();
+  EXPECT_TRUE(frame.MenuItem("&Export")->isEnabled());
+  WorkTools().Export = nullptr;
 
   // A queued file is taken by the new window, which keeps its own caption.
   StartupFile = "/tmp/queued.sql";

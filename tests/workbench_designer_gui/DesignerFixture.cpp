@@ -21,7 +21,7 @@ bool DesignerFixture::DesignFrom(TfrmWork& window, const std::function<void(Tfrm
       designer->btnClose->click();
     }
   });
-  const bool created = window.RunNewTableWizard();
+  const bool created = window.RunNewTableWizard(false);
   EXPECT_TRUE(driven) << "the designer did not open";
   return created;
 }

@@ -2,6 +2,7 @@
 // table with a rearranged mapping, a saved template replayed as an existing one, and the checks
 // that keep the user on a page.
 #include "ExportEndpoints.h"
+#include "EditSQL.h"
 #include "ExportWizard.h"
 #include "ExpFmt.h"
 #include "Glob.h"
@@ -9,13 +10,13 @@
 #include "PgTestServer.h"
 #include "ScriptedHost.h"
 #include "Todbc.h"
+#include "ui_EditSQL.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QTimer>
 #include <QDir>
 #include <QLineEdit>
@@ -215,13 +216,13 @@ TEST_F(ExportWizard, ModifyQueryReplacesTheInsertAndItsSummary) {
   ASSERT_EQ(w.CurrentPage(), TfrmExport::tbSummary);
   ASSERT_TRUE(w.btnModifyQuery->isVisibleTo(&w));
   QTimer::singleShot(0, [] {
-    auto* editor = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    auto* editor = qobject_cast<TfrmSQL*>(QApplication::activeModalWidget());
     ASSERT_NE(editor, nullptr);
-    editor->setTextValue("insert into dst (a) values(?)");
-    editor->accept();
+    editor->Form()->txtMain->setPlainText("insert into dst (a) values(?)");
+    editor->Form()->btnOK->click();
   });
   w.btnModifyQuery->click();
-  EXPECT_EQ(w.InsertText, "insert into dst (a) values(?)");
+  EXPECT_EQ(w.InsertText, "insert into dst (a) values(?)\r\n");
   EXPECT_NE(w.memSummary->toPlainText().indexOf("insert into dst (a) values(?)"), -1);
 }
 

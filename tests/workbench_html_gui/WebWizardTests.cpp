@@ -2,10 +2,12 @@
 // with its checks tried on the way, the template saved and the pages written, then the saved
 // template run again from the wizard and from the command line.
 #include "BatchTestSupport.h"
+#include "EditSQL.h"
 #include "HTML.h"
 #include "OdbcTestEnv.h"
 #include "PageChecks.h"
 #include "QueryWindowFixture.h"
+#include "ui_EditSQL.h"
 #include "ui_HTML.h"
 
 #include <QApplication>
@@ -231,6 +233,22 @@ TEST_F(WebWizard, AFailedRunIsReportedAndTheWizardStaysOpen) {
     EXPECT_FALSE(f->lblProgress1->isVisible());
   });
   EXPECT_TRUE(PageFiles(folder).empty());
+}
+
+TEST_F(WebWizard, ViewSqlEditsTheStatementOnOkAndKeepsItOnCancel) {
+  for (const bool ok : {true, false}) {
+    TfrmHTML wizard;
+    wizard.Prepare("SELECT name FROM people", nullptr);
+    QTimer::singleShot(0, [&] {
+      auto* editor = qobject_cast<TfrmSQL*>(QApplication::activeModalWidget());
+      ASSERT_NE(editor, nullptr);
+      EXPECT_EQ(editor->Form()->txtMain->toPlainText(), "SELECT name FROM people");
+      editor->Form()->txtMain->setPlainText("SELECT id\nFROM people");
+      (ok ? editor->Form()->btnOK : editor->Form()->btnCancel)->click();
+    });
+    QTest::mouseClick(wizard.Form()->btnViewSQL, Qt::LeftButton);
+    EXPECT_EQ(wizard.SelectText, ok ? "SELECT id\r\nFROM people\r\n" : "SELECT name FROM people");
+  }
 }
 
 }  // namespace

@@ -133,6 +133,10 @@ TEST_F(ConnectionTest, GoodLoginConnectsAndReadsTheDriverInformation) {
   }
   EXPECT_EQ(db.OwnerQualified, kPostgres);
   EXPECT_EQ(db.IdentifierQuote, kMaria ? "`" : "\"");
+  // the one driver here that names reserved words of its own
+  if (!kServer) {
+    EXPECT_NE(("," + db.Keywords + ",").find(",SELECT,"), std::string::npos) << db.Keywords;
+  }
   EXPECT_TRUE(std::regex_match(db.DriverODBCVer, std::regex("0[23]\\.[0-9]{2}"))) << db.DriverODBCVer;
   EXPECT_GT(db.MaxColumnNameLen, 0);
   EXPECT_TRUE(db.IsFunctionSupported(SQL_API_SQLGETTYPEINFO));

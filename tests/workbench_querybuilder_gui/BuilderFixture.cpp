@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include "ui_PickTables.h"
+
 TfrmWizard* BuilderFixture::ShowBuilder(TfrmWork& window) {
   builder = new TfrmWizard(&window, window.Connection());
   builder->show();
@@ -14,18 +16,36 @@ TfrmWizard* BuilderFixture::ShowBuilder(TfrmWork& window) {
   return builder;
 }
 
-void BuilderFixture::UseBuilder(TfrmWork& window, const std::function<void(TfrmWizard&)>& use) {
+void BuilderFixture::UseBuilder(TfrmWork& window, const std::function<void(TfrmWizard&)>& use,
+                                const ChooserStep& choose) {
   bool used = false;
   QTimer::singleShot(0, [&] {
     auto* open = qobject_cast<TfrmWizard*>(QApplication::activeModalWidget());
     ASSERT_NE(open, nullptr);
     used = true;
+    if (choose) {
+      bool chosen = false;
+      const auto poll = WhenModalOpens<TfrmPickTables>(choose, chosen);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return chosen; }, 5000));
+    }
     use(*open);
     // a failed step leaves the builder open: the modal loop must still end
     if (open->isVisible()) open->reject();
   });
   QTest::mouseClick(window.Form()->btnWizard, Qt::LeftButton);
   EXPECT_TRUE(used);
+}
+
+BuilderFixture::ChooserStep BuilderFixture::AddTables(std::vector<std::string> tables) {
+  return [tables = std::move(tables)](TfrmPickTables& chooser) {
+    QListWidget& list = *chooser.Form()->lstMain;
+    for (const std::string& table : tables) {
+      const QList<QListWidgetItem*> found = list.findItems(QString::fromStdString(table), Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << table;
+      list.setCurrentItem(found.front());
+      QTest::mouseClick(chooser.Form()->btnAdd, Qt::LeftButton);
+    }
+  };
 }
 
 void BuilderFixture::Drag(TfrmTable& from, int fromRow, TfrmTable& to, int toRow) {
@@ -92,14 +112,14 @@ void BuilderFixture::BuildAndRunShopQuery(TfrmWork& window, const std::string& c
                                           const std::string& items, const std::vector<std::string>& expected) {
   window.Form()->txtQuery->setText("-- kept");
   UseBuilder(window, [&](TfrmWizard& wizard) {
-    ASSERT_TRUE(wizard.AddTableWindow(customers));
-    ASSERT_TRUE(wizard.AddTableWindow(items));
+    ASSERT_EQ(wizard.TableWindows().size(), 2u);
     TfrmTable& left = *wizard.TableWindows()[0];
     TfrmTable& right = *wizard.TableWindows()[1];
     EXPECT_EQ(right.geometry().topLeft(), QPoint(200, 25));
     Drag(left, 0, right, 0);
     ASSERT_EQ(wizard.Model().relations.size(), 1u);
     Tick(left, 1);
+    Tick(left, 2);
     Ui::TfrmWizard& form = *wizard.Form();
     const QString alias = QString::fromStdString(wizard.Model().tables[1].alias);
     Choose(*form.grdCriteria, 1, 0, "cus.name");
@@ -114,11 +134,11 @@ void BuilderFixture::BuildAndRunShopQuery(TfrmWork& window, const std::string& c
     Choose(*form.grdAggregate, 1, 1, "SUM");
     EXPECT_EQ(Lines(wizard), expected);
     QTest::mouseClick(form.btnClose, Qt::LeftButton);
-  });
+  }, AddTables({customers, items}));
   std::string pasted = "-- kept";
   for (const std::string& line : expected) pasted += "\n" + line;
   EXPECT_EQ(window.Form()->txtQuery->text().toStdString(), pasted);
   ResultInGrid = true;
   Run(window, window.Form()->txtQuery->text().toStdString());
-  EXPECT_EQ(ResultRows(window), (std::multiset<std::string>{"Ada|15", "Alan|7", "O'Brien|1"}));
+  EXPECT_EQ(ResultRows(window), (std::multiset<std::string>{"Ada|4|15", "Alan|3|7", "O'Brien|1|1"}));
 }

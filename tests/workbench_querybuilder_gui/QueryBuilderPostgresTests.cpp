@@ -13,16 +13,17 @@ TEST_F(PostgresBuilder, BuildsPastesAndRunsAJoinedQuery) {
   const std::string database = testenv::createPgDatabase("builder");
   testenv::addPgDsn("pg_" + database, database);
   testenv::pgPsql(database,
-                  "create table customers (id int, name varchar(40));"
+                  "create table customers (id int, name varchar(40), \"order\" int);"
                   "create table \"Order Items\" (\"Cust ID\" int, \"Total\" int);" +
                       std::string(kCustomerRows) + ";" + kItemRows);
   TfrmWork* window = OpenWindow("pg_" + database);
   ASSERT_TRUE(window->IsConnected());
   BuildAndRunShopQuery(*window, "public.customers", "public.Order Items",
-                       {"select cus.name, SUM(\"Ord\".\"Total\")",
-                        "from public.customers cus, public.\"Order Items\" \"Ord\"",
+                       {"select cus.name, cus.\"order\", SUM(\"Ord\".\"Total\")",
+                        "from \"public\".customers cus, \"public\".\"Order Items\" \"Ord\"",
                         "where cus.id = \"Ord\".\"Cust ID\"",
-                        "\tand (cus.name like 'A%' or cus.name like 'O''B%')", "Group By cus.name"});
+                        "\tand (cus.name like 'A%' or cus.name like 'O''B%')",
+                        "Group By cus.name, cus.\"order\""});
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class SqliteBuilder : public BuilderFixture {
     dsn = "qb_sqlite_" + std::to_string(::getpid()) + "_" + std::to_string(++number);
     testenv::addSqliteDsn(dsn, testenv::newTempPath(".db"));
     TDereviDB db("sabrel", "", dsn, "");
-    ASSERT_TRUE(db.ExecDerevi("create table customers (id integer, name varchar(40))"));
+    ASSERT_TRUE(db.ExecDerevi("create table customers (id integer, name varchar(40), \"order\" integer)"));
     ASSERT_TRUE(db.ExecDerevi("create table \"Order Items\" (\"Cust ID\" integer, Total integer)"));
     ASSERT_TRUE(db.ExecDerevi(kCustomerRows));
     ASSERT_TRUE(db.ExecDerevi(kItemRows));
@@ -43,9 +43,37 @@ class SqliteBuilder : public BuilderFixture {
 
 TEST_F(SqliteBuilder, BuildsPastesAndRunsAJoinedQuery) {
   BuildAndRunShopQuery(*window, "customers", "Order Items",
-                       {"select cus.name, SUM(Ord.Total)", "from customers cus, \"Order Items\" Ord",
-                        "where cus.id = Ord.\"Cust ID\"",
-                        "\tand (cus.name like 'A%' or cus.name like 'O''B%')", "Group By cus.name"});
+                       {"select cus.name, cus.\"order\", SUM(Ord.Total)",
+                        "from customers cus, \"Order Items\" Ord", "where cus.id = Ord.\"Cust ID\"",
+                        "\tand (cus.name like 'A%' or cus.name like 'O''B%')",
+                        "Group By cus.name, cus.\"order\""});
+}
+
+TEST_F(SqliteBuilder, TheChooserOpensByItselfAndEachAddedTableBecomesAWindow) {
+  bool chooserStayedOpen = false;
+  UseBuilder(*window, [&](TfrmWizard& wizard) {
+    ASSERT_EQ(wizard.TableWindows().size(), 2u);
+    const TfrmTable& customers = *wizard.TableWindows()[0];
+    const TfrmTable& items = *wizard.TableWindows()[1];
+    EXPECT_EQ(customers.windowTitle(), "customers (cus)");
+    EXPECT_EQ(items.windowTitle(), "Order Items (Ord)");
+    EXPECT_EQ(customers.geometry().topLeft(), QPoint(25, 25));
+    EXPECT_EQ(items.geometry().topLeft(), QPoint(200, 25));
+    EXPECT_EQ(items.List()->count(), 2);
+    // Add Tables shows the same chooser again, its list kept
+    bool addedAgain = false;
+    const auto poll = WhenModalOpens<TfrmPickTables>(AddTables({"customers"}), addedAgain);
+    QTest::mouseClick(wizard.Form()->btnAddTable, Qt::LeftButton);
+    EXPECT_TRUE(addedAgain);
+    ASSERT_EQ(wizard.TableWindows().size(), 3u);
+    EXPECT_EQ(wizard.TableWindows()[2]->windowTitle(), "customers (cus1)");
+    EXPECT_EQ(wizard.TableWindows()[2]->geometry().topLeft(), QPoint(375, 25));
+    wizard.close();
+  }, [&](TfrmPickTables& chooser) {
+    AddTables({"customers", "Order Items"})(chooser);
+    chooserStayedOpen = chooser.isVisible();
+  });
+  EXPECT_TRUE(chooserStayedOpen);
 }
 
 TEST_F(SqliteBuilder, DropsOnTheSameWindowOrBelowTheItemsMakeNoJoin) {
@@ -128,7 +156,7 @@ TEST_F(SqliteBuilder, ChoiceListsFollowTheWindowsAndTheColumnsType) {
   QComboBox* list = form.grdCriteria->Choices();
   std::vector<std::string> entries;
   for (int i = 0; i < list->count(); ++i) entries.push_back(list->itemText(i).toStdString());
-  EXPECT_EQ(entries, std::vector<std::string>({" ", "cus.id", "cus.name", "Ord.Cust ID", "Ord.Total"}));
+  EXPECT_EQ(entries, std::vector<std::string>({" ", "cus.id", "cus.name", "cus.order", "Ord.Cust ID", "Ord.Total"}));
   Choose(*form.grdCriteria, 2, 0, "cus.id");
   form.grdCriteria->setCurrentCell(1, 2);
   EXPECT_EQ(list->count(), int(OperatorChoices(wizard.Model().criteria[1].type->Searchable).size()));
@@ -166,10 +194,7 @@ TEST_F(SqliteBuilder, ABlankAggregateFieldEmptiesItsFunctionOnLeaving) {
 
 TEST_F(SqliteBuilder, TheCloseBoxReturnsNothingAndTheBuilderKeepsItsWork) {
   window->Form()->txtQuery->setText("select 1");
-  UseBuilder(*window, [](TfrmWizard& wizard) {
-    wizard.AddTableWindow("customers");
-    wizard.close();
-  });
+  UseBuilder(*window, [](TfrmWizard& wizard) { wizard.close(); }, AddTables({"customers"}));
   EXPECT_EQ(window->Form()->txtQuery->text(), "select 1");
   UseBuilder(*window, [](TfrmWizard& wizard) {
     ASSERT_EQ(wizard.Model().tables.size(), 1u);

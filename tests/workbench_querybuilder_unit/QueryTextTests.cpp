@@ -146,9 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
                   Criterion(m, 0, {2, "qty"}, "Equals", {"2"}, kNumber);
                 },
                 {"select \"Ord\".\"Unit \"\"Price\"\"\", \"Ord\".qty, \"Ord\".\"1st\"",
-                 "from customers cus, orders ord, public.\"Order Lines\" \"Ord\"",
+                 "from customers cus, orders ord, \"public\".\"Order Lines\" \"Ord\"",
                  "where (\"Ord\".qty = 2)", ""},
                 {"\"", SQL_IC_LOWER, true}},
+        SqlCase{"ReservedWordsQuotedWhateverTheirCase",
+                [](TQueryModel& m) {
+                  m.tables.push_back(Window("order", "ord1", {"select", "Group", "limit", "glob_id"},
+                                            {true, true, true, true}));
+                  m.tables.push_back(Window("end_dates", "end", {"day"}, {true}));
+                  m.AddRelation({}, {}, "select", "day", 2, 3);
+                  m.aggregates[0] = {{2, "Group"}, "COUNT"};
+                },
+                {"select ord1.\"select\", ord1.\"Group\", ord1.\"limit\", ord1.glob_id, "
+                 "\"end\".\"day\", COUNT(ord1.\"Group\")",
+                 "from customers cus, orders ord, \"order\" ord1, end_dates \"end\"",
+                 "where ord1.\"select\" = \"end\".\"day\"",
+                 "Group By ord1.\"select\", ord1.\"Group\", ord1.\"limit\", ord1.glob_id, \"end\".\"day\""},
+                {"\"", SQL_IC_MIXED, false, "LIMIT, GLOB"}},
         SqlCase{"LowerCaseNamesPlainOnAnUpperCaseDriver",
                 [](TQueryModel& m) { m.tables[0].ticked[0] = true; },
                 {"select \"cus\".\"id\"", "from \"customers\" \"cus\", \"orders\" \"ord\"", ""},

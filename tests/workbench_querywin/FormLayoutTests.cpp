@@ -1,6 +1,12 @@
 // Every form of the workbench at several font sizes (and, in a second run of this suite, at a
 // screen scale factor of 2): no caption is cut, no child stands outside its parent.
 #include "About.h"
+#include "Find_Rep.h"
+#include "GridSrch.h"
+#include "Params.h"
+#include "YesNo.h"
+#include "cmdHist.h"
+#include "ui_YesNo.h"
 #include "Glob.h"
 #include "Login.h"
 #include "PConfig.h"
@@ -39,9 +45,13 @@ std::vector<std::string> CutCaptions(QWidget& form, int& looked) {
     ++looked;
     const QSize hint = child->sizeHint();
     const QRect inParent = child->parentWidget()->rect();
+    // A word-wrapped label fits when its lines fit at the width it has.
+    auto* label = qobject_cast<QLabel*>(child);
+    const int neededHeight = label && label->wordWrap() ? label->heightForWidth(child->width()) : hint.height();
+    const int neededWidth = label && label->wordWrap() ? label->minimumSizeHint().width() : hint.width();
     const QString text = qobject_cast<QLabel*>(child) ? qobject_cast<QLabel*>(child)->text()
                                                       : qobject_cast<QAbstractButton*>(child)->text();
-    if (child->width() < hint.width() || child->height() < hint.height() ||
+    if (child->width() < neededWidth || child->height() < neededHeight ||
         !inParent.contains(child->geometry()))
       cut.push_back(child->objectName().toStdString() + " \"" + text.toStdString() + "\" " +
                     std::to_string(child->width()) + "x" + std::to_string(child->height()) +
@@ -138,6 +148,20 @@ std::unique_ptr<QWidget> QueryWindowWithStatusTexts() {
   return window;
 }
 
+// The find window in replace mode, where it shows all its controls.
+std::unique_ptr<QWidget> FindReplaceWindow() {
+  auto window = std::make_unique<TfrmFindRep>();
+  window->Execute("", nullptr, true);
+  return window;
+}
+
+std::unique_ptr<QWidget> AskYesNoWithMessage() {
+  auto dialog = std::make_unique<TfrmAskYesNo>();
+  dialog->Form()->lblMessage->setText(
+      "The extension SQL is associated with another program. Do you wish to associate it with Sabrel?");
+  return dialog;
+}
+
 const FormCase kForms[] = {
     {"Login", [] { return LoginWithOptions(true); }},
     {"LoginShort", [] { return LoginWithOptions(false); }},
@@ -146,6 +170,11 @@ const FormCase kForms[] = {
     {"StylesOptions", [] { return StylesOnPage(0); }},
     {"StylesHighlighting", [] { return StylesOnPage(1); }},
     {"QueryWindow", QueryWindowWithStatusTexts},
+    {"QueryParameter", Plain<TfrmParam>},
+    {"FindReplace", FindReplaceWindow},
+    {"GridSearch", Plain<TfrmGridSearch>},
+    {"CommandHistory", Plain<TfrmCmdHistory>},
+    {"AskYesNo", AskYesNoWithMessage},
     {"PickTables", Plain<TfrmPickTables>},
     {"PickFields", Plain<TfrmPickFields>},
 };

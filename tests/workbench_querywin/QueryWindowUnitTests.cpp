@@ -1,5 +1,6 @@
 // Pieces of the query window that need no data source: the texts it builds, the grid model and the
 // result text view.
+#include "ByteChunks.h"
 #include "ResultText.h"
 #include "StringGrid.h"
 #include "Work.h"
@@ -99,6 +100,31 @@ TEST(StringGridModel, LargeResultCostsLittleMoreThanItsText) {
     text += 100 + std::to_string(row).size();
   }
   EXPECT_LT(double(grid.MemoryUsed()), 2.0 * double(text));
+}
+
+TEST(ByteChunks, RunsStayWhereTheyWerePutWhateverTheirSize) {
+  // Runs around and beyond a chunk's size, between small ones.
+  const std::vector<std::size_t> sizes{0, 1, 1000, (1 << 20) - 1, 7, (1 << 20) + 5, 3 << 20, 2, 0};
+  TByteChunks chunks;
+  std::vector<std::string> runs;
+  std::vector<TByteChunks::Place> places;
+  std::vector<const char*> addresses;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    runs.emplace_back(sizes[i], char('a' + i));
+    places.push_back(chunks.Add(runs.back()));
+    addresses.push_back(chunks.View(places.back(), sizes[i]).data());
+    total += sizes[i];
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(chunks.View(places[i], runs[i].size()), runs[i]);
+    EXPECT_EQ(chunks.View(places[i], runs[i].size()).data(), addresses[i]);
+  }
+  EXPECT_GE(chunks.Capacity(), total);
+  chunks.Clear();
+  EXPECT_EQ(chunks.Capacity(), 0u);
+  EXPECT_EQ(chunks.View(chunks.Add("again"), 5), "again");
 }
 
 TEST(ResultText, LinesSelectionAndCopy) {

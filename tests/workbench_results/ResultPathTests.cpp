@@ -8,6 +8,7 @@
 #include "PgTestServer.h"
 #include "QryThread.h"
 #include "Todbc.h"
+#include "TodbcExecute.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,48 @@ TEST_F(ResultPath, StopWhileRowsAreReadEndsQuietlyWithOnlyRealRows) {
                              [](const std::string& e) { return e.rfind("error:", 0) == 0; }))
         << ::testing::PrintToString(window.events);
     EXPECT_EQ(Marks(), "");
+  }
+}
+
+// Long values come in many blocks, each handed over in a buffer the window gave back after the
+// block before; a second result with fewer columns follows in the same buffers.
+TEST_F(ResultPath, LongValuesInManyBlocksArriveWholeAndInOrder) {
+  constexpr int kRows = 1500;
+  constexpr std::size_t kValueBytes = 1000;
+  const auto value = [&](int row, char fill) {
+    std::string text = std::to_string(100000 + row) + "-" + fill;
+    text.resize(kValueBytes, fill);
+    return text;
+  };
+  Exec("CREATE TABLE longs (a VARCHAR(1000), b VARCHAR(1000))");
+  std::string insert = "INSERT INTO longs VALUES ";
+  for (int row = 1; row <= kRows; ++row)
+    insert += (row > 1 ? ",('" : "('") + value(row, 'a') + "','" + value(row, 'b') + "')";
+  Exec(insert);
+  const std::string script = std::string("SELECT a, b FROM longs ORDER BY a;") + kTwentyFive;
+
+  for (const Mode mode : {Mode::Text, Mode::Grid}) {
+    SCOPED_TRACE(ModeName(mode));
+    const Lines result = Result(mode, script, *db);
+    Lines expected;
+    if (mode == Mode::Text) expected = {result.at(0), result.at(1)};  // heading and rule
+    for (int row = 1; row <= kRows; ++row)
+      expected.push_back(mode == Mode::Text ? value(row, 'a') + " " + value(row, 'b') + " "
+                                            : value(row, 'a') + "|" + value(row, 'b'));
+    ASSERT_GE(result.size(), expected.size() + 25);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), result.begin()));
+    if (mode == Mode::Grid) {
+      ASSERT_EQ(window.grids.size(), 2u);
+      EXPECT_GT(window.grids[0].handOvers, 1);
+      Lines numbers;
+      for (const Lines& row : window.grids[1].rows) numbers.push_back(row.at(0));
+      Lines oneToTwentyFive;
+      for (int n = 1; n <= 25; ++n) oneToTwentyFive.push_back(std::to_string(n));
+      EXPECT_EQ(numbers, oneToTwentyFive);
+    } else {
+      EXPECT_GT(window.handOvers, 1);
+      EXPECT_EQ(result[expected.size() + 1], RowsAffectedText(kRows));
+    }
   }
 }
 

@@ -124,3 +124,9 @@ std::string ScriptedHost::SelectOpenFile(const std::string& filter) {
   fileFilters.push_back(filter);
   return fileAnswer;
 }
+
+std::string ScriptedHost::SelectSaveFile(const std::string& filter) {
+  std::lock_guard lock(mutex_);
+  fileFilters.push_back(filter);
+  return saveAnswer;
+}

@@ -54,11 +54,13 @@ class ScriptedHost final : public Host {
                             std::intptr_t lParam) override;
   std::string BrowseForFolder(const std::string& title) override;
   std::string SelectOpenFile(const std::string& filter) override;
+  std::string SelectSaveFile(const std::string& filter) override;
 
   std::vector<std::string> progress;   // "text position/total"
   std::string folderAnswer;            // what BrowseForFolder returns
   std::string fileAnswer;              // what SelectOpenFile returns
-  std::vector<std::string> fileFilters;  // filters SelectOpenFile was given
+  std::vector<std::string> fileFilters;  // filters SelectOpenFile and SelectSaveFile were given
+  std::string saveAnswer;              // what SelectSaveFile returns
 
  private:
   Host* deliverer_ = nullptr;

@@ -6,9 +6,14 @@
 #include "FormatCatalogue.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
+#include "PickFields.h"
+#include "PickTables.h"
 #include "QtHost.h"
 #include "ScriptedHost.h"
 #include "Todbc.h"
+#include "WhenModalOpens.h"
+#include "ui_PickFields.h"
+#include "ui_PickTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +30,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +71,21 @@ class Wizard : public ::testing::Test {
   void Select(const std::string& name) {
     form->lstMain->setCurrentRow(Row(name));
     form->lstMainClick();
+  }
+
+  // Clicks `button` and runs `step` in the chooser it opens modally; the chooser is closed after.
+  // Returns whether it opened.
+  template <class Chooser>
+  static bool ChooseWith(QToolButton* button, std::function<void(Chooser&)> step) {
+    bool opened = false;
+    const auto poll = WhenModalOpens<Chooser>(std::move(step), opened);
+    button->click();
+    return opened;
+  }
+  static void SelectEntry(QListWidget& list, const char* entry) {
+    const QList<QListWidgetItem*> found = list.findItems(entry, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << entry;
+    list.setCurrentItem(found.front());
   }
 
   QTemporaryDir dir;
@@ -131,6 +153,53 @@ TEST_F(Wizard, PagesCheckTheirValuesBeforeMovingOn) {
                                  "Total fields: 8\n------------------\n\nid  -->Random data\n"));
   EXPECT_TRUE(summary.contains("parent_id  -->Input from parent(id)\n"));
   EXPECT_TRUE(summary.endsWith("Total records to generate: 250"));
+}
+
+TEST_F(Wizard, TheChoosersFillTheTableAndFieldOfAnotherTableSource) {
+  form->movePage(true);
+  Select("note");
+  form->btnAnotherTable->click();
+  ASSERT_EQ(form->pgcDetail->currentWidget(), form->tbAnotherTable);
+  EXPECT_EQ(form->btnBrowseTables->toolTip(), "Select Tables");
+  EXPECT_EQ(form->btnBrowseFields->toolTip(), "Select Fields");
+
+  form->txtTableName->setText(" ");
+  EXPECT_FALSE(ChooseWith<TfrmPickFields>(form->btnBrowseFields, [](TfrmPickFields&) {}));
+  EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Please select a table before selecting a field"});
+  EXPECT_EQ(form->focusWidget(), form->txtTableName);
+
+  std::vector<std::string> tables;
+  EXPECT_TRUE(ChooseWith<TfrmPickTables>(form->btnBrowseTables, [&](TfrmPickTables& chooser) {
+    QListWidget& list = *chooser.Form()->lstMain;
+    for (int row = 0; row < list.count(); ++row) tables.push_back(list.item(row)->text().toStdString());
+    EXPECT_FALSE(chooser.Form()->btnAdd->isVisible());
+    SelectEntry(list, "parent");
+  }));
+  std::sort(tables.begin(), tables.end());
+  EXPECT_EQ(tables, (std::vector<std::string>{"orders", "parent"}));
+  EXPECT_EQ(form->txtTableName->text(), "parent");
+  // a chooser closed without a choice leaves the edits as they are
+  EXPECT_TRUE(ChooseWith<TfrmPickTables>(form->btnBrowseTables, [](TfrmPickTables&) {}));
+  EXPECT_EQ(form->txtTableName->text(), "parent");
+
+  std::vector<std::string> fields;
+  EXPECT_TRUE(ChooseWith<TfrmPickFields>(form->btnBrowseFields, [&](TfrmPickFields& chooser) {
+    EXPECT_EQ(chooser.Form()->lblTableName->text(), "parent");
+    QListWidget& list = *chooser.Form()->lstMain;
+    for (int row = 0; row < list.count(); ++row) fields.push_back(list.item(row)->text().toStdString());
+    SelectEntry(list, "id");
+  }));
+  EXPECT_EQ(fields, std::vector<std::string>{"id"});
+  EXPECT_EQ(form->txtFieldName->text(), "id");
+  EXPECT_EQ(form->lblAnotherTable->text(), "parent(id)");
+  EXPECT_TRUE(ChooseWith<TfrmPickFields>(form->btnBrowseFields, [](TfrmPickFields&) {}));
+  EXPECT_EQ(form->txtFieldName->text(), "id");
+
+  form->movePage(true);
+  ASSERT_EQ(form->pgcMain->currentIndex(), 2);
+  EXPECT_EQ(Field("note").kind, kKindTable);
+  EXPECT_EQ(Field("note").sourceTable, "parent");
+  EXPECT_EQ(Field("note").sourceField, "id");
 }
 
 TEST_F(Wizard, TheFormatListShowsACatalogueMaskAndLocksItsEdit) {

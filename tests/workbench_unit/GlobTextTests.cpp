@@ -27,8 +27,8 @@ std::vector<std::string> splitAll(std::string script, bool caseSensitive, const 
 
 // The same statements through one StatementReader.
 std::vector<std::string> readAll(std::string script, bool caseSensitive, const std::string& term,
-                                 bool byLine) {
-  StatementReader reader(std::move(script), caseSensitive, term, byLine);
+                                 bool byLine, TSqlDialect dialect = TSqlDialect::Standard) {
+  StatementReader reader(std::move(script), caseSensitive, term, byLine, dialect);
   std::vector<std::string> statements;
   for (std::string statement; reader.Next(statement);) statements.push_back(statement);
   EXPECT_EQ(reader.Remaining(), "");
@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ";", true, {"select a$b$c", "select $1", "select $2$"}},
         SplitCase{"WordTerminatorInLiteral", "select 'go' GO select \"GO\"", "go", false,
                   {"select 'go'", "select \"GO\""}},
+        SplitCase{"HashIsNoCommentHere", "select 1 # 2; select 'it''s'", ";", true,
+                  {"select 1 # 2", "select 'it''s'"}},
         SplitCase{"TerminatorAtTheVeryEnd", "select 'a'; \r\n", ";", true, {"select 'a'"}},
         SplitCase{"UnterminatedLiteralAtTheEnd", "select 1; select 'a;b", ";", true,
                   {"select 1", "select 'a;b"}},
@@ -167,6 +169,39 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"InvalidBytesMatchOnlyThemselves", "a\n\xfe\nb\n\xff\nc", "\xff", false,
                   {"a\r\n\xfe\r\nb\r\n", "c\r\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// MySQL and MariaDB: "#" comments, "--" only before a blank, backslash escapes in both quotes,
+// backquoted names, no dollar quotes.
+class MySqlSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(MySqlSplit, CutsOnlyWhereTheServerSeesTheTerminator) {
+  const SplitCase& c = GetParam();
+  EXPECT_EQ(readAll(c.script, c.caseSensitive, c.terminator, false, TSqlDialect::MySql), c.statements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MySqlSplit,
+    ::testing::Values(
+        SplitCase{"HashCommentHoldsTerminatorAndQuote", "# old rows; don't wait\nDELETE FROM t; SELECT 2", ";", true,
+                  {"# old rows; don't wait\nDELETE FROM t", "SELECT 2"}},
+        SplitCase{"HashCommentOnlyIsNotRun", "SELECT 1; # done; really", ";", true, {"SELECT 1", ""}},
+        SplitCase{"HashInsideLiteral", "SELECT '#;'; SELECT 2", ";", true, {"SELECT '#;'", "SELECT 2"}},
+        SplitCase{"DashWithoutBlankIsMinus", "SELECT 1--1; SELECT 2", ";", true, {"SELECT 1--1", "SELECT 2"}},
+        SplitCase{"DashBeforeBlankIsComment", "SELECT 1 --\tx; y\n; SELECT 2", ";", true,
+                  {"SELECT 1 --\tx; y", "SELECT 2"}},
+        SplitCase{"DashAtTheEnd", "SELECT 1; --", ";", true, {"SELECT 1", ""}},
+        SplitCase{"BackslashEscapes", "SELECT 'it\\'s; ok'; SELECT \"a\\\";b\"; SELECT 2", ";", true,
+                  {"SELECT 'it\\'s; ok'", "SELECT \"a\\\";b\"", "SELECT 2"}},
+        SplitCase{"Backquotes", "CREATE TABLE `a;b` (x INT); SELECT `c``;`", ";", true,
+                  {"CREATE TABLE `a;b` (x INT)", "SELECT `c``;`"}},
+        SplitCase{"DollarOpensNothing", "SELECT $a$b FROM t; SELECT 2", ";", true, {"SELECT $a$b FROM t", "SELECT 2"}},
+        SplitCase{"BlockComment", "/* a; b' */ SELECT 1; SELECT 2", ";", true, {"/* a; b' */ SELECT 1", "SELECT 2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatementSplit, TheDialectFollowsTheServersName) {
+  for (const char* name : {"MariaDB", "MySQL", "mysql"}) EXPECT_EQ(SqlDialectOf(name), TSqlDialect::MySql) << name;
+  for (const char* name : {"PostgreSQL", "SQLite", ""}) EXPECT_EQ(SqlDialectOf(name), TSqlDialect::Standard) << name;
+}
 
 TEST(StatementSplit, RemainderOfLineModeStartsWithTheTerminatorLine) {
   std::string script = "a\nGO\nb\n";

@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "CreateTable.h"
+#include "EditSQL.h"
 #include "ExpFmt.h"
 #include "Glob.h"
 #include "SqlEditor.h"
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -663,11 +663,7 @@ bool TfrmExport::ShowSummary() {
 }
 
 void TfrmExport::btnModifyQueryClick() {
-  bool ok = false;
-  const QString edited = QInputDialog::getMultiLineText(this, "SQL", "Insert statement:",
-                                                        qs(InsertText), &ok);
-  if (!ok) return;
-  InsertText = ss(edited);
+  InsertText = EditSqlText(this, InsertText);
   ShowSummary();
 }
 

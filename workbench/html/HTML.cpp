@@ -1,5 +1,6 @@
 #include "HTML.h"
 
+#include "EditSQL.h"
 #include "Glob.h"
 #include "HTMLIncludes.h"
 #include "Todbc.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 
 #include <filesystem>
 #include <system_error>
@@ -392,9 +392,7 @@ void TfrmHTML::btnSaveTmplateBrowsClick() {
 }
 
 void TfrmHTML::btnViewSQLClick() {
-  bool ok = false;
-  const QString edited = QInputDialog::getMultiLineText(this, "SQL", "SQL", qs(SelectText), &ok);
-  if (ok) SelectText = edited.toStdString();
+  SelectText = EditSqlText(this, SelectText);
 }
 
 // ---------------------------------------------------------------- finishing

@@ -15,7 +15,7 @@ const std::vector<std::string> kPatterns{"Starts with", "Ends with", "Contains"}
 std::string Name(const std::string& name, const TIdentifierRules& rules) {
   return ado::QuoteIdentifierIfNeeded(QString::fromStdString(name),
                                       QString::fromStdString(TrimText(rules.quote)),
-                                      rules.identifierCase)
+                                      rules.identifierCase, QString::fromStdString(rules.keywords))
       .toStdString();
 }
 

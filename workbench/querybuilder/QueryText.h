@@ -13,6 +13,7 @@ struct TIdentifierRules {
   std::string quote;              // the identifier quote; empty or blank: none
   std::uint16_t identifierCase = 0;  // SQL_IC_*: how unquoted names fold
   bool ownerQualified = false;    // table names read "owner.name"
+  std::string keywords = {};      // the driver's reserved words, comma-separated
 };
 
 // The operators offered for a column of that SEARCHABLE value: none for 0, the LIKE forms for 1,

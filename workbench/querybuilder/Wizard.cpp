@@ -4,6 +4,7 @@
 #include "ChoiceGrid.h"
 #include "Glob.h"
 #include "JoinCanvas.h"
+#include "PickTables.h"
 #include "TableWindow.h"
 #include "Todbc.h"
 #include "ui_Wizard.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr QSize kTableWindowSize(155, 132);
+constexpr int kChooserDelayMs = 350;
 const QString kOrCaption = QStringLiteral("          OR");
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -43,9 +45,15 @@ void TfrmWizard::FormCreate() {
   font.setPixelSize(13);
   ui->txtQuery->setFont(font);
   ui->btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  ui->btnAddTable->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
   ui->splitter->setSizes({155, 122, 180});
   ui->scrTables->ShowJoins(&model.relations);
   connect(ui->btnClose, &QToolButton::clicked, this, &TfrmWizard::btnCloseClick);
+  connect(ui->btnAddTable, &QToolButton::clicked, this, &TfrmWizard::btnAddTableClick);
+  tmrMain = new QTimer(this);
+  tmrMain->setSingleShot(true);
+  tmrMain->setInterval(kChooserDelayMs);
+  connect(tmrMain, &QTimer::timeout, this, &TfrmWizard::btnAddTableClick);
   connect(ui->scrTables, &TJoinCanvas::Pressed, this, &TfrmWizard::scrTablesMouseDown);
   connect(ui->scrTables, &TJoinCanvas::DoubleClicked, this, &TfrmWizard::scrTablesDblClick);
   connect(ui->txtQuery, &QsciScintilla::SCN_DOUBLECLICK, this, &TfrmWizard::txtQueryDblClick);
@@ -81,10 +89,20 @@ void TfrmWizard::ConnectGrids() {
 }
 
 std::string TfrmWizard::Execute() {
-  return exec() == QDialog::Accepted ? ui->txtQuery->text().toStdString() : std::string();
+  // Only once the builder runs modally, so the chooser opens over it and never on its own.
+  if (!tableChooser) tmrMain->start();
+  const bool accepted = exec() == QDialog::Accepted;
+  tmrMain->stop();
+  return accepted ? ui->txtQuery->text().toStdString() : std::string();
 }
 
 void TfrmWizard::btnCloseClick() { accept(); }
+
+void TfrmWizard::btnAddTableClick() {
+  tmrMain->stop();
+  if (!tableChooser) tableChooser = new TfrmPickTables(this);
+  tableChooser->ShowTables(dereviDB, this);
+}
 
 void TfrmWizard::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -102,7 +120,8 @@ std::intptr_t TfrmWizard::HandleMessage(int message, std::intptr_t, std::intptr_
 
 TIdentifierRules TfrmWizard::Rules() const {
   if (!dereviDB) return {};
-  return {dereviDB->IdentifierQuote, dereviDB->IdentifierCase, dereviDB->OwnerQualified};
+  return {dereviDB->IdentifierQuote, dereviDB->IdentifierCase, dereviDB->OwnerQualified,
+          dereviDB->Keywords};
 }
 
 // ---- Table windows and joins ----

@@ -19,6 +19,7 @@ class TfrmWizard;
 }
 class TChoiceGrid;
 class TDereviDB;
+class TfrmPickTables;
 class TfrmTable;
 class QTimer;
 
@@ -31,7 +32,8 @@ class TfrmWizard final : public QDialog, public MessageReceiver {
   ~TfrmWizard() override;
 
   void SetConnection(TDereviDB* connection) { dereviDB = connection; }
-  // Shows the builder modally: the statement when closed with btnClose, else an empty text.
+  // Shows the builder modally: the statement when closed with btnClose, else an empty text. The
+  // first time, the table chooser opens by itself shortly after the builder.
   std::string Execute();
   std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
   // A new window for `tableName` with its columns, none ticked; false when they could not be read.
@@ -43,6 +45,8 @@ class TfrmWizard final : public QDialog, public MessageReceiver {
 
  public slots:
   void btnCloseClick();
+  // Shows the table chooser; each table added there arrives as WM_ADD_TABLE.
+  void btnAddTableClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -92,4 +96,5 @@ class TfrmWizard final : public QDialog, public MessageReceiver {
   std::vector<TfrmTable*> tableWindows;  // by the model's table index; owned by the canvas
   std::vector<TFieldRef> fieldChoices_;  // what the entries of the open field list stand for
   QTimer* tmrMain = nullptr;
+  TfrmPickTables* tableChooser = nullptr;  // made on first use, kept with its list and owner
 };

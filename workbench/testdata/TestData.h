@@ -103,6 +103,7 @@ class TfrmTestData : public QDialog, public MessageReceiver {
   QLineEdit *txtTableName = nullptr, *txtFieldName = nullptr, *txtTableNumCache = nullptr,
             *txtTablePercentCache = nullptr;
   QLabel* lblAnotherTable = nullptr;
+  QToolButton *btnBrowseTables = nullptr, *btnBrowseFields = nullptr;
   QLineEdit *txtTextFileName = nullptr, *txtFileTokenNum = nullptr, *txtFileNumCache = nullptr,
             *txtFilePercentCache = nullptr;
   QPushButton* btnBrowse = nullptr;
@@ -155,6 +156,9 @@ class TfrmTestData : public QDialog, public MessageReceiver {
   void btnBrowseTemplateFileClick();
   void btnGenerateClick();
   void btnBrowseClick();
+  // The table chooser into txtTableName; the field chooser of that table into txtFieldName.
+  void btnBrowseTablesClick();
+  void btnBrowseFieldsClick();
   void btnRunOnlyClick(QToolButton* pressed);
   void btnCancelClick();
   void btnBrowse2Click();

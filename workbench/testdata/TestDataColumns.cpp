@@ -5,6 +5,8 @@
 #include "CharFormat.h"
 #include "FormatCatalogue.h"
 #include "Glob.h"
+#include "PickFields.h"
+#include "PickTables.h"
 #include "Todbc.h"
 
 #include <QCheckBox>
@@ -383,6 +385,27 @@ void TfrmTestData::chkStringMustBeUniqueClick() { txtStartingValue->setVisible(c
 void TfrmTestData::btnBrowseClick() {
   const std::string file = SelectOpenFile("Sample data file(*.sdf)|*.sdf|Text files(*.txt)|*.txt|All File(*.*)|*.*");
   if (!file.empty()) txtTextFileName->setText(Q(file));
+}
+
+void TfrmTestData::btnBrowseTablesClick() {
+  TfrmPickTables chooser(this);
+  const std::string table = chooser.Execute(DB);
+  if (!TrimText(table).empty()) txtTableName->setText(Q(table));
+}
+
+void TfrmTestData::btnBrowseFieldsClick() {
+  const std::string table = S(txtTableName);
+  if (TrimText(table).empty()) {
+    ShowInfoMsg("Please select a table before selecting a field");
+    txtTableName->setFocus();
+    return;
+  }
+  // A field chooser lists one table for its lifetime: a new one for each use.
+  TfrmPickFields chooser(this);
+  const std::string field = chooser.Execute(DB, table);
+  if (field.empty()) return;
+  txtFieldName->setText(Q(field));
+  lblAnotherTable->setText(Q(table + "(" + field + ")"));
 }
 
 // ---------------------------------------------------------------- format catalogue

@@ -46,6 +46,21 @@ QToolButton* SpeedButton(const QString& text, const char* name, QWidget* parent)
   return button;
 }
 
+// The "..." button that opens a chooser for the edit beside it.
+QToolButton* PickerButton(const char* name, const QString& hint, QWidget* parent) {
+  auto* button = Named(new QToolButton(parent), name);
+  button->setText("...");
+  button->setToolTip(hint);
+  return button;
+}
+
+QHBoxLayout* EditWithPicker(QLineEdit* edit, QToolButton* picker) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(edit);
+  row->addWidget(picker);
+  return row;
+}
+
 // Typed characters above code 32 must be digits; `maxDigits` 0 means any number of them.
 void DigitsOnly(QLineEdit* edit, int maxDigits = 0) {
   const QString pattern = maxDigits > 0 ? QString("\\d{0,%1}").arg(maxDigits) : QString("\\d*");
@@ -227,9 +242,7 @@ void TfrmTestData::buildDetailSheets() {
 
   tbStringFormat = Sheet("tbStringFormat", pgcDetail);
   cmbPredefined = Named(new QComboBox(tbStringFormat), "cmbPredefined");
-  btnNewFormat = Named(new QToolButton(tbStringFormat), "btnNewFormat");
-  btnNewFormat->setText("...");
-  btnNewFormat->setToolTip("Insert new format");
+  btnNewFormat = PickerButton("btnNewFormat", "Insert new format", tbStringFormat);
   txtStringFormat = Named(new QLineEdit(tbStringFormat), "txtStringFormat");
   txtStringFormat->setFont(QFont("Courier New"));
   chkMaxLength = Named(new QCheckBox("Data length must always be the maximum allowed for the field", tbStringFormat), "chkMaxLength");
@@ -264,6 +277,8 @@ void TfrmTestData::buildDetailSheets() {
   tbAnotherTable = Sheet("tbAnotherTable", pgcDetail);
   txtTableName = Named(new QLineEdit(tbAnotherTable), "txtTableName");
   txtFieldName = Named(new QLineEdit(tbAnotherTable), "txtFieldName");
+  btnBrowseTables = PickerButton("btnBrowseTables", "Select Tables", tbAnotherTable);
+  btnBrowseFields = PickerButton("btnBrowseFields", "Select Fields", tbAnotherTable);
   lblAnotherTable = Named(new QLabel(tbAnotherTable), "lblAnotherTable");
   lblAnotherTable->setFont(QFont("Arial", -1, QFont::Bold));
   txtTableNumCache = Named(new QLineEdit(tbAnotherTable), "txtTableNumCache");
@@ -271,11 +286,13 @@ void TfrmTestData::buildDetailSheets() {
   DigitsOnly(txtTablePercentCache, 3);
   auto* table = new QFormLayout(tbAnotherTable);
   table->addRow(Text("Data will be copied from another table. The table and field is:", tbAnotherTable));
-  table->addRow("Table Name:", txtTableName);
-  table->addRow("Field:", txtFieldName);
+  table->addRow("Table Name:", EditWithPicker(txtTableName, btnBrowseTables));
+  table->addRow("Field:", EditWithPicker(txtFieldName, btnBrowseFields));
   table->addRow(lblAnotherTable);
   table->addRow("Number of records to cache from input table", txtTableNumCache);
   table->addRow("Percentage of target records per cached group", txtTablePercentCache);
+  connect(btnBrowseTables, &QToolButton::clicked, this, &TfrmTestData::btnBrowseTablesClick);
+  connect(btnBrowseFields, &QToolButton::clicked, this, &TfrmTestData::btnBrowseFieldsClick);
 
   tbTextFile = Sheet("tbTextFile", pgcDetail);
   txtTextFileName = Named(new QLineEdit(tbTextFile), "txtTextFileName");

@@ -1,0 +1,34 @@
+#pragma once
+// TByteChunks: runs of bytes stored one after another in large chunks that never move, so a text
+// put there stays where it was put and a large result costs little more than its bytes. Chunks are
+// not cleared when they are made: every byte handed out is written by its caller, and filling a
+// result touches its memory once.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class TByteChunks {
+ public:
+  struct Place {
+    std::uint32_t chunk = 0;
+    std::uint32_t offset = 0;
+  };
+
+  // Room for `count` bytes in one run, for the caller to fill; `place` tells where it is.
+  char* Reserve(std::size_t count, Place& place);
+  // Copies `bytes` into the store.
+  Place Add(std::string_view bytes);
+  std::string_view View(Place place, std::size_t length) const {
+    return {chunks_[place.chunk].get() + place.offset, length};
+  }
+  void Clear();
+  // Bytes held, used or not.
+  std::size_t Capacity() const { return capacity_; }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  std::size_t lastSize_ = 0;
+  std::size_t used_ = 0;  // bytes used in the last chunk
+  std::size_t capacity_ = 0;
+};

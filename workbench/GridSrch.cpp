@@ -1,0 +1,98 @@
+#include "GridSrch.h"
+
+#include "Glob.h"
+#include "StringGrid.h"
+#include "SearchCombo.h"
+#include "ui_GridSrch.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+
+TfrmGridSearch* frmGridSearch = nullptr;
+
+namespace {
+
+// Data columns begin after the numbering column.
+constexpr int kFixedCols = 1;
+constexpr int kColumnPad = 50;
+
+}  // namespace
+
+TfrmGridSearch::TfrmGridSearch(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TfrmGridSearch>()) {
+  ui->setupUi(this);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  connect(ui->btnFind, &QPushButton::clicked, this, &TfrmGridSearch::FindInGrid);
+  connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::hide);
+  connect(ui->chkSearchAllCols, &QCheckBox::toggled, ui->lstMain, &QWidget::setDisabled);
+  connect(ui->cmbSearch->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    RememberSearchText(*ui->cmbSearch);
+    FindInGrid();
+  });
+  frmGridSearch = this;
+}
+
+TfrmGridSearch::~TfrmGridSearch() {
+  if (frmGridSearch == this) frmGridSearch = nullptr;
+}
+
+void TfrmGridSearch::Execute(TStringGrid* target) {
+  grid = target;
+  ui->lstMain->clear();
+  const TStringGridModel& cells = target->Grid();
+  for (int col = kFixedCols; col < cells.ColCount(); ++col) {
+    const QString heading = cells.RowCount() > 0 ? cells.CellText(col, 0) : "Col " + QString::number(col);
+    auto* item = new QListWidgetItem(heading + QString(kColumnPad, ' ') + QString::number(col), ui->lstMain);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  ui->lstMain->setEnabled(!ui->chkSearchAllCols->isChecked());
+  show();
+  raise();
+  activateWindow();
+  ui->cmbSearch->setFocus();
+}
+
+TGridSearch TfrmGridSearch::Settings() const {
+  TGridSearch search;
+  search.Text = ui->cmbSearch->currentText();
+  search.CaseSensitive = ui->chkCaseSensitive->isChecked();
+  search.ExactMatch = ui->chkExactMatch->isChecked();
+  search.Up = ui->rdbUp->isChecked();
+  search.AllColumns = ui->chkSearchAllCols->isChecked();
+  for (int i = 0; i < ui->lstMain->count(); ++i)
+    search.Columns.push_back(ui->lstMain->item(i)->checkState() == Qt::Checked);
+  return search;
+}
+
+int TfrmGridSearch::CurrentGridRow() const {
+  const QModelIndex current = grid->currentIndex();
+  return current.isValid() ? current.row() + 1 : 0;
+}
+
+void TfrmGridSearch::FindInGrid() {
+  if (!grid) return;
+  const TStringGridModel& cells = grid->Grid();
+  const TGridCell found = ::FindInGrid(Settings(), cells.ColCount(), cells.RowCount(), kFixedCols,
+                                       CurrentGridRow(),
+                                       [&](int col, int row) { return cells.CellText(col, row); });
+  if (!found.Found()) {
+    ShowInfoMsg("No more occurences found");
+    return;
+  }
+  ShowMatch(found);
+}
+
+void TfrmGridSearch::ShowMatch(const TGridCell& cell) {
+  // The view's rows and columns are the grid's less the heading row and numbering column.
+  if (cell.Row == 0) {
+    grid->setCurrentIndex(QModelIndex());
+    grid->selectionModel()->select(grid->model()->index(0, cell.Col - kFixedCols),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Columns);
+    grid->scrollTo(grid->model()->index(0, cell.Col - kFixedCols));
+    return;
+  }
+  const QModelIndex index = grid->model()->index(cell.Row - 1, cell.Col - kFixedCols);
+  grid->setCurrentIndex(index);
+  grid->scrollTo(index);
+}

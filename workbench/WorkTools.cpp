@@ -1,0 +1,6 @@
+#include "WorkTools.h"
+
+TWorkTools& WorkTools() {
+  static TWorkTools tools;
+  return tools;
+}
