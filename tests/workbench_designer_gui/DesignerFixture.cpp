@@ -63,8 +63,13 @@ std::string DesignerFixture::Script(const TfrmNewTable& designer) {
   return designer.txtMain->text().toStdString();
 }
 
-std::string DesignerFixture::Status(const TfrmNewTable& designer) {
-  return designer.stBar->currentMessage().toStdString();
+::testing::AssertionResult DesignerFixture::ShowsStatus(const TfrmNewTable& designer,
+                                                        const std::string& expected) {
+  const QString wanted = QString::fromStdString(expected);
+  if (QTest::qWaitFor([&] { return designer.stBar->currentMessage() == wanted; }, 5000))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the status bar shows \"" << designer.stBar->currentMessage().toStdString() << "\"";
 }
 
 std::vector<std::string> DesignerFixture::CellTexts(const TfrmNewTable& designer, int row) {
