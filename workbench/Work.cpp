@@ -702,7 +702,7 @@ void TfrmWork::PrintShownPage(const std::function<bool(QPrinter&)>& choosePrinte
       return;
     }
     PrintText(ui->txtAnswer->Text(), ui->txtAnswer->font(), "Query Result", choosePrinter);
-  } else if (page == ui->tbCatalog && WorkTools().PrintCatalog) {
-    WorkTools().PrintCatalog(*this);
+  } else if (page == ui->tbCatalog) {
+    catalogPage->PrintCatalog(choosePrinter);
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The tools a query window starts: the query builder, the export wizard, the
-// new table designer, the test-data wizard, and the catalog page's refresh and report. The unit
+// new table designer, the test-data wizard and the catalog page's refresh. The unit
 // that brings a tool sets its entry once at program start; while an entry is empty the window's
 // buttons, pop-up items and the frame's menu items for it stay disabled.
 #include <functional>
@@ -19,8 +19,6 @@ struct TWorkTools {
   std::function<void(TfrmWork& window, const std::string& table)> TestData;
   // Reads the catalog page anew.
   std::function<void(TfrmWork& window)> RefreshCatalog;
-  // Prints the catalog page's report.
-  std::function<void(TfrmWork& window)> PrintCatalog;
 };
 
 // The program's tools (all empty until their units set them).

@@ -27,12 +27,23 @@ bool ReadAllData(const OdbcHandle& statement, SQLUSMALLINT column, SQLSMALLINT c
   }
 }
 
+// The MySQL-family driver claims block reads, but SQLGetData after SQLSetPos still reads the
+// block's first row.
+bool IgnoresPositionForGetData(SQLHDBC connection) {
+  char name[64] = {0};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))) return true;
+  const QString dbms = QString::fromUtf8(name);
+  return dbms.startsWith(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
+         dbms.startsWith(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+}
+
 // Blocks of rows need a driver that reads unbound and bound columns of any row of a block.
 bool ReadsBlocks(SQLHDBC connection) {
   SQLUINTEGER extensions = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))) return false;
   const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND;
-  return (extensions & needed) == needed;
+  return (extensions & needed) == needed && !IgnoresPositionForGetData(connection);
 }
 
 // A static cursor that fetches a row by its number, and reads a bound value with SQLGetData.

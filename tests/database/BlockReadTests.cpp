@@ -16,7 +16,7 @@ constexpr int kRows = 2 * kBlock + 7;
 // One row of blocks(id, short, note, data, tail); each column's cases fall on a block's first
 // and last rows, inside a block and in the last, partial block.
 struct BlockRow {
-  std::optional<QString> shortText;  // declared VARCHAR(5) on SQLite
+  std::optional<QString> shortText;  // declared VARCHAR(5) where the driver lets more in
   std::optional<QString> note;       // TEXT
   std::optional<QByteArray> data;    // binary
   std::optional<long> tail;          // a bound column after the long ones
@@ -63,12 +63,19 @@ QString BinaryLiteral(const std::optional<QByteArray>& bytes) {
   return DriverTest::IsPostgres() ? QStringLiteral("decode('%1', 'hex')").arg(hex) : QStringLiteral("X'%1'").arg(hex);
 }
 
+// SQLite keeps more than a VARCHAR's declared length; PostgreSQL's VARCHAR without a length is
+// reported at the driver's default size; MariaDB refuses what does not fit, so its column is just
+// wide enough.
+QString ShortTextType() {
+  if (DriverTest::IsPostgres()) return QStringLiteral("VARCHAR");
+  return DriverTest::IsMaria() ? QStringLiteral("VARCHAR(2600)") : QStringLiteral("VARCHAR(5)");
+}
+
 class BlockRead : public DriverTest {
  protected:
   void CreateBlocks() {
-    // PostgreSQL's VARCHAR without a length is reported at the driver's default size.
     Run(QStringLiteral("CREATE TABLE blocks (id INTEGER PRIMARY KEY, short %1, note TEXT, data %2, tail INTEGER)")
-            .arg(IsPostgres() ? QStringLiteral("VARCHAR") : QStringLiteral("VARCHAR(5)"), BlobType()));
+            .arg(ShortTextType(), BlobType()));
     QStringList values;
     for (int id = 1; id <= kRows; ++id) {
       const BlockRow row = RowOf(id);

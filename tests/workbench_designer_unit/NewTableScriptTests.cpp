@@ -35,7 +35,7 @@ TNewTableRow Row(const char* name, const char* type, const char* size = "", cons
 
 TCreateScriptBuild Build(const std::string& table, const std::vector<TNewTableRow>& rows,
                          const std::string& quote = "\"") {
-  return BuildCreateScript(table, rows, kTypes, quote);
+  return BuildCreateScript(table, rows, kTypes, quote, "LIMIT,ILIKE");
 }
 
 TEST(NewTableScript, PartsTableWithLengthDefaultAndNotNull) {
@@ -75,6 +75,9 @@ TEST(NewTableScript, ColumnLines) {
       {"name with the quote doubled", {"a\"b", "integer", "", "", "", "", ""}, "\t\"a\"\"b\"\tinteger"},
       {"name starting with a digit quoted", {"1st", "integer", "", "", "", "", ""}, "\t\"1st\"\tinteger"},
       {"mixed-case plain name as typed", {"PartNo_2", "integer", "", "", "", "", ""}, "\tPartNo_2\tinteger"},
+      {"reserved word quoted", {"Order", "integer", "", "", "", "", ""}, "\t\"Order\"\tinteger"},
+      {"driver's reserved word quoted", {"limit", "integer", "", "", "", "", ""}, "\t\"limit\"\tinteger"},
+      {"non-ASCII letter quoted", {"größe", "integer", "", "", "", "", ""}, "\t\"größe\"\tinteger"},
   };
   for (const Case& c : cases) {
     const TCreateScriptBuild build = Build("t", {c.row});
@@ -92,6 +95,7 @@ TEST(NewTableScript, TableNames) {
       {"  stock.parts ", "\"", "stock.parts"},
       {"my parts", "\"", "\"my parts\""},
       {"stock.my parts", "\"", "\"stock\".\"my parts\""},
+      {"stock.order", "\"", "\"stock\".\"order\""},
       {"\"My Parts\"", "\"", "\"My Parts\""},
       {"my parts", "`", "`my parts`"},
       {"my parts", " ", "my parts"},  // a driver without a quote

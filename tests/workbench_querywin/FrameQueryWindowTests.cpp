@@ -1,9 +1,11 @@
 // The frame with real query windows: its query-window items run the active window's commands.
 #include "Main.h"
 #include "OdbcTestEnv.h"
+#include "PrintWiz.h"
 #include "ProgramIcon.h"
 #include "QueryPrint.h"
 #include "QueryWindowFixture.h"
+#include "WhenModalOpens.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace {
@@ -186,6 +189,31 @@ TEST_F(FrameWithWindows, PrintWritesTheEditorOrTheResultText) {
   window->ViewQueryItemClick();
   frame.MenuItem("&Print")->trigger();
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("print-5.pdf")));
+}
+
+TEST_F(FrameWithWindows, PrintOnTheCatalogPagePrintsTheCatalogReport) {
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  window->Form()->txtQuery->setText("create table printed_table (id integer primary key, label varchar(20))");
+  frame.MenuItem("E&xecute")->trigger();
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  window->ViewCatalogItemClick();
+  PdfPrinter pdf{dir.path(), 0, {}};
+  frame.ChoosePrinter = std::ref(pdf);
+
+  bool finished = false;
+  const auto finish = WhenModalOpens<TfrmPrintWiz>(
+      [](TfrmPrintWiz& wizard) {
+        while (wizard.btnNext->isEnabled()) wizard.btnNext->click();
+        wizard.btnFinish->click();
+      },
+      finished);
+  frame.MenuItem("&Print")->trigger();
+  EXPECT_TRUE(finished);
+  ASSERT_EQ(pdf.printed, 1);
+  // The title page and the table's field list at least.
+  EXPECT_GE(PdfPages(pdf.last), 2);
 }
 
 TEST(PrintTarget, WithoutPrintersAPdfFileIsChosen) {

@@ -159,7 +159,7 @@ void TfrmNewTable::BuildCreateScript() {
   if (grdMain->currentRow() == grdMain->rowCount() - 1) grdMain->insertRow(grdMain->rowCount());
   const TCreateScriptBuild build =
       ::BuildCreateScript(txtTableName->text().toStdString(), Rows(), dereviDB->TypeInfoList,
-                          dereviDB->IdentifierQuote);
+                          dereviDB->IdentifierQuote, dereviDB->Keywords);
   if (!build.Status.empty()) SetStatusText(build.Status);
   switch (build.Outcome) {
     case TBuildOutcome::Built:

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -15,23 +17,22 @@ bool ParamsContain(const TDBTypeInfo& type, const char* word) {
   return QString::fromUtf8(type.CreateParams).contains(QLatin1String(word), Qt::CaseInsensitive);
 }
 
-bool IsPlainIdentifier(const QString& name) {
-  if (name.isEmpty() || name.front().isDigit()) return false;
-  return std::all_of(name.begin(), name.end(), [](QChar c) {
-    return c == u'_' || (c.unicode() < 128 && c.isLetterOrNumber());
-  });
+// Plain names are written as typed, so a database that folds unquoted names still does so;
+// reserved words are quoted.
+bool IsPlainName(const QString& name, const QString& keywords) {
+  return ado::IsPlainIdentifier(name, SQL_IC_MIXED, keywords);
 }
 
-// Plain names are written as typed, so a database that folds unquoted names still does so.
-std::string ColumnName(const std::string& name, const QString& quote) {
+std::string ColumnName(const std::string& name, const QString& quote, const QString& keywords) {
   const QString text = QString::fromStdString(name);
-  return IsPlainIdentifier(text) ? name : ado::QuoteIdentifier(text, quote).toStdString();
+  return IsPlainName(text, keywords) ? name : ado::QuoteIdentifier(text, quote).toStdString();
 }
 
-std::string TableName(const std::string& name, const QString& quote) {
+std::string TableName(const std::string& name, const QString& quote, const QString& keywords) {
   const QString text = QString::fromStdString(name);
   const QStringList parts = text.split(u'.');
-  if (std::all_of(parts.begin(), parts.end(), IsPlainIdentifier)) return name;
+  if (std::all_of(parts.begin(), parts.end(), [&](const QString& part) { return IsPlainName(part, keywords); }))
+    return name;
   return ado::QuoteTableReference(text, quote).toStdString();
 }
 
@@ -59,8 +60,9 @@ std::string SizeClause(const TNewTableRow& row, const TDBTypeInfo& type) {
   return {};
 }
 
-std::string ColumnLine(const TNewTableRow& row, const TDBTypeInfo& type, const QString& quote) {
-  std::string line = "\t" + ColumnName(TrimText(row.Name), quote) + "\t" + row.DataType +
+std::string ColumnLine(const TNewTableRow& row, const TDBTypeInfo& type, const QString& quote,
+                       const QString& keywords) {
+  std::string line = "\t" + ColumnName(TrimText(row.Name), quote, keywords) + "\t" + row.DataType +
                      SizeClause(row, type);
   if (!TrimText(row.Default).empty()) line += " default " + DefaultLiteral(row.Default, type);
   if (!TrimText(row.Null).empty()) line += " " + row.Null;
@@ -108,7 +110,7 @@ std::string DefaultLiteral(const std::string& value, const TDBTypeInfo& type) {
 
 TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::vector<TNewTableRow>& rows,
                                      const std::vector<TDBTypeInfo>& types,
-                                     const std::string& identifierQuote) {
+                                     const std::string& identifierQuote, const std::string& keywords) {
   TCreateScriptBuild build;
   if (TrimText(tableName).empty()) {
     build.Outcome = TBuildOutcome::NoTableName;
@@ -116,7 +118,8 @@ TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::ve
     return build;
   }
   const QString quote = QString::fromStdString(TrimText(identifierQuote));
-  std::string script = "create table " + TableName(TrimText(tableName), quote) + "(";
+  const QString reserved = QString::fromStdString(keywords);
+  std::string script = "create table " + TableName(TrimText(tableName), quote, reserved) + "(";
   std::size_t columns = 0;
   for (std::size_t i = 0; i < rows.size() && !NameBlank(rows[i]); ++i) {
     const TNewTableRow& row = rows[i];
@@ -134,7 +137,7 @@ TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::ve
       build.Status = cell + " of " + TrimText(row.Name) + " must be a whole number";
       return build;
     }
-    script += "\n" + ColumnLine(row, *type, quote);
+    script += "\n" + ColumnLine(row, *type, quote, reserved);
     if (i + 1 < rows.size() && !NameBlank(rows[i + 1])) script += ",";
     ++columns;
   }

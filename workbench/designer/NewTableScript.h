@@ -50,10 +50,11 @@ struct TCreateScriptBuild {
 };
 
 // The script for `rows` (the walk ends at the first row whose name is blank); `identifierQuote`
-// blank or empty means the driver has none.
+// blank or empty means the driver has none; `keywords` are the driver's reserved words besides
+// ODBC's (comma-separated).
 TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::vector<TNewTableRow>& rows,
                                      const std::vector<TDBTypeInfo>& types,
-                                     const std::string& identifierQuote);
+                                     const std::string& identifierQuote, const std::string& keywords);
 
 // `value` as a default of `type`: enclosed in its literal delimiters (embedded suffixes doubled)
 // when the type has a prefix and the value is not already enclosed.
