@@ -15,12 +15,12 @@ constexpr double kPointsPerInch = 72.0;
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // The font at its size in report units, so it prints at its point size whatever the resolution.
-QFont ReportFont(const TReportFont& spec) {
-  QFont font(spec.face == TReportTypeface::Arial ? "Arial" : "Times New Roman");
-  font.setPixelSize(qRound(spec.points * kUnitsPerInch / kPointsPerInch));
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
+QFont ReportFont(const TReportFont& wanted) {
+  QFont font(wanted.face == TReportTypeface::Arial ? "Arial" : "Times New Roman");
+  font.setPixelSize(qRound(wanted.points * kUnitsPerInch / kPointsPerInch));
+  font.setBold(wanted.bold);
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
   font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }
