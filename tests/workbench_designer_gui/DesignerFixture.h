@@ -21,7 +21,7 @@ class DesignerFixture : public QueryWindowFixture {
   // Picks `entry` from the cell's drop-down list.
   static void Choose(TfrmNewTable& designer, int row, int column, const std::string& entry);
   static void TypeTableName(TfrmNewTable& designer, const std::string& keys);
-  // Lets posted script builds and cursor moves run.
+  // Lets posted script builds and cursor moves run to their end.
   static void Settle();
   static std::string Script(const TfrmNewTable& designer);
   // Waits for the status bar to show `expected`: the designer sets it from a posted build, so
