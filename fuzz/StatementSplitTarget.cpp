@@ -86,12 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FuzzCheck(rest.empty(), "the in-out form ends with the reader");
 
-  // A letter that is no part of the terminator stands in for each invalid byte: the cuts stay.
+  // An underscore, no part of the terminator, stands in for each invalid byte: the scanner takes
+  // both as bytes of a word (an identifier, a dollar-quote tag), so the cuts stay.
   bool terminatorInvalid = false;
-  WithInvalidBytesReplaced(terminator, '~', terminatorInvalid);
+  WithInvalidBytesReplaced(terminator, '_', terminatorInvalid);
   bool scriptInvalid = false;
-  const std::string standIn = WithInvalidBytesReplaced(script, '~', scriptInvalid);
-  if (scriptInvalid && !terminatorInvalid && terminator.find('~') == std::string::npos &&
+  const std::string standIn = WithInvalidBytesReplaced(script, '_', scriptInvalid);
+  if (scriptInvalid && !terminatorInvalid && terminator.find('_') == std::string::npos &&
       terminator.find("\xEF\xBF\xBD") == std::string::npos) {
     FuzzCheck(StatementLengths(script, caseSensitive, terminator, byLine) ==
                   StatementLengths(standIn, caseSensitive, terminator, byLine),

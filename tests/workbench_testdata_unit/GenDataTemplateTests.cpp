@@ -228,9 +228,7 @@ TEST(TestDataTemplate, DamagedFilesAreRefusedAndChangeNothing) {
 // template is not written rather than written with another password.
 TEST(TestDataTemplate, APasswordThatIsNotTextIsNotWritten) {
   ScriptedHost host;
-  std::vector<TTDFieldInfo> columns = GoldenColumns();
-  TDGOptions options = GoldenOptions();
-  TGenData gen(nullptr, &columns, &options, "dsn", "uid", "\x05\xf0\xff\xff\xff");
+  TGenData gen(nullptr, nullptr, nullptr, "dsn", "uid", "\x05\xf0\xff\xff\xff");
   const std::string path = testenv::newTempPath(".tdt");
   EXPECT_EQ(gen.writeToFile(path), 0);
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
