@@ -47,14 +47,14 @@ void SetHTMLTemplateRunner(TTemplateRunner runner) { htmlTemplateRunner = std::m
 bool RunScriptTask(const TCmdLineOpt& options) {
   if (options.DSN.empty() || options.UID.empty() || options.QueryFile.empty()) return true;
   try {
-    // The file goes to the driver as it is, line ends included.
+    // The file goes to the driver as it is, line ends and comments included.
     const TScriptFile script = ReadScriptFile(options.QueryFile);
     if (!script.Read)
       return BatchFailure(options, "Query file \"" + options.QueryFile + "\": " + script.Failure + ".");
     if (script.ReadAsLatin1) WriteDebugLog(Latin1Notice(options.QueryFile));
     TDereviDB connection(options.UID, options.PWD, options.DSN, options.OutputFile);
     // A failed connect has already written its report into the output file.
-    const bool ran = connection.Connected && connection.ExecuteToFile(script.Text);
+    const bool ran = connection.Connected && connection.ExecuteScriptToFile(script.Text);
     if (!connection.OutputFailure().empty()) return OutputFailure(connection.OutputFailure());
     return ran;
   } catch (const std::exception&) {

@@ -485,15 +485,31 @@ std::string LeftCharacters(const std::string& text, std::size_t count) {
   return text.substr(0, byteOffsetOfChar(text, count));
 }
 
-std::size_t CharacterCount(const std::string& text) {
-  std::size_t count = 0;
-  for (char c : text)
-    if (!isContinuationByte(c)) ++count;
-  return count;
+std::size_t CharacterCount(std::string_view text) {
+  // Eight bytes at a time, as result lines of thousands of characters are counted while they
+  // arrive: a continuation byte has its top bit set and the bit below it clear.
+  constexpr std::uint64_t kTopBits = 0x8080808080808080ULL;
+  constexpr std::uint64_t kByteOnes = 0x0101010101010101ULL;
+  std::size_t continuations = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t marks = word & ~(word << 1) & kTopBits;
+    continuations += std::size_t(((marks >> 7) * kByteOnes) >> 56);  // sum of the eight marks
+  }
+  for (; i < text.size(); ++i) continuations += isContinuationByte(text[i]);
+  return text.size() - continuations;
 }
 
 void AppendPadRight(std::string& out, std::string_view text, int width, char ch) {
   if (width <= 0) return;
+  // A text of no more bytes than the width fits whole: only its characters need counting.
+  if (text.size() <= std::size_t(width)) {
+    out.append(text);
+    out.append(std::size_t(width) - CharacterCount(text), ch);
+    return;
+  }
   std::size_t chars = 0;
   std::size_t end = 0;
   for (; end < text.size(); ++end) {

@@ -161,7 +161,7 @@ void AppendPadRight(std::string& out, std::string_view text, int width, char ch)
 // `ch` in front up to `width` characters; a longer text is returned whole.
 std::string PadLeft(const std::string& text, int width, char ch);
 // Number of characters (UTF-8 sequences) in `text`.
-std::size_t CharacterCount(const std::string& text);
+std::size_t CharacterCount(std::string_view text);
 // The first `count` characters of `text` (all of it when shorter).
 std::string LeftCharacters(const std::string& text, std::size_t count);
 // At most `bufferSize` - 1 bytes of `text`, cut before a partial UTF-8 sequence: what fits into a

@@ -1,5 +1,7 @@
 #include "ResultText.h"
 
+#include "Glob.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -13,13 +15,6 @@ namespace {
 // How often lines that arrived are laid out while a result fills.
 constexpr int kLayoutMs = 50;
 constexpr int kMargin = 3;
-
-std::uint32_t characterCount(std::string_view text) {
-  std::uint32_t count = 0;
-  for (unsigned char byte : text)
-    if ((byte & 0xC0) != 0x80) ++count;
-  return count;
-}
 
 }  // namespace
 
@@ -40,7 +35,7 @@ TResultText::TResultText(QWidget* parent) : QAbstractScrollArea(parent) {
 TResultText::~TResultText() = default;
 
 void TResultText::AppendLine(std::string_view utf8) {
-  const LineRef ref{bytes_.Add(utf8), std::uint32_t(utf8.size()), characterCount(utf8)};
+  const LineRef ref{bytes_.Add(utf8), std::uint32_t(utf8.size()), std::uint32_t(CharacterCount(utf8))};
   lines_.push_back(ref);
   widestLine_ = std::max(widestLine_, int(ref.characters));
   ScheduleLayout();

@@ -267,6 +267,30 @@ std::string TDereviDB::GetDatabaseName() { return GetInfoText(SQL_DATABASE_NAME,
 
 std::string TDereviDB::GetDBMSName() { return GetInfoText(SQL_DBMS_NAME, 64); }
 
+bool TDereviDB::ReadsBackslashEscapes() {
+  if (SqlDialectOf(GetDBMSName()) != TSqlDialect::MySql) return false;
+  // A mode that cannot be read is taken as the server's default, which reads escapes.
+  const std::optional<std::string> mode = ProbeValue("SELECT @@SESSION.sql_mode");
+  return !mode || mode->find("NO_BACKSLASH_ESCAPES") == std::string::npos;
+}
+
+std::optional<std::string> TDereviDB::ProbeValue(const std::string& sql) {
+  SQLHSTMT probe = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, hDbc, &probe))) return std::nullopt;
+  std::optional<std::string> value;
+  if (SQL_SUCCEEDED(SQLExecDirect(probe, SqlText(sql), SQL_NTS))) {
+    value.emplace();
+    SQLSMALLINT columns = 0;
+    char text[512] = {};
+    SQLLEN length = 0;
+    if (SQL_SUCCEEDED(SQLNumResultCols(probe, &columns)) && columns > 0 && SQL_SUCCEEDED(SQLFetch(probe)) &&
+        SQL_SUCCEEDED(SQLGetData(probe, 1, SQL_C_CHAR, text, sizeof text, &length)) && length > 0)
+      value->assign(text);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, probe);
+  return value;
+}
+
 bool TDereviDB::NeedLongDataLen() {
   char answer[4] = {};
   SQLSMALLINT length = 0;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ class TDereviDB {
   bool GetDataSources(std::vector<std::string>* list);
   std::string GetDatabaseName();
   std::string GetDBMSName();
+  // Whether the server reads a backslash in a string literal as an escape: a MySQL-family server
+  // unless its session's sql_mode holds NO_BACKSLASH_ESCAPES (asked each time: a script may
+  // change it).
+  bool ReadsBackslashEscapes();
   bool NeedLongDataLen();
   bool GetDataAnyOrder();
 
@@ -184,6 +189,9 @@ class TDereviDB {
   // Runs `sql` and writes every result it returns as text into the output file; false when a
   // failure was written there instead.
   bool ExecuteToFile(const std::string& sql);
+  // The batch run of a whole script file: one ExecuteToFile call; on a MySQL-family server the
+  // script is cut where the server cuts a list and run statement by statement until one fails.
+  bool ExecuteScriptToFile(const std::string& script);
   static void DateTimeToTimestamp(const QDateTime& dateTime, SQL_TIMESTAMP_STRUCT& stamp);
   static QDateTime TimestampToDateTime(const SQL_TIMESTAMP_STRUCT& stamp);
 
@@ -234,6 +242,9 @@ class TDereviDB {
   void ReadDriverInformation();
   std::string Report(bool warning, SQLSMALLINT handleType, SQLHANDLE handle, int force);
   std::string GetInfoText(SQLUSMALLINT infoType, SQLSMALLINT bufferSize);
+  // Runs `sql` on a statement handle of its own, so nothing on hStmt is touched and nothing is
+  // reported: the first value of its first row ("" when it gives none), none when it failed.
+  std::optional<std::string> ProbeValue(const std::string& sql);
 
   std::string outputFileName_;
   std::string outputFailure_;

@@ -371,6 +371,19 @@ class TBatchResultWriter {
 
 }  // namespace
 
+bool TDereviDB::ExecuteScriptToFile(const std::string& script) {
+  const TSqlDialect dialect = SqlDialectOf(GetDBMSName());
+  if (dialect != TSqlDialect::MySql) return ExecuteToFile(script);
+  // A MySQL-family driver either sends the whole text as one statement, which the server refuses,
+  // or (where its data source allows lists) cuts it itself and drops every comment on the way,
+  // versioned ones included. Cut here, each statement keeps its comments; like a list, the run
+  // stops at the first failing statement.
+  StatementReader reader(script, true, ";", false, dialect);
+  for (std::string statement; reader.Next(statement);)
+    if (!statement.empty() && !ExecuteToFile(statement)) return false;
+  return true;
+}
+
 bool TDereviDB::ExecuteToFile(const std::string& sql) {
   if (!Connected) {
     WriteOutput("Database connection not established");

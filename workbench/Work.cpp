@@ -74,12 +74,6 @@ QPixmap Light(const QColor& colour) {
   return pixmap;
 }
 
-// Servers of this family read a backslash in a string literal as an escape character.
-bool ReadsBackslashEscapes(TDereviDB& db) {
-  const QString dbms = qs(db.GetDBMSName());
-  return dbms.contains("MySQL", Qt::CaseInsensitive) || dbms.contains("MariaDB", Qt::CaseInsensitive);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- life
@@ -281,7 +275,7 @@ void TfrmWork::ExecuteQuery(const std::string& given) {
   if (!dereviDB) return;
   if (fromEditor) AddToHistory(sql);
   if (!paramDialog) paramDialog = new TfrmParam(this);
-  if (!paramDialog->Execute(sql, dereviDB->TypeInfoList, "::", ReadsBackslashEscapes(*dereviDB))) return;
+  if (!paramDialog->Execute(sql, dereviDB->TypeInfoList, "::", dereviDB->ReadsBackslashEscapes())) return;
   startTime.start();
   ui->pgcMain->setCurrentWidget(ui->tbResult);
   runInGrid_ = ResultInGrid;

@@ -3,7 +3,9 @@
 // the batch run of the same statement into a file (the anchor, same driver and data, no window),
 // the tools interleaved (anchor, grid, text, anchor, ...): fill time, its ratio to the anchor run
 // next to it, the longest time the window left its events unhandled, and the memory the result
-// takes against its text. Every run's row count is checked.
+// takes against its text. The CPU time and page faults of each run (all its threads) are given
+// too: unlike the clock they hold when other work shares the machine. Every run's row count is
+// checked.
 #include "About.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +36,7 @@
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 struct Shape {
   const char* name;
@@ -71,6 +74,20 @@ class BenchHost final : public Host {
   std::string dsn_;
 };
 
+// CPU time and page faults of the process so far; a run's are the difference across it.
+struct Usage {
+  double cpuSeconds = 0;
+  long faults = 0;
+  Usage operator-(const Usage& start) const { return {cpuSeconds - start.cpuSeconds, faults - start.faults}; }
+};
+
+Usage ProcessUsage() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return double(time.tv_sec) + time.tv_usec / 1e6; };
+  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt};
+}
+
 long ResidentKb() {
   QFile status("/proc/self/status");
   if (!status.open(QIODevice::ReadOnly)) return 0;
@@ -101,6 +118,7 @@ void MakeData(const std::string& dsn) {
 
 struct Fill {
   double seconds = 0;
+  Usage used;
   double longestGapMs = 0;
   long residentKb = 0;
   std::size_t structureBytes = 0;
@@ -131,12 +149,16 @@ Fill RunWindow(bool grid, const char* select) {
     fill.longestGapMs = std::max(fill.longestGapMs, gap);
     sinceTick.restart();
   });
+  const Usage start = ProcessUsage();
   clock.start();
   sinceTick.start();
   ticker.start();
   QTest::mouseClick(window->Form()->btnRunQuery, Qt::LeftButton);
-  while (window->IsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  // Blocks until something happens (the ticker at least), as the program's event loop does; the
+  // overload with a time limit would spin instead and take a core from the run.
+  while (window->IsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   fill.seconds = clock.nsecsElapsed() / 1e9;
+  fill.used = ProcessUsage() - start;
   ticker.stop();
   QTest::qWait(100);
   malloc_trim(0);
@@ -162,19 +184,25 @@ Fill RunWindow(bool grid, const char* select) {
   return fill;
 }
 
-// The batch run into a file; the seconds it took, after checking that every row was written.
-double RunAnchor(const std::string& dsn, const std::string& file, const char* select) {
+struct AnchorRun {
+  double seconds = 0;
+  Usage used;
+};
+
+// The batch run into a file, after checking that every row was written.
+AnchorRun RunAnchor(const std::string& dsn, const std::string& file, const char* select) {
   QFile::remove(QString::fromStdString(file));
   // From a heap given back to the system, like the window runs and a batch run in its own
   // process, rather than reusing the pages the window before it left.
   malloc_trim(0);
+  const Usage start = ProcessUsage();
   QElapsedTimer clock;
   clock.start();
   {
     TDereviDB db("bench", "", dsn, file);
     db.ExecuteToFile(select);
   }
-  const double seconds = clock.nsecsElapsed() / 1e9;
+  const AnchorRun run{clock.nsecsElapsed() / 1e9, ProcessUsage() - start};
   QFile output(QString::fromStdString(file));
   output.open(QIODevice::ReadOnly);
   const QByteArray text = output.readAll();
@@ -183,7 +211,7 @@ double RunAnchor(const std::string& dsn, const std::string& file, const char* se
     std::fprintf(stderr, "the batch run did not write every row\n");
     std::exit(1);
   }
-  return seconds;
+  return run;
 }
 
 double Median(std::vector<double> values) {
@@ -197,39 +225,57 @@ void CheckRows(const Fill& fill, const char* mode) {
   std::exit(1);
 }
 
-void PrintMode(const char* mode, const std::vector<double>& seconds,
-               const std::vector<double>& ratios, const Fill& last) {
-  std::printf("  %s mode: median %.2f s, paired ratio median %.2f x (max %.2f), longest unhandled "
-              "gap %.0f ms, text shown %.1f MB, store %.1f MB (%.2f x), resident growth %.1f MB "
-              "(%.2f x)\n",
-              mode, Median(seconds), Median(ratios), *std::max_element(ratios.begin(), ratios.end()),
+// One mode's runs, each against the mean of the anchor runs around it.
+struct ModeRuns {
+  std::vector<double> seconds, ratios, cpuRatios, faultRatios;
+  Fill last;
+
+  void Add(const Fill& fill, const AnchorRun& before, const AnchorRun& after) {
+    seconds.push_back(fill.seconds);
+    ratios.push_back(fill.seconds / ((before.seconds + after.seconds) / 2));
+    cpuRatios.push_back(fill.used.cpuSeconds / ((before.used.cpuSeconds + after.used.cpuSeconds) / 2));
+    faultRatios.push_back(double(fill.used.faults) / (double(before.used.faults + after.used.faults) / 2));
+    last = fill;
+  }
+};
+
+double Max(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+void PrintMode(const char* mode, const ModeRuns& runs) {
+  const Fill& last = runs.last;
+  std::printf("  %s mode: median %.2f s, paired ratio median %.2f x (max %.2f), CPU time ratio median "
+              "%.2f x (max %.2f), page faults %.2f x, longest unhandled gap %.0f ms, text shown "
+              "%.1f MB, store %.1f MB (%.2f x), resident growth %.1f MB (%.2f x)\n",
+              mode, Median(runs.seconds), Median(runs.ratios), Max(runs.ratios),
+              Median(runs.cpuRatios), Max(runs.cpuRatios), Median(runs.faultRatios),
               last.longestGapMs, last.shownBytes / 1e6, last.structureBytes / 1e6,
               double(last.structureBytes) / double(last.shownBytes), last.residentKb / 1024.0,
               last.residentKb * 1024.0 / double(last.shownBytes));
 }
 
 void RunShape(const std::string& dsn, const QTemporaryDir& dir, const Shape& shape) {
-  std::vector<double> anchors, grids, texts, gridRatios, textRatios;
-  Fill grid, text;
+  std::vector<double> anchors, anchorCpu;
+  ModeRuns grids, texts;
   const std::string anchorFile = dir.filePath("anchor.txt").toStdString();
   for (int round = 0; round < kRounds; ++round) {
-    const double before = RunAnchor(dsn, anchorFile, shape.select);
-    grid = RunWindow(true, shape.select);
+    const AnchorRun before = RunAnchor(dsn, anchorFile, shape.select);
+    const Fill grid = RunWindow(true, shape.select);
     CheckRows(grid, "grid");
-    text = RunWindow(false, shape.select);
+    const Fill text = RunWindow(false, shape.select);
     CheckRows(text, "text");
-    const double after = RunAnchor(dsn, anchorFile, shape.select);
-    anchors.insert(anchors.end(), {before, after});
-    grids.push_back(grid.seconds);
-    texts.push_back(text.seconds);
-    // Each window run against the mean of the anchor runs around it.
-    gridRatios.push_back(grid.seconds / ((before + after) / 2));
-    textRatios.push_back(text.seconds / ((before + after) / 2));
+    const AnchorRun after = RunAnchor(dsn, anchorFile, shape.select);
+    for (const AnchorRun& run : {before, after}) {
+      anchors.push_back(run.seconds);
+      anchorCpu.push_back(run.used.cpuSeconds);
+    }
+    grids.Add(grid, before, after);
+    texts.Add(text, before, after);
   }
   std::printf("%s, SQLite3 ODBC driver, %d rounds (anchor, grid, text, anchor)\n", shape.name, kRounds);
-  std::printf("  anchor (batch run into a file): median %.2f s\n", Median(anchors));
-  PrintMode("grid", grids, gridRatios, grid);
-  PrintMode("text", texts, textRatios, text);
+  std::printf("  anchor (batch run into a file): median %.2f s, CPU time %.2f s\n", Median(anchors),
+              Median(anchorCpu));
+  PrintMode("grid", grids);
+  PrintMode("text", texts);
   std::fflush(stdout);
 }
 

@@ -267,11 +267,11 @@ bool CJobExecutor::BeginTransaction(Step& step, bool& transactionOpen, const QSt
 }
 
 bool CJobExecutor::EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit,
-                                  QStringList& rowKeys) {
+                                  PendingRows& pendingRows) {
   if (!transactionOpen) return true;
   transactionOpen = false;
-  QStringList keys = std::move(rowKeys);
-  rowKeys.clear();
+  const PendingRows pending = std::move(pendingRows);
+  pendingRows.clear();
   const QString operation = commit ? QStringLiteral("Commit") : QStringLiteral("Rollback");
   try {
     if (commit) {
@@ -282,7 +282,9 @@ bool CJobExecutor::EndTransaction(Step& step, bool& transactionOpen, const QStri
   } catch (const ado::ComError& error) {
     // A rollback on the lost connection has nothing left to undo and nothing new to say.
     if (!commit && IsLost(step)) return false;
-    if (commit && !keys.isEmpty()) {
+    if (commit && !pending.empty()) {
+      QStringList keys;
+      for (const PendingRow& row : pending) keys << RowKey(row.fields, *row.query, *row.prepared);
       // The rows' destination work is already committed: they will be sent again.
       SendLog(Broker_Error_Only,
               JobLine(QStringLiteral("%1 DB Commit Error = [ %2 ] delivered but not marked, will be sent again: %3")
@@ -299,9 +301,9 @@ bool CJobExecutor::EndTransaction(Step& step, bool& transactionOpen, const QStri
 
 bool CJobExecutor::EndRowTransactions(bool commit) {
   // The destination first: a mark is committed only after the work it records.
-  if (!EndTransaction(dest, destTransactionOpen, kDestination, commit, noKeys) && commit) commit = false;
-  if (!EndTransaction(source, markTransactionOpen, kMark, commit, markKeys) && commit) commit = false;
-  if (!EndTransaction(pre, premarkTransactionOpen, kPreMark, commit, premarkKeys) && commit) commit = false;
+  if (!EndTransaction(dest, destTransactionOpen, kDestination, commit, noRows) && commit) commit = false;
+  if (!EndTransaction(source, markTransactionOpen, kMark, commit, markRows) && commit) commit = false;
+  if (!EndTransaction(pre, premarkTransactionOpen, kPreMark, commit, premarkRows) && commit) commit = false;
   return commit;
 }
 
@@ -439,7 +441,7 @@ int CJobExecutor::RunPreStep() {
       rowNumber = preRowNumber;
       succeeded = Bind(row, premark, job->premarkPrepared, nullptr, pre, kPreMark) &&
                   BeginTransaction(pre, premarkTransactionOpen, kPreMark) && ExecuteQuery(pre, kPreMark, premark);
-      if (succeeded) premarkKeys << RowKey(row, job->premarkQuery, job->premarkPrepared);
+      if (succeeded) premarkRows.push_back(PendingRow{row, &job->premarkQuery, &job->premarkPrepared});
     }
     const bool committed = EndRowTransactions(succeeded && !lost);
     EndRowCounts(committed, rows.pending);
@@ -527,7 +529,7 @@ bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filter
   if (!Bind(row, mark, job->markPrepared, nullptr, source, kMark)) return false;
   if (!preMode && !BeginTransaction(source, markTransactionOpen, kMark)) return false;
   if (!ExecuteQuery(source, kMark, mark)) return false;
-  markKeys << RowKey(row, job->markQuery, job->markPrepared);
+  markRows.push_back(PendingRow{row, &job->markQuery, &job->markPrepared});
   return true;
 }
 

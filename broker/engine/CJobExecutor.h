@@ -94,7 +94,15 @@ class CJobExecutor {
   // Commits (or rolls back) each open transaction of the row in order; after a failed commit
   // the rest are rolled back. Returns whether everything was committed.
   bool EndRowTransactions(bool commit);
-  bool EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit, QStringList& rowKeys);
+  // A row whose mark waits in an open transaction; it is named (by the fields its mark query
+  // uses) only when that commit fails.
+  struct PendingRow {
+    RecordFields fields;
+    const QString* query;
+    const std::vector<ST_Prepared>* prepared;
+  };
+  using PendingRows = std::vector<PendingRow>;
+  bool EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit, PendingRows& pendingRows);
   // The source rows' loop behind RunDbToDb and RunDbToAgent, once the destination is reached.
   int RunDbRows(CMorvelRecordset& recordset, Step& reader);
   // Settles one source row: in pre mode a failed row ends the pre row's run and a good one waits
@@ -163,8 +171,8 @@ class CJobExecutor {
   bool destTransactionOpen = false;
   std::optional<LostServer> lost;
   long rowNumber = 0;  // the source row being worked on, from 1
-  QStringList markKeys;     // rows in the open mark transaction
-  QStringList premarkKeys;  // the pre row in the open premark transaction
-  QStringList noKeys;
+  PendingRows markRows;     // rows in the open mark transaction
+  PendingRows premarkRows;  // the pre row in the open premark transaction
+  PendingRows noRows;
   RowCounts rows;
 };

@@ -45,72 +45,125 @@ void PlaceholderFill::Add(const QString& placeholder, const QString& value, bool
   entries.push_back(Entry{placeholder, value, isNull});
 }
 
-const PlaceholderFill::Entry* PlaceholderFill::EntryAt(QStringView text, qsizetype i) const {
+qsizetype PlaceholderFill::EntryAt(QStringView text, qsizetype i) const {
   const QChar c = text[i];
-  for (const Entry& entry : entries) {
-    if (entry.placeholder[0] == c && text.sliced(i).startsWith(entry.placeholder)) return &entry;
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    const QString& placeholder = entries[e].placeholder;
+    if (placeholder[0] == c && text.sliced(i).startsWith(placeholder)) return qsizetype(e);
   }
-  return nullptr;
+  return -1;
+}
+
+PlaceholderFill::Plan PlaceholderFill::MakePlan(QStringView text) const {
+  Plan plan;
+  const qsizetype length = text.size();
+  SqlZoneScanner scanner(dialect);
+  qsizetype i = 0;
+  qsizetype runStart = 0;
+  while (i < length) {
+    const qsizetype entry = entries.empty() ? -1 : EntryAt(text, i);
+    if (entry < 0) {
+      i += sql ? scanner.Advance(text, i) : 1;
+      continue;
+    }
+    Slot slot{runStart, i - runStart, std::size_t(entry), scanner.Zone(), 0};
+    const qsizetype end = i + entries[std::size_t(entry)].placeholder.size();
+    if (sql && slot.zone == SqlZone::Literal && scanner.LiteralStart() == i - 1 && end < length &&
+        text[end] == u'\'' && (end + 1 >= length || text[end + 1] != u'\'')) {
+      // Scanning on from the closing quote is the same whether or not a NULL drops it.
+      slot.wholeLiteralClose = scanner.Advance(text, end);
+      i = end + slot.wholeLiteralClose;
+    } else {
+      i = end;
+    }
+    plan.placeholders.push_back(slot);
+    runStart = end;
+  }
+  plan.tailStart = runStart;
+  return plan;
+}
+
+const PlaceholderFill::Plan& PlaceholderFill::PlanFor(const QString& text) const {
+  struct CachedPlan {
+    QString text;
+    SqlDialect dialect;
+    bool sql = false;
+    QStringList placeholders;
+    Plan plan;
+  };
+  // A run fills the same few texts row after row; a handful of plans covers a job's queries.
+  constexpr std::size_t kCachedPlans = 16;
+  thread_local std::vector<CachedPlan> cache;
+  const auto samePlaceholders = [this](const QStringList& placeholders) {
+    if (placeholders.size() != qsizetype(entries.size())) return false;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+      if (placeholders[qsizetype(e)] != entries[e].placeholder) return false;
+    }
+    return true;
+  };
+  for (const CachedPlan& cached : cache) {
+    if (cached.sql == sql && cached.dialect == dialect && cached.text == text && samePlaceholders(cached.placeholders))
+      return cached.plan;
+  }
+  QStringList placeholders;
+  for (const Entry& entry : entries) placeholders << entry.placeholder;
+  if (cache.size() == kCachedPlans) cache.erase(cache.begin());
+  cache.push_back(CachedPlan{text, dialect, sql, std::move(placeholders), MakePlan(text)});
+  return cache.back().plan;
+}
+
+FillOutcome PlaceholderFill::FillSlot(const Slot& slot, QString& filled, qsizetype& skip) const {
+  const Entry& match = entries[slot.entry];
+  if (!sql) {
+    filled += match.value;
+    return std::nullopt;
+  }
+  switch (slot.zone) {
+    case SqlZone::Code:
+      if (match.isNull) {
+        filled += u"NULL";
+      } else if (IsSqlNumber(match.value)) {
+        // "5 -#N#" with -3 must not become the comment start "--3".
+        if (filled.endsWith(u'-') && !match.value[0].isDigit()) filled += u' ';
+        filled += match.value;
+      } else {
+        return FillRefusal{match.placeholder, SqlZone::Code};
+      }
+      break;
+    case SqlZone::Literal:
+      if (match.isNull && slot.wholeLiteralClose > 0) {
+        // '#NAME#' as a whole literal: the literal becomes NULL, its quotes go.
+        filled.chop(1);
+        filled += u"NULL";
+        skip = slot.wholeLiteralClose;
+      } else if (!match.isNull) {
+        filled += Doubled(match.value, u'\'', dialect.backslashInLiterals);
+      }
+      break;
+    case SqlZone::DoubleQuoted:
+      if (!match.isNull) filled += Doubled(match.value, u'"', dialect.backslashInDoubleQuotes);
+      break;
+    case SqlZone::Backquoted:
+      if (!match.isNull) filled += Doubled(match.value, u'`', false);
+      break;
+    default:
+      return FillRefusal{match.placeholder, slot.zone};
+  }
+  return std::nullopt;
 }
 
 FillOutcome PlaceholderFill::Apply(const QString& text, QString& filled) const {
   filled.clear();
   filled.reserve(text.size() + text.size() / 2);
   const QStringView view(text);
-  const qsizetype length = text.size();
-  SqlZoneScanner scanner(dialect);
-  qsizetype i = 0;
-  // The text between placeholders is copied in runs, not a character at a time.
-  qsizetype runStart = 0;
-  while (i < length) {
-    const Entry* match = entries.empty() ? nullptr : EntryAt(view, i);
-    if (!match) {
-      i += sql ? scanner.Advance(view, i) : 1;
-      continue;
-    }
-    filled += view.sliced(runStart, i - runStart);
-    const qsizetype end = i + match->placeholder.size();
-    runStart = end;
-    i = end;
-    if (!sql) {
-      filled += match->value;
-      continue;
-    }
-    switch (scanner.Zone()) {
-      case SqlZone::Code:
-        if (match->isNull) {
-          filled += u"NULL";
-        } else if (IsSqlNumber(match->value)) {
-          // "5 -#N#" with -3 must not become the comment start "--3".
-          if (filled.endsWith(u'-') && !match->value[0].isDigit()) filled += u' ';
-          filled += match->value;
-        } else {
-          return FillRefusal{match->placeholder, SqlZone::Code};
-        }
-        break;
-      case SqlZone::Literal:
-        if (match->isNull && scanner.LiteralStart() == end - match->placeholder.size() - 1 && end < length &&
-            text[end] == u'\'' && (end + 1 >= length || text[end + 1] != u'\'')) {
-          // '#NAME#' as a whole literal: the literal becomes NULL, its quotes go.
-          filled.chop(1);
-          filled += u"NULL";
-          i = end + scanner.Advance(view, end);
-          runStart = i;
-        } else if (!match->isNull) {
-          filled += Doubled(match->value, u'\'', dialect.backslashInLiterals);
-        }
-        break;
-      case SqlZone::DoubleQuoted:
-        if (!match->isNull) filled += Doubled(match->value, u'"', dialect.backslashInDoubleQuotes);
-        break;
-      case SqlZone::Backquoted:
-        if (!match->isNull) filled += Doubled(match->value, u'`', false);
-        break;
-      default:
-        return FillRefusal{match->placeholder, scanner.Zone()};
-    }
+  const Plan& plan = PlanFor(text);
+  qsizetype skip = 0;  // the closing quote of a literal that became NULL
+  for (const Slot& slot : plan.placeholders) {
+    filled += view.sliced(slot.runStart + skip, slot.runLength - skip);
+    skip = 0;
+    if (FillOutcome refusal = FillSlot(slot, filled, skip)) return refusal;
   }
-  filled += view.sliced(runStart, length - runStart);
+  filled += view.sliced(plan.tailStart + skip);
   return std::nullopt;
 }
 

@@ -64,8 +64,25 @@ class PlaceholderFill {
     QString value;
     bool isNull;
   };
+  // Where the placeholders stand in one text: what lies between them and the kind of text
+  // around each. It depends on the text, the dialect and the placeholders only, not on the
+  // values, so every row of a run fills the same text from one plan.
+  struct Slot {
+    qsizetype runStart = 0;   // the text copied before the placeholder
+    qsizetype runLength = 0;
+    std::size_t entry = 0;    // index into entries
+    SqlZone zone = SqlZone::Code;
+    qsizetype wholeLiteralClose = 0;  // > 0: '#NAME#' is a whole literal; its closing token's length
+  };
+  struct Plan {
+    std::vector<Slot> placeholders;
+    qsizetype tailStart = 0;
+  };
   PlaceholderFill() = default;
-  const Entry* EntryAt(QStringView text, qsizetype i) const;
+  qsizetype EntryAt(QStringView text, qsizetype i) const;
+  Plan MakePlan(QStringView text) const;
+  const Plan& PlanFor(const QString& text) const;
+  FillOutcome FillSlot(const Slot& slot, QString& filled, qsizetype& skip) const;
 
   bool sql = false;
   SqlDialect dialect;

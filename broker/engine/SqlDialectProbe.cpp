@@ -1,5 +1,7 @@
 #include "SqlDialectProbe.h"
 
+#include <ado/AdoSqlText.h>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -34,8 +36,7 @@ std::optional<SqlDialect> ReadSqlDialect(CMorvelDatabase& database, QString& err
       if (!conforming) return std::nullopt;
       return SqlDialect{conforming->compare(QLatin1String("on"), Qt::CaseInsensitive) != 0, false};
     }
-    if (dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
-        dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive)) {
+    if (ado::IsMySqlFamily(dbms)) {
       const auto mode = ReadSetting(database, QStringLiteral("SELECT @@SESSION.sql_mode"), errorText);
       if (!mode) return std::nullopt;
       const bool escapes = !mode->contains(QLatin1String("NO_BACKSLASH_ESCAPES"), Qt::CaseInsensitive);

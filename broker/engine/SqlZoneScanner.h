@@ -14,6 +14,7 @@ struct SqlDialect {
   bool backslashInLiterals = false;
   bool backslashInDoubleQuotes = false;
   bool hashComments = false;
+  bool operator==(const SqlDialect&) const = default;
 };
 
 enum class SqlZone {

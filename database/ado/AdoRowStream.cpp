@@ -1,5 +1,7 @@
 #include "AdoRowStream.h"
 
+#include "AdoSqlText.h"
+
 #include <sqlext.h>
 
 namespace ado {
@@ -33,9 +35,7 @@ bool IgnoresPositionForGetData(SQLHDBC connection) {
   char name[64] = {0};
   SQLSMALLINT length = 0;
   if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_DBMS_NAME, name, sizeof name, &length))) return true;
-  const QString dbms = QString::fromUtf8(name);
-  return dbms.startsWith(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
-         dbms.startsWith(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+  return IsMySqlFamily(QString::fromUtf8(name));
 }
 
 // Blocks of rows need a driver that reads unbound and bound columns of any row of a block.

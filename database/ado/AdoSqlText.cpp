@@ -65,4 +65,9 @@ QString QuoteTableReference(const QString& reference, const QString& quote) {
   return parts.join(u'.');
 }
 
+bool IsMySqlFamily(const QString& dbmsName) {
+  return dbmsName.contains(QLatin1String("MySQL"), Qt::CaseInsensitive) ||
+         dbmsName.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+}
+
 }  // namespace ado

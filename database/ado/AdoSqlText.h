@@ -19,5 +19,8 @@ QString QuoteIdentifierIfNeeded(const QString& name, const QString& quote, int i
 QString QualifiedName(const QString& schema, const QString& name, const QString& quote);
 // A table name as a user writes it ("owner.table", possibly already quoted) split and quoted.
 QString QuoteTableReference(const QString& reference, const QString& quote);
+// Whether the server that reports `dbmsName` (SQL_DBMS_NAME) is of the MySQL family, whose SQL and
+// driver differ from the standard's in comments, escapes and block reads.
+bool IsMySqlFamily(const QString& dbmsName);
 
 }  // namespace ado

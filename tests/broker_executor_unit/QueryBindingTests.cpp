@@ -198,6 +198,34 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"SELECT 1 --\t'#Q#'", kMysqlNoEscapes, nullptr},
         FillCase{"SELECT '#Q#' --", kMysql, "SELECT 'a''b\\\\c\"d`e' --"}));
 
+// A run fills one text row after row: each row gets its own values, NULLs, dialect and refusals,
+// whatever the rows before it held, and fields read in another order fill the same places.
+TEST(QueryBinding, OneTextFilledRowAfterRowTakesEachRowsOwnValues) {
+  // "--" before a quote is a comment only where the dialect says so.
+  const QString text = QStringLiteral("VALUES ('#A#', #B#) --'#B#'s tail");
+  struct Row {
+    RecordFields fields;
+    SqlDialect dialect;
+    const char* filled;
+  } rows[] = {
+      {{Field("A", QStringLiteral("x")), Field("B", QStringLiteral("1"))}, kStandard, nullptr},
+      {{Field("A", QStringLiteral("x")), Field("B", QStringLiteral("1"))}, kMysql, "VALUES ('x', 1) --'1's tail"},
+      {{Field("A", QString(), true), Field("B", QStringLiteral("2"))}, kMysql, "VALUES (NULL, 2) --'2's tail"},
+      {{Field("A", QStringLiteral("it's\\")), Field("B", QString(), true)}, kMysql,
+       "VALUES ('it''s\\\\', NULL) --NULLs tail"},
+      {{Field("A", QStringLiteral("y")), Field("B", QStringLiteral("z"))}, kMysql, nullptr},
+      {{Field("B", QStringLiteral("4")), Field("A", QStringLiteral("w"))}, kMysql, "VALUES ('w', 4) --'4's tail"},
+      {{Field("A", QStringLiteral("v")), Field("B", QStringLiteral("5"))}, kMysqlNoEscapes,
+       "VALUES ('v', 5) --'5's tail"},
+  };
+  for (const Row& row : rows) {
+    ST_BoundQuery query{text, {}};
+    const FillOutcome outcome = BindRecordToQuery(row.fields, query, {}, nullptr, row.dialect);
+    EXPECT_EQ(outcome.has_value(), row.filled == nullptr) << query.text.toStdString();
+    EXPECT_EQ(query.text, row.filled ? QString::fromUtf8(row.filled) : text);
+  }
+}
+
 TEST(QueryBinding, PlaceholdersInCommentsDollarBodiesAndEscapeStringsAreFoundWithoutValues) {
   const struct {
     const char* text;

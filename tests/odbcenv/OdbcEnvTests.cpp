@@ -1,4 +1,5 @@
-// The private ODBC set-up every database suite stands on: both drivers reachable through it.
+// The private ODBC set-up every database suite stands on: every driver reachable through it.
+#include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 
@@ -50,6 +51,17 @@ TEST(OdbcTestEnv, PostgresDataSourceConnectsWithItsCredentials) {
   EXPECT_FALSE(connects("pg", server.user, "wrong"));
   EXPECT_TRUE(connects("", "", "", testenv::pgConnectionString(database)));
   EXPECT_EQ(testenv::pgPsql(database, "SELECT 40 + 2"), "42\n");
+}
+
+TEST(OdbcTestEnv, MariadbDataSourceConnectsWithItsCredentials) {
+  REQUIRE_MARIA();
+  auto server = *testenv::mariaServer();
+  std::string database = testenv::createMariaDatabase("envtest");
+  testenv::addMariaDsn("maria", database);
+  EXPECT_TRUE(connects("maria", server.user, server.password));
+  EXPECT_FALSE(connects("maria", server.user, "wrong"));
+  EXPECT_TRUE(connects("", "", "", testenv::mariaConnectionString(database)));
+  EXPECT_EQ(testenv::mariaSql(database, "SELECT 40 + 2"), "42\n");
 }
 
 }  // namespace

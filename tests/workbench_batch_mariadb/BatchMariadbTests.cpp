@@ -1,12 +1,15 @@
 // Batch runs on the MariaDB driver: several result sets from one call (the data
-// source allows several statements), text in utf8mb4 both ways and a failing statement.
+// source allows several statements), scripts on a data source that does not, text in utf8mb4
+// both ways and a failing statement.
 #include "BatchTestSupport.h"
 #include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,10 +32,11 @@ class MariaBatch : public ::testing::Test {
                       "(3, 'Grace', '')");
   }
 
-  int Run(const std::string& text) {
+  int Run(const std::string& text) { return RunOn(dsn, text); }
+  int RunOn(const std::string& source, const std::string& text) {
     std::string script = testenv::newTempPath(".sql");
     WriteFile(script, text);
-    return RunSabrel({"-d" + dsn, "-u" + server.user, "-p" + server.password, "-q" + script,
+    return RunSabrel({"-d" + source, "-u" + server.user, "-p" + server.password, "-q" + script,
                       "-o" + output, "-a"});
   }
 
@@ -82,6 +86,60 @@ TEST_F(MariaBatch, ANullLiteralIsWrittenWholeThoughItsColumnIsOneWide) {
   EXPECT_EQ(Run("select 1 as a, NULL as b"), 0);
   const std::string written = ReadFile(output);
   EXPECT_NE(written.find("1           NULL \r\n"), std::string::npos) << written;
+}
+
+}  // namespace
+
+namespace {
+
+// The run cuts a script where the server cuts a list, with or without the data source's statement
+// lists, and stops at the first failing statement as a list does. Comments stay in the statements
+// (the driver would drop them from a list); a ";" or a quote inside one cuts or opens nothing.
+TEST_F(MariaBatch, ScriptsRunAsTheServerCutsThemWithOrWithoutStatementLists) {
+  const std::string plain = dsn + "p";
+  testenv::addMariaDsn(plain, database);
+  struct Case {
+    const char* name;
+    std::string script;
+    int exitCode;
+    std::vector<std::string> written;  // in this order in the output file
+    const char* rows;                  // SELECT id, name, note FROM people WHERE id > 3 afterwards
+  };
+  const std::vector<Case> cases = {
+      {"comments",
+       "# the people's list; the next ones\n"
+       "INSERT INTO people VALUES (4, 'a;b', 'c\\'d'); # fourth; it's here\n"
+       "-- a dash comment; with a quote '\n"
+       "/* a block; comment */ UPDATE people SET note = 'x#y' WHERE id = 4;\n"
+       "SELECT id, name, note FROM people WHERE id = 4;\n"
+       "# the end; no statement\n",
+       0,
+       {"1 Row(s) affected", "1 Row(s) affected", "4           a;b        x#y"},
+       "4\ta;b\tx#y\n"},
+      // The server runs what stands in a versioned comment: the comment reached it.
+      {"versioned comment", "SELECT 1 AS one /*! , 2 AS two */;\nSELECT 3 AS three", 0,
+       {"one         two", "three"}, ""},
+      {"failure stops the script",
+       "INSERT INTO people VALUES (5, 'e', NULL);\nSELECT * FROM nosuch;\n"
+       "INSERT INTO people VALUES (6, 'f', NULL);",
+       1, {"1 Row(s) affected", "nosuch"}, "5\te\tNULL\n"},
+  };
+  for (const std::string& source : {dsn, plain}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (source == plain ? " without" : " with") + " statement lists");
+      testenv::mariaSql(database, "DELETE FROM people WHERE id > 3");
+      std::remove(output.c_str());
+      EXPECT_EQ(RunOn(source, c.script), c.exitCode);
+      const std::string written = ReadFile(output);
+      std::size_t at = 0;
+      for (const std::string& part : c.written) {
+        at = written.find(part, at);
+        ASSERT_NE(at, std::string::npos) << part << " in\n" << written;
+      }
+      EXPECT_EQ(testenv::mariaSql(database, "SELECT id, name, note FROM people WHERE id > 3 ORDER BY id"),
+                c.rows);
+    }
+  }
 }
 
 }  // namespace

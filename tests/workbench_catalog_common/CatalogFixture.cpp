@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 
 #include "PgTestServer.h"
+#include "TestServerSupport.h"
 
 bool CatalogDriver::Execute(TDereviDB& db, const std::string& sql) {
   SQLRETURN rc = SQLExecDirect(db.hStmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
@@ -39,8 +40,8 @@ std::intptr_t ProgressRecorder::HandleMessage(int message, std::intptr_t wParam,
 void CatalogTest::SetUp() {
   driver = MakeCatalogDriver();
   if (!driver->Available()) {
-    if (testenv::pgRequired()) FAIL() << "PostgreSQL test server not reachable";
-    GTEST_SKIP() << "PostgreSQL test server not reachable";
+    if (testenv::serversRequired()) FAIL() << "test server not reachable";
+    GTEST_SKIP() << "test server not reachable";
   }
   db = driver->Connect(&progress);
   ASSERT_TRUE(db && db->Connected);

@@ -14,6 +14,8 @@ class PostgresDesigner : public DesignerFixture {
   void SetUp() override {
     DesignerFixture::SetUp();
     if (!testenv::pgServer()) return;
+    loginUser = testenv::pgServer()->user;
+    loginPassword = testenv::pgServer()->password;
     database = testenv::createPgDatabase("newtable");
     dsn = "pg_" + database;
     testenv::addPgDsn(dsn, database);

@@ -85,6 +85,28 @@ TEST(NewTableScript, ColumnLines) {
   }
 }
 
+// A server that reads backslashes as escapes gets them doubled; one that does not gets them as
+// typed.
+TEST(NewTableScript, DefaultsWithBackslashesForEitherReading) {
+  struct Case {
+    const char* typed;
+    bool escapes;
+    const char* written;
+  } cases[] = {
+      {"C:\\temp", false, "'C:\\temp'"},
+      {"C:\\temp", true, "'C:\\\\temp'"},
+      {"it\\'s", false, "'it\\''s'"},
+      {"it\\'s", true, "'it\\\\''s'"},
+      {"ends in \\", true, "'ends in \\\\'"},
+  };
+  for (const Case& c : cases) {
+    const TCreateScriptBuild build =
+        BuildCreateScript("t", {{"a", "varchar", "", "", "", c.typed, ""}}, kTypes, "\"", "", c.escapes);
+    EXPECT_EQ(build.Script, std::string("create table t(\n\ta\tvarchar default ") + c.written + "\n)")
+        << c.typed << (c.escapes ? " with escapes" : "");
+  }
+}
+
 TEST(NewTableScript, TableNames) {
   struct Case {
     const char* typed;

@@ -16,6 +16,8 @@ TEST_F(PostgresBuilder, BuildsPastesAndRunsAJoinedQuery) {
                   "create table customers (id int, name varchar(40), \"order\" int);"
                   "create table \"Order Items\" (\"Cust ID\" int, \"Total\" int);" +
                       std::string(kCustomerRows) + ";" + kItemRows);
+  loginUser = testenv::pgServer()->user;
+  loginPassword = testenv::pgServer()->password;
   TfrmWork* window = OpenWindow("pg_" + database);
   ASSERT_TRUE(window->IsConnected());
   BuildAndRunShopQuery(*window, "public.customers", "public.Order Items",

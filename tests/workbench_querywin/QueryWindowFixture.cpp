@@ -32,12 +32,9 @@ TfrmWork* QueryWindowFixture::OpenWindow(const std::string& dsn, bool autoCommit
 void QueryWindowFixture::OpenWindowLogin(const std::string& dsn, bool autoCommit) {
   LoginRequest answer;
   answer.dsn = dsn;
-  answer.uid = "sabrel";
+  answer.uid = loginUser;
+  answer.pwd = loginPassword;
   answer.autoCommit = autoCommit;
-  if (dsn.rfind("pg", 0) == 0) {
-    answer.uid = qEnvironmentVariable("SABREL_PG_USER").toStdString();
-    answer.pwd = qEnvironmentVariable("SABREL_PG_PASSWORD").toStdString();
-  }
   host.QueueLogin(answer);
 }
 

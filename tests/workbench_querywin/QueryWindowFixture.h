@@ -39,6 +39,9 @@ class QueryWindowFixture : public ::testing::Test {
   static std::vector<std::string> Lines(const TResultText& text);
   static std::vector<std::string> GridRow(const TStringGridModel& grid, int row);
 
+  // What OpenWindow answers the login with (a server's suite sets its own).
+  std::string loginUser = "sabrel";
+  std::string loginPassword;
   QTemporaryDir dir;
   QtHost qtHost;
   ScriptedHost host{&qtHost};

@@ -103,8 +103,10 @@ TEST(StringGridModel, LargeResultCostsLittleMoreThanItsText) {
 }
 
 TEST(ByteChunks, RunsStayWhereTheyWerePutWhateverTheirSize) {
-  // Runs around and beyond a chunk's size, between small ones.
-  const std::vector<std::size_t> sizes{0, 1, 1000, (1 << 20) - 1, 7, (1 << 20) + 5, 3 << 20, 2, 0};
+  // Runs around and beyond a chunk's size, between small ones, while the store grows from heap
+  // chunks into mapped ones (a run over several huge pages, not a multiple of one, among them).
+  const std::vector<std::size_t> sizes{0,       1, 1000, (1 << 20) - 1, 7, (1 << 20) + 5, 3 << 20,
+                                       2,       0, (9 << 20) + 3,      5, (2 << 20) - 5, 2 << 20, 1};
   TByteChunks chunks;
   std::vector<std::string> runs;
   std::vector<TByteChunks::Place> places;

@@ -1,12 +1,12 @@
-// The results path on a real driver (SQLite3, or PostgreSQL when built with
-// WORKBENCH_TEST_POSTGRES): the query thread's text and grid modes and the batch output read the
+// The results path on a real driver (SQLite3, or PostgreSQL or MariaDB when built with
+// WORKBENCH_TEST_POSTGRES or WORKBENCH_TEST_MARIADB): the query thread's text and grid modes and the batch output read the
 // same rows, keep the rows before a failing one, never cut numbers or NULL, and a Stop ends the
 // script quietly.
 #include "BatchTestSupport.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
-#include "PgTestServer.h"
 #include "QryThread.h"
+#include "TestServer.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
 
@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -23,10 +24,13 @@
 namespace {
 
 #if WORKBENCH_TEST_POSTGRES
-constexpr bool kPostgres = true;
+const std::optional<testenv::TestServer> kServer{testenv::ServerKind::Postgres};
+#elif WORKBENCH_TEST_MARIADB
+const std::optional<testenv::TestServer> kServer{testenv::ServerKind::Mariadb};
 #else
-constexpr bool kPostgres = false;
+const std::optional<testenv::TestServer> kServer;
 #endif
+const bool kPostgres = kServer && !kServer->IsMariadb();
 
 using batchtest::TRecordingWindow;
 using Lines = std::vector<std::string>;
@@ -40,7 +44,7 @@ const char* ModeName(Mode mode) {
 class ResultPath : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kPostgres) REQUIRE_PG();
+    if (kServer) REQUIRE_SERVER(*kServer);
     QueryTerminator = ";";
     TermOnNewLine = false;
     TermIsCaseSensitive = true;
@@ -57,9 +61,9 @@ class ResultPath : public ::testing::Test {
   std::string NewDataSource(const std::string& extra = "") {
     static int counter = 0;
     const std::string name = "results" + std::to_string(++counter);
-    if (kPostgres) {
-      if (database.empty()) database = testenv::createPgDatabase("results");
-      testenv::addPgDsn(name, database, extra);
+    if (kServer) {
+      if (database.empty()) database = kServer->CreateDatabase("results");
+      kServer->AddDsn(name, database, extra);
     } else {
       if (file.empty()) file = testenv::newTempPath(".db");
       testenv::addSqliteDsn(name, file, extra);
@@ -67,12 +71,12 @@ class ResultPath : public ::testing::Test {
     return name;
   }
   std::unique_ptr<TDereviDB> Open(const std::string& source) {
-    const auto server = kPostgres ? *testenv::pgServer() : testenv::PgServer{};
-    auto connection = std::make_unique<TDereviDB>(&window, kPostgres ? server.user : "u",
-                                                  kPostgres ? server.password : "", source, true);
+    auto connection = std::make_unique<TDereviDB>(&window, User(), Password(), source, true);
     window.db = connection.get();
     return connection;
   }
+  static std::string User() { return kServer ? kServer->User() : "u"; }
+  static std::string Password() { return kServer ? kServer->Password() : ""; }
   void Exec(const std::string& sql) { ASSERT_TRUE(db->ExecDerevi(sql)) << sql; db->CloseQuery(); }
   std::string Marks() {
     std::string marks;
@@ -91,9 +95,7 @@ class ResultPath : public ::testing::Test {
     if (mode == Mode::Batch) {
       const std::string output = testenv::newTempPath(".txt");
       {
-        const auto server = kPostgres ? *testenv::pgServer() : testenv::PgServer{};
-        TDereviDB batch(kPostgres ? server.user : "u", kPostgres ? server.password : "",
-                        connection.DSN, output);
+        TDereviDB batch(User(), Password(), connection.DSN, output);
         batch.ExecuteToFile(sql);
       }
       Lines lines;
@@ -152,6 +154,9 @@ TEST_F(ResultPath, EveryRowArrivesWhateverRowArrayTheHandleCarries) {
   }
 }
 
+// The MariaDB driver reads a result whole at execution (it has no setting to read rows as they are
+// fetched): no row reaches it before a failing one, and none arrives while the rest is read.
+#if !WORKBENCH_TEST_MARIADB
 TEST_F(ResultPath, RowsReadBeforeAFailingRowAreKept) {
   // The third row fails while the rows are read: SQLite, stepping as rows are fetched, overflows
   // an integer; PostgreSQL divides by zero in a cursor fetched two rows at a time.
@@ -190,13 +195,14 @@ TEST_F(ResultPath, RowsReadBeforeAFailingRowAreKept) {
     }
   }
 }
+#endif
 
 TEST_F(ResultPath, NumbersAndNullAreNeverCutToTheColumnWidth) {
   // A char(1) column named f holding NULL; on SQLite an INTEGER column (display size 10) holding
   // a twelve-digit number and a VARCHAR(3) column holding six characters.
   Exec("CREATE TABLE widths (f CHAR(1), n INTEGER, t VARCHAR(3))");
-  // PostgreSQL keeps to the declared sizes; SQLite stores whatever it is given.
-  Exec(kPostgres ? "INSERT INTO widths VALUES (NULL, 12345, 'abc')"
+  // The servers keep to the declared sizes; SQLite stores whatever it is given.
+  Exec(kServer ? "INSERT INTO widths VALUES (NULL, 12345, 'abc')"
                  : "INSERT INTO widths VALUES (NULL, 123456789012, 'abcdef')");
   struct Case {
     Mode mode;
@@ -204,7 +210,7 @@ TEST_F(ResultPath, NumbersAndNullAreNeverCutToTheColumnWidth) {
     const char* line;  // the row's line
   };
   const std::vector<Case> cases =
-      kPostgres ? std::vector<Case>{{Mode::Text, false, "NULL 12345       abc "},
+      kServer ? std::vector<Case>{{Mode::Text, false, "NULL 12345       abc "},
                                     {Mode::Text, true, "NULL       12345 abc "},
                                     {Mode::Batch, false, "NULL 12345       abc "}}
                 : std::vector<Case>{{Mode::Text, false, "NULL 123456789012 abc "},
@@ -216,7 +222,7 @@ TEST_F(ResultPath, NumbersAndNullAreNeverCutToTheColumnWidth) {
     const Lines result = Result(c.mode, "SELECT f, n, t FROM widths", *db);
     ASSERT_GE(result.size(), 3u);
     // The heading keeps every column's width.
-    EXPECT_EQ(result[0], kPostgres ? "f n           t   " : "f n          t   ");
+    EXPECT_EQ(result[0], kServer ? "f n           t   " : "f n          t   ");
     EXPECT_EQ(result[2], c.line);
   }
 }
@@ -224,9 +230,9 @@ TEST_F(ResultPath, NumbersAndNullAreNeverCutToTheColumnWidth) {
 TEST_F(ResultPath, StopEndsTheScriptAndSaysWhere) {
   // A statement that runs for a long time on the server, between two that must not both run.
   const std::string longStatement =
-      kPostgres ? "SELECT pg_sleep(60) AS slept"
-                : "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000000000) "
-                  "SELECT count(*) FROM n";
+      kServer ? kServer->SleepStatement(60) + " AS slept"
+              : "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000000000) "
+                "SELECT count(*) FROM n";
   for (Mode mode : {Mode::Text, Mode::Grid}) {
     SCOPED_TRACE(ModeName(mode));
     Exec("DELETE FROM marks");
@@ -247,6 +253,7 @@ TEST_F(ResultPath, StopEndsTheScriptAndSaysWhere) {
   }
 }
 
+#if !WORKBENCH_TEST_MARIADB
 TEST_F(ResultPath, StopWhileRowsAreReadEndsQuietlyWithOnlyRealRows) {
   const std::string sql =
       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) "
@@ -273,6 +280,7 @@ TEST_F(ResultPath, StopWhileRowsAreReadEndsQuietlyWithOnlyRealRows) {
     EXPECT_EQ(Marks(), "");
   }
 }
+#endif
 
 // Long values come in many blocks, each handed over in a buffer the window gave back after the
 // block before; a second result with fewer columns follows in the same buffers.
@@ -316,7 +324,7 @@ TEST_F(ResultPath, LongValuesInManyBlocksArriveWholeAndInOrder) {
   }
 }
 
-#if !WORKBENCH_TEST_POSTGRES
+#if !WORKBENCH_TEST_POSTGRES && !WORKBENCH_TEST_MARIADB
 // A Stop at a random moment of a long read, fifty times over: the run never crashes and every row
 // it showed is a row of the result, in order.
 TEST_F(ResultPath, RandomStopsDuringALongReadShowOnlyRealRows) {

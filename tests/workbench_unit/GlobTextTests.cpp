@@ -348,7 +348,33 @@ TEST(TextRoutines, PaddingCountsCharacters) {
   EXPECT_EQ(PadLeft("7", 3, '0'), "007");
   EXPECT_EQ(PadRight("äöüß", 6, '.'), "äöüß..");
   EXPECT_EQ(PadRight("äöüß", 2, '.'), "äö");
+  EXPECT_EQ(PadRight("äö", 4, '.'), "äö..");  // as many bytes as the width, fewer characters
+  EXPECT_EQ(PadRight("aaaaaaaaaé", 12, '.'), "aaaaaaaaaé..");
   EXPECT_EQ(PadLeft("äö", 3, ' '), " äö");
+}
+
+TEST(TextRoutines, CharacterCountCountsSequencesWhereverTheyFall) {
+  struct Case {
+    std::string text;
+    std::size_t characters;
+  };
+  const std::string euro = "\xE2\x82\xAC";     // three bytes
+  const std::string clef = "\xF0\x9D\x84\x9E";  // four bytes
+  const std::vector<Case> cases{
+      {"", 0},
+      {"abcdefg", 7},
+      {"abcdefgh", 8},
+      {std::string(1000, 'x'), 1000},
+      {std::string(7, 'a') + "\xC3\xA4", 8},          // a sequence across the first eight bytes
+      {std::string(6, 'a') + euro + "bc", 9},          // three bytes across the boundary
+      {std::string(5, 'a') + clef + clef + "z", 8},     // four-byte sequences either side of it
+      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA4", 5},  // only two-byte sequences, ten bytes
+      {"\x7F\xC0\xFF\x80\x80", 3},                     // bytes with the top bit but no sequence
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CharacterCount(c.text), c.characters);
+  }
 }
 
 TEST(TextRoutines, CuttingNeverSplitsASequence) {

@@ -99,6 +99,7 @@ bool TfrmNewTable::Execute(TDereviDB* connection) {
 void TfrmNewTable::Prepare(TDereviDB* connection) {
   if (frmAbout) txtMain->BindScheme(frmAbout->parMain);
   dereviDB = connection;
+  backslashEscapes = dereviDB->ReadsBackslashEscapes();
   tableCreated = false;
   scriptReady = false;
   QStringList typeNames;
@@ -159,7 +160,7 @@ void TfrmNewTable::BuildCreateScript() {
   if (grdMain->currentRow() == grdMain->rowCount() - 1) grdMain->insertRow(grdMain->rowCount());
   const TCreateScriptBuild build =
       ::BuildCreateScript(txtTableName->text().toStdString(), Rows(), dereviDB->TypeInfoList,
-                          dereviDB->IdentifierQuote, dereviDB->Keywords);
+                          dereviDB->IdentifierQuote, dereviDB->Keywords, backslashEscapes);
   if (!build.Status.empty()) SetStatusText(build.Status);
   switch (build.Outcome) {
     case TBuildOutcome::Built:

@@ -76,6 +76,7 @@ class TfrmNewTable : public QDialog {
   const TDBTypeInfo* RowType(int row) const;
 
   TDereviDB* dereviDB = nullptr;
+  bool backslashEscapes = false;  // of the connection's server, read when the designer opens
   bool scriptReady = false;
   bool tableCreated = false;
 };

@@ -1,6 +1,7 @@
 #include "NewTableScript.h"
 
 #include "Glob.h"
+#include "SqlParams.h"
 #include "ado/AdoSqlText.h"
 
 #include <QString>
@@ -61,10 +62,10 @@ std::string SizeClause(const TNewTableRow& row, const TDBTypeInfo& type) {
 }
 
 std::string ColumnLine(const TNewTableRow& row, const TDBTypeInfo& type, const QString& quote,
-                       const QString& keywords) {
+                       const QString& keywords, bool backslashEscapes) {
   std::string line = "\t" + ColumnName(TrimText(row.Name), quote, keywords) + "\t" + row.DataType +
                      SizeClause(row, type);
-  if (!TrimText(row.Default).empty()) line += " default " + DefaultLiteral(row.Default, type);
+  if (!TrimText(row.Default).empty()) line += " default " + DefaultLiteral(row.Default, type, backslashEscapes);
   if (!TrimText(row.Null).empty()) line += " " + row.Null;
   return line;
 }
@@ -89,28 +90,21 @@ TDesignColumn ColumnAfterType(const TDBTypeInfo& type) {
   return TakesPrecision(type) ? kColPrecision : kColDefault;
 }
 
-std::string DefaultLiteral(const std::string& value, const TDBTypeInfo& type) {
+std::string DefaultLiteral(const std::string& value, const TDBTypeInfo& type, bool backslashEscapes) {
   const std::string prefix = TrimText(type.LiteralPrefix);
   const std::string suffix = TrimText(type.LiteralSuffix);
   if (prefix.empty()) return value;
   const bool enclosed = value.size() >= prefix.size() + suffix.size() && value.starts_with(prefix) &&
                         value.ends_with(suffix);
   if (enclosed) return value;
-  std::string doubled;
-  for (std::size_t at = 0; at < value.size();) {
-    if (!suffix.empty() && value.compare(at, suffix.size(), suffix) == 0) {
-      doubled += suffix + suffix;
-      at += suffix.size();
-    } else {
-      doubled += value[at++];
-    }
-  }
-  return prefix + doubled + suffix;
+  if (suffix.empty()) return prefix + value;
+  return ParamLiteral(value, prefix, suffix, backslashEscapes).Text;
 }
 
 TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::vector<TNewTableRow>& rows,
                                      const std::vector<TDBTypeInfo>& types,
-                                     const std::string& identifierQuote, const std::string& keywords) {
+                                     const std::string& identifierQuote, const std::string& keywords,
+                                     bool backslashEscapes) {
   TCreateScriptBuild build;
   if (TrimText(tableName).empty()) {
     build.Outcome = TBuildOutcome::NoTableName;
@@ -137,7 +131,7 @@ TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::ve
       build.Status = cell + " of " + TrimText(row.Name) + " must be a whole number";
       return build;
     }
-    script += "\n" + ColumnLine(row, *type, quote, reserved);
+    script += "\n" + ColumnLine(row, *type, quote, reserved, backslashEscapes);
     if (i + 1 < rows.size() && !NameBlank(rows[i + 1])) script += ",";
     ++columns;
   }

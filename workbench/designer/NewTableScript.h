@@ -3,7 +3,8 @@
 // Scale a type takes (from its create parameters), and the CREATE TABLE script built from the
 // rows. Names that are not plain identifiers are quoted with the driver's identifier quote; a
 // default value is written between the type's literal delimiters with embedded delimiters
-// doubled, so a value such as O'Brien cannot end the literal early.
+// doubled (and backslashes too for a server that reads them as escapes), so a value such as
+// O'Brien or C:\temp cannot end or change the literal.
 #include "DBCatalog.h"
 
 #include <string>
@@ -51,11 +52,14 @@ struct TCreateScriptBuild {
 
 // The script for `rows` (the walk ends at the first row whose name is blank); `identifierQuote`
 // blank or empty means the driver has none; `keywords` are the driver's reserved words besides
-// ODBC's (comma-separated).
+// ODBC's (comma-separated); `backslashEscapes`: the server reads a backslash in a literal as an
+// escape.
 TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::vector<TNewTableRow>& rows,
                                      const std::vector<TDBTypeInfo>& types,
-                                     const std::string& identifierQuote, const std::string& keywords);
+                                     const std::string& identifierQuote, const std::string& keywords,
+                                     bool backslashEscapes = false);
 
-// `value` as a default of `type`: enclosed in its literal delimiters (embedded suffixes doubled)
-// when the type has a prefix and the value is not already enclosed.
-std::string DefaultLiteral(const std::string& value, const TDBTypeInfo& type);
+// `value` as a default of `type`: enclosed in its literal delimiters (embedded suffixes, and
+// with `backslashEscapes` backslashes, doubled) when the type has a prefix and the value is not
+// already enclosed.
+std::string DefaultLiteral(const std::string& value, const TDBTypeInfo& type, bool backslashEscapes = false);

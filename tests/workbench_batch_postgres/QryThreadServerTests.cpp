@@ -1,11 +1,12 @@
-// The query thread on the PostgreSQL driver: several result sets, cancel while a statement runs,
-// and a connection closed while its script runs.
+// The query thread on a server's driver (PostgreSQL, or MariaDB when built with
+// WORKBENCH_TEST_MARIADB): several result sets, cancel while a statement runs, and a connection
+// closed while its script runs.
 #include "BatchTestSupport.h"
 #include "Glob.h"
 #include "Main.h"
 #include "OdbcTestEnv.h"
-#include "PgTestServer.h"
 #include "QryThread.h"
+#include "TestServer.h"
 #include "Todbc.h"
 
 #include <gtest/gtest.h>
@@ -18,40 +19,54 @@ namespace {
 using batchtest::TRecordingWindow;
 using Lines = std::vector<std::string>;
 
-class PostgresQueryThread : public ::testing::Test {
+#if WORKBENCH_TEST_MARIADB
+const testenv::TestServer kServer(testenv::ServerKind::Mariadb);
+// Several statements in one call need the data source's statement-list option on MariaDB.
+constexpr const char* kStatementLists = "OPTION=67108864";
+#else
+const testenv::TestServer kServer(testenv::ServerKind::Postgres);
+constexpr const char* kStatementLists = "";
+#endif
+
+class ServerQueryThread : public ::testing::Test {
  protected:
   void SetUp() override {
-    REQUIRE_PG();
+    REQUIRE_SERVER(kServer);
     QueryTerminator = "GO";
     TermOnNewLine = true;
     TermIsCaseSensitive = false;
     RightAlignNums = false;
-    server = *testenv::pgServer();
-    database = testenv::createPgDatabase("thread");
-    testenv::addPgDsn(database, database);
-    testenv::pgPsql(database, "CREATE TABLE marks (n INTEGER)");
-    db = std::make_unique<TDereviDB>(&window, server.user, server.password, database, true);
+    database = kServer.CreateDatabase("thread");
+    const std::string dsn = "qt" + database.substr(database.find('_'));
+    kServer.AddDsn(dsn, database, kStatementLists);
+    Sql("CREATE TABLE marks (n INTEGER)");
+    db = std::make_unique<TDereviDB>(&window, kServer.User(), kServer.Password(), dsn, true);
     ASSERT_TRUE(db->Connected);
     window.db = db.get();
   }
   void TearDown() override { db.reset(); }
 
-  // Whether this test's pg_sleep statement is running on the server (other tests sleep too).
+  std::string Sql(const std::string& sql) { return kServer.Sql(database, sql); }
+  // Whether this test's sleep statement is running on the server (other tests sleep too).
   bool SleepIsRunning() {
-    return testenv::pgPsql(database,
-                           "SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                           "current_database() AND state = 'active' AND query LIKE "
-                           "'SELECT pg_sleep%'") == "1\n";
+    const std::string sleeping = kServer.SleepStatement(60) + "%";
+    return Sql(kServer.IsMariadb()
+                   ? "SELECT count(*) FROM information_schema.processlist WHERE db = database() AND "
+                     "info LIKE '" + sleeping + "'"
+                   : "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                     "state = 'active' AND query LIKE '" + sleeping + "'") == "1\n";
   }
-  std::string Marks() { return testenv::pgPsql(database, "SELECT n FROM marks ORDER BY n"); }
+  std::string Marks() { return Sql("SELECT n FROM marks ORDER BY n"); }
 
-  testenv::PgServer server;
   std::string database;
   TRecordingWindow window;
   std::unique_ptr<TDereviDB> db;
 };
 
-TEST_F(PostgresQueryThread, OneStatementWithSeveralResultSets) {
+// On MariaDB the window's suite shows a procedure's result sets; a list of statements sent in one
+// call there is cut by the driver itself.
+#if !WORKBENCH_TEST_MARIADB
+TEST_F(ServerQueryThread, OneStatementWithSeveralResultSets) {
   ASSERT_TRUE(window.Run(*db, "SELECT 1 AS a; INSERT INTO marks VALUES (7); SELECT CAST('x' AS VARCHAR(3)) AS b\n", false));
   EXPECT_TRUE(window.onGuiThread);
   const Lines expected = {"a           ", "----------- ", "1           ", " ",
@@ -64,11 +79,12 @@ TEST_F(PostgresQueryThread, OneStatementWithSeveralResultSets) {
   EXPECT_EQ(window.grids[0].rows, (std::vector<Lines>{{"1"}}));
   EXPECT_EQ(window.grids[1].rows, (std::vector<Lines>{{"2"}}));
 }
+#endif
 
-TEST_F(PostgresQueryThread, StopAbandonsTheRunningStatementAndEndsTheScript) {
+TEST_F(ServerQueryThread, StopAbandonsTheRunningStatementAndEndsTheScript) {
   window.db = db.get();
-  db->RunQuery("INSERT INTO marks VALUES (1)\nGO\n"
-               "SELECT pg_sleep(60) AS slept\nGO\n"
+  db->RunQuery("INSERT INTO marks VALUES (1)\nGO\n" +
+               kServer.SleepStatement(60) + " AS slept\nGO\n"
                "INSERT INTO marks VALUES (2)\nGO\n"
                "SELECT n FROM marks\nGO\n"
                "INSERT INTO marks VALUES (3)\n",
@@ -90,19 +106,19 @@ TEST_F(PostgresQueryThread, StopAbandonsTheRunningStatementAndEndsTheScript) {
   EXPECT_EQ(window.lines[window.lines.size() - 2], "1 Row(s) affected ");
 }
 
-TEST_F(PostgresQueryThread, ClosingTheConnectionCancelsAndWaitsForTheRun) {
-  db->RunQuery("SELECT pg_sleep(60)\nGO\nINSERT INTO marks VALUES (9)\n", nullptr);
+TEST_F(ServerQueryThread, ClosingTheConnectionCancelsAndWaitsForTheRun) {
+  db->RunQuery(kServer.SleepStatement(60) + "\nGO\nINSERT INTO marks VALUES (9)\n", nullptr);
   ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return SleepIsRunning(); }, 30));
   db.reset();  // on the GUI thread, while the worker runs and reports to the window
   EXPECT_EQ(window.events.back(), "finished");
   EXPECT_EQ(Marks(), "");
 }
 
-TEST_F(PostgresQueryThread, ClosingTheProgramCancelsAndWaitsForRunningScripts) {
+TEST_F(ServerQueryThread, ClosingTheProgramCancelsAndWaitsForRunningScripts) {
   TMainForm frame({});  // reads the settings: the run's terminator is set again after it
   QueryTerminator = "GO";
   TermOnNewLine = true;
-  db->RunQuery("SELECT pg_sleep(60)\nGO\nINSERT INTO marks VALUES (4)\n", nullptr);
+  db->RunQuery(kServer.SleepStatement(60) + "\nGO\nINSERT INTO marks VALUES (4)\n", nullptr);
   ASSERT_TRUE(TRecordingWindow::ServeUntil([&] { return SleepIsRunning(); }, 30));
   EXPECT_TRUE(frame.close());
   EXPECT_FALSE(TQryThread::IsRunning(*db));
@@ -114,7 +130,8 @@ TEST_F(PostgresQueryThread, ClosingTheProgramCancelsAndWaitsForRunningScripts) {
 
 namespace {
 
-TEST_F(PostgresQueryThread, FunctionBodiesAndLiteralsAreNotCut) {
+#if !WORKBENCH_TEST_MARIADB
+TEST_F(ServerQueryThread, FunctionBodiesAndLiteralsAreNotCut) {
   QueryTerminator = ";";
   TermOnNewLine = false;
   ASSERT_TRUE(window.Run(*db,
@@ -129,5 +146,24 @@ TEST_F(PostgresQueryThread, FunctionBodiesAndLiteralsAreNotCut) {
   EXPECT_EQ(window.grids[0].rows, (std::vector<Lines>{{"42", "a;b"}}));
   EXPECT_EQ(Marks(), "6\n");
 }
+#else
+// MariaDB's comments ("#", and "--" only before a blank), backslash escapes and backquoted names:
+// no ";" inside them cuts, and each statement goes to the server with its comments.
+TEST_F(ServerQueryThread, CommentsLiteralsAndQuotedNamesAreNotCut) {
+  QueryTerminator = ";";
+  TermOnNewLine = false;
+  ASSERT_TRUE(window.Run(*db,
+                         "# first; it's a comment\n"
+                         "INSERT INTO marks VALUES (6); # six; it's here\n"
+                         "INSERT INTO marks VALUES (8--1); -- 8 minus -1 above; this is a comment\n"
+                         "SELECT 'a;b\\'c' AS `s;`, \"d;\\\"e\" AS `t``;` /*! , 3 AS v */; -- done;\n",
+                         true));
+  EXPECT_EQ(window.Errors(), Lines{});
+  ASSERT_EQ(window.grids.size(), 1u);
+  EXPECT_EQ(window.grids[0].headings, (Lines{"s;", "t`;", "v"}));
+  EXPECT_EQ(window.grids[0].rows, (std::vector<Lines>{{"a;b'c", "d;\"e", "3"}}));
+  EXPECT_EQ(Marks(), "6\n9\n");
+}
+#endif
 
 }  // namespace
