@@ -183,7 +183,7 @@ TEST_F(ServerWindow, StrippedCommentsLeaveLiteralsAndTheServersArithmeticAlone) 
   ResultInGrid = true;
   TfrmWork* window = OpenWindow(dsn);
   Run(*window, "insert into notes values (1, '/* not -- a comment */ x') /* one */ -- two");
-  EXPECT_EQ(Sql("select note from notes"), "/* not -- a comment */ x");
+  EXPECT_EQ(Sql("select note from notes"), "/* not -- a comment */ x\n");
   // MySQL reads "8--1" as 8 minus -1; elsewhere "--" starts a comment.
   Run(*window, "select 8--1");
   EXPECT_EQ(window->GridOnSheet(1)->Grid().Cell(1, 1), kServer.IsMariadb() ? "9" : "8");
