@@ -433,7 +433,8 @@ std::string StripLineComments(const std::string& text, const std::string& marker
   std::vector<std::string> lines = splitLines(kept);
   // A comment that fills the last line leaves that line empty, not gone.
   const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
-  if (!text.empty() && !isLineEnd(text.back()) && (kept.empty() || isLineEnd(kept.back()))) lines.emplace_back();
+  if (!text.empty() && !isLineEnd(text.back()) && (kept.empty() || isLineEnd(kept.back())))
+    lines.emplace_back();
   return joinLinesCrLf(lines.cbegin(), lines.cend());
 }
 
