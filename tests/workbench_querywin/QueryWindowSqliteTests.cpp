@@ -316,6 +316,25 @@ TEST_F(SqliteWindow, StrippedCommentsAreWhatRunsAndWhatTheHistoryKeeps) {
   EXPECT_EQ(Lines(*window->Form()->txtAnswer)[0].rfind("1", 0), 0u);
 }
 
+// Typing over a selection leaves none: the run takes the whole new text.
+TEST_F(SqliteWindow, TextTypedOverASelectionRunsWhole) {
+  TfrmWork* window = OpenWindow(dsn);
+  TSqlEditor& editor = *window->Form()->txtQuery;
+  editor.setText("select 1");
+  editor.setFocus();
+  editor.selectAll();
+  QTest::keyClicks(&editor, "select 2");
+  QTest::mouseClick(window->Form()->btnRunQuery, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  EXPECT_EQ(window->History()[0].Text, "select 2");
+  editor.selectAll();
+  QTest::keyClick(&editor, Qt::Key_Delete);
+  QTest::keyClicks(&editor, "select 3");
+  QTest::mouseClick(window->Form()->btnRunQuery, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  EXPECT_EQ(window->History()[0].Text, "select 3");
+}
+
 TEST_F(SqliteWindow, WhileRunningNothingFreesWhatTheWorkerUses) {
   ResultInGrid = true;
   WriteSetting("MaxHistory", "10");
