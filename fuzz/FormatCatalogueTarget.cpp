@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TFormatEntry entry = ParseFormatLine(line);
     FuzzCheck(entry.format == formatOfItem(line), "the grid and the list read one mask");
     FuzzCheck(entry.description == TrimText(entry.description), "descriptions come trimmed");
-    if (entry.description.empty() || entry.format.find('\r') != std::string::npos) continue;
+    // The writer turns a carriage return into a blank, so that no line breaks inside an entry.
+    if (entry.description.empty() || line.find('\r') != std::string::npos) continue;
     const TFormatEntry back = ParseFormatLine(FormatLine(entry.description, entry.format));
     FuzzCheck(back.description == entry.description && back.format == entry.format,
               "a written entry reads back");

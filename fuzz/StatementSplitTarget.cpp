@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -38,19 +40,36 @@ std::size_t SequenceLength(const std::string& text, std::size_t at) {
   return 0;
 }
 
-// Every byte that belongs to no well-formed sequence replaced by `stand_in`; `replaced` tells
-// whether there was one.
-std::string WithInvalidBytesReplaced(const std::string& text, char standIn, bool& replaced) {
-  std::string result = text;
-  replaced = false;
-  for (std::size_t at = 0; at < result.size();) {
-    std::size_t length = SequenceLength(result, at);
-    if (length == 0) {
-      result[at] = standIn;
-      replaced = true;
-      length = 1;
+bool HasInvalidByte(const std::string& text) {
+  for (std::size_t at = 0, length = 0; at < text.size(); at += length)
+    if ((length = SequenceLength(text, at)) == 0) return true;
+  return false;
+}
+
+// `script` with each byte that belongs to no well-formed sequence replaced by a stand-in of its
+// own: a letter that neither `script` nor `terminator` holds in either case, never "e", which may
+// prefix a literal. The scanner takes such a letter, as it takes an invalid byte, for a byte of a
+// word (an identifier, a dollar-quote tag), and distinct bytes stay distinct in tags. Nothing when
+// the letters run out.
+std::optional<std::string> WithInvalidBytesReplaced(const std::string& script, const std::string& terminator) {
+  std::string letters;
+  for (char letter : std::string("abcdfghijklmnopqrstuvwxyz")) {
+    const char upper = char(letter - 'a' + 'A');
+    const bool used = script.find(letter) != std::string::npos || script.find(upper) != std::string::npos ||
+                      terminator.find(letter) != std::string::npos || terminator.find(upper) != std::string::npos;
+    if (!used) letters += letter;
+  }
+  std::map<unsigned char, char> standIns;
+  std::string result = script;
+  for (std::size_t at = 0, length = 0; at < result.size(); at += length) {
+    if ((length = SequenceLength(result, at)) != 0) continue;
+    length = 1;
+    const unsigned char invalid = static_cast<unsigned char>(result[at]);
+    if (!standIns.count(invalid)) {
+      if (standIns.size() == letters.size()) return std::nullopt;
+      standIns[invalid] = letters[standIns.size()];
     }
-    at += length;
+    result[at] = standIns[invalid];
   }
   return result;
 }
@@ -86,16 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FuzzCheck(rest.empty(), "the in-out form ends with the reader");
 
-  // A letter that is no part of the terminator stands in for each invalid byte: the cuts stay.
-  bool terminatorInvalid = false;
-  WithInvalidBytesReplaced(terminator, '~', terminatorInvalid);
-  bool scriptInvalid = false;
-  const std::string standIn = WithInvalidBytesReplaced(script, '~', scriptInvalid);
-  if (scriptInvalid && !terminatorInvalid && terminator.find('~') == std::string::npos &&
+  // Letters stand in for the invalid bytes of a script: the cuts stay.
+  if (HasInvalidByte(script) && !HasInvalidByte(terminator) &&
       terminator.find("\xEF\xBF\xBD") == std::string::npos) {
-    FuzzCheck(StatementLengths(script, caseSensitive, terminator, byLine) ==
-                  StatementLengths(standIn, caseSensitive, terminator, byLine),
-              "bytes that are not UTF-8 never move a cut");
+    if (const std::optional<std::string> standIn = WithInvalidBytesReplaced(script, terminator))
+      FuzzCheck(StatementLengths(script, caseSensitive, terminator, byLine) ==
+                    StatementLengths(*standIn, caseSensitive, terminator, byLine),
+                "bytes that are not UTF-8 never move a cut");
   }
 
   StripComments(script);

@@ -6,6 +6,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "Glob.h"
+#include "SqlScan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine.fillRandomPool();
   const std::string value = engine.expandFormat(mask, maxLength);
   FuzzCheck(CharacterCount(value) <= std::size_t(maxLength), "an expansion fits its length");
-  FuzzCheck(DropIncompleteTail(value) == value || DropIncompleteTail(mask) != mask,
+  FuzzCheck(DropIncompleteTail(value) == value || !IsValidUtf8(mask),
             "an expansion of whole characters ends in a whole character");
   FuzzCheck(TGenData::nextUniqueValue(start, mask).size() == start.size(),
             "a successor keeps its length");

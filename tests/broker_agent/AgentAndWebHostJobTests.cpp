@@ -230,10 +230,12 @@ TEST_F(WebHostJob, AnHttpsHostWithoutATrustedCertificateGetsNothing) {
               "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
   QProcess host;
   host.start("python3", {"-c", kTlsHost, QString::fromStdString(cert), QString::fromStdString(key)});
-  while (!host.canReadLine() && host.waitForReadyRead(10000)) {
+  // The port line comes once the server listens, however long a busy machine takes to start
+  // it; only the helper's end stops the wait.
+  while (!host.canReadLine() && host.waitForReadyRead(-1)) {
   }
   const QByteArray portLine = host.readLine().trimmed();
-  ASSERT_TRUE(portLine.startsWith("PORT ")) << portLine.toStdString();
+  ASSERT_TRUE(portLine.startsWith("PORT ")) << portLine.toStdString() << host.readAllStandardError().toStdString();
   PostOnly(QStringLiteral("https://127.0.0.1:%1/hook").arg(QString::fromLatin1(portLine.mid(5))));
   EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
   EXPECT_EQ(log.Count("HttpSendRequest Error"), 3);

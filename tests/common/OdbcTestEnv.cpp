@@ -44,15 +44,17 @@ void writeOdbcIni() {
   for (const auto& [name, body] : dataSources()) out << "[" << name << "]\n" << body << "\n";
 }
 
+// DontDLClose keeps each driver loaded until the process ends, so that the leak checker's stacks
+// through a driver name its functions instead of an unloaded module.
 void writeOdbcinstIni() {
   std::ofstream out(tempDir() + "/odbcinst.ini", std::ios::trunc);
   out << "[ODBC]\nTrace=No\n\n";
   out << "[" << kSqliteDriver << "]\nDescription=SQLite3 ODBC Driver\nDriver=" << SQLITE_ODBC_DRIVER
-      << "\nThreading=2\n\n";
+      << "\nThreading=2\nDontDLClose=1\n\n";
   out << "[" << kPgDriver << "]\nDescription=PostgreSQL ODBC driver\nDriver=" << PG_ODBC_DRIVER
-      << "\n\n";
+      << "\nDontDLClose=1\n\n";
   out << "[" << kMariaDriver << "]\nDescription=MariaDB Connector/ODBC\nDriver=" << MARIA_ODBC_DRIVER
-      << "\nThreading=0\n\n";
+      << "\nThreading=0\nDontDLClose=1\n\n";
 }
 
 }  // namespace

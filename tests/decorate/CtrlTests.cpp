@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -24,14 +25,20 @@ CMorvelCtrlGlobal& Store()
     return TheMorvelCtrlGlobal();
 }
 
-// The store is loaded by the first dialog, as a program of this build always has one.
+// The store is loaded by the first dialog, as a program of this build always has one. It lives
+// while the tests run and goes before the application does.
+class FirstDialog : public ::testing::Environment {
+public:
+    void SetUp() override { m_dialog = std::make_unique<CMorvelDialog>(128, nullptr); }
+    void TearDown() override { m_dialog.reset(); }
+
+private:
+    std::unique_ptr<CMorvelDialog> m_dialog;
+};
+[[maybe_unused]] ::testing::Environment* const firstDialog = ::testing::AddGlobalTestEnvironment(new FirstDialog);
+
 class OlderBuild : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static CMorvelDialog* first = new CMorvelDialog(128, nullptr);
-        (void)first;
-    }
     void TearDown() override { SetMorvelMainWindow(nullptr); }
 };
 

@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -57,14 +59,43 @@ void DesignerFixture::TypeTableName(TfrmNewTable& designer, const std::string& k
   Settle();
 }
 
-void DesignerFixture::Settle() { QTest::qWait(20); }
+namespace {
+
+// Counts the queued calls the application delivers while it is alive.
+class QueuedCallCounter : public QObject {
+ public:
+  QueuedCallCounter() { QCoreApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MetaCall) ++delivered;
+    return false;
+  }
+  int delivered = 0;
+};
+
+}  // namespace
+
+void DesignerFixture::Settle() {
+  QTest::qWait(20);
+  // The designer's builds and cursor moves are queued calls, and each may queue the next: a busy
+  // machine can end the wait inside such a chain, so queued calls run until none is left.
+  QueuedCallCounter counter;
+  do {
+    counter.delivered = 0;
+    QCoreApplication::sendPostedEvents();
+  } while (counter.delivered > 0);
+}
 
 std::string DesignerFixture::Script(const TfrmNewTable& designer) {
   return designer.txtMain->text().toStdString();
 }
 
-std::string DesignerFixture::Status(const TfrmNewTable& designer) {
-  return designer.stBar->currentMessage().toStdString();
+::testing::AssertionResult DesignerFixture::ShowsStatus(const TfrmNewTable& designer,
+                                                        const std::string& expected) {
+  const QString wanted = QString::fromStdString(expected);
+  if (QTest::qWaitFor([&] { return designer.stBar->currentMessage() == wanted; }, 5000))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the status bar shows \"" << designer.stBar->currentMessage().toStdString() << "\"";
 }
 
 std::vector<std::string> DesignerFixture::CellTexts(const TfrmNewTable& designer, int row) {

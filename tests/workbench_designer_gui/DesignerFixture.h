@@ -4,6 +4,8 @@
 #include "NewTable.h"
 #include "QueryWindowFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,10 +21,13 @@ class DesignerFixture : public QueryWindowFixture {
   // Picks `entry` from the cell's drop-down list.
   static void Choose(TfrmNewTable& designer, int row, int column, const std::string& entry);
   static void TypeTableName(TfrmNewTable& designer, const std::string& keys);
-  // Lets posted script builds and cursor moves run.
+  // Lets posted script builds and cursor moves run to their end.
   static void Settle();
   static std::string Script(const TfrmNewTable& designer);
-  static std::string Status(const TfrmNewTable& designer);
+  // Waits for the status bar to show `expected`: the designer sets it from a posted build, so
+  // it may come after a settle on a busy machine. The failure names the text shown instead.
+  static ::testing::AssertionResult ShowsStatus(const TfrmNewTable& designer,
+                                                const std::string& expected);
   static std::vector<std::string> CellTexts(const TfrmNewTable& designer, int row);
   // Clicks Create and returns the texts of the boxes it showed.
   std::vector<std::string> Create(TfrmNewTable& designer);

@@ -35,7 +35,7 @@ TEST_F(SqliteDesigner, DesignsAndCreatesATableWithQuotedNameAndDefault) {
     EXPECT_EQ(Create(designer), std::vector<std::string>{"More information required."});
 
     TypeCell(designer, 0, kColName, "id");
-    EXPECT_EQ(Status(designer), "Table Name is empty. Cannot proceed");
+    EXPECT_TRUE(ShowsStatus(designer, "Table Name is empty. Cannot proceed"));
     Choose(designer, 0, kColType, "integer");
     EXPECT_EQ(designer.grdMain->currentColumn(), kColDefault);  // integer takes no size
     designer.grdMain->setCurrentCell(0, kColSize);
@@ -49,7 +49,7 @@ TEST_F(SqliteDesigner, DesignsAndCreatesATableWithQuotedNameAndDefault) {
     TypeCell(designer, 1, kColName, "part name");
     Choose(designer, 1, kColType, "varchar");
     EXPECT_EQ(designer.grdMain->currentColumn(), kColSize);
-    EXPECT_EQ(Status(designer), "Max length: 255");
+    EXPECT_TRUE(ShowsStatus(designer, "Max length: 255"));
     TypeCell(designer, 1, kColSize, "3x0");  // the letter is ignored
     designer.grdMain->setCurrentCell(1, kColPrecision);
     Settle();

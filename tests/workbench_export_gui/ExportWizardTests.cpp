@@ -58,6 +58,8 @@ class ExportWizard : public ::testing::Test {
 
   // A wizard on `endpoint`'s connection, set up for `select`.
   TfrmExport& Open(const Endpoint& endpoint, const std::string& select) {
+    // An earlier wizard's statement lives on the earlier connection, so it goes first.
+    wizard.reset();
     db = std::make_unique<TDereviDB>(nullptr, endpoint.user, endpoint.password, endpoint.dsn, true);
     EXPECT_TRUE(db->Connected);
     wizard = std::make_unique<TfrmExport>();

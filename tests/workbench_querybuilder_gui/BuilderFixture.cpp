@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QTimer>
 
@@ -78,15 +79,15 @@ void BuilderFixture::TypeValue(TChoiceGrid& grid, int column, int row, const QSt
                     grid.visualRect(grid.model()->index(row, column)).center());
   ASSERT_EQ(grid.currentRow(), row);
   QTest::keyClicks(&grid, value.left(1));  // the first key opens the cell's editor
-  QLineEdit* editor = nullptr;
+  // The grid deletes its editor once the value is taken, so the editor is watched, not held.
+  QPointer<QLineEdit> editor;
   for (QLineEdit* open : grid.viewport()->findChildren<QLineEdit*>()) {
     if (open->isVisible()) editor = open;
   }
-  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor);
   QTest::keyClicks(editor, value.mid(1));
   QTest::keyClick(editor, Qt::Key_Return);
-  // the grid takes the value and closes the editor after the key
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->isVisible(); }, 2000));
   QTest::qWait(0);
 }
 

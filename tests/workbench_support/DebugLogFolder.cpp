@@ -4,13 +4,14 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 void DebugLogFolder::SetUp() {
   ASSERT_TRUE(dir.isValid());
   folder = dir.path().toStdString();
-  previous_ = ::getcwd(nullptr, 0);
+  previous_ = std::filesystem::current_path().string();
   ASSERT_EQ(::chdir(folder.c_str()), 0);
   DebugMode = true;
   ASSERT_TRUE(OpenDebugLog());

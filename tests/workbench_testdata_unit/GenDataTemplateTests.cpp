@@ -6,6 +6,8 @@
 #include "ScriptedHost.h"
 #include "TemplateBytes.h"
 
+#include <QFileInfo>
+
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -220,6 +222,17 @@ TEST(TestDataTemplate, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(gen.DSN + gen.UID + gen.PWD, "Keepmepw") << c.name;
     ExpectGoldenSettings(columns, options);
   }
+}
+
+// An old template's clear password that is not UTF-8 cannot be stored protected unchanged: the
+// template is not written rather than written with another password.
+TEST(TestDataTemplate, APasswordThatIsNotTextIsNotWritten) {
+  ScriptedHost host;
+  TGenData gen(nullptr, nullptr, nullptr, "dsn", "uid", "\x05\xf0\xff\xff\xff");
+  const std::string path = testenv::newTempPath(".tdt");
+  EXPECT_EQ(gen.writeToFile(path), 0);
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+  EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Could not create file: " + path});
 }
 
 TEST(TestDataTemplate, MissingFilesAndUnwritablePathsSayWhich) {

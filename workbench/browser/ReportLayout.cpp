@@ -41,21 +41,20 @@ TReportPage& TReportLayout::Page() {
 
 void TReportLayout::Text(const TReportRect& rect, THorzAlign horz, TVertAlign vert,
                          const TReportFont& font, const std::string& text) {
-  Page().emplace_back(std::in_place_type<TReportTextInRect>, rect, horz, vert, false, font, text);
+  Page().push_back(TReportTextInRect{rect, horz, vert, false, font, text});
 }
 
 void TReportLayout::WrappedText(const TReportRect& rect, const TReportFont& font,
                                 const std::string& text) {
-  Page().emplace_back(std::in_place_type<TReportTextInRect>, rect, THorzAlign::Left, TVertAlign::Top,
-                      true, font, text);
+  Page().push_back(TReportTextInRect{rect, THorzAlign::Left, TVertAlign::Top, true, font, text});
 }
 
 void TReportLayout::TextAt(TReportPoint at, const TReportFont& font, const std::string& text) {
-  Page().emplace_back(std::in_place_type<TReportTextAt>, at, font, text);
+  Page().push_back(TReportTextAt{at, font, text});
 }
 
 void TReportLayout::Line(TReportPoint from, TReportPoint to, int penWidth) {
-  Page().emplace_back(std::in_place_type<TReportLine>, from, to, penWidth);
+  Page().push_back(TReportLine{from, to, penWidth});
 }
 
 void TReportLayout::PageHeader(int y, const std::string& title, bool continued) {

@@ -1,6 +1,7 @@
 #include "TemplatePassword.h"
 
 #include "CAES.h"
+#include "SqlScan.h"
 
 #include <QString>
 
@@ -27,6 +28,9 @@ bool ProtectTemplatePassword(const std::string& password, std::size_t fieldWidth
     return true;
   }
   if (password.size() > MaxProtectedPasswordBytes(fieldWidth)) return false;
+  // The cipher takes text: an invalid byte (an old clear password) would be stored as a
+  // replacement character and read back as another password.
+  if (!IsValidUtf8(password)) return false;
   try {
     stored = TemplateCipher().EncryptShortText(QString::fromUtf8(password)).toStdString();
     return true;

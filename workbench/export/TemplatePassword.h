@@ -10,7 +10,8 @@
 std::size_t MaxProtectedPasswordBytes(std::size_t fieldWidth);
 
 // The protected form of `password` (empty stays empty); false, `stored` untouched, when the
-// protected form would not fit `fieldWidth` bytes or the cipher failed.
+// protected form would not fit `fieldWidth` bytes, the password is not valid UTF-8 or the cipher
+// failed.
 bool ProtectTemplatePassword(const std::string& password, std::size_t fieldWidth,
                              std::string& stored);
 
