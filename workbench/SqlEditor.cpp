@@ -59,9 +59,11 @@ int TSqlEditor::CaretColumn() const {
   return int(SendScintilla(SCI_COUNTCHARACTERS, lineStart, caret));
 }
 
-QString TSqlEditor::SelectionOrAll() const {
-  return hasSelectedText() ? selectedText() : text();
-}
+bool TSqlEditor::HasSelection() const { return SendScintilla(SCI_GETSELECTIONEMPTY) == 0; }
+
+QString TSqlEditor::SelectedText() const { return text().mid(SelectionIndex(), SelectionLength()); }
+
+QString TSqlEditor::SelectionOrAll() const { return HasSelection() ? SelectedText() : text(); }
 
 qsizetype TSqlEditor::TextIndex(long position) const {
   return qsizetype(SendScintilla(SCI_COUNTCODEUNITS, 0L, position));

@@ -24,6 +24,10 @@ class TSqlEditor : public QsciScintilla {
   // The caret's line (from 0) and its position in that line in characters (from 0).
   int CaretLine() const;
   int CaretColumn() const;
+  // Asks the editor's own selection: hasSelectedText() and selectedText() follow a flag that can
+  // still be set after typing has replaced the selection.
+  bool HasSelection() const;
+  QString SelectedText() const;
   // The selected text, or the whole text when nothing is selected.
   QString SelectionOrAll() const;
 

@@ -138,7 +138,7 @@ void TfrmWork::TransformSelectedLines(const std::function<std::string(const std:
   from = editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, firstLine);
   to = editor.SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, lastLine);
   editor.SendScintilla(QsciScintilla::SCI_SETSEL, from, to);
-  const std::string changed = transform(utf8(editor.selectedText()));
+  const std::string changed = transform(utf8(editor.SelectedText()));
   editor.beginUndoAction();
   editor.replaceSelectedText(qs(changed));
   editor.endUndoAction();
@@ -405,7 +405,7 @@ QAction* Item(QMenu& menu, const QString& caption) {
 }  // namespace
 
 void TfrmWork::ppmQueryPopup() {
-  const bool selection = ui->txtQuery->hasSelectedText();
+  const bool selection = ui->txtQuery->HasSelection();
   const bool transaction = dereviDB && connected && !dereviDB->AutoCommit;
   Item(*ppmQuery, "Cut")->setEnabled(selection);
   Item(*ppmQuery, "Copy")->setEnabled(selection);
