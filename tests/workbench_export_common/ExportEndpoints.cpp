@@ -1,11 +1,11 @@
 #include "ExportEndpoints.h"
 
 #include "OdbcTestEnv.h"
-#include "PgTestServer.h"
 
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -20,18 +20,45 @@ std::string Values(const Endpoint& e, const std::string& day, const std::string&
 }
 
 std::string Bytes(const Endpoint& e, const std::string& hex) {
-  return e.engine == Engine::Sqlite ? "x'" + hex + "'" : "'\\x" + hex + "'::bytea";
+  return e.engine == Engine::Postgres ? "'\\x" + hex + "'::bytea" : "x'" + hex + "'";
 }
 
 std::string PatternBytes(const Endpoint& e, int length) {
-  return e.engine == Engine::Sqlite ? "CAST(" + e.Pattern(length) + " AS BLOB)"
-                                    : "convert_to(" + e.Pattern(length) + ", 'UTF8')";
+  const std::string text = e.Pattern(length);
+  return e.Pick("CAST(" + text + " AS BLOB)", "convert_to(" + text + ", 'UTF8')",
+                "CAST(" + text + " AS BINARY)");
+}
+
+// 'line1' CR LF 'line2'; MariaDB's || is OR.
+std::string TwoLines(const Endpoint& e) {
+  return e.Pick("'line1' || char(13, 10) || 'line2'", "'line1' || chr(13) || chr(10) || 'line2'",
+                "concat('line1', char(13, 10 USING utf8mb4), 'line2')");
+}
+
+std::string Repeated(const Endpoint& e, const std::string& unit, int count) {
+  return e.engine == Engine::Sqlite
+      ? "replace(hex(zeroblob(" + std::to_string(count) + ")), '00', '" + unit + "')"
+      : "repeat('" + unit + "', " + std::to_string(count) + ")";
 }
 
 }  // namespace
 
+std::string Endpoint::Pick(const std::string& sqlite, const std::string& postgres,
+                           const std::string& mariadb) const {
+  return engine == Engine::Sqlite ? sqlite : engine == Engine::Postgres ? postgres : mariadb;
+}
+
+testenv::TestServer Endpoint::Server() const {
+  return testenv::TestServer(engine == Engine::Mariadb ? testenv::ServerKind::Mariadb
+                                                       : testenv::ServerKind::Postgres);
+}
+
 std::string Endpoint::Shell(const std::string& sql) const {
-  if (engine == Engine::Postgres) return testenv::pgPsql(location, sql);
+  if (engine != Engine::Sqlite) {
+    std::string output = Server().Sql(location, sql);
+    std::replace(output.begin(), output.end(), '\t', '|');  // the MariaDB client's separator
+    return output;
+  }
   QProcess shell;
   shell.start("sqlite3", {"-batch", "-bail", QString::fromStdString(location),
                           QString::fromStdString(sql)});
@@ -40,36 +67,40 @@ std::string Endpoint::Shell(const std::string& sql) const {
 }
 
 std::string Endpoint::Type(const std::string& kind) const {
-  if (engine == Engine::Sqlite) return kind == "blob" ? "BLOB" : kind == "double" ? "DOUBLE" : "TEXT";
-  return kind == "blob" ? "BYTEA" : kind == "double" ? "DOUBLE PRECISION" : "TEXT";
+  if (kind == "blob") return Pick("BLOB", "BYTEA", "LONGBLOB");
+  if (kind == "double") return Pick("DOUBLE", "DOUBLE PRECISION", "DOUBLE");
+  // MariaDB's TIMESTAMP is a time zone converted, 1970 to 2038 type.
+  if (kind == "stamp") return Pick("TIMESTAMP", "TIMESTAMP", "DATETIME");
+  return Pick("TEXT", "TEXT", "LONGTEXT");
+}
+
+std::string Endpoint::Quoted(const std::string& name) const {
+  return engine == Engine::Mariadb ? "`" + name + "`" : "\"" + name + "\"";
+}
+
+std::string Endpoint::TextBytes(const std::string& column) const {
+  return Pick("length(CAST(" + column + " AS BLOB))", "octet_length(" + column + ")",
+              "octet_length(" + column + ")");
 }
 
 std::string Endpoint::Pattern(int length) const {
-  const int repeats = length / 10 + 1;
-  const std::string whole = engine == Engine::Sqlite
-      ? "replace(hex(zeroblob(" + std::to_string(repeats) + ")), '00', '0123456789')"
-      : "repeat('0123456789', " + std::to_string(repeats) + ")";
-  return "substr(" + whole + ", 1, " + std::to_string(length) + ")";
+  return "substr(" + Repeated(*this, "0123456789", length / 10 + 1) + ", 1, " +
+         std::to_string(length) + ")";
 }
 
-std::string Endpoint::Accents(int count) const {
-  return engine == Engine::Sqlite
-      ? "replace(hex(zeroblob(" + std::to_string(count) + ")), '00', 'é')"
-      : "repeat('é', " + std::to_string(count) + ")";
-}
+std::string Endpoint::Accents(int count) const { return Repeated(*this, "é", count); }
 
 void Endpoint::CreateItems() const {
-  const std::string crlf = engine == Engine::Sqlite ? "char(13, 10)" : "chr(13) || chr(10)";
   Shell("CREATE TABLE items (id INTEGER, amount NUMERIC(12,2), ratio " + Type("double") +
-        ", day DATE, stamp TIMESTAMP, flag BOOLEAN, label VARCHAR(20), data " + Type("blob") +
-        ", note " + Type("text") + ");" +
+        ", day DATE, stamp " + Type("stamp") + ", flag BOOLEAN, label VARCHAR(20), data " +
+        Type("blob") + ", note " + Type("text") + ");" +
         "INSERT INTO items VALUES (1, 1234.50, 0.25, " +
         Values(*this, "2024-02-29", "2024-02-29 13:45:10", "TRUE") + ", 'plain', " +
         Bytes(*this, "00ff10") + ", 'short');" +
         "INSERT INTO items (id) VALUES (2);" +
         "INSERT INTO items VALUES (3, -0.01, -1500000000.5, " +
         Values(*this, "1999-12-31", "1999-12-31 23:59:59", "FALSE") + ", 'a,b \"q\"', " +
-        Bytes(*this, "") + ", 'line1' || " + crlf + " || 'line2');" +
+        Bytes(*this, "") + ", " + TwoLines(*this) + ");" +
         "INSERT INTO items (id, label, note) VALUES (4, '', " + Pattern(65529) + ");" +
         "INSERT INTO items (id, note) VALUES (5, " + Pattern(65530) + ");" +
         "INSERT INTO items (id, data, note) VALUES (6, " + PatternBytes(*this, 200000) + ", " +
@@ -79,29 +110,30 @@ void Endpoint::CreateItems() const {
 
 void Endpoint::CreateCopyTable(const std::string& table) const {
   Shell("CREATE TABLE " + table + " (note " + Type("text") + ", label VARCHAR(20), id INTEGER, " +
-        "flag BOOLEAN, stamp TIMESTAMP, day DATE, ratio " + Type("double") +
+        "flag BOOLEAN, stamp " + Type("stamp") + ", day DATE, ratio " + Type("double") +
         ", amount NUMERIC(12,2), data " + Type("blob") + ")");
 }
 
 std::string Endpoint::Digest(const std::string& table) const {
-  const std::string hex = engine == Engine::Sqlite ? "hex(substr(data, 1, 4))"
-                                                   : "upper(encode(substring(data from 1 for 4), 'hex'))";
-  const std::string dataLength = engine == Engine::Sqlite ? "length(data)" : "octet_length(data)";
-  const std::string noteBytes = engine == Engine::Sqlite ? "length(CAST(note AS BLOB))" : "octet_length(note)";
-  const std::string crlf = engine == Engine::Sqlite ? "char(13, 10)" : "chr(13) || chr(10)";
-  const std::string flag = engine == Engine::Sqlite ? "flag" : "CAST(flag AS INTEGER)";
+  const std::string hex = Pick("hex(substr(data, 1, 4))",
+                               "upper(encode(substring(data from 1 for 4), 'hex'))",
+                               "hex(substr(data, 1, 4))");
+  const std::string dataLength = Pick("length(data)", "octet_length(data)", "length(data)");
+  const std::string flag = Pick("flag", "CAST(flag AS INTEGER)", "flag + 0");  // BIT or TINYINT
   const std::string noteCheck =
-      "CASE id WHEN 1 THEN note = 'short' WHEN 3 THEN note = 'line1' || " + crlf +
-      " || 'line2' WHEN 4 THEN note = " + Pattern(65529) + " WHEN 5 THEN note = " +
-      Pattern(65530) + " WHEN 6 THEN note = " + Pattern(200000) + " WHEN 7 THEN note = " +
-      Accents(100000) + " ELSE note IS NULL END";
+      "CASE id WHEN 1 THEN note = 'short' WHEN 3 THEN note = " + TwoLines(*this) +
+      " WHEN 4 THEN note = " + Pattern(65529) + " WHEN 5 THEN note = " + Pattern(65530) +
+      " WHEN 6 THEN note = " + Pattern(200000) + " WHEN 7 THEN note = " + Accents(100000) +
+      " ELSE note IS NULL END";
   const std::string dataCheck =
       "CASE id WHEN 6 THEN data = " + PatternBytes(*this, 200000) + " ELSE TRUE END";
-  const std::string asNumber = engine == Engine::Sqlite ? "" : "::int";
-  // SQLite keeps timestamps as the text it was given; compared as times.
-  const std::string stamp = engine == Engine::Sqlite ? "datetime(stamp)" : "stamp";
-  return Shell("SELECT id, amount, ratio, day, " + stamp + ", " + flag + ", label, " + hex + ", " +
-               dataLength + ", " + noteBytes + ", (" + noteCheck + ")" + asNumber + ", (" +
+  const std::string asNumber = engine == Engine::Postgres ? "::int" : "";
+  // Compared as numbers and times, whatever their column types: SQLite keeps timestamps as the
+  // text it was given.
+  const std::string amount = Pick("amount", "CAST(amount AS DOUBLE PRECISION)", "amount + 0e0");
+  const std::string stamp = Pick("datetime(stamp)", "CAST(stamp AS TIMESTAMP)", "stamp");
+  return Shell("SELECT id, " + amount + ", ratio, day, " + stamp + ", " + flag + ", label, " + hex + ", " +
+               dataLength + ", " + TextBytes("note") + ", (" + noteCheck + ")" + asNumber + ", (" +
                dataCheck + ")" + asNumber + " FROM " + table + " ORDER BY id");
 }
 
@@ -115,17 +147,25 @@ Endpoint SqliteEndpoint() {
   return e;
 }
 
-Endpoint PostgresEndpoint() {
-  const testenv::PgServer server = *testenv::pgServer();
+namespace {
+
+Endpoint ServerEndpoint(Engine engine) {
   Endpoint e;
-  e.engine = Engine::Postgres;
-  e.location = testenv::createPgDatabase("export");
-  e.dsn = e.location;
-  testenv::addPgDsn(e.dsn, e.location);
-  e.user = server.user;
-  e.password = server.password;
+  e.engine = engine;
+  const testenv::TestServer server = e.Server();
+  e.location = server.CreateDatabase("export");
+  e.dsn = e.Pick("", "pg_", "maria_") + e.location;  // the servers' database names may match
+  server.AddDsn(e.dsn, e.location);
+  e.user = server.User();
+  e.password = server.Password();
   return e;
 }
+
+}  // namespace
+
+Endpoint PostgresEndpoint() { return ServerEndpoint(Engine::Postgres); }
+
+Endpoint MariadbEndpoint() { return ServerEndpoint(Engine::Mariadb); }
 
 TExpFmt TransferTemplate(const std::string& file, const Endpoint& source, const Endpoint& target,
                          const std::string& table, const std::string& select) {

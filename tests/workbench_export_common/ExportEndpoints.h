@@ -1,33 +1,43 @@
 #pragma once
-// The data sources of the export suites: a SQLite file or a PostgreSQL database, each with its
-// own data source name, a shell to look at what a run wrote (sqlite3 or psql, "|"-separated
-// output) and the same "items" table on both: every column type a template moves, NULLs,
+// The data sources of the export suites: a SQLite file, a PostgreSQL or a MariaDB database, each
+// with its own data source name, a shell to look at what a run wrote (sqlite3, psql or mariadb,
+// "|"-separated output) and the same "items" table on each: every column type a template moves, NULLs,
 // separators in values and long values at the transfer's chunk boundaries.
 #include "ExpFmt.h"
+#include "TestServer.h"
 
 #include <string>
 #include <vector>
 
 namespace exporttest {
 
-enum class Engine { Sqlite, Postgres };
+enum class Engine { Sqlite, Postgres, Mariadb };
 
 struct Endpoint {
   Engine engine = Engine::Sqlite;
   std::string dsn;
   std::string user;
   std::string password;
-  std::string location;  // the SQLite file or the PostgreSQL database
+  std::string location;  // the SQLite file or the server's database
 
+  // The text for this engine out of one for each.
+  std::string Pick(const std::string& sqlite, const std::string& postgres,
+                   const std::string& mariadb) const;
+  // The server of a PostgreSQL or MariaDB endpoint.
+  testenv::TestServer Server() const;
   // Runs `sql` in the engine's own shell; its output, "|" between values, a line per row.
   std::string Shell(const std::string& sql) const;
-  // The engine's DDL type for a column kind ("blob", "double", "text").
+  // The engine's DDL type for a column kind ("blob", "double", "stamp", "text").
   std::string Type(const std::string& kind) const;
+  // `name` in the engine's identifier quotes.
+  std::string Quoted(const std::string& name) const;
+  // The engine's expression for the length in bytes of text `column`.
+  std::string TextBytes(const std::string& column) const;
   // The engine's expression for `length` bytes of the repeated "0123456789" pattern, and for
   // `count` times "é".
   std::string Pattern(int length) const;
   std::string Accents(int count) const;
-  // The same "items" table on both engines (id, amount, ratio, day, stamp, flag, label, data,
+  // The same "items" table on every engine (id, amount, ratio, day, stamp, flag, label, data,
   // note), rows 1 to 7.
   void CreateItems() const;
   // A table named `table` with the item columns in another order, empty.
@@ -39,8 +49,10 @@ struct Endpoint {
 
 // A new SQLite file with its data source.
 Endpoint SqliteEndpoint();
-// A new PostgreSQL database with its data source; call only when the server is reachable.
+// A new PostgreSQL or MariaDB database with its data source; call only when the server is
+// reachable.
 Endpoint PostgresEndpoint();
+Endpoint MariadbEndpoint();
 
 // The columns of the items table, in SELECT order, the long ones last.
 inline constexpr const char* kItemColumns = "id, amount, ratio, day, stamp, flag, label, data, note";

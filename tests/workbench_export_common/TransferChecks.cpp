@@ -2,9 +2,11 @@
 
 #include "ProgressWindow.h"
 
+#include "CreateTable.h"
 #include "Host.h"
 #include "OdbcTestEnv.h"
 #include "ScriptedHost.h"
+#include "Todbc.h"
 #include "TransferLog.h"
 #include "XFerData.h"
 
@@ -62,6 +64,32 @@ void ExpectInsertErrorStopsTheRun(const Endpoint& source, const Endpoint& target
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
   EXPECT_NE(lowered.find("null"), std::string::npos) << log;  // the driver's complaint is logged
   EXPECT_NE(log.find("; Transfer complete.\r\n"), std::string::npos);
+}
+
+void ExpectProposedTableTakesEveryItem(const Endpoint& source, const Endpoint& target) {
+  ScriptedHost host;
+  source.CreateItems();
+  std::vector<TDBFields> columns;
+  {
+    TDereviDB db(nullptr, source.user, source.password, source.dsn, true);
+    ASSERT_TRUE(db.Prepare(Select()));
+    ASSERT_TRUE(db.GetResultColumns(columns, nullptr));
+  }
+  std::string table = "made table";
+  std::string create;
+  {
+    TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
+    create = BuildCreateTable(table, columns, CreateTableTargetOf(db));
+    EXPECT_EQ(create.rfind("create table " + target.Quoted(table) + " (", 0), 0u) << create;
+    EXPECT_EQ(create.find("Not_supported"), std::string::npos) << create;
+    ASSERT_TRUE(db.ExecDerevi(create)) << create;
+  }
+  TExpFmt t = TransferTemplate(testenv::newTempPath(".sxt"), source, target, table, Select());
+  TXFerData run(nullptr);
+  EXPECT_TRUE(run.Run(t)) << create;
+  if (target.location != source.location) target.CreateItems();
+  EXPECT_EQ(target.Digest(target.Quoted(table)), target.Digest("items")) << create;
+  EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }
 
 }  // namespace exporttest

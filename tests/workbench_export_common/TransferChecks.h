@@ -11,4 +11,8 @@ void ExpectItemsCopied(const Endpoint& source, const Endpoint& target);
 // A NOT NULL target column makes row 2 fail: row 1 stays, the run fails, no success message.
 void ExpectInsertErrorStopsTheRun(const Endpoint& source, const Endpoint& target);
 
+// The CREATE TABLE proposed for source's items, from the SELECT's columns and the target driver's
+// own type list and quote, is accepted by the target and takes every item whole.
+void ExpectProposedTableTakesEveryItem(const Endpoint& source, const Endpoint& target);
+
 }  // namespace exporttest

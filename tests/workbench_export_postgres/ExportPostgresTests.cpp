@@ -2,9 +2,6 @@
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 #include "XFerData.h"
-#include "CreateTable.h"
-#include "ScriptedHost.h"
-#include "Todbc.h"
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
 
@@ -105,40 +102,10 @@ TEST(PostgresTransfer, AFetchErrorFailsTheRunAndKeepsTheRowsBeforeIt) {
 
 namespace {
 
-// The proposed CREATE TABLE, built from the SELECT's columns and the target driver's own type
-// list, is accepted by the target and takes every item.
 TEST(PostgresCreateTable, TheProposedTableTakesEveryItem) {
   REQUIRE_PG();
-  const std::string select = std::string("SELECT ") + exporttest::kItemColumns + " FROM items ORDER BY id";
-  const std::pair<exporttest::Endpoint, exporttest::Endpoint> directions[] = {
-      {exporttest::SqliteEndpoint(), exporttest::PostgresEndpoint()},
-      {exporttest::PostgresEndpoint(), exporttest::SqliteEndpoint()}};
-  for (const auto& [source, target] : directions) {
-    ScriptedHost host;
-    source.CreateItems();
-    std::vector<TDBFields> columns;
-    {
-      TDereviDB db(nullptr, source.user, source.password, source.dsn, true);
-      ASSERT_TRUE(db.Prepare(select));
-      ASSERT_TRUE(db.GetResultColumns(columns, nullptr));
-    }
-    std::string table = "made table";
-    std::string create;
-    {
-      TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
-      create = BuildCreateTable(table, columns, CreateTableTargetOf(db));
-      EXPECT_EQ(create.find("Not_supported"), std::string::npos) << create;
-      ASSERT_TRUE(db.ExecDerevi(create)) << create;
-    }
-    TExpFmt t = exporttest::TransferTemplate(testenv::newTempPath(".sxt"), source, target, table, select);
-    TXFerData run(nullptr);
-    EXPECT_TRUE(run.Run(t)) << create;
-    const std::string bytes = target.engine == exporttest::Engine::Sqlite ? "length(CAST(note AS BLOB))"
-                                                                          : "octet_length(note)";
-    EXPECT_EQ(target.Shell("SELECT id, " + bytes + " FROM \"made table\" ORDER BY id"),
-              "1|5\n2|\n3|12\n4|65529\n5|65530\n6|200000\n7|200000\n")
-        << create;
-  }
+  exporttest::ExpectProposedTableTakesEveryItem(exporttest::SqliteEndpoint(), exporttest::PostgresEndpoint());
+  exporttest::ExpectProposedTableTakesEveryItem(exporttest::PostgresEndpoint(), exporttest::SqliteEndpoint());
 }
 
 }  // namespace

@@ -102,6 +102,48 @@ TEST(CreateTable, ClausesNamesAndQuoting) {
             "create table plain (\r\n\tid                       int\r\n)");
 }
 
+// A MySQL-family driver marks every number type as able to auto-increment, offers FLOAT(M,D)
+// and DOUBLE(M,D) that round to D places, a single-precision FLOAT and short VARCHAR and BINARY:
+// the proposed columns still take the values whole.
+TEST(CreateTable, MySqlFamilyTypesHoldTheValuesWhole) {
+  ScriptedHost host;
+  TCreateTableTarget target;
+  target.IdentifierQuote = "`";
+  target.AutoUniqueMarksCapableTypes = true;
+  target.TypeInfoList = {Type("LONGBLOB", SQL_LONGVARBINARY, 2147483647),
+                         Type("BINARY", SQL_BINARY, 255, "length"),
+                         Type("LONGTEXT", SQL_LONGVARCHAR, 2147483647),
+                         Type("CHAR", SQL_CHAR, 255, "length"),
+                         Type("DECIMAL", SQL_DECIMAL, 65, "precision,scale", 1),
+                         Type("INTEGER", SQL_INTEGER, 10, "", 1),
+                         Type("FLOAT", SQL_FLOAT, 10, "precision,scale", 1),
+                         Type("DOUBLE", SQL_DOUBLE, 17, "precision,scale", 1),
+                         Type("VARCHAR", SQL_VARCHAR, 255, "length")};
+  const std::vector<TDBFields> columns = {
+      Column("id", SQL_INTEGER, 11, 10),          Column("price", SQL_DECIMAL, 14, 12, 2),
+      Column("ratio", SQL_DOUBLE, 54, 54),        Column("weight", SQL_FLOAT, 24, 17),
+      Column("small", SQL_FLOAT, 10, 7),          Column("label", SQL_VARCHAR, 20, 20),
+      Column("note", SQL_VARCHAR, 8190, 8190),    Column("code", SQL_BINARY, 16, 8),
+      Column("data", SQL_BINARY, 400000, 200000)};
+  std::string table = "t";
+  EXPECT_EQ(BuildCreateTable(table, columns, target),
+            "create table t (\r\n"
+            "\t`id`                     INTEGER, \r\n"
+            "\t`price`                  DECIMAL(12, 2), \r\n"
+            "\t`ratio`                  DOUBLE, \r\n"
+            "\t`weight`                 DOUBLE, \r\n"
+            "\t`small`                  FLOAT, \r\n"
+            "\t`label`                  VARCHAR(20), \r\n"
+            "\t`note`                   LONGTEXT, \r\n"
+            "\t`code`                   BINARY(16), \r\n"
+            "\t`data`                   LONGBLOB\r\n"
+            ")");
+  // Elsewhere an auto-increment type is never proposed: the chain ends in CHAR.
+  target.AutoUniqueMarksCapableTypes = false;
+  EXPECT_NE(BuildCreateTable(table, {Column("id", SQL_INTEGER, 11, 10)}, target).find("CHAR(11)"),
+            std::string::npos);
+}
+
 TEST(CreateTable, NamesAreFittedToTheTarget) {
   ScriptedHost host;
   TCreateTableTarget target;

@@ -2,6 +2,8 @@
 
 #include "BatchTestSupport.h"
 #include "HTMLIncludes.h"
+#include "OdbcTestEnv.h"
+#include "XFerHTMLData.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,23 @@ void ExpectPagesValidAndLinked(const std::string& folder) {
     for (const std::string& link : Links(batchtest::ReadFile(path)))
       EXPECT_TRUE(std::find(pages.begin(), pages.end(), link) != pages.end()) << "link to " << link;
   }
+}
+
+void ExpectSixtyRowsPublished(const std::string& dataSource, const std::string& user,
+                              const std::string& password, const std::string& select) {
+  const std::string folder = testenv::newTempPath("-pages");
+  std::filesystem::create_directory(folder);
+  const THTMLFmt t = PageTemplate(folder, dataSource, user, password, select, 25);
+  TXFerHTMLData run(nullptr);
+  ASSERT_TRUE(run.Run(t, nullptr)) << run.Failure();
+  EXPECT_EQ(PageFiles(folder), (std::vector<std::string>{"p1.htm", "p2.htm", "pLast.htm"}));
+  ExpectPagesValidAndLinked(folder);
+  const std::vector<std::string> cells = CellValues(batchtest::ReadFile(folder + "/pLast.htm"));
+  ASSERT_EQ(cells.size(), 30u);
+  EXPECT_EQ(cells[0], "51");
+  EXPECT_EQ(cells[1], "&lt;i&gt;51&lt;/i&gt; &amp; &#8364;&#128512;");
+  EXPECT_EQ(cells[2], "76.5");
+  EXPECT_EQ(cells[5], "");  // NULL
 }
 
 }  // namespace htmltest

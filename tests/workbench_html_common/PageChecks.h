@@ -29,4 +29,10 @@ std::string TidyProblems(const std::string& path);
 // Every page in `folder` is valid and every link of every page names a file in `folder`.
 void ExpectPagesValidAndLinked(const std::string& folder);
 
+// Publishes `select`, which returns rows n = 1 to 60 of id n, label "<i>n</i> & " + U+20AC +
+// U+1F600 and amount n * 1.5 (NULL for even n), 25 rows a page: three linked valid pages, the
+// last one's values escaped.
+void ExpectSixtyRowsPublished(const std::string& dataSource, const std::string& user,
+                              const std::string& password, const std::string& select);
+
 }  // namespace htmltest

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -46,11 +47,46 @@ std::string Clause(const TTargetType& type, const TDBFields& column) {
   return {};
 }
 
+bool IsApproximate(std::int16_t sqlType) {
+  return sqlType == SQL_FLOAT || sqlType == SQL_REAL || sqlType == SQL_DOUBLE;
+}
+
+enum class TTypeKind { Approximate, Characters, Bytes, Other };
+
+TTypeKind KindOf(std::int16_t sqlType) {
+  if (IsApproximate(sqlType)) return TTypeKind::Approximate;
+  if (sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR) return TTypeKind::Characters;
+  if (sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY) return TTypeKind::Bytes;
+  return TTypeKind::Other;
+}
+
+// Whether `type` takes the column's values whole: a length as long as its display size, a
+// floating type with as many digits (a single-precision FLOAT loses a double's).
+bool Holds(const TDBTypeInfo& info, const TTargetType& type, const TDBFields& column) {
+  if (type.Length) return type.MaxSize >= column.DisplaySize;
+  if (IsApproximate(info.DataType) && IsApproximate(column.SQLType)) return type.MaxSize >= column.ColumnSize;
+  return true;
+}
+
+TTargetType TypeOf(const TDBTypeInfo& info) {
+  TTargetType type;
+  type.Name = info.TypeName;
+  type.Length = Contains(info.CreateParams, "length");
+  type.Precision = Contains(info.CreateParams, "precision");
+  type.Scale = Contains(info.CreateParams, "scale");
+  // A scale on a floating type (MySQL's FLOAT(M,D)) rounds its values: left out, with the precision.
+  if (type.Scale && IsApproximate(info.DataType)) type.Precision = type.Scale = false;
+  type.MaxSize = info.ColumnSize;
+  type.DataType = info.DataType;
+  return type;
+}
+
 }  // namespace
 
-TCreateTableTarget CreateTableTargetOf(const TDereviDB& target) {
+TCreateTableTarget CreateTableTargetOf(TDereviDB& target) {
   return {target.TypeInfoList, target.MaxTableNameLen, target.MaxColumnNameLen,
-          target.IdentifierCase, target.IdentifierQuote};
+          target.IdentifierCase, target.IdentifierQuote,
+          ado::IsMySqlFamily(QString::fromStdString(target.GetDBMSName()))};
 }
 
 std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {
@@ -81,24 +117,26 @@ std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {
   }
 }
 
-TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target) {
+TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target,
+                           const TDBFields& column) {
   TTriedTypes tried;
+  std::optional<TTargetType> first;
   for (int attempt = 0; attempt < kMaxTypeAttempts; ++attempt) {
     const auto found = std::find_if(
-        target.TypeInfoList.begin(), target.TypeInfoList.end(),
-        [&](const TDBTypeInfo& t) { return t.DataType == sqlType && t.AutoUniqueValue == 0; });
+        target.TypeInfoList.begin(), target.TypeInfoList.end(), [&](const TDBTypeInfo& t) {
+          return t.DataType == sqlType && (t.AutoUniqueValue == 0 || target.AutoUniqueMarksCapableTypes);
+        });
     if (found != target.TypeInfoList.end()) {
-      TTargetType type;
-      type.Name = found->TypeName;
-      type.Length = Contains(found->CreateParams, "length");
-      type.Precision = Contains(found->CreateParams, "precision");
-      type.Scale = Contains(found->CreateParams, "scale");
-      type.MaxSize = found->ColumnSize;
-      return type;
+      const TTargetType type = TypeOf(*found);
+      if (Holds(*found, type, column)) return type;
+      if (!first) first = type;
     }
-    sqlType = NextFallbackType(sqlType, tried);
+    const std::int16_t next = NextFallbackType(sqlType, tried);
+    // A larger type is looked for among the first one's kind only.
+    if (next == sqlType || (first && KindOf(next) != KindOf(first->DataType))) break;
+    sqlType = next;
   }
-  return {};
+  return first.value_or(TTargetType{});
 }
 
 std::string TargetColumnName(const std::vector<TDBFields>& columns, std::size_t position,
@@ -139,7 +177,7 @@ std::string BuildCreateTable(std::string& tableName, const std::vector<TDBFields
                     " (\r\n";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const std::string name = TrimText(TargetColumnName(columns, i, target));
-    const TTargetType type = FindTargetType(columns[i].SQLType, target);
+    const TTargetType type = FindTargetType(columns[i].SQLType, target, columns[i]);
     sql += "\t";
     sql += CharacterCount(name) >= std::size_t(kNamePadding) ? name + " "
                                                               : PadRight(name, kNamePadding, ' ');

@@ -19,8 +19,11 @@ struct TCreateTableTarget {
   std::uint16_t MaxColumnNameLen = 0;  // 0: no limit
   std::uint16_t IdentifierCase = 0;    // SQL_IC_*
   std::string IdentifierQuote;         // blank or empty: none
+  // MySQL-family drivers set AUTO_UNIQUE_VALUE on every type that may take AUTO_INCREMENT: there
+  // it says nothing about the type itself.
+  bool AutoUniqueMarksCapableTypes = false;
 };
-TCreateTableTarget CreateTableTargetOf(const TDereviDB& target);
+TCreateTableTarget CreateTableTargetOf(TDereviDB& target);
 
 // A type of the target chosen for an SQL type, and which clause its create parameters ask for.
 struct TTargetType {
@@ -29,6 +32,7 @@ struct TTargetType {
   bool Precision = false;
   bool Scale = false;
   std::int32_t MaxSize = 0;
+  std::int16_t DataType = 0;
 };
 
 // The fallback types a column's search has turned to (CHAR, VARCHAR, LONGVARCHAR, FLOAT, DOUBLE).
@@ -36,8 +40,11 @@ using TTriedTypes = std::set<std::int16_t>;
 
 // The SQL type to try after `sqlType`, or `sqlType` itself when there is none.
 std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried);
-// The first non-auto-increment type of `sqlType` or of its fallbacks (at most 32 attempts).
-TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target);
+// The first non-auto-increment type of `sqlType` or of its fallbacks (at most 32 attempts) that
+// holds `column`'s values whole (its length or floating digits); when none of the first one's kind
+// does, the first one.
+TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target,
+                           const TDBFields& column = {});
 // The name of source column `position` (from 0) on the target: in the target's identifier case,
 // cut to its maximum length (a cut name equal to an earlier one ends in the position), quoted.
 std::string TargetColumnName(const std::vector<TDBFields>& columns, std::size_t position,
