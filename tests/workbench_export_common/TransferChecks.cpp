@@ -25,7 +25,7 @@ std::string Select() { return std::string("SELECT ") + kItemColumns + " FROM ite
 void ExpectItemsCopied(const Endpoint& source, const Endpoint& target) {
   ScriptedHost host;
   source.CreateItems();
-  if (target.location != source.location) target.CreateItems();
+  if (target.dsn != source.dsn) target.CreateItems();
   target.CreateCopyTable("copy");
   const std::string file = testenv::newTempPath(".sxt");
   TExpFmt exportTemplate = TransferTemplate(file, source, target, "copy", Select());
@@ -87,7 +87,7 @@ void ExpectProposedTableTakesEveryItem(const Endpoint& source, const Endpoint& t
   TExpFmt t = TransferTemplate(testenv::newTempPath(".sxt"), source, target, table, Select());
   TXFerData run(nullptr);
   EXPECT_TRUE(run.Run(t)) << create;
-  if (target.location != source.location) target.CreateItems();
+  if (target.dsn != source.dsn) target.CreateItems();
   EXPECT_EQ(target.Digest(target.Quoted(table)), target.Digest("items")) << create;
   EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }

@@ -62,9 +62,9 @@ TTypeKind KindOf(std::int16_t sqlType) {
 
 // Whether `type` takes the column's values whole: a length as long as its display size, a
 // floating type with as many digits (a single-precision FLOAT loses a double's).
-bool Holds(const TDBTypeInfo& info, const TTargetType& type, const TDBFields& column) {
+bool Holds(const TTargetType& type, const TDBFields& column) {
   if (type.Length) return type.MaxSize >= column.DisplaySize;
-  if (IsApproximate(info.DataType) && IsApproximate(column.SQLType)) return type.MaxSize >= column.ColumnSize;
+  if (IsApproximate(type.DataType) && IsApproximate(column.SQLType)) return type.MaxSize >= column.ColumnSize;
   return true;
 }
 
@@ -128,7 +128,7 @@ TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& targe
         });
     if (found != target.TypeInfoList.end()) {
       const TTargetType type = TypeOf(*found);
-      if (Holds(*found, type, column)) return type;
+      if (Holds(type, column)) return type;
       if (!first) first = type;
     }
     const std::int16_t next = NextFallbackType(sqlType, tried);
