@@ -167,6 +167,10 @@ Endpoint PostgresEndpoint() { return ServerEndpoint(Engine::Postgres); }
 
 Endpoint MariadbEndpoint() { return ServerEndpoint(Engine::Mariadb); }
 
+Endpoint EndpointOn(Engine engine) {
+  return engine == Engine::Sqlite ? SqliteEndpoint() : ServerEndpoint(engine);
+}
+
 TExpFmt TransferTemplate(const std::string& file, const Endpoint& source, const Endpoint& target,
                          const std::string& table, const std::string& select) {
   TExpFmt t(file, '0');

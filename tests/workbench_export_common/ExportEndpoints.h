@@ -53,6 +53,8 @@ Endpoint SqliteEndpoint();
 // reachable.
 Endpoint PostgresEndpoint();
 Endpoint MariadbEndpoint();
+// A new endpoint on `engine`.
+Endpoint EndpointOn(Engine engine);
 
 // The columns of the items table, in SELECT order, the long ones last.
 inline constexpr const char* kItemColumns = "id, amount, ratio, day, stamp, flag, label, data, note";

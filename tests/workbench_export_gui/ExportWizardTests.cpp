@@ -116,12 +116,13 @@ TEST_F(ExportWizard, RunOnlyTextFileLeavesTheUsersOwnTemporaryNameAlone) {
 
 // A new table in the current database, saved and run, then the template replayed as an
 // existing one.
-class ExportWizardNewTable : public ExportWizard, public ::testing::WithParamInterface<bool> {};
+class ExportWizardNewTable : public ExportWizard, public ::testing::WithParamInterface<exporttest::Engine> {};
 
 TEST_P(ExportWizardNewTable, CreatesFillsSavesAndReplays) {
-  const bool postgres = GetParam();
-  if (postgres) REQUIRE_PG();
-  const Endpoint e = postgres ? exporttest::PostgresEndpoint() : exporttest::SqliteEndpoint();
+  Endpoint on;
+  on.engine = GetParam();
+  if (on.engine != exporttest::Engine::Sqlite) REQUIRE_SERVER(on.Server());
+  const Endpoint e = exporttest::EndpointOn(on.engine);
   e.Shell("create table t(id integer, name varchar(20)); "
           "insert into t values (1, 'a'), (2, 'it''s, b'), (3, NULL);");
   TfrmExport& w = Open(e, "SELECT id, name FROM t ORDER BY id");
@@ -139,7 +140,7 @@ TEST_P(ExportWizardNewTable, CreatesFillsSavesAndReplays) {
   w.btnNext->click();
   const std::string saved = Path("copy.sxt");
   RunFrom(w.btnRunAndSave, saved);
-  EXPECT_EQ(e.Shell("select id, name from copy1 order by id"), "1|a\n2|it's, b\n3|\n");
+  EXPECT_EQ(e.Shell("select id, coalesce(name, '') from copy1 order by id"), "1|a\n2|it's, b\n3|\n");
   TExpFmt written(saved, '1');
   ASSERT_TRUE(written.ReadFromFile());
   EXPECT_EQ(written.GetTargetTable(), "copy1");
@@ -156,8 +157,14 @@ TEST_P(ExportWizardNewTable, CreatesFillsSavesAndReplays) {
   EXPECT_EQ(ReadSetting("LastFormat", ""), saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, ExportWizardNewTable, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Postgres" : "Sqlite"; });
+INSTANTIATE_TEST_SUITE_P(Drivers, ExportWizardNewTable,
+                         ::testing::Values(exporttest::Engine::Sqlite, exporttest::Engine::Postgres,
+                                           exporttest::Engine::Mariadb),
+                         [](const auto& info) {
+                           return info.param == exporttest::Engine::Sqlite     ? "Sqlite"
+                                  : info.param == exporttest::Engine::Postgres ? "Postgres"
+                                                                               : "Mariadb";
+                         });
 
 TEST_F(ExportWizard, ExistingTableWithTargetsMovedIntoPlaceAndOneColumnLeftOut) {
   const Endpoint lite = exporttest::SqliteEndpoint();
