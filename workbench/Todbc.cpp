@@ -267,6 +267,8 @@ std::string TDereviDB::GetDatabaseName() { return GetInfoText(SQL_DATABASE_NAME,
 
 std::string TDereviDB::GetDBMSName() { return GetInfoText(SQL_DBMS_NAME, 64); }
 
+bool TDereviDB::TypeListMarksAutoNumbering() { return SqlDialectOf(GetDBMSName()) != TSqlDialect::MySql; }
+
 bool TDereviDB::ReadsBackslashEscapes() {
   if (SqlDialectOf(GetDBMSName()) != TSqlDialect::MySql) return false;
   // A mode that cannot be read is taken as the server's default, which reads escapes.

@@ -81,6 +81,9 @@ class TDereviDB {
   // unless its session's sql_mode holds NO_BACKSLASH_ESCAPES (asked each time: a script may
   // change it).
   bool ReadsBackslashEscapes();
+  // Whether AUTO_UNIQUE_VALUE in the type list marks the types that number themselves. MySQL-family
+  // drivers set it on every type that may take AUTO_INCREMENT, so there it says nothing of a type.
+  bool TypeListMarksAutoNumbering();
   bool NeedLongDataLen();
   bool GetDataAnyOrder();
 

@@ -86,7 +86,7 @@ TTargetType TypeOf(const TDBTypeInfo& info) {
 TCreateTableTarget CreateTableTargetOf(TDereviDB& target) {
   return {target.TypeInfoList, target.MaxTableNameLen, target.MaxColumnNameLen,
           target.IdentifierCase, target.IdentifierQuote,
-          ado::IsMySqlFamily(QString::fromStdString(target.GetDBMSName()))};
+          !target.TypeListMarksAutoNumbering()};
 }
 
 std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {

@@ -19,8 +19,8 @@ struct TCreateTableTarget {
   std::uint16_t MaxColumnNameLen = 0;  // 0: no limit
   std::uint16_t IdentifierCase = 0;    // SQL_IC_*
   std::string IdentifierQuote;         // blank or empty: none
-  // MySQL-family drivers set AUTO_UNIQUE_VALUE on every type that may take AUTO_INCREMENT: there
-  // it says nothing about the type itself.
+  // Set where AUTO_UNIQUE_VALUE marks every type that may number itself, not the types that do
+  // (see TDereviDB::TypeListMarksAutoNumbering).
   bool AutoUniqueMarksCapableTypes = false;
 };
 TCreateTableTarget CreateTableTargetOf(TDereviDB& target);

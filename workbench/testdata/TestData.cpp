@@ -84,7 +84,7 @@ void TfrmTestData::fillFieldsInList() {
     field.tokenNumber = "1";
     if (field.category == kCategoryNumeric) {
       const TDBTypeInfo* type = DB->FindTypeInfo(column.SQLType, column.TypeName);
-      if (type && type->AutoUniqueValue == 1) {
+      if (type && type->AutoUniqueValue == 1 && DB->TypeListMarksAutoNumbering()) {
         field.autoNumber = true;
         field.kind = kKindFormatted;
       }
