@@ -50,12 +50,14 @@ std::string us(const QString& text) { return text.toUtf8().toStdString(); }
 
 bool isLowCode(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
 // Lines ending at CR LF, CR or LF; a line ending at the very end adds no empty line.
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0, i = 0;
   while (i < text.size()) {
-    if (text[i] == '\r' || text[i] == '\n') {
+    if (isLineEnd(text[i])) {
       lines.push_back(text.substr(start, i - start));
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       start = ++i;
@@ -432,7 +434,6 @@ std::string StripLineComments(const std::string& text, const std::string& marker
   }
   std::vector<std::string> lines = splitLines(kept);
   // A comment that fills the last line leaves that line empty, not gone.
-  const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
   if (!text.empty() && !isLineEnd(text.back()) && (kept.empty() || isLineEnd(kept.back())))
     lines.emplace_back();
   return joinLinesCrLf(lines.cbegin(), lines.cend());

@@ -109,7 +109,7 @@ TEST(CreateTable, MySqlFamilyTypesHoldTheValuesWhole) {
   ScriptedHost host;
   TCreateTableTarget target;
   target.IdentifierQuote = "`";
-  target.AutoUniqueMarksCapableTypes = true;
+  target.TypeListMarksAutoNumbering = false;
   target.TypeInfoList = {Type("LONGBLOB", SQL_LONGVARBINARY, 2147483647),
                          Type("BINARY", SQL_BINARY, 255, "length"),
                          Type("LONGTEXT", SQL_LONGVARCHAR, 2147483647),
@@ -139,7 +139,7 @@ TEST(CreateTable, MySqlFamilyTypesHoldTheValuesWhole) {
             "\t`data`                   LONGBLOB\r\n"
             ")");
   // Elsewhere an auto-increment type is never proposed: the chain ends in CHAR.
-  target.AutoUniqueMarksCapableTypes = false;
+  target.TypeListMarksAutoNumbering = true;
   EXPECT_NE(BuildCreateTable(table, {Column("id", SQL_INTEGER, 11, 10)}, target).find("CHAR(11)"),
             std::string::npos);
 }

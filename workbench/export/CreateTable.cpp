@@ -86,7 +86,7 @@ TTargetType TypeOf(const TDBTypeInfo& info) {
 TCreateTableTarget CreateTableTargetOf(TDereviDB& target) {
   return {target.TypeInfoList, target.MaxTableNameLen, target.MaxColumnNameLen,
           target.IdentifierCase, target.IdentifierQuote,
-          !target.TypeListMarksAutoNumbering()};
+          target.TypeListMarksAutoNumbering()};
 }
 
 std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {
@@ -124,7 +124,7 @@ TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& targe
   for (int attempt = 0; attempt < kMaxTypeAttempts; ++attempt) {
     const auto found = std::find_if(
         target.TypeInfoList.begin(), target.TypeInfoList.end(), [&](const TDBTypeInfo& t) {
-          return t.DataType == sqlType && (t.AutoUniqueValue == 0 || target.AutoUniqueMarksCapableTypes);
+          return t.DataType == sqlType && (t.AutoUniqueValue == 0 || !target.TypeListMarksAutoNumbering);
         });
     if (found != target.TypeInfoList.end()) {
       const TTargetType type = TypeOf(*found);

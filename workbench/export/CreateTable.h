@@ -19,9 +19,7 @@ struct TCreateTableTarget {
   std::uint16_t MaxColumnNameLen = 0;  // 0: no limit
   std::uint16_t IdentifierCase = 0;    // SQL_IC_*
   std::string IdentifierQuote;         // blank or empty: none
-  // Set where AUTO_UNIQUE_VALUE marks every type that may number itself, not the types that do
-  // (see TDereviDB::TypeListMarksAutoNumbering).
-  bool AutoUniqueMarksCapableTypes = false;
+  bool TypeListMarksAutoNumbering = true;  // see TDereviDB::TypeListMarksAutoNumbering
 };
 TCreateTableTarget CreateTableTargetOf(TDereviDB& target);
 

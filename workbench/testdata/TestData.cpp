@@ -73,6 +73,7 @@ void TfrmTestData::Prepare(const std::string& table, TDereviDB* db) {
 void TfrmTestData::fillFieldsInList() {
   FieldInfos.clear();
   lstMain->clear();
+  const bool typeListMarksAutoNumbering = DB->TypeListMarksAutoNumbering();
   for (const TDBFields& column : TableFields) {
     TTDFieldInfo field;
     field.name = column.Name;
@@ -84,7 +85,7 @@ void TfrmTestData::fillFieldsInList() {
     field.tokenNumber = "1";
     if (field.category == kCategoryNumeric) {
       const TDBTypeInfo* type = DB->FindTypeInfo(column.SQLType, column.TypeName);
-      if (type && type->AutoUniqueValue == 1 && DB->TypeListMarksAutoNumbering()) {
+      if (type && type->AutoUniqueValue == 1 && typeListMarksAutoNumbering) {
         field.autoNumber = true;
         field.kind = kKindFormatted;
       }
