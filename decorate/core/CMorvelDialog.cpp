@@ -86,12 +86,34 @@ void CMorvelDialog::SetCaptionStyle(bool caption)
 
 void CMorvelDialog::UpdateMargins()
 {
-    if (!DrawsFrame()) {
+    if (!DrawsFrame())
         setContentsMargins(0, 0, 0, 0);
+    else
+        setContentsMargins(m_pieceSize[kLeftEdge].width(), m_pieceSize[kTopEdge].height(),
+                           m_pieceSize[kRightEdge].width(), m_pieceSize[kBottomEdge].height());
+    ClipChildrenToClient();
+}
+
+void CMorvelDialog::ClipToClient(QWidget* child) const
+{
+    if (child->isWindow())
+        return;
+    const QRect client = ClientRect().ToQRect();
+    const QRect geometry = child->geometry();
+    if (!DrawsFrame() || client.contains(geometry)) {
+        if (!child->mask().isEmpty())
+            child->clearMask();
         return;
     }
-    setContentsMargins(m_pieceSize[kLeftEdge].width(), m_pieceSize[kTopEdge].height(),
-                       m_pieceSize[kRightEdge].width(), m_pieceSize[kBottomEdge].height());
+    const QRect inside = client.intersected(geometry).translated(-geometry.topLeft());
+    // An empty mask would show the whole child: one wholly outside keeps a pixel outside itself.
+    child->setMask(inside.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(inside));
+}
+
+void CMorvelDialog::ClipChildrenToClient() const
+{
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        ClipToClient(child);
 }
 
 GdiRect CMorvelDialog::ClientRect() const
@@ -255,6 +277,7 @@ void CMorvelDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     OnSize();
+    ClipChildrenToClient();
 }
 
 void CMorvelDialog::OnEnterSizeMove()
@@ -279,6 +302,11 @@ void CMorvelDialog::OnExitSizeMove()
 
 bool CMorvelDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::ParentChange) &&
+        watched->parent() == this &&
+        watched->isWidgetType())
+        ClipToClient(static_cast<QWidget*>(watched));
     // Keys are caught before any child sees them, as the dialog's own keys.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -4,7 +4,8 @@
 // the window is translucent while it is dragged, and Escape, Enter and Alt+F4 never close it.
 //
 // The frame lies inside the widget: ClientRect() is the area children belong to (the layout
-// margins are set to it; PlaceControl positions a child in client coordinates).
+// margins are set to it; PlaceControl positions a child in client coordinates). A child reaching
+// past it is shown only inside it.
 #include "ColorRef.h"
 #include "GdiRect.h"
 #include "MorvelBuild.h"
@@ -92,6 +93,9 @@ private:
     void EndSystemMove();
     void UpdateMargins();
     bool IsNonClient(QPoint pos) const;
+    // Cuts a child to the client area, so that one placed past it never paints over the frame.
+    void ClipToClient(QWidget* child) const;
+    void ClipChildrenToClient() const;
 
     UINT m_templateId = 0;
     EmbeddedSkin m_skin;

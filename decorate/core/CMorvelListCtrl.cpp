@@ -275,7 +275,8 @@ int CMorvelListCtrl::InsertLocked(ListModel& rows, int row, const QString& text,
         return -1;
     XLISTCTRLDATA defaults;
     defaults.textColor = m_defaultTextColor;
-    const int inserted = rows.InsertRow(row, text, defaults);
+    // A null text (a NULL value, an empty log line) still makes its row, with an empty label.
+    const int inserted = rows.InsertRow(row, text.isNull() ? QStringLiteral("") : text, defaults);
     if (XLISTCTRLDATA* first = rows.Record(inserted, 0)) {
         first->textColor = textColor;
         first->backgroundColor = background;
@@ -285,15 +286,11 @@ int CMorvelListCtrl::InsertLocked(ListModel& rows, int row, const QString& text,
 
 int CMorvelListCtrl::InsertItem(int row, const QString& text, COLORREF textColor, COLORREF background)
 {
-    if (text.isNull())
-        return -1;
     return RowCall(-1, [&](ListModel& rows) { return InsertLocked(rows, row, text, textColor, background); });
 }
 
 int CMorvelListCtrl::InsertItem(int row, const QString& text)
 {
-    if (text.isNull())
-        return -1;
     return RowCall(-1, [&](ListModel& rows) {
         return InsertLocked(rows, row, text, m_defaultTextColor, m_backgroundColor);
     });
@@ -301,8 +298,6 @@ int CMorvelListCtrl::InsertItem(int row, const QString& text)
 
 void CMorvelListCtrl::AppendLine(const QString& text, COLORREF color)
 {
-    if (text.isNull())
-        return;
     RowCall(false, [&](ListModel& rows) {
         rows.AskScroll(InsertLocked(rows, rows.RowCount(), text, color, 0xFFFFFF));
         ++m_logLines;
@@ -314,8 +309,8 @@ int CMorvelListCtrl::InsertItem(const LVITEM* item)
 {
     if (!item)
         return -1;
-    // Without the text flag the row gets an empty label; with it the text must be there.
-    const QString text = (item->mask & LVIF_TEXT) ? item->pszText : QStringLiteral("");
+    // Without the text flag, or with a null text, the row gets an empty label.
+    const QString text = (item->mask & LVIF_TEXT) ? item->pszText : QString();
     const int row = InsertItem(item->iItem, text);
     if (row >= 0 && (item->mask & LVIF_IMAGE))
         SetItemImage(row, 0, item->iImage, false);

@@ -95,7 +95,8 @@ public:
     void EnsureVisible(int row);
     CMorvelHeader* GetHeaderCtrl() const { return m_header; }
 
-    // A null text (QString()) or a null item fails: -1, or false for SetItem.
+    // A null text (QString()) makes a row with an empty label; a null item fails: -1, or false
+    // for SetItem, as does SetItem with a null text.
     int InsertItem(int row, const QString& text, COLORREF textColor, COLORREF background);
     int InsertItem(int row, const QString& text);
     int InsertItem(const LVITEM* item);

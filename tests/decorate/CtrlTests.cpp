@@ -189,6 +189,9 @@ TEST_F(OlderJobList, SetUpDifferences)
     ASSERT_TRUE(errors.GetSubItemRect(0, 0, LVIR_BOUNDS, line));
     EXPECT_TRUE(HasColor(Snapshot(errors.viewport()), line.ToQRect(), QColor(255, 0, 0), 40));
     EXPECT_EQ(errors.GetLogLineCount(), 1);
+    errors.ErrLog(QString());  // an empty line is kept as one
+    EXPECT_EQ(errors.GetLogLineCount(), 2);
+    EXPECT_EQ(errors.GetItemText(1, 0), QStringLiteral(""));
 }
 
 TEST_F(OlderJobList, SortByColumnThenColumnZeroKeepingItemData)

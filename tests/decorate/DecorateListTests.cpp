@@ -317,18 +317,14 @@ struct NullCase {
     std::function<int(CMorvelListCtrl&)> call;
 };
 
-TEST_F(JobList, NullTextsAndItemsFailWithTheFailureValue)
+TEST_F(JobList, NullItemsFailWithTheFailureValue)
 {
     LVITEM nullText;
     nullText.mask = LVIF_TEXT;
     nullText.iItem = 1;
     nullText.iSubItem = 3;
     const NullCase cases[] = {
-        {"InsertItem with a null text", [](CMorvelListCtrl& l) { return l.InsertItem(0, QString()); }},
-        {"InsertItem with colours and a null text",
-         [](CMorvelListCtrl& l) { return l.InsertItem(0, QString(), 0, 0xFFFFFF); }},
         {"InsertItem without an item", [](CMorvelListCtrl& l) { return l.InsertItem(nullptr); }},
-        {"InsertItem with an item whose text is null", [&](CMorvelListCtrl& l) { return l.InsertItem(&nullText); }},
         {"SetItem without an item", [](CMorvelListCtrl& l) { return l.SetItem(nullptr) ? 1 : -1; }},
         {"SetItem with an item whose text is null", [&](CMorvelListCtrl& l) { return l.SetItem(&nullText) ? 1 : -1; }},
     };
@@ -338,14 +334,36 @@ TEST_F(JobList, NullTextsAndItemsFailWithTheFailureValue)
         EXPECT_EQ(list.GetItemCount(), 4);
         EXPECT_EQ(list.GetItemText(1, 3), QStringLiteral("Job 2"));
     }
-    // Without the text flag an item still makes a row, with an empty label.
+}
+
+TEST_F(JobList, ANullTextMakesARowWithAnEmptyLabel)
+{
+    // A NULL value shown in a list keeps its row, so the rows below stay where they belong.
+    LVITEM nullText;
+    nullText.mask = LVIF_TEXT;
+    nullText.iItem = 2;
     LVITEM imageOnly;
     imageOnly.mask = LVIF_IMAGE;
-    imageOnly.iItem = 4;
+    imageOnly.iItem = 3;
     imageOnly.iImage = 1;
-    EXPECT_EQ(list.InsertItem(&imageOnly), 4);
-    EXPECT_EQ(list.GetItemImage(4, 0), 1);
-    EXPECT_EQ(list.InsertItem(5, QStringLiteral("")), 5);
+    const NullCase cases[] = {
+        {"InsertItem with a null text", [](CMorvelListCtrl& l) { return l.InsertItem(0, QString()); }},
+        {"InsertItem with colours and a null text",
+         [](CMorvelListCtrl& l) { return l.InsertItem(1, QString(), 0, 0xFFFFFF); }},
+        {"InsertItem with an item whose text is null", [&](CMorvelListCtrl& l) { return l.InsertItem(&nullText); }},
+        {"InsertItem with an item without the text flag", [&](CMorvelListCtrl& l) { return l.InsertItem(&imageOnly); }},
+        {"InsertItem with the empty text", [](CMorvelListCtrl& l) { return l.InsertItem(4, QStringLiteral("")); }},
+    };
+    int count = 4;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const int row = cases[i].call(list);
+        EXPECT_EQ(row, i);
+        EXPECT_EQ(list.GetItemCount(), ++count);
+        EXPECT_EQ(list.GetItemText(row, 0), QStringLiteral(""));
+    }
+    EXPECT_EQ(list.GetItemImage(3, 0), 1);
+    EXPECT_EQ(list.GetItemText(5, 0), QStringLiteral("1"));  // the first row, moved down
 }
 
 TEST_F(JobList, TooltipsShowTheWholeTextOfACutCell)
@@ -646,6 +664,11 @@ TEST(LogList, SetUpScrollingColoursAndClearing)
     QTest::mousePress(list.viewport(), Qt::RightButton, Qt::NoModifier, black.ToQRect().center());
     EXPECT_TRUE(mainWindow.received.empty());
     EXPECT_FALSE(HasColor(Snapshot(list.viewport()), black.ToQRect(), QColor(0xE6, 0xFA, 0xE6)));
+
+    // An empty line is a line too.
+    list.InsertLog(QString(), 3);
+    EXPECT_EQ(list.GetLogLineCount(), 31);
+    EXPECT_EQ(list.GetItemText(30, 0), QStringLiteral(""));
 
     list.DeleteAllItems();
     list.InsertLog(QStringLiteral("after clearing"), 3);

@@ -19,6 +19,7 @@ const bool kScaled = qputenv("QT_SCALE_FACTOR", "2");
 class ScaledDialog : public CMorvelDialog {
 public:
     ScaledDialog() : CMorvelDialog(128, nullptr) {}
+    using CMorvelDialog::RenderFrame;
     using CMorvelDialog::Skin;
 };
 
@@ -90,6 +91,41 @@ TEST(ScaleFactorTwo, DialogFrameIconAndCloseButtonFromTheirOwnArt)
     const QPixmap icon = dialog.Skin().GetIconAt(20006, 32, 2.0);
     ASSERT_EQ(icon.size(), QSize(64, 64));
     EXPECT_TRUE(ShowsArt(shot, QPoint(20, 4), icon.toImage()));
+}
+
+// Device pixels of the frame (the dialog outside its client area) that differ from the frame's art.
+int FramePixelsCovered(ScaledDialog& dialog)
+{
+    const QImage shot = DevicePixels(&dialog);
+    const QImage frame = dialog.RenderFrame().convertToFormat(QImage::Format_RGB32);
+    const QRect client = dialog.ClientRect().ToQRect();
+    const QRect deviceClient(client.topLeft() * 2, client.size() * 2);
+    int covered = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (!deviceClient.contains(x, y) && shot.pixel(x, y) != frame.pixel(x, y))
+                ++covered;
+    return covered;
+}
+
+TEST(ScaleFactorTwo, ChildrenPastTheClientAreaLeaveTheFrameWhole)
+{
+    ScaledDialog dialog;
+    ScaledList log;
+    log.setParent(&dialog);
+    dialog.resize(400, 300);
+    dialog.show();
+    log.ListCtrlHeaderSetting(2);
+    log.InsertLog(QStringLiteral("a line"), 3);
+    ASSERT_TRUE(dialog.PlaceControl(&log, 0, 0, 400, 300));  // reaches over the right and bottom edges
+    EXPECT_EQ(FramePixelsCovered(dialog), 0);
+    dialog.resize(300, 200);  // now past the new edges as well
+    EXPECT_EQ(FramePixelsCovered(dialog), 0);
+    // Inside the client area the child is shown whole again.
+    const QRect client = dialog.ClientRect().ToQRect();
+    ASSERT_TRUE(dialog.PlaceControl(&log, 0, 0, client.width(), client.height()));
+    EXPECT_TRUE(log.mask().isEmpty());
+    EXPECT_EQ(FramePixelsCovered(dialog), 0);
 }
 
 TEST(ScaleFactorTwo, CaptionTextIsAntialiased)
