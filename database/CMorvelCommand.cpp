@@ -64,7 +64,7 @@ bool CMorvelCommand::AddParameter(const QString& name, int type, int direction, 
 }
 
 bool CMorvelCommand::AddParameter(const QString& name, int type, int direction, long size, int value) {
-  return AddParameter(name, type, direction, size, ado::Variant::FromI2(static_cast<std::int16_t>(value)), 0, 0);
+  return AddParameter(name, type, direction, size, ado::Variant::FromI4(value), 0, 0);
 }
 
 bool CMorvelCommand::AddParameter(const QString& name, int type, int direction, long size, long value) {

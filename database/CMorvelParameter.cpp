@@ -34,7 +34,7 @@ bool CMorvelParameter::Assign(const ado::Variant& value, long sizeWhenZero) {
   }
 }
 
-bool CMorvelParameter::SetValue(int value) { return Assign(ado::Variant::FromI2(static_cast<std::int16_t>(value)), 4); }
+bool CMorvelParameter::SetValue(int value) { return Assign(ado::Variant::FromI4(value), 4); }
 
 bool CMorvelParameter::SetValue(long value) {
   if (value >= INT32_MIN && value <= INT32_MAX) return Assign(ado::Variant::FromI4(static_cast<std::int32_t>(value)), 4);
@@ -44,8 +44,9 @@ bool CMorvelParameter::SetValue(long value) {
 bool CMorvelParameter::SetValue(double value) { return Assign(ado::Variant::FromR8(value), 8); }
 
 bool CMorvelParameter::SetValue(const QString& value) {
-  // Sized by the UTF-8 bytes the driver receives, not by UTF-16 units.
-  return Assign(value.isEmpty() ? ado::Variant::Null() : ado::Variant::FromText(value), static_cast<long>(value.toUtf8().size()));
+  // Sized by the UTF-8 bytes the driver receives, not by UTF-16 units. A null text is NULL; an
+  // empty one stays the empty text.
+  return Assign(value.isNull() ? ado::Variant::Null() : ado::Variant::FromText(value), static_cast<long>(value.toUtf8().size()));
 }
 
 bool CMorvelParameter::SetValue(const QDateTime& value) {

@@ -396,7 +396,7 @@ ado::Variant UnsignedLongVariant(unsigned long value) {
   return ado::Variant::FromUI8(value);
 }
 
-ado::Variant IntVariant(int value) { return ado::Variant::FromI2(static_cast<std::int16_t>(value)); }
+ado::Variant IntVariant(int value) { return ado::Variant::FromI4(value); }
 
 ado::Variant DateVariant(const QDateTime& value) {
   return value.isValid() ? ado::Variant::FromDate(ado::DateTimeValue::FromQDateTime(value)) : ado::Variant::Null();
@@ -646,9 +646,9 @@ bool CMorvelRecordset::GetChunk(const QString& name, QString& value) {
 
 namespace {
 
+// A text chunk holds whole characters: all of their bytes are kept, however many that is.
 void AppendBytes(QByteArray& buffer, const ado::Variant& chunk) {
-  QByteArray bytes = chunk.Type() == ado::vtBytes ? chunk.BytesValue() : chunk.ToPlainText().toUtf8();
-  buffer += bytes.left(kChunkSize);
+  buffer += chunk.Type() == ado::vtBytes ? chunk.BytesValue() : chunk.ToPlainText().toUtf8();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "AdoRecordset.h"
 #include "ConnectionString.h"
 
+#include <QtGlobal>
+
 namespace ado {
 namespace {
 
@@ -31,7 +33,31 @@ void Connection::NoteLost(const ComError& error) {
 
 ResultSet Connection::Run(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds,
                           RowReading reading) {
-  return Guarded([&] { return RunStatement(Handle(), text, parameters, timeoutSeconds, reading); });
+  return Guarded([&] {
+    LimitStatementTime(timeoutSeconds);
+    return RunStatement(Handle(), text, parameters, timeoutSeconds, reading);
+  });
+}
+
+bool Connection::TakesQueryTimeout() {
+  if (!takesQueryTimeout_) {
+    OdbcHandle probe(SQL_HANDLE_STMT, Handle(), kSource);
+    // A driver that changes the value (01S02) or refuses it keeps no timeout of its own.
+    takesQueryTimeout_ = SQLSetStmtAttr(probe.Get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN{30}), 0) ==
+                         SQL_SUCCESS;
+  }
+  return *takesQueryTimeout_;
+}
+
+void Connection::LimitStatementTime(long seconds) {
+  if (seconds == sessionTimeLimit_ || TakesQueryTimeout()) return;
+  if (DbmsName().contains(u"MariaDB", Qt::CaseInsensitive)) {
+    RunWithoutRows(DirectStatement(), QStringLiteral("SET SESSION max_statement_time = %1").arg(seconds));
+  } else if (sessionTimeLimit_ < 0) {
+    qWarning("The ODBC driver of %s ignores query timeouts: statements run without a time limit.",
+             qUtf8Printable(DbmsName()));
+  }
+  sessionTimeLimit_ = seconds;
 }
 
 size_t Connection::ReadBlock(RowStream& stream, RowStore& store) {
@@ -104,6 +130,8 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
   autocommitKeptOff_ = false;
   identifierQuoteKnown_ = false;
   dbmsName_.clear();
+  takesQueryTimeout_.reset();
+  sessionTimeLimit_ = -1;
 }
 
 void Connection::Close() {
@@ -206,7 +234,10 @@ long Connection::RollbackTrans() {
 RecordsetPtr Connection::Execute(const QString& text, long* recordsAffected, int options) {
   RecordsetPtr recordset = Recordset::Create();
   if ((options & adExecuteNoRecords) != 0) {
-    const long affected = Guarded([&] { return RunWithoutRows(DirectStatement(), text); });
+    const long affected = Guarded([&] {
+      LimitStatementTime(commandTimeout_);
+      return RunWithoutRows(DirectStatement(), text);
+    });
     if (recordsAffected) *recordsAffected = affected;
     return recordset;
   }

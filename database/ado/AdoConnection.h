@@ -85,11 +85,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // The handle statements without rows and parameters run on, one after another: a handle per
   // statement costs more than many short statements themselves.
   const OdbcHandle& DirectStatement();
+  // Where the driver does not take the query timeout (the MariaDB driver answers 01S02 and runs
+  // on), the server's own time limit for statements is set for the session instead; drivers
+  // that have neither get one warning per connection.
+  void LimitStatementTime(long seconds);
+  bool TakesQueryTimeout();
 
   std::shared_ptr<OdbcEnvironment> environment_;
   OdbcHandle connection_;
   OdbcHandle directStatement_;
   long directStatementTimeout_ = 0;
+  std::optional<bool> takesQueryTimeout_;
+  long sessionTimeLimit_ = -1;  // not set yet
   bool opened_ = false;
   bool lost_ = false;
   std::optional<ComError> lostError_;

@@ -254,12 +254,29 @@ int CompareAsReals(const Variant& left, const Variant& right) {
   return a < b ? -1 : b < a ? 1 : 0;
 }
 
+// The exact number a double stands for by its shortest digits, or the exact number of a value.
+std::optional<Decimal> ExactNumberOf(const Variant& value) {
+  if (value.Type() == vtR8) {
+    return std::isfinite(value.RealValue()) ? Decimal::Parse(ShortestRealText(value.RealValue())) : std::nullopt;
+  }
+  return value.ToExactNumber();
+}
+
 // The order of two values that both stand for numbers; none when one does not.
 std::optional<int> CompareNumbers(const Variant& left, const Variant& right) {
   auto numeric = [](const Variant& v) { return v.IsNumeric() || v.Type() == vtBool; };
   if (!numeric(left) && !numeric(right)) return std::nullopt;
   try {
-    if (IsReal(left) || IsReal(right) || left.Type() == vtBool || right.Type() == vtBool) return CompareAsReals(left, right);
+    bool oneDouble = (left.Type() == vtR8) != (right.Type() == vtR8);
+    bool rounds = left.Type() == vtR4 || right.Type() == vtR4 || left.Type() == vtBool || right.Type() == vtBool;
+    // A double against an exact number compares by its digits: an exact value the double
+    // would round (a decimal column the driver calls a double) is not taken for it.
+    if (oneDouble && !rounds) {
+      std::optional<Decimal> a = ExactNumberOf(left);
+      std::optional<Decimal> b = ExactNumberOf(right);
+      if (a && b) return Decimal::Compare(*a, *b);
+    }
+    if (IsReal(left) || IsReal(right) || rounds) return CompareAsReals(left, right);
     std::optional<Decimal> a = left.ToExactNumber();
     std::optional<Decimal> b = right.ToExactNumber();
     if (a && b) return Decimal::Compare(*a, *b);

@@ -395,15 +395,36 @@ Variant Recordset::Value(int index) const {
   return store_->Value(CurrentRow(), index);
 }
 
+namespace {
+
+// The value as a field of its type holds it; an exact decimal that a double field would round
+// stays exact, as the field's own values read from such a driver do.
+Variant StoredValue(const FieldInfo& field, const Variant& value) {
+  if (value.IsEmptyOrNull()) return value;
+  VarType held = VarTypeFor(field.type);
+  if (held == vtR8 && (value.Type() == vtDecimal || value.Type() == vtText)) {
+    if (std::optional<Decimal> exact = DecimalBeyondDouble(value.ToPlainText().toStdString())) return Variant::FromDecimal(*exact);
+  }
+  return value.ConvertTo(held);
+}
+
+}  // namespace
+
 void Recordset::SetValue(int index, const Variant& value) {
   FieldIndex(index);
   RequireUpdatable();
+  // A value the table would never receive is refused rather than shown as saved.
+  if (connection_ && IsComputedField(store_->Fields(), static_cast<size_t>(index))) {
+    throw ComError(kFeatureNotAvailable, kSource,
+                   QStringLiteral("The field \"%1\" is computed, not a column of the table: it cannot be changed.")
+                       .arg(store_->Fields()[index].name));
+  }
   if (editMode_ == adEditNone) {
     editBuffer_ = store_->Values(CurrentRow());
     changed_.assign(editBuffer_.size(), false);
     editMode_ = adEditInProgress;
   }
-  editBuffer_[index] = value.IsEmptyOrNull() ? value : value.ConvertTo(VarTypeFor(store_->Fields()[index].type));
+  editBuffer_[index] = StoredValue(store_->Fields()[index], value);
   changed_[index] = true;
 }
 

@@ -71,6 +71,8 @@ Variant DecodeCell(std::string_view bytes, const FieldInfo& field) {
     if (ParseWhole(bytes, number)) return Variant::FromUI8(number);
   }
   if (held == vtR8) {
+    // A driver may describe a decimal column as a double (SQLite's NUMERIC) yet write its digits.
+    if (std::optional<Decimal> exact = DecimalBeyondDouble(bytes)) return Variant::FromDecimal(*exact);
     double number = 0;
     if (ParseReal(bytes, number)) return Variant::FromR8(number);
   }

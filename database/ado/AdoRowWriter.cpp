@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ado {
 namespace {
 
@@ -52,6 +54,11 @@ DataType DataTypeOfValue(const Variant& value) {
 
 }  // namespace
 
+bool IsComputedField(const std::vector<FieldInfo>& fields, size_t field) {
+  if (!fields[field].baseTable.isEmpty()) return false;
+  return std::any_of(fields.begin(), fields.end(), [](const FieldInfo& info) { return !info.baseTable.isEmpty(); });
+}
+
 RowWriter::RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference)
     : connection_(connection), fields_(fields), tableReference_(tableReference) {
   for (const FieldInfo& field : fields_) {
@@ -62,13 +69,20 @@ RowWriter::RowWriter(Connection& connection, const std::vector<FieldInfo>& field
     } else if (field.baseTable != table_ || field.baseSchema != schema_) {
       ThrowNotUpdatable(QStringLiteral("its fields come from more than one table"));
     }
+    // Some drivers leave the catalog of a field out now and then (PostgreSQL's first column).
+    if (field.baseCatalog.isEmpty()) continue;
+    if (catalog_.isEmpty()) {
+      catalog_ = field.baseCatalog;
+    } else if (field.baseCatalog != catalog_) {
+      ThrowNotUpdatable(QStringLiteral("its fields come from more than one database"));
+    }
   }
   if (table_.isEmpty() && tableReference_.isEmpty()) ThrowNotUpdatable(QStringLiteral("its base table is not known"));
 }
 
 QString RowWriter::TableName() {
   if (table_.isEmpty()) return QuoteTableReference(tableReference_, connection_.IdentifierQuote());
-  return QualifiedName(schema_, table_, connection_.IdentifierQuote());
+  return QualifiedName(catalog_, schema_, table_, connection_.IdentifierQuote());
 }
 
 QString RowWriter::ColumnName(int field) const {
@@ -76,7 +90,7 @@ QString RowWriter::ColumnName(int field) const {
   return info.baseColumn.isEmpty() ? info.name : info.baseColumn;
 }
 
-bool RowWriter::BelongsToTable(int field) const { return table_.isEmpty() || !fields_[field].baseTable.isEmpty(); }
+bool RowWriter::BelongsToTable(int field) const { return !IsComputedField(fields_, static_cast<size_t>(field)); }
 
 ParameterPtr RowWriter::BoundValue(int field, const Variant& value) const {
   // A value of another type than its column's (SQLite allows it) is bound as itself, not rounded.
@@ -93,7 +107,7 @@ const std::vector<int>& RowWriter::LocatorColumns() {
   if (locator_) return *locator_;
   std::vector<int> key;
   if (!table_.isEmpty()) {
-    ResultSet keys = connection_.Catalog(adSchemaPrimaryKeys, {fields_.front().baseCatalog, schema_, table_});
+    ResultSet keys = connection_.Catalog(adSchemaPrimaryKeys, {catalog_, schema_, table_});
     for (size_t row = 0; row < keys.rows->RowCount(); ++row) {
       QString column = keys.rows->Fields().size() > 3 ? keys.rows->Value(row, 3).ToPlainText() : QString();
       int found = -1;
@@ -123,21 +137,13 @@ QString RowWriter::WhereClause(const Row& original, const std::vector<bool>& als
   for (int field : LocatorColumns()) compared[field] = true;
   for (size_t i = 0; i < alsoCompared.size(); ++i)
     if (alsoCompared[i] && BelongsToTable(static_cast<int>(i)) && ComparableForLocating(fields_[i])) compared[i] = true;
-  QStringList terms;
-  QString quote = connection_.IdentifierQuote();
+  std::vector<int> columns;
   for (size_t i = 0; i < fields_.size(); ++i) {
-    if (!compared[i]) continue;
-    const Variant& value = original[i];
-    if (!locatedByKey_ && !ComparesExactly(fields_[i], value)) continue;  // the single-match check guards
-    QString column = QuoteIdentifier(ColumnName(static_cast<int>(i)), quote);
-    if (value.IsEmptyOrNull()) {
-      terms << column + QStringLiteral(" IS NULL");
-    } else {
-      terms << column + QStringLiteral(" = ?");
-      parameters.push_back(BoundValue(static_cast<int>(i), value));
-    }
+    // Where no key locates the row, the single-match check guards the values left out.
+    if (compared[i] && (locatedByKey_ || ComparesExactly(fields_[i], original[i]))) columns.push_back(static_cast<int>(i));
   }
-  return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+  if (columns.empty()) ThrowNotUpdatable(QStringLiteral("none of the row's values can locate it"));
+  return MatchingTerms(original, columns, parameters);
 }
 
 long RowWriter::CountMatches(const QString& where, const std::vector<ParameterPtr>& parameters) {
@@ -174,24 +180,35 @@ std::optional<Row> RowWriter::ReadBack(const QString& where, const std::vector<P
   return found.rows->Values(0);
 }
 
-// SQLite names the new row by its rowid; elsewhere the row is found by the values written.
-std::optional<Row> RowWriter::ReadBackInserted(const Row& values, const std::vector<bool>& assigned) {
-  if (connection_.DbmsName().compare(u"SQLite", Qt::CaseInsensitive) == 0)
-    return ReadBack(QStringLiteral(" WHERE rowid = last_insert_rowid()"), {});
+QString RowWriter::MatchingTerms(const Row& values, const std::vector<int>& columns,
+                                 std::vector<ParameterPtr>& parameters) const {
   QStringList terms;
-  std::vector<ParameterPtr> parameters;
-  for (size_t i = 0; i < fields_.size(); ++i) {
-    if (!assigned[i] || !BelongsToTable(static_cast<int>(i)) || !ComparableForLocating(fields_[i])) continue;
-    QString column = QuoteIdentifier(ColumnName(static_cast<int>(i)), connection_.IdentifierQuote());
+  for (int i : columns) {
+    QString column = QuoteIdentifier(ColumnName(i), connection_.IdentifierQuote());
     if (values[i].IsEmptyOrNull()) {
       terms << column + QStringLiteral(" IS NULL");
     } else {
       terms << column + QStringLiteral(" = ?");
-      parameters.push_back(BoundValue(static_cast<int>(i), values[i]));
+      parameters.push_back(BoundValue(i, values[i]));
     }
   }
-  if (terms.isEmpty()) return std::nullopt;
-  return ReadBack(QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND ")), parameters);
+  return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+// By the key written where there is one; else SQLite names the new row by its rowid (a table
+// WITHOUT ROWID always has its key written); elsewhere the row is found by the values written.
+std::optional<Row> RowWriter::ReadBackInserted(const Row& values, const std::vector<bool>& assigned) {
+  std::vector<ParameterPtr> parameters;
+  const std::vector<int>& locator = LocatorColumns();
+  bool keyWritten = locatedByKey_ && std::all_of(locator.begin(), locator.end(), [&](int i) { return assigned[i]; });
+  if (keyWritten) return ReadBack(MatchingTerms(values, locator, parameters), parameters);
+  if (connection_.DbmsName().compare(u"SQLite", Qt::CaseInsensitive) == 0)
+    return ReadBack(QStringLiteral(" WHERE rowid = last_insert_rowid()"), {});
+  std::vector<int> written;
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (assigned[i] && BelongsToTable(static_cast<int>(i)) && ComparableForLocating(fields_[i])) written.push_back(static_cast<int>(i));
+  if (written.empty()) return std::nullopt;
+  return ReadBack(MatchingTerms(values, written, parameters), parameters);
 }
 
 std::optional<Row> RowWriter::Insert(const Row& values, const std::vector<bool>& assigned) {
@@ -214,8 +231,12 @@ std::optional<Row> RowWriter::Insert(const Row& values, const std::vector<bool>&
     return std::nullopt;
   }
   Run(sql, parameters);
-  std::optional<Row> stored = ReadBackInserted(values, assigned);
-  if (stored) return WithOtherFields(*stored, values);
+  // The row is written: failing to read it back keeps the values given, never reports failure.
+  try {
+    std::optional<Row> stored = ReadBackInserted(values, assigned);
+    if (stored) return WithOtherFields(*stored, values);
+  } catch (const ComError&) {
+  }
   return std::nullopt;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// Writes the edits of a cached recordset back to its base table with generated INSERT, UPDATE
-// and DELETE statements whose values are bound as parameters. Rows are located by the table's
-// primary key when the result holds all of it, else by every value that compares exactly (and
-// then only when exactly one row matches). An update also requires the changed columns to
-// still hold the values read (optimistic concurrency): a row changed by another user since is
-// never overwritten. An inserted row is read back with its generated key and defaults.
+// Writes the edits of a cached recordset back to its base table, named with the catalog and
+// schema the driver reports, with generated INSERT, UPDATE and DELETE statements whose values
+// are bound as parameters. Rows are located by the table's primary key when the result holds
+// all of it, else by every value that compares exactly (and then only when exactly one row
+// matches). An update also requires the changed columns to still hold the values read
+// (optimistic concurrency): a row changed by another user since is never overwritten. An
+// inserted row is read back with its generated key and defaults where it can be found.
 #include "AdoField.h"
 #include "AdoStatement.h"
 
@@ -16,6 +17,10 @@
 namespace ado {
 
 class Connection;
+
+// Whether a field is no column of the base table (an expression beside table columns), so that
+// it cannot be written back.
+bool IsComputedField(const std::vector<FieldInfo>& fields, size_t field);
 
 class RowWriter {
  public:
@@ -42,12 +47,15 @@ class RowWriter {
   QString TableColumnList() const;
   std::optional<Row> ReadBack(const QString& where, const std::vector<ParameterPtr>& parameters);
   std::optional<Row> ReadBackInserted(const Row& values, const std::vector<bool>& assigned);
+  // Terms matching the given columns' values, with their parameters.
+  QString MatchingTerms(const Row& values, const std::vector<int>& columns, std::vector<ParameterPtr>& parameters) const;
   Row WithOtherFields(Row stored, const Row& given) const;
   long Run(const QString& sql, const std::vector<ParameterPtr>& parameters);
 
   Connection& connection_;
   std::vector<FieldInfo> fields_;
   QString tableReference_;
+  QString catalog_;
   QString schema_;
   QString table_;
   std::optional<std::vector<int>> locator_;

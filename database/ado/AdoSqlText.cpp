@@ -56,6 +56,11 @@ QString QualifiedName(const QString& schema, const QString& name, const QString&
   return schema.isEmpty() ? quotedName : QuoteIdentifier(schema, quote) + u'.' + quotedName;
 }
 
+QString QualifiedName(const QString& catalog, const QString& schema, const QString& name, const QString& quote) {
+  QString qualified = QualifiedName(schema, name, quote);
+  return catalog.isEmpty() ? qualified : QuoteIdentifier(catalog, quote) + u'.' + qualified;
+}
+
 QString QuoteTableReference(const QString& reference, const QString& quote) {
   QString trimmed = reference.trimmed();
   // Already quoted by the caller: taken as written.

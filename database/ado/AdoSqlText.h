@@ -17,6 +17,8 @@ QString QuoteIdentifierIfNeeded(const QString& name, const QString& quote, int i
                                 const QString& driverKeywords);
 // Schema and name quoted apart and joined with ".", the schema left out when empty.
 QString QualifiedName(const QString& schema, const QString& name, const QString& quote);
+// Catalog, schema and name the same way, each left out when empty.
+QString QualifiedName(const QString& catalog, const QString& schema, const QString& name, const QString& quote);
 // A table name as a user writes it ("owner.table", possibly already quoted) split and quoted.
 QString QuoteTableReference(const QString& reference, const QString& quote);
 // Whether the server that reports `dbmsName` (SQL_DBMS_NAME) is of the MySQL family, whose SQL and

@@ -203,12 +203,22 @@ void PrepareBinding(Binding& binding, SQLULEN describedSize) {
       binding.indicator = binding.buffer.size();
       break;
     }
+    case vtDate:
+      if (type == adDBTime) {
+        // The time of day as text: a driver's TIME type takes no fraction of a second (MariaDB),
+        // and a date in front of it is stored as it stands where the server keeps text (SQLite).
+        binding.cType = SQL_C_CHAR;
+        binding.sqlType = SQL_VARCHAR;
+        binding.buffer = isNull ? QByteArray() : value.ConvertTo(vtDate).DateValue().ToTimeText().toUtf8();
+        binding.indicator = binding.buffer.size();
+        break;
+      }
+      [[fallthrough]];
     default: {
       binding.cType = SQL_C_CHAR;
       VarType held = VarTypeFor(type);
       binding.sqlType = held == vtDecimal || held == vtCurrency ? SQL_NUMERIC
                         : type == adDBDate                      ? SQL_TYPE_DATE
-                        : type == adDBTime                      ? SQL_TYPE_TIME
                         : held == vtDate                        ? SQL_TYPE_TIMESTAMP
                         : type == adLongVarChar || type == adLongVarWChar ? SQL_LONGVARCHAR
                                                                           : SQL_VARCHAR;
@@ -223,12 +233,20 @@ void PrepareBinding(Binding& binding, SQLULEN describedSize) {
   std::int64_t valueBytes = binding.buffer.size();
   binding.columnSize = static_cast<SQLULEN>(std::max<std::int64_t>(
       {parameter.Size(), valueBytes, parameter.Precision(), static_cast<std::int64_t>(describedSize), 1}));
-  if (parameter.IsOutput()) {
+  // Numbers keep the size of their C type: a driver reads a longer buffer as text room.
+  bool sizedByValue = binding.cType == SQL_C_CHAR || binding.cType == SQL_C_BINARY;
+  if (parameter.IsOutput() && sizedByValue) {
     std::int64_t capacity = std::max<std::int64_t>(binding.columnSize, binding.buffer.size()) + 1;
     binding.buffer.resize(static_cast<int>(capacity));
     binding.buffer[static_cast<int>(std::min<std::int64_t>(valueBytes, capacity - 1))] = '\0';
   }
   if (isNull) binding.indicator = SQL_NULL_DATA;
+}
+
+// Never null, even for an empty value: a driver takes a null pointer for a NULL value.
+SQLPOINTER ValuePointer(Binding& binding) {
+  static char emptyValue = 0;
+  return binding.buffer.isEmpty() ? &emptyValue : binding.buffer.data();
 }
 
 SQLSMALLINT OdbcDirection(ParameterDirection direction) {
@@ -434,7 +452,7 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
       PrepareBinding(binding, DescribedSize(statement, static_cast<SQLUSMALLINT>(i + 1), *binding.parameter));
       CheckOdbc(SQLBindParameter(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), OdbcDirection(binding.parameter->Direction()),
                                  binding.cType, binding.sqlType, binding.columnSize, binding.digits,
-                                 binding.buffer.isEmpty() ? nullptr : binding.buffer.data(), binding.buffer.size(),
+                                 ValuePointer(binding), binding.buffer.size(),
                                  &binding.indicator),
                 statement, kSource);
     }

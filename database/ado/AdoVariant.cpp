@@ -192,7 +192,11 @@ QDateTime DateTimeValue::ToQDateTime() const {
 }
 
 QString DateTimeValue::ToPlainText() const {
-  QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+  return QString::asprintf("%04d-%02d-%02d ", year, month, day) + ToTimeText();
+}
+
+QString DateTimeValue::ToTimeText() const {
+  QString text = QString::asprintf("%02d:%02d:%02d", hour, minute, second);
   if (nanosecond != 0) {
     QString fraction = QString::asprintf("%09d", nanosecond);
     while (fraction.endsWith(u'0')) fraction.chop(1);
@@ -320,6 +324,26 @@ QString ShortestRealText(double value) {
   return error == std::errc() ? QString::fromLatin1(buffer, static_cast<int>(end - buffer)) : QString();
 }
 
+std::optional<Decimal> DecimalBeyondDouble(std::string_view text) {
+  // Any 15 significant digits survive a double; most texts stop here, unparsed.
+  constexpr int kDigitsAlwaysExact = 15;
+  int significant = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (significant > 0 || c != '0') ++significant;
+    } else if (c != '.' && !((c == '-' || c == '+') && i == 0)) {
+      return std::nullopt;
+    }
+  }
+  if (significant <= kDigitsAlwaysExact) return std::nullopt;
+  std::optional<Decimal> exact = Decimal::Parse(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  if (!exact) return std::nullopt;
+  std::optional<Decimal> rounded = Decimal::Parse(ShortestRealText(exact->ToDouble()));
+  if (rounded && Decimal::Compare(*exact, *rounded) == 0) return std::nullopt;
+  return exact;
+}
+
 QString Variant::ToPlainText() const {
   switch (type_) {
     case vtEmpty:
@@ -415,7 +439,9 @@ Variant Variant::ConvertTo(VarType target) const {
   std::optional<IntegerRange> range = RangeOf(target);
   if (!range || type_ == vtBytes) ThrowMismatch(type_, target);
   long double number;
-  if (IsSignedInteger()) {
+  if (type_ == vtBool) {
+    number = BoolValue() ? 1 : 0;  // a column of numbers holds true as 1, as SQL writes TRUE
+  } else if (IsSignedInteger()) {
     number = static_cast<long double>(IntegerValue());
   } else if (IsUnsignedInteger()) {
     number = static_cast<long double>(UnsignedValue());

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 namespace ado {
@@ -74,6 +75,8 @@ struct DateTimeValue {
   QDateTime ToQDateTime() const;
   // "yyyy-mm-dd hh:mm:ss" with a fraction when there is one.
   QString ToPlainText() const;
+  // "hh:mm:ss" with a fraction when there is one: the time of day alone.
+  QString ToTimeText() const;
   static std::optional<DateTimeValue> Parse(const QString& text);
   bool operator==(const DateTimeValue&) const = default;
   auto operator<=>(const DateTimeValue&) const = default;
@@ -151,5 +154,8 @@ class Variant {
 
 // Text of a double with the shortest digits that read back to the same value, locale-free.
 QString ShortestRealText(double value);
+// The exact number of a plain decimal text ("12345678901234567", "-0.25", no exponent) that a
+// double would round; none for any other text and for numbers a double holds exactly.
+std::optional<Decimal> DecimalBeyondDouble(std::string_view text);
 
 }  // namespace ado

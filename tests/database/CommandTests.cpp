@@ -29,13 +29,13 @@ TEST_F(CommandTest, ExecutesWithParametersAndCountsRecords) {
   EXPECT_EQ(Scalar("SELECT created FROM items WHERE id = 40000"), "2018-01-27 13:05:09");
 }
 
-TEST_F(CommandTest, AnIntParameterIsCarriedInTwoBytes) {
+TEST_F(CommandTest, AnIntParameterIsWrittenWhole) {
   CreateItems(0);
   auto database = OpenDatabase();
   CMorvelCommand command(database.get(), "INSERT INTO items (id) VALUES (?)", ado::adCmdText);
   ASSERT_TRUE(command.AddParameter("id", ado::adInteger, ado::adParamInput, 4, 40000));
   ASSERT_TRUE(command.Execute());
-  EXPECT_EQ(Scalar("SELECT id FROM items"), "-25536");
+  EXPECT_EQ(Scalar("SELECT id FROM items"), "40000");
 }
 
 TEST_F(CommandTest, ParameterObjectsAndRecordsetsFromCommands) {
@@ -80,11 +80,13 @@ TEST_F(CommandTest, ParameterValuesSizeThemselves) {
   EXPECT_TRUE(text.GetParameter()->Value().IsNull());
   ASSERT_TRUE(text.SetValue(QString("€uro")));
   EXPECT_EQ(text.GetParameter()->Size(), 6);  // UTF-8 bytes, not UTF-16 units
+  ASSERT_TRUE(text.SetValue(QString("")));
+  EXPECT_EQ(text.GetParameter()->Value(), ado::Variant::FromText(""));  // the empty text is no null
   CMorvelParameter number(ado::adInteger, 0, ado::adParamInput, "n");
-  ASSERT_TRUE(number.SetValue(70000));
-  int small = 0;
-  ASSERT_TRUE(number.GetValue(small));
-  EXPECT_EQ(small, 4464);
+  ASSERT_TRUE(number.SetValue(100000));
+  int whole = 0;
+  ASSERT_TRUE(number.GetValue(whole));
+  EXPECT_EQ(whole, 100000);
   EXPECT_EQ(number.GetParameter()->Size(), 4);
   CMorvelParameter flag(ado::adBoolean, 2, ado::adParamInput, "b");
   ASSERT_TRUE(flag.SetValue(ado::Variant::FromBool(true)));

@@ -4,6 +4,9 @@
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 bool DriverTest::IsSqlite() { return !IsPostgres() && !IsMaria(); }
 
 bool DriverTest::IsPostgres() {
@@ -56,6 +59,36 @@ QString DriverTest::Scalar(const QString& query) {
   QString error, value;
   EXPECT_TRUE(recordset.Open(error, database->GetActiveConnection(), query, 0)) << error.toStdString();
   if (!recordset.IsEOF()) recordset.GetFieldValue(0, value, "");
+  return value;
+}
+
+std::optional<QByteArray> DriverTest::PlainValue(const QString& query, bool binary) {
+  SQLHENV environment = SQL_NULL_HENV;
+  SQLHDBC connection = SQL_NULL_HDBC;
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  std::optional<QByteArray> value;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
+  QByteArray connect = connectionString_.toUtf8(), sql = query.toUtf8();
+  bool connected = SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
+                                                  nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+  EXPECT_TRUE(connected) << "plain ODBC connection";
+  if (connected) {
+    SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS))) << sql.constData();
+    if (SQL_SUCCEEDED(SQLFetch(statement))) {
+      QByteArray buffer(4096, '\0');
+      SQLLEN indicator = 0;
+      EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(statement, 1, binary ? SQL_C_BINARY : SQL_C_CHAR, buffer.data(), buffer.size(),
+                                           &indicator)));
+      if (indicator != SQL_NULL_DATA) value = buffer.left(static_cast<int>(indicator));
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    SQLDisconnect(connection);
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, connection);
+  SQLFreeHandle(SQL_HANDLE_ENV, environment);
   return value;
 }
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class DriverTest : public ::testing::Test {
  public:
@@ -23,6 +25,9 @@ class DriverTest : public ::testing::Test {
   void Run(const QString& sql);
   // The first column of the first row of `query`, read through a new connection ("" for none).
   QString Scalar(const QString& query);
+  // The same read on a plain ODBC connection, without this library: the bytes as the driver
+  // gives them as text (or binary), none for NULL or no row.
+  std::optional<QByteArray> PlainValue(const QString& query, bool binary = false);
   // An open database on this test's data.
   std::unique_ptr<CMorvelDatabase> OpenDatabase();
   // Creates `items(id, name, amount, created)` with `rows` rows: id 1..rows, name "name<id>",

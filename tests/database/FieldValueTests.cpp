@@ -156,6 +156,12 @@ TEST_F(FieldValueTest, ByteArraysHaveNoTextButComeInChunks) {
   QString longText;
   ASSERT_TRUE(recordset.GetChunk(2, longText));
   EXPECT_EQ(longText, body);
+  // In bytes a text's chunks hold whole characters, none cut or dropped.
+  CMorvelRecordset again;
+  ASSERT_TRUE(again.Open(error, database->GetActiveConnection(), "SELECT body FROM blobs", 0)) << error.toStdString();
+  QByteArray textBytes;
+  ASSERT_TRUE(again.GetChunk("body", textBytes));
+  EXPECT_EQ(textBytes, body.toUtf8());
   EXPECT_FALSE(recordset.GetChunk("missing", longText));
   EXPECT_EQ(longText, body);
 }

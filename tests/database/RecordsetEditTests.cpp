@@ -68,13 +68,13 @@ TEST_F(EditTest, AnEditThatKeepsTheValuesIsNoConflict) {
   EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 2"), "theirs");
 }
 
-TEST_F(EditTest, AnIntIsCarriedInTwoBytes) {
+TEST_F(EditTest, AnIntIsWrittenWhole) {
   CMorvelRecordset recordset;
   OpenItems(recordset);
   recordset.Edit();
   ASSERT_TRUE(recordset.SetFieldValue("amount", 70000));
   ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
-  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 1"), IsSqlite() ? "4464" : "4464.");
+  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 1"), IsSqlite() ? "70000" : "70000.");
 }
 
 TEST_F(EditTest, DeleteRemovesTheRowAndMovesOn) {

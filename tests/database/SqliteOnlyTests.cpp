@@ -68,3 +68,62 @@ TEST_F(SqliteTest, TinyIntegersHaveTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SqliteTest, ARowAddedToATableWithoutRowidIsReportedAsWrittenOnce) {
+  Run("CREATE TABLE codes (code VARCHAR(10) PRIMARY KEY, label VARCHAR(20)) WITHOUT ROWID");
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT code, label FROM codes", 0)) << error.toStdString();
+  ASSERT_TRUE(recordset.AddNew());
+  ASSERT_TRUE(recordset.SetFieldValue("code", QString("A1")));
+  ASSERT_TRUE(recordset.SetFieldValue("label", QString("first")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM codes"), "1");
+  QString label;
+  ASSERT_TRUE(recordset.GetFieldValue("label", label, ""));
+  EXPECT_EQ(label, "first");
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("label", QString("renamed")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(Scalar("SELECT label FROM codes WHERE code = 'A1'"), "renamed");
+}
+
+TEST_F(SqliteTest, DecimalsTheDriverCallsDoublesCompareByEveryDigit) {
+  // The driver describes NUMERIC(38,10) as a double but writes the stored digits.
+  Run("CREATE TABLE amounts (id INTEGER PRIMARY KEY, n NUMERIC(38,10))");
+  Run("INSERT INTO amounts VALUES (1, 12345678901234567)");
+  Run("INSERT INTO amounts VALUES (2, 12345678901234568)");
+  Run("INSERT INTO amounts VALUES (3, 1.5)");
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT id, n FROM amounts ORDER BY id", 0)) << error.toStdString();
+  struct Case {
+    const char* criteria;
+    long id;
+  } cases[] = {{"n = 12345678901234568", 2}, {"n = 12345678901234567", 1}, {"n > 12345678901234567", 2}, {"n = 1.5", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.criteria);
+    ASSERT_TRUE(recordset.FindFirst(c.criteria));
+    long id = 0;
+    ASSERT_TRUE(recordset.GetFieldValue("id", id));
+    EXPECT_EQ(id, c.id);
+    ASSERT_TRUE(recordset.SetFilter(c.criteria));
+    EXPECT_EQ(recordset.GetRecordCount(), 1);
+    ASSERT_TRUE(recordset.SetFilter(QString()));
+  }
+  QString text;
+  recordset.MoveFirst();
+  ASSERT_TRUE(recordset.GetFieldValue("n", text, ""));
+  EXPECT_EQ(text, "12345678901234567");
+  // Written back, the value keeps its digits too.
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("n", QString("98765432109876543")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT n FROM amounts WHERE id = 1"), QByteArray("98765432109876543"));
+}
+
+}  // namespace

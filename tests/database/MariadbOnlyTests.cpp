@@ -1,0 +1,49 @@
+// What the MariaDB driver does differently: no query timeout of its own, output parameters of
+// procedures.
+#include "DriverFixture.h"
+
+namespace {
+
+using MariadbTest = DriverTest;
+
+TEST_F(MariadbTest, ALongStatementStopsAtTheCommandTimeoutOrRunsWithoutLimit) {
+  auto database = OpenDatabase();
+  QString error;
+  database->SetCommandTimeout(1);
+  EXPECT_FALSE(database->Execute("SELECT SLEEP(3)", error));
+  EXPECT_TRUE(error.contains("max_statement_time")) << error.toStdString();
+  CMorvelRecordset recordset;
+  EXPECT_FALSE(recordset.Open(error, database->GetActiveConnection(), "SELECT SLEEP(3)", 0));
+  EXPECT_TRUE(error.contains("max_statement_time")) << error.toStdString();
+  database->SetCommandTimeout(0);
+  EXPECT_TRUE(database->Execute("SELECT SLEEP(1.5)", error)) << error.toStdString();
+}
+
+TEST_F(MariadbTest, TheDefaultCommandTimeoutHoldsOnTheServer) {
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error, limit;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT @@SESSION.max_statement_time", 0)) << error.toStdString();
+  ASSERT_TRUE(recordset.GetFieldValue(0, limit, ""));
+  EXPECT_EQ(limit.toDouble(), 30.0) << limit.toStdString();
+}
+
+TEST_F(MariadbTest, IntegerOutputParametersComeBackWhole) {
+  Run("CREATE PROCEDURE give_back(IN v BIGINT, OUT w BIGINT) BEGIN SET w = v; END");
+  auto database = OpenDatabase();
+  struct Case {
+    int type;
+    long value;
+  } cases[] = {{ado::adInteger, 600}, {ado::adInteger, 100000000}, {ado::adBigInt, 600}, {ado::adBigInt, 9000000000L},
+               {ado::adSmallInt, -300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    CMorvelCommand command(database.get(), "{call give_back(?, ?)}", ado::adCmdText);
+    ASSERT_TRUE(command.AddParameter("v", ado::adBigInt, ado::adParamInput, 0, c.value));
+    ASSERT_TRUE(command.AddParameter("w", c.type, ado::adParamOutput, 0, 0L));
+    ASSERT_TRUE(command.Execute());
+    EXPECT_EQ(command.GetCommand()->Parameters().back()->Value().ToPlainText(), QString::number(c.value));
+  }
+}
+
+}  // namespace
