@@ -44,8 +44,7 @@ bool CMorvelParameter::SetValue(long value) {
 bool CMorvelParameter::SetValue(double value) { return Assign(ado::Variant::FromR8(value), 8); }
 
 bool CMorvelParameter::SetValue(const QString& value) {
-  // Sized by the UTF-8 bytes the driver receives, not by UTF-16 units. A null text is NULL; an
-  // empty one stays the empty text.
+  // Sized by the UTF-8 bytes the driver receives, not by UTF-16 units.
   return Assign(value.isNull() ? ado::Variant::Null() : ado::Variant::FromText(value), static_cast<long>(value.toUtf8().size()));
 }
 

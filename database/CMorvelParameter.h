@@ -20,6 +20,7 @@ class CMorvelParameter {
   bool SetValue(int value);
   bool SetValue(long value);
   bool SetValue(double value);
+  // A null text (QString()) is NULL; the empty text stays the empty text.
   bool SetValue(const QString& value);
   bool SetValue(const char* value) { return SetValue(QString::fromUtf8(value)); }
   bool SetValue(const QDateTime& value);
