@@ -122,6 +122,8 @@ void PutFixed(Binding& binding, const void* data, size_t size) {
 
 // Output values are sized by the parameter, else by the driver's description of the marker.
 constexpr SQLULEN kUndescribedOutputBytes = 8000;
+// Room for the text of any number.
+constexpr SQLULEN kNumberTextBytes = 40;
 
 SQLULEN DescribedSize(const OdbcHandle& statement, SQLUSMALLINT marker, const Parameter& parameter) {
   if (!parameter.IsOutput() || parameter.Size() > 0) return 0;
@@ -229,12 +231,20 @@ void PrepareBinding(Binding& binding, SQLULEN describedSize) {
       break;
     }
   }
+  // The MariaDB driver answers an output parameter sent as NULL in text, whatever its C type (and
+  // past a number's buffer): such a number or bit is bound as text, with room for its text.
+  bool sizedByValue = binding.cType == SQL_C_CHAR || binding.cType == SQL_C_BINARY;
+  if (isNull && parameter.IsOutput() && !sizedByValue) {
+    sizedByValue = true;
+    binding.cType = SQL_C_CHAR;
+    binding.buffer.clear();
+    describedSize = std::max(describedSize, kNumberTextBytes);
+  }
   // Sizes count bytes of the UTF-8 text, so a value never outgrows its declared size.
   std::int64_t valueBytes = binding.buffer.size();
   binding.columnSize = static_cast<SQLULEN>(std::max<std::int64_t>(
       {parameter.Size(), valueBytes, parameter.Precision(), static_cast<std::int64_t>(describedSize), 1}));
-  // Numbers keep the size of their C type: a driver reads a longer buffer as text room.
-  bool sizedByValue = binding.cType == SQL_C_CHAR || binding.cType == SQL_C_BINARY;
+  // Numbers keep the size of their C type.
   if (parameter.IsOutput() && sizedByValue) {
     std::int64_t capacity = std::max<std::int64_t>(binding.columnSize, binding.buffer.size()) + 1;
     binding.buffer.resize(static_cast<int>(capacity));

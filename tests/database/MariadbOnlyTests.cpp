@@ -31,16 +31,22 @@ TEST_F(MariadbTest, TheDefaultCommandTimeoutHoldsOnTheServer) {
 TEST_F(MariadbTest, IntegerOutputParametersComeBackWhole) {
   Run("CREATE PROCEDURE give_back(IN v BIGINT, OUT w BIGINT) BEGIN SET w = v; END");
   auto database = OpenDatabase();
+  // An output parameter is sent without a value (NULL) or with one, and sized by its type's bytes
+  // or not at all.
   struct Case {
     int type;
+    long size;
+    ado::Variant sent;
     long value;
-  } cases[] = {{ado::adInteger, 600}, {ado::adInteger, 100000000}, {ado::adBigInt, 600}, {ado::adBigInt, 9000000000L},
-               {ado::adSmallInt, -300}};
+  } cases[] = {{ado::adInteger, 4, ado::Variant::Null(), 600},       {ado::adInteger, 4, ado::Variant::Null(), 100000000},
+               {ado::adBigInt, 8, ado::Variant(), 600},              {ado::adBigInt, 8, ado::Variant(), 9000000000L},
+               {ado::adSmallInt, 2, ado::Variant::Null(), -300},     {ado::adInteger, 0, ado::Variant::Null(), 70000},
+               {ado::adInteger, 4, ado::Variant::FromI4(0), 100000000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     CMorvelCommand command(database.get(), "{call give_back(?, ?)}", ado::adCmdText);
     ASSERT_TRUE(command.AddParameter("v", ado::adBigInt, ado::adParamInput, 0, c.value));
-    ASSERT_TRUE(command.AddParameter("w", c.type, ado::adParamOutput, 0, 0L));
+    ASSERT_TRUE(command.AddParameter("w", c.type, ado::adParamOutput, c.size, c.sent, 0, 0));
     ASSERT_TRUE(command.Execute());
     EXPECT_EQ(command.GetCommand()->Parameters().back()->Value().ToPlainText(), QString::number(c.value));
   }
