@@ -184,6 +184,8 @@ class TDereviDB {
   bool Fetch();
   // The value as text read through a buffer of `bufferSize` bytes; "Error" when the read failed.
   std::string GetData(int column, std::size_t bufferSize);
+  // The same, with none for NULL and for a failed read (which sets `failed` when given).
+  std::optional<std::string> GetNullableData(int column, std::size_t bufferSize, bool* failed = nullptr);
   bool GetDateTime(int column, QDateTime& dateTime);
   void CloseQuery();
   void CloseCursor();

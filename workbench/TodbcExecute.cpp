@@ -178,17 +178,26 @@ bool TDereviDB::Fetch() {
 }
 
 std::string TDereviDB::GetData(int column, std::size_t bufferSize) {
+  bool failed = false;
+  const std::optional<std::string> value = GetNullableData(column, bufferSize, &failed);
+  return failed ? "Error" : value.value_or(std::string());
+}
+
+std::optional<std::string> TDereviDB::GetNullableData(int column, std::size_t bufferSize, bool* failed) {
   std::vector<char> buffer(std::max<std::size_t>(bufferSize, 1), '\0');
   SQLLEN indicator = 0;
   SQLRETURN rc = SQLGetData(hStmt, SQLUSMALLINT(column), SQL_C_CHAR, buffer.data(),
                             SQLLEN(buffer.size()), &indicator);
-  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+    if (indicator == SQL_NULL_DATA) return std::nullopt;
     return BufferText(buffer.data(), SQLLEN(buffer.size()), indicator);
+  }
   if (rc == SQL_ERROR) {
     WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
-    return "Error";
+    if (failed) *failed = true;
+    return std::nullopt;
   }
-  return {};
+  return std::string();
 }
 
 bool TDereviDB::GetDateTime(int column, QDateTime& dateTime) {

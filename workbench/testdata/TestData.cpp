@@ -77,7 +77,7 @@ void TfrmTestData::fillFieldsInList() {
   for (const TDBFields& column : TableFields) {
     TTDFieldInfo field;
     field.name = column.Name;
-    field.category = GetTypeCategory(column.SQLType);
+    field.category = GetColumnCategory(column.SQLType, column.TypeName);
     field.dataType = column.SQLType;
     field.typeName = column.TypeName;
     field.kind = kKindRandom;
@@ -155,6 +155,12 @@ void TfrmTestData::movePage(bool forward) {
     optionsToControls();
   }
   if (page == 2) {
+    if (!ParseRowCount(txtNumRecs->text().toStdString())) {
+      ShowErrorMsg("The number of records to be generated must be a whole number written with digits "
+                   "only, for example 1000 (not \"" + txtNumRecs->text().toStdString() + "\").");
+      txtNumRecs->setFocus();
+      return showPage(2);
+    }
     btnGenerate->setEnabled(true);
     controlsToOptions();
     fillSummary();

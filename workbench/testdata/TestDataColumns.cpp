@@ -100,6 +100,14 @@ bool ReadDate(const QLineEdit* edit, const char* format, std::string& commaText)
   return true;
 }
 
+// A unique value needs a mask place that a sequence can step; true when the mask has one.
+bool RefuseMaskThatCannotStep(const std::string& format) {
+  if (MaskCanStep(format)) return true;
+  ShowInfoMsg("The format \"" + format + "\" has no #, $ or @ that is not escaped, so it cannot make "
+              "unique values: every row would get the same value.");
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- column list
@@ -150,7 +158,7 @@ void TfrmTestData::loadFormat(int index) {
   if (index < 0 || std::size_t(index) >= FieldInfos.size()) return;
   TTDFieldInfo& f = FieldInfos[std::size_t(index)];
   const TDBFields& column = TableFields[std::size_t(index)];
-  const std::uint8_t category = GetTypeCategory(column.SQLType);
+  const std::uint8_t category = GetColumnCategory(column.SQLType, column.TypeName);
   QToolButton* kinds[] = {btnRandom, btnRandom, btnFormatted, btnTextFile, btnAnotherTable};
   kinds[std::min<int>(f.kind, 4)]->setChecked(true);
   QWidget* sheet = sheetOf(f, category);
@@ -295,6 +303,7 @@ bool TfrmTestData::saveFormattedSheet(TTDFieldInfo& f) {
       ShowInfoMsg("Starting value does not match the format string");
       return false;
     }
+    if (!start.empty() && !RefuseMaskThatCannotStep(f.format)) return false;
     f.sequenceStart = start;
   } else if (sheet == tbBit) {
     f.bitOn = rdbBitOn->isChecked();
@@ -319,6 +328,7 @@ bool TfrmTestData::saveFormattedSheet(TTDFieldInfo& f) {
     } else {
       f.maxLength = chkPKCharMaxLen->isChecked();
       f.format = S(txtPKCharFormat);
+      if (!RefuseMaskThatCannotStep(f.format)) return false;
       f.rangeFrom = f.sequenceStart = chkPKCharFormatStart->isChecked() ? S(txtPKCharFormatStart) : std::string();
       f.padding.clear();
     }

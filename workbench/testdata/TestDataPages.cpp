@@ -467,6 +467,6 @@ QWidget* TfrmTestData::buildFinalPage() {
   layout->setRowStretch(row, 1);
   connect(btnBrowse2, &QPushButton::clicked, this, &TfrmTestData::btnBrowse2Click);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmTestData::btnCancelClick);
-  btnRunOnlyClick(nullptr);
+  btnRunOnlyClick(btnRunOnly);
   return page;
 }
