@@ -47,6 +47,8 @@ std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName
 std::optional<int> ParseRowCount(const std::string& text);
 // The mask has a position that a unique sequence steps ("#", "$" or "@", not escaped).
 bool MaskCanStep(const std::string& format);
+// The characters a mask expands to: each escape and the character it escapes make one.
+std::size_t MaskCharacters(const std::string& format);
 
 // The generation settings of one column.
 struct TTDFieldInfo {

@@ -93,6 +93,15 @@ bool MaskCanStep(const std::string& format) {
   return std::any_of(places.begin(), places.end(), [](const MaskPlace& p) { return SteppedByUniqueSequence(p.mask); });
 }
 
+std::size_t MaskCharacters(const std::string& format) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < format.size(); i += CharacterBytes(format, i)) {
+    if (format[i] == '\\' && ++i == format.size()) break;  // a last escape makes nothing
+    ++characters;
+  }
+  return characters;
+}
+
 std::string TGenData::columnName(int param) const {
   for (const TTDFieldInfo& field : runFields_)
     if (field.paramNumber == param + 1) return field.name;

@@ -137,6 +137,8 @@ bool TfrmTestData::typeAllowsDecimals(std::int16_t sqlType) {
 
 void TfrmTestData::showPage(int page) {
   pgcMain->setCurrentIndex(page);
+  // The column's data type belongs to the column page only.
+  if (page != 1) stbPanels[0]->clear();
   if (page == 1 && CurrentField >= 0) {
     lstMain->setCurrentRow(CurrentField);
     loadFormat(CurrentField);
@@ -299,7 +301,7 @@ std::intptr_t TfrmTestData::HandleMessage(int message, std::intptr_t wParam, std
       setRunning(true);
       break;
     case 1: {
-      const int total = TextToInt(Options.rowCount, 0);
+      const int total = ParseRowCount(Options.rowCount).value_or(0);
       if (lParam == total) {
         ProgressPercent = 0;
         stbPanels[0]->setText(QString("Finished inserting %1 records").arg(lParam));

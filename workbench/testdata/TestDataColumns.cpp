@@ -299,7 +299,7 @@ bool TfrmTestData::saveFormattedSheet(TTDFieldInfo& f) {
     f.maxLength = chkMaxLength->isChecked();
     f.format = S(txtStringFormat);
     const std::string start = S(txtStartingValue);
-    if (!start.empty() && CharacterCount(start) < CharacterCount(f.format)) {
+    if (!start.empty() && CharacterCount(start) < MaskCharacters(f.format)) {
       ShowInfoMsg("Starting value does not match the format string");
       return false;
     }
@@ -422,12 +422,17 @@ void TfrmTestData::btnBrowseFieldsClick() {
 
 void TfrmTestData::LoadPredefinedFormats() {
   cmbPredefined->clear();
-  for (const std::string& item : PredefinedFormatItems(ReadFormatLines(ReadableFormatCatalogue())))
-    cmbPredefined->addItem(Q(item));
+  // Shown as "description: mask"; the catalogue line itself is the item's data.
+  for (const std::string& item : PredefinedFormatItems(ReadFormatLines(ReadableFormatCatalogue()))) {
+    const TFormatEntry entry = ParseFormatLine(item);
+    const std::string description = TrimText(entry.description);
+    const bool custom = QString::fromStdString(entry.format).toLower() == "<<custom>>";
+    cmbPredefined->addItem(Q(custom ? description : description + ": " + entry.format), Q(item));
+  }
 }
 
 void TfrmTestData::cmbPredefinedClick() {
-  const std::string mask = formatOfItem(cmbPredefined->currentText().toStdString());
+  const std::string mask = formatOfItem(cmbPredefined->currentData().toString().toStdString());
   const bool custom = QString::fromStdString(mask).toLower() == "<<custom>>";
   txtStringFormat->setText(custom ? QString() : Q(mask));
   txtStringFormat->setEnabled(custom);
@@ -436,7 +441,7 @@ void TfrmTestData::cmbPredefinedClick() {
 void TfrmTestData::selectPredefinedFormat(const std::string& mask) {
   int chosen = 0;
   for (int i = 0; i < cmbPredefined->count(); ++i)
-    if (TrimText(formatOfItem(cmbPredefined->itemText(i).toStdString())) == mask) {
+    if (TrimText(formatOfItem(cmbPredefined->itemData(i).toString().toStdString())) == mask) {
       chosen = i;
       break;
     }
