@@ -2,11 +2,11 @@
 // SQLite3 ODBC driver and on the PostgreSQL ODBC driver with "<All Users>" (every schema's tables
 // and views and every function, the system's included). Measured against the driver reading the
 // same names (the anchor: SQLTables and SQLProcedures with the window's arguments in a bare ODBC
-// loop, names bound and fetched, as a careful C programmer would), the two interleaved (anchor,
-// tree, anchor, ...): the fill time from the root's expansion to the filled tree, its ratio to the
-// anchor runs around it, and the longest time the window left its events unhandled. Every run's
-// counts are checked: the tree holds as many tables and views, and procedures, as the driver read.
-// The machine's load is printed before and after.
+// loop, names bound and fetched, as a careful C programmer would; both timed once connected), the
+// two interleaved (anchor, tree, anchor, ...): the fill time from the root's expansion to the
+// filled tree, its ratio to the anchor runs around it, and the longest time the window left its
+// events unhandled. Every run's counts are checked: the tree holds as many tables and views, and
+// procedures, as the driver read. The machine's load is printed before and after.
 #include "About.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
@@ -105,8 +105,9 @@ long FetchNames(SQLHSTMT statement) {
   return rows;
 }
 
-// The names the window reads at a refresh: tables and views of every owner, then procedures.
-Names ReadNamesBare(const Source& source, bool owners) {
+// The names the window reads at a refresh: tables and views of every owner, then procedures;
+// `seconds` gets the time of the reads alone (the window is connected before its fill is timed).
+Names ReadNamesBare(const Source& source, bool owners, double& seconds) {
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
   SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -118,6 +119,8 @@ Names ReadNamesBare(const Source& source, bool owners) {
                          SQL_DRIVER_NOPROMPT),
         "connect");
   Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement), "statement");
+  QElapsedTimer clock;
+  clock.start();
   Names names;
   SQLCHAR allSchemas[] = "%";
   SQLCHAR anyName[] = "%";
@@ -132,6 +135,7 @@ Names ReadNamesBare(const Source& source, bool owners) {
     Check(SQLProcedures(statement, nullptr, 0, nullptr, 0, nullptr, 0), "SQLProcedures");
     names.procedures = FetchNames(statement);
   }
+  seconds = clock.nsecsElapsed() / 1e9;
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -146,11 +150,8 @@ struct Timed {
 };
 
 Timed RunAnchor(const Source& source, bool owners) {
-  QElapsedTimer clock;
-  clock.start();
   Timed run;
-  run.names = ReadNamesBare(source, owners);
-  run.seconds = clock.nsecsElapsed() / 1e9;
+  run.names = ReadNamesBare(source, owners, run.seconds);
   return run;
 }
 
