@@ -28,6 +28,7 @@ const Direction kDirections[] = {
     {"MariaDB to SQLite", MariadbEndpoint, SqliteEndpoint},
     {"MariaDB to MariaDB", MariadbEndpoint, MariadbEndpoint},
     {"PostgreSQL to MariaDB", PostgresEndpoint, MariadbEndpoint},
+    {"MariaDB to PostgreSQL", MariadbEndpoint, PostgresEndpoint},
 };
 
 class MariadbTransfer : public testing::TestWithParam<Direction> {
@@ -40,6 +41,10 @@ class MariadbTransfer : public testing::TestWithParam<Direction> {
 
 TEST_P(MariadbTransfer, CopiesEveryValueWhole) {
   ExpectItemsCopied(GetParam().source(), GetParam().target());
+}
+
+TEST_P(MariadbTransfer, AProposedTableKeepsEveryExtremeValue) {
+  ExpectProposedTableKeepsExtremes(GetParam().source(), GetParam().target());
 }
 
 TEST_P(MariadbTransfer, AnInsertErrorMidwayStopsTheRun) {

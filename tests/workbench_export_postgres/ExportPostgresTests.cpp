@@ -109,3 +109,29 @@ TEST(PostgresCreateTable, TheProposedTableTakesEveryItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every direction with PostgreSQL on one side but MariaDB (in the MariaDB suite).
+class PostgresProposedTable
+    : public testing::TestWithParam<std::pair<exporttest::Engine, exporttest::Engine>> {};
+
+TEST_P(PostgresProposedTable, KeepsEveryExtremeValue) {
+  REQUIRE_PG();
+  exporttest::ExpectProposedTableKeepsExtremes(exporttest::EndpointOn(GetParam().first),
+                                               exporttest::EndpointOn(GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, PostgresProposedTable,
+    testing::Values(std::pair(exporttest::Engine::Postgres, exporttest::Engine::Sqlite),
+                    std::pair(exporttest::Engine::Sqlite, exporttest::Engine::Postgres),
+                    std::pair(exporttest::Engine::Postgres, exporttest::Engine::Postgres)),
+    [](const auto& info) {
+      auto name = [](exporttest::Engine e) {
+        return e == exporttest::Engine::Sqlite ? std::string("Sqlite") : std::string("Postgres");
+      };
+      return name(info.param.first) + "To" + name(info.param.second);
+    });
+
+}  // namespace

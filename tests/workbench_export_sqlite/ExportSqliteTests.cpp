@@ -24,6 +24,10 @@ TEST(SqliteTransfer, AnInsertErrorMidwayStopsTheRun) {
   ExpectInsertErrorStopsTheRun(SqliteEndpoint(), SqliteEndpoint());
 }
 
+TEST(SqliteCreateTable, TheProposedTableKeepsEveryExtremeValue) {
+  ExpectProposedTableKeepsExtremes(SqliteEndpoint(), SqliteEndpoint());
+}
+
 }  // namespace
 
 namespace {

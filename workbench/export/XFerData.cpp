@@ -41,11 +41,21 @@ bool IsLongType(std::int16_t sqlType) {
   return sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY || sqlType == SQL_WLONGVARCHAR;
 }
 
-// Wide and unknown types travel as character data.
-std::int16_t TransferCType(std::int16_t sqlType) {
+bool IsTimestampType(std::int16_t sqlType) {
+  return sqlType == SQL_TIMESTAMP || sqlType == SQL_TYPE_TIMESTAMP;
+}
+
+// Wide and unknown types travel as character data, and so do timestamps where the target's
+// driver would cut the timestamp structure's fraction.
+std::int16_t TransferCType(std::int16_t sqlType, bool timestampsAsText) {
   const std::int16_t cType = CTypeForSQLType(sqlType);
+  if (timestampsAsText && IsTimestampType(sqlType)) return SQL_C_CHAR;
   return IsWideType(sqlType) || cType == SQL_C_DEFAULT ? std::int16_t(SQL_C_CHAR) : cType;
 }
+
+// The SQLite driver writes a timestamp structure with milliseconds only; the ISO text it stores
+// as it is.
+bool CutsTimestampFractions(TDereviDB& target) { return target.GetDBMSName() == "SQLite"; }
 
 SQLLEN FixedCTypeSize(std::int16_t cType) {
   switch (cType) {
@@ -437,13 +447,14 @@ bool TXFerData::MapTargetColumns(std::vector<const TDBFields*>& mapped) {
 
 int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
   SQLHSTMT source = SourceDB->hStmt;
+  timestampsAsText_ = CutsTimestampFractions(*TargetDB);
   BoundBuffers.clear();
   BoundBuffers.reserve(mapped.size());
   for (std::size_t i = 0; i < mapped.size(); ++i) {
     if (!mapped[i]) continue;
     TBufferPair& pair = BoundBuffers.emplace_back();
     const TDBFields& column = SourceColumns[i];
-    pair.CType = TransferCType(column.SQLType);
+    pair.CType = TransferCType(column.SQLType, timestampsAsText_);
     pair.SourceColumn = SQLUSMALLINT(i + 1);
     pair.Parameter = SQLUSMALLINT(BoundBuffers.size());
     pair.IsLong = column.IsLong;
@@ -562,11 +573,15 @@ bool TXFerData::RestoreBuffers() {
 bool TXFerData::BindParameter(TBufferPair& pair, void* data, SQLLEN length) {
   const TDBFields& target = *pair.Target;
   SQLULEN size = SQLULEN(std::max(target.ColumnSize, 0));
-  // A timestamp's size counts its characters: seconds and fractions must not be cut off.
-  if (target.SQLType == SQL_TIMESTAMP || target.SQLType == SQL_TYPE_TIMESTAMP)
+  std::int16_t sqlType = target.SQLType;
+  if (IsTimestampType(sqlType)) {
+    // A timestamp's size counts its characters: seconds and fractions must not be cut off.
     size = std::max<SQLULEN>(size, 20 + SQLULEN(std::max<std::int16_t>(target.Decimals, 0)));
+    // Its text is stored as it is, not turned into the structure the driver would cut.
+    if (timestampsAsText_ && pair.CType == SQL_C_CHAR) sqlType = SQL_VARCHAR;
+  }
   const SQLRETURN rc = SQLBindParameter(TargetDB->hStmt, pair.Parameter, SQL_PARAM_INPUT,
-                                        pair.CType, target.SQLType, size, target.Decimals, data,
+                                        pair.CType, sqlType, size, target.Decimals, data,
                                         length, &pair.Indicator);
   if (SQL_SUCCEEDED(rc)) return true;
   WriteDebugLog("SQLBindParameter failed in BindIOColumn function. Message was:");

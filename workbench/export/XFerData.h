@@ -118,5 +118,6 @@ class TXFerData {
   std::chrono::steady_clock::time_point start_;
   bool upFront_ = false;
   bool rereadBound_ = false;
+  bool timestampsAsText_ = false;
   std::vector<char> transferBuffer_;
 };
