@@ -169,7 +169,7 @@ Endpoint SqliteEndpoint() {
   e.location = testenv::newTempPath(".db");
   e.dsn = "lite" + std::to_string(std::hash<std::string>{}(e.location) % 100000);
   testenv::addSqliteDsn(e.dsn, e.location);
-  e.user = "someone";  // the driver ignores it; a blank one would ask through the login dialog
+  e.user = "someone";  // the driver ignores it
   return e;
 }
 

@@ -220,4 +220,20 @@ void ExpectProposedTableKeepsExtremes(const Endpoint& source, const Endpoint& ta
   EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }
 
+void ExpectTimestampsReachSqliteWhole(const Endpoint& source) {
+  ScriptedHost host;
+  const std::string stamp = source.Pick("", "TIMESTAMP ", "TIMESTAMP ");
+  source.Shell("CREATE TABLE stamps (id INTEGER, ts " + source.Pick("TIMESTAMP", "TIMESTAMP(6)", "DATETIME(6)") +
+               "); INSERT INTO stamps VALUES (1, " + stamp + "'2024-02-29 13:45:10.234567'), (2, " + stamp +
+               "'1999-12-31 23:59:59.999999'), (3, NULL);");
+  const Endpoint target = SqliteEndpoint();
+  target.Shell("CREATE TABLE stamps (id INTEGER, ts TIMESTAMP)");
+  TExpFmt t = TransferTemplate(testenv::newTempPath(".sxt"), source, target, "stamps",
+                               "SELECT id, ts FROM stamps ORDER BY id", "id, ts");
+  TXFerData run(nullptr);
+  ASSERT_TRUE(run.Run(t));
+  EXPECT_EQ(target.Shell("SELECT id, coalesce(ts, 'null') FROM stamps ORDER BY id"),
+            "1|2024-02-29 13:45:10.234567\n2|1999-12-31 23:59:59.999999\n3|null\n");
+}
+
 }  // namespace exporttest

@@ -20,4 +20,7 @@ void ExpectProposedTableTakesEveryItem(const Endpoint& source, const Endpoint& t
 // drivers compare value for value.
 void ExpectProposedTableKeepsExtremes(const Endpoint& source, const Endpoint& target);
 
+// Timestamps with six fraction digits from source into an existing SQLite table keep all six.
+void ExpectTimestampsReachSqliteWhole(const Endpoint& source);
+
 }  // namespace exporttest

@@ -59,6 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Directions, MariadbTransfer, testing::ValuesIn(kDirecti
                            return name;
                          });
 
+TEST(MariadbTransfer, TimestampsReachSqliteWithEveryFractionDigit) {
+  REQUIRE_SERVER(kMaria);
+  ExpectTimestampsReachSqliteWhole(MariadbEndpoint());
+}
+
 // Not from SQLite: its driver reports a BLOB as BINARY(255), which is all a proposed column can
 // know of it.
 TEST(MariadbCreateTable, TheProposedTableTakesEveryItem) {

@@ -229,6 +229,8 @@ std::string TargetColumnName(const std::vector<TDBFields>& columns, std::size_t 
 
 std::string BuildCreateTable(std::string& tableName, const std::vector<TDBFields>& columns,
                              const TCreateTableTarget& target) {
+  // The name is created, looked up and stored without blanks around it.
+  tableName = TrimText(tableName);
   const std::size_t maxName = target.MaxTableNameLen;
   if (maxName > 0 && CharacterCount(TrimText(tableName)) > maxName) {
     tableName = CutCharacters(tableName, maxName);
@@ -236,7 +238,7 @@ std::string BuildCreateTable(std::string& tableName, const std::vector<TDBFields
                 "name has been truncated to: " + tableName);
   }
   // A name with a blank is quoted with the target's own quote (the bracket form is not SQL).
-  const bool quoted = TrimText(tableName).find(' ') != std::string::npos;
+  const bool quoted = tableName.find(' ') != std::string::npos;
   std::string sql = "create table " +
                     (quoted ? ado::QuoteIdentifier(QString::fromStdString(tableName), Quote(target))
                                   .toStdString()

@@ -55,7 +55,7 @@ std::vector<std::string> ColumnsTheTargetCannotHold(const std::vector<TDBFields>
 // cut to its maximum length (a cut name equal to an earlier one ends in the position), quoted.
 std::string TargetColumnName(const std::vector<TDBFields>& columns, std::size_t position,
                              const TCreateTableTarget& target);
-// The statement for `columns`. `tableName` is the wizard's name box: a name longer than the
-// target allows is cut there and the user told.
+// The statement for `columns`. `tableName` is the wizard's name box: it is trimmed, and a name
+// longer than the target allows is cut there and the user told.
 std::string BuildCreateTable(std::string& tableName, const std::vector<TDBFields>& columns,
                              const TCreateTableTarget& target);

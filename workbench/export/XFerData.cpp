@@ -2,6 +2,7 @@
 
 #include "ado/AdoSqlText.h"
 #include "Glob.h"
+#include "SqlScan.h"
 #include "TextRowReader.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -85,6 +87,13 @@ std::string StatementDiagnostics(TDereviDB& db, SQLHSTMT statement) {
   return db.ReportError(SQL_ERROR, SQL_HANDLE_STMT, statement);
 }
 
+// Whether the diagnostics just read say only that values were longer than their buffers
+// ("String data, right truncated").
+bool OnlyValuesCutAtTheirBuffers(const TDereviDB& db) {
+  return std::all_of(db.ErrorList.begin(), db.ErrorList.end(),
+                     [](const TDBError& e) { return e.SQLState == "01004"; });
+}
+
 bool NeedsQuotes(std::string_view value, const std::string& separator) {
   if (value.find_first_of("\"\r\n") != std::string_view::npos) return true;
   return !separator.empty() && value.find(separator) != std::string_view::npos;
@@ -106,21 +115,33 @@ class TXFerData::TTextOutput {
   bool FlushIfFull() { return buffer_.size() < kOutputFlushBytes || Flush(); }
   bool Flush() {
     std::size_t done = 0;
-    while (done < buffer_.size()) {
+    while (error_ == 0 && done < buffer_.size()) {
       const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (written <= 0) return false;
-      done += std::size_t(written);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) error_ = written < 0 ? errno : ENOSPC;
+      else done += std::size_t(written);
     }
     buffer_.clear();
-    return true;
+    return error_ == 0;
   }
+  // Why the last write failed (a full disk, a file-size limit).
+  std::string Failure() const { return std::strerror(error_); }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
   std::string buffer_;
 };
 
 // ---------------------------------------------------------------- texts
+
+void AppendFixedWidthValue(std::string& line, std::string_view value, int width) {
+  const std::size_t start = line.size();
+  AppendPadRight(line, value, width, ' ');
+  // A row read by position is one line: line breaks and tabs inside a value become blanks.
+  std::replace_if(line.begin() + std::ptrdiff_t(start), line.end(),
+                  [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+}
 
 bool LongColumnsAreLast(std::vector<TDBFields>& columns) {
   for (TDBFields& column : columns) column.IsLong = IsLongType(column.SQLType);
@@ -176,6 +197,15 @@ std::string BuildInsertStatement(const std::string& quote, const std::string& ow
   return sql + ") values(" + markers + ")";
 }
 
+std::string InsertMarkersProblem(const std::string& insert, std::size_t includedColumns,
+                                 const std::string& dbmsName) {
+  const std::size_t markers = CountParameterMarkers(insert, SqlDialectOf(dbmsName));
+  if (markers == includedColumns) return {};
+  return "The INSERT statement has " + std::to_string(markers) +
+         " parameter markers (?), but the mapping includes " + std::to_string(includedColumns) +
+         " columns: each included column needs one marker, in the mapping's order.";
+}
+
 // ---------------------------------------------------------------- run
 
 TXFerData::TXFerData(MessageReceiver* ownerForm) : OwnerForm(ownerForm) {}
@@ -220,12 +250,13 @@ bool TXFerData::Connect() {
   const TExportConnectionInfo info = Template->GetConnectionInfo();
   SourceText = info.SourceSQL;
   TargetText = info.TargetSQL;
+  // A template is replayed unattended as well: its empty user name is the login it was made with.
   SourceDB = std::make_unique<TDereviDB>(OwnerForm, info.SourceUser, info.SourcePassword,
-                                         info.SourceDSN, true);
+                                         info.SourceDSN, true, TDereviDB::EmptyUser::IsLogin);
   if (!SourceDB->Connected) LogFile.Write("Could not establish connection to source database.");
   if (Template->IsTextExport()) return SourceDB->Connected;
   TargetDB = std::make_unique<TDereviDB>(OwnerForm, info.TargetUser, info.TargetPassword,
-                                         info.TargetDSN, true);
+                                         info.TargetDSN, true, TDereviDB::EmptyUser::IsLogin);
   if (!TargetDB->Connected) LogFile.Write("Could not establish connection to target database.");
   return SourceDB->Connected && TargetDB->Connected;
 }
@@ -248,7 +279,9 @@ bool TXFerData::ExportText() {
   const std::string outputName = Template->GetOutputFile();
   TTextOutput output;
   if (!output.Create(outputName)) {
-    LogBoth("Could not create export text file." + outputName);
+    const int error = errno;
+    OutputFailure = "Could not create export text file." + outputName;
+    LogBoth(OutputFailure + ": " + std::strerror(error));
     return false;
   }
   SQLRETURN rc = SQLExecDirect(statement, SqlText(SourceText), SQL_NTS);
@@ -300,7 +333,7 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
 void TXFerData::TTextLayout::AppendValue(std::string& line, std::size_t column,
                                          std::string_view value) const {
   if (Fixed)
-    AppendPadRight(line, value, Widths[column], ' ');
+    AppendFixedWidthValue(line, value, Widths[column]);
   else
     AppendDelimitedValue(line, value, Separator);
   line += Separator;
@@ -348,7 +381,9 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
     if (!output.FlushIfFull()) break;
   }
   if (!output.Flush()) {
-    LogBoth("Could not write the export text file." + Template->GetOutputFile());
+    OutputFailure = "Could not write the export text file " + Template->GetOutputFile() + ": " +
+                    output.Failure() + ".";
+    LogBoth(OutputFailure);
     return false;
   }
   if (layout.Cut)
@@ -361,9 +396,7 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
 void TXFerData::LogFetchWarning(bool fixed) {
   TDereviDB& db = *SourceDB;
   const std::string warning = db.ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, db.hStmt);
-  const bool onlyCut = !fixed && std::all_of(db.ErrorList.begin(), db.ErrorList.end(),
-                                             [](const TDBError& e) { return e.SQLState == "01004"; });
-  if (!onlyCut) LogBoth(warning);
+  if (fixed || !OnlyValuesCutAtTheirBuffers(db)) LogBoth(warning);
 }
 
 // ---------------------------------------------------------------- transfer
@@ -401,10 +434,19 @@ bool TXFerData::PrepareTransfer() {
   std::vector<std::string> names;
   for (const TDBFields* target : mapped)
     if (target) names.push_back(target->Name);
-  // The statement is built here, quoted for the target, so that its columns are exactly the
-  // mapped ones in parameter order; the template's own text is kept for showing.
-  const std::string insert = BuildInsertStatement(TargetDB->IdentifierQuote, TargetTable->Owner,
-                                                  TargetTable->Name, names);
+  // A template without its own statement gets one quoted for the target, its columns exactly
+  // the mapped ones in parameter order.
+  const bool ownStatement = !TrimText(TargetText).empty();
+  const std::string insert = ownStatement ? TargetText
+                                          : BuildInsertStatement(TargetDB->IdentifierQuote,
+                                                                 TargetTable->Owner,
+                                                                 TargetTable->Name, names);
+  const std::string problem =
+      ownStatement ? InsertMarkersProblem(insert, names.size(), TargetDB->GetDBMSName()) : "";
+  if (!problem.empty()) {
+    LogBoth(problem);
+    return false;
+  }
   if (!names.empty() && !TargetDB->Prepare(insert)) {
     LogBoth("Could not prepare the insert statement: " + insert);
     return false;
@@ -497,7 +539,9 @@ bool TXFerData::InsertRows() {
       break;
     }
     if (rc == SQL_SUCCESS_WITH_INFO) {
-      LogFile.Write("Warning: " + WriteDebugLog(SourceDB->ReportWarning(rc, SQL_HANDLE_STMT, source)));
+      const std::string warning = SourceDB->ReportWarning(rc, SQL_HANDLE_STMT, source);
+      // Values cut at their buffers are read again whole before the INSERT: nothing is lost.
+      if (!OnlyValuesCutAtTheirBuffers(*SourceDB)) LogFile.Write("Warning: " + WriteDebugLog(warning));
     } else if (rc != SQL_SUCCESS) {
       break;
     }
