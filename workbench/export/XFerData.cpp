@@ -87,11 +87,18 @@ std::string StatementDiagnostics(TDereviDB& db, SQLHSTMT statement) {
   return db.ReportError(SQL_ERROR, SQL_HANDLE_STMT, statement);
 }
 
-// Whether the diagnostics just read say only that values were longer than their buffers
+// Whether the statement's diagnostics say only that values were longer than their buffers
 // ("String data, right truncated").
-bool OnlyValuesCutAtTheirBuffers(const TDereviDB& db) {
-  return std::all_of(db.ErrorList.begin(), db.ErrorList.end(),
-                     [](const TDBError& e) { return e.SQLState == "01004"; });
+bool OnlyValuesCutAtTheirBuffers(SQLHSTMT statement) {
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &native, nullptr, 0, &length);
+    if (rc == SQL_NO_DATA) return record > 1;
+    if (!SQL_SUCCEEDED(rc) || std::string_view(reinterpret_cast<const char*>(state)) != "01004")
+      return false;
+  }
 }
 
 bool NeedsQuotes(std::string_view value, const std::string& separator) {
@@ -395,8 +402,8 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
 // (delimited mode reads them again whole).
 void TXFerData::LogFetchWarning(bool fixed) {
   TDereviDB& db = *SourceDB;
-  const std::string warning = db.ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, db.hStmt);
-  if (fixed || !OnlyValuesCutAtTheirBuffers(db)) LogBoth(warning);
+  if (fixed || !OnlyValuesCutAtTheirBuffers(db.hStmt))
+    LogBoth(db.ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, db.hStmt));
 }
 
 // ---------------------------------------------------------------- transfer
@@ -539,9 +546,9 @@ bool TXFerData::InsertRows() {
       break;
     }
     if (rc == SQL_SUCCESS_WITH_INFO) {
-      const std::string warning = SourceDB->ReportWarning(rc, SQL_HANDLE_STMT, source);
       // Values cut at their buffers are read again whole before the INSERT: nothing is lost.
-      if (!OnlyValuesCutAtTheirBuffers(*SourceDB)) LogFile.Write("Warning: " + WriteDebugLog(warning));
+      if (!OnlyValuesCutAtTheirBuffers(source))
+        LogFile.Write("Warning: " + WriteDebugLog(SourceDB->ReportWarning(rc, SQL_HANDLE_STMT, source)));
     } else if (rc != SQL_SUCCESS) {
       break;
     }
