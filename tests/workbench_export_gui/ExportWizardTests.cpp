@@ -363,6 +363,7 @@ TEST_F(ExportWizard, FinishSaysWhyATemplateCannotBeWritten) {
   const std::string missing = Path("no-such-folder/t.sxt");
   ToTransferSummary("dst", w.btnSaveOnly, missing);
   w.btnFinish->click();
+  ASSERT_FALSE(host.BoxTexts().empty());
   EXPECT_EQ(host.BoxTexts().back(),
             "Could not write the template file " + missing + ": No such file or directory.");
   EXPECT_EQ(w.CurrentPage(), TfrmExport::tbSummary);
@@ -371,7 +372,9 @@ TEST_F(ExportWizard, FinishSaysWhyATemplateCannotBeWritten) {
   TfrmExport& p = Open(lite, "SELECT a FROM src", std::string(60, 'p'));
   StartNew();
   ToTransferSummary("dst", p.btnSaveOnly, Path("p.sxt"));
+  const std::size_t before = host.BoxTexts().size();
   p.btnFinish->click();
+  ASSERT_EQ(host.BoxTexts().size(), before + 1);
   EXPECT_EQ(host.BoxTexts().back(), "The password of this connection is too long to be kept in a template.");
   EXPECT_FALSE(std::filesystem::exists(Path("p.sxt")));
 }
