@@ -254,13 +254,7 @@ TEST_F(ExportWizard, ModifyQueryReplacesTheInsertAndItsSummary) {
   w.btnNext->click();
   ASSERT_EQ(w.CurrentPage(), TfrmExport::tbSummary);
   ASSERT_TRUE(w.btnModifyQuery->isVisibleTo(&w));
-  QTimer::singleShot(0, [] {
-    auto* editor = qobject_cast<TfrmSQL*>(QApplication::activeModalWidget());
-    ASSERT_NE(editor, nullptr);
-    editor->Form()->txtMain->setPlainText("insert into dst (a) values(?)");
-    editor->Form()->btnOK->click();
-  });
-  w.btnModifyQuery->click();
+  ModifyQuery("insert into dst (a) values(?)");
   EXPECT_EQ(w.InsertText, "insert into dst (a) values(?)\r\n");
   EXPECT_NE(w.memSummary->toPlainText().indexOf("insert into dst (a) values(?)"), -1);
 }
