@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,6 +342,70 @@ TEST_F(WebHostJob, AgentRowsArePostedAndMarkedOnTheAgent) {
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].body, "id=1&name=O%27Brien%20%26%20%3CCo%3E");
   EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), "3\n");
+}
+
+// Rows of the volume runs below; SABREL_BROKER_VOLUME_ROWS sets another count (100000 for a
+// full-size run by hand).
+int VolumeRows() {
+  const int rows = qEnvironmentVariableIntValue("SABREL_BROKER_VOLUME_ROWS");
+  return rows > 0 ? rows : 1000;
+}
+
+std::string SourceRows(int rows) {
+  return "INSERT INTO src (id, name) WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(100 + rows) + ") SELECT i, 'row ' || i FROM n;";
+}
+
+// Every row of a long agent reply arrives once and is marked once; a second run finds none.
+TEST_F(AgentJob, EveryRowOfALongAgentSourceArrivesOnce) {
+  const int rows = VolumeRows();
+  ASSERT_EQ(remote.Run("DELETE FROM src;" + SourceRows(rows)), "");
+  SourceOnAgent();
+  job.destConnection = local.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#NAME#')", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().right(3000).toStdString();
+  const std::string all = std::to_string(rows);
+  EXPECT_EQ(local.Run("SELECT count(*), count(DISTINCT id), min(id), max(id) FROM dst"),
+            all + "|" + all + "|101|" + std::to_string(100 + rows) + "\n");
+  EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), all + "\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 3 Job Run Summary: rows read = %1, delivered = %1, failed = 0").arg(rows)), 1);
+  LogRecorder second;
+  ASSERT_EQ(RunJob(job, second), 1);
+  EXPECT_EQ(second.Count("No. 3 Job Tamsel Source No Data"), 1);
+}
+
+// A host that fails every 1000th post: those rows stay unmarked and go with the next run; every
+// row is taken by the host exactly once.
+TEST_F(WebHostJob, RowsAHostFailedGoWithTheNextRunAndEveryRowIsTakenOnce) {
+  const int rows = VolumeRows();
+  ASSERT_EQ(local.Run("DELETE FROM src;" + SourceRows(rows)), "");
+  std::vector<int> statuses;
+  for (int request = 1; request <= rows; ++request) statuses.push_back(request % 1000 == 0 ? 500 : 200);
+  statuses.push_back(200);
+  LoopbackHttpServer host(statuses);
+  PostOnly(host.Url("/hook"));
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().right(3000).toStdString();
+  const int failed = rows / 1000;
+  EXPECT_EQ(log.Count(QStringLiteral("No. 3 Job Run Summary: rows read = %1, delivered = %2, failed = %3")
+                          .arg(rows)
+                          .arg(rows - failed)
+                          .arg(failed)),
+            1);
+  EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 0"), std::to_string(failed) + "\n");
+  LogRecorder second;
+  ASSERT_EQ(RunJob(job, second), 1);
+  EXPECT_EQ(second.Count(QStringLiteral("No. 3 Job Run Summary: rows read = %1, delivered = %1, failed = 0").arg(failed)),
+            1);
+  EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 0"), "0\n");
+
+  const std::vector<LoopbackHttpServer::Request> requests = host.Requests();
+  ASSERT_EQ(requests.size(), static_cast<std::size_t>(rows + failed));
+  std::map<QByteArray, int> taken;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (i >= statuses.size() - 1 || statuses[i] == 200) ++taken[requests[i].body.split('&').value(0)];
+  }
+  EXPECT_EQ(taken.size(), static_cast<std::size_t>(rows));
+  EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), [](const auto& entry) { return entry.second == 1; }));
 }
 
 }  // namespace
