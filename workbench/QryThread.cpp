@@ -280,7 +280,7 @@ bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
       ++pendingLineCount_;
       ++rows;
     }
-    ReportFetch(rc);
+    ReportFetch(rc, true);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
     if (HandOverDue(pendingLineCount_, pendingLines_.size())) FlushLines();
   }
@@ -405,11 +405,11 @@ bool TQryThread::Bind(TBlockFetch& block) {
   return false;
 }
 
-void TQryThread::ReportFetch(SQLRETURN rc) {
+void TQryThread::ReportFetch(SQLRETURN rc, bool valuesCutToShown) {
   if (rc == SQL_ERROR) {
     WriteDebugLog("SQLFetch returned an error. Message is: ");
     WriteDebugLog(Report(rc));
-  } else if (rc == SQL_SUCCESS_WITH_INFO) {
+  } else if (rc == SQL_SUCCESS_WITH_INFO && !valuesCutToShown) {
     WriteDebugLog(Report(rc));
   }
 }

@@ -241,6 +241,11 @@ TEST_F(ResultPath, TextModeShowsWhatTheBatchOutputWrites) {
   ASSERT_GE(text.size(), 5u);
   ASSERT_GE(batch.size(), 5u);
   EXPECT_EQ(Lines(text.begin(), text.begin() + 5), Lines(batch.begin(), batch.begin() + 5));
+  // The cut is the rule, not news: no warning line per block of rows.
+  EXPECT_EQ(text.size(), 8u) << ::testing::PrintToString(text);
+  EXPECT_TRUE(std::none_of(window.events.begin(), window.events.end(), [](const std::string& e) {
+    return e.rfind("error:", 0) == 0 || e.rfind("warning:", 0) == 0;
+  })) << ::testing::PrintToString(window.events);
   for (const std::string& line : Lines(text.begin(), text.begin() + 5)) {
     SCOPED_TRACE(line.substr(0, 20));
     EXPECT_LE(CharacterCount(line), 512u + 1 + 10 + 1);
