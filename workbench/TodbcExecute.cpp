@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr SQLLEN kOutputValueBytes = 512;     // values of the batch output
+constexpr SQLLEN kTextColumnBytes = 512;  // the widest column and value of text results
 constexpr SQLLEN kColumnNameBytes = 50;
 constexpr std::size_t kOutputFlushBytes = 1 << 16;
 // Rows fetched per call by the batch output; kept within about 4 MB of value buffers.
@@ -52,6 +52,11 @@ SQLLEN ShownValueBytes(const TResultColumn& column, SQLLEN capBytes) {
   SQLLEN bytes = SQLLEN(std::max(column.Width, 0)) * kUtf8Bytes + 1;
   if (IsNumericSqlType(column.Type)) bytes = std::max(bytes, kNumberBytes);
   return std::clamp<SQLLEN>(bytes, 2, capBytes);
+}
+
+SQLLEN FitTextColumn(TResultColumn& column) {
+  column.Width = ResultColumnWidth(column, kTextColumnBytes);
+  return ShownValueBytes(column, kTextColumnBytes);
 }
 
 bool IsNumericSqlType(SQLLEN type) {
@@ -346,8 +351,7 @@ class TBatchResultWriter {
     for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
       columns.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c)));
       TResultColumn& column = columns.back();
-      column.Width = ResultColumnWidth(column, kOutputValueBytes);
-      valueBytes.push_back(ShownValueBytes(column, kOutputValueBytes));
+      valueBytes.push_back(FitTextColumn(column));
       AppendHeading(heading, rule, column);
     }
     out_.Add(heading);
