@@ -447,6 +447,13 @@ void TMainForm::UpdateMenuItems() {
   openItem_->setEnabled(bool(queryWindowFactory));
 }
 
+QList<QKeySequence> TMainForm::MenuKeys() const {
+  QList<QKeySequence> keys;
+  for (QAction* action : findChildren<QAction*>())
+    if (!action->shortcut().isEmpty()) keys.append(action->shortcut());
+  return keys;
+}
+
 TfrmWork* TMainForm::ActiveQueryWindow() const {
   QMdiSubWindow* active = mdiArea_->activeSubWindow();
   return active ? qobject_cast<TfrmWork*>(active->widget()) : nullptr;

@@ -7,6 +7,7 @@
 #include "Host.h"
 #include "RecentFiles.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 
 #include <array>
@@ -49,6 +50,8 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
   QMdiArea* MdiArea() const { return mdiArea_; }
   // A menu item by its caption (with its "&"), for the query window and tests; null when none.
   QAction* MenuItem(const QString& caption) const;
+  // The keys of every menu item that has one.
+  QList<QKeySequence> MenuKeys() const;
   // The query window of the active MDI child, or none.
   TfrmWork* ActiveQueryWindow() const;
   // The exit code of the program once the frame has closed: non-zero after a failed batch task

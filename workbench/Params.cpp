@@ -85,14 +85,22 @@ void TfrmParam::StoreValues() {
 }
 
 void TfrmParam::NextParam() {
-  const int row = ui->lstMain->currentRow();
-  if (row + 1 < ui->lstMain->count()) {
-    ui->lstMain->setCurrentRow(row + 1);
-    ui->txtPValue->setFocus();
-  } else {
-    StoreValues();
-    ui->btnOk->setFocus();
+  StoreValues();
+  const int missing = FirstWithoutValue();
+  if (missing < 0) {
+    btnOkClick();
+    return;
   }
+  // The next name, or from the last name the first one still without a value.
+  const int row = ui->lstMain->currentRow();
+  ui->lstMain->setCurrentRow(row + 1 < ui->lstMain->count() ? row + 1 : missing);
+  ui->txtPValue->setFocus();
+}
+
+int TfrmParam::FirstWithoutValue() const {
+  for (std::size_t row = 0; row < listed.size(); ++row)
+    if (TrimText(params[listed[row]].Value).empty()) return int(row);
+  return -1;
 }
 
 void TfrmParam::GuessFamily(const QString& typed) {

@@ -41,7 +41,9 @@ class TfrmParam : public QDialog {
   TSQLParam* Selected();
   void ShowSelected();
   void StoreValues();
+  // Enter in the value field: Ok once every listed parameter has a value, else the next name.
   void NextParam();
+  int FirstWithoutValue() const;
   void GuessFamily(const QString& typed);
   bool Substitute();
   // The literal of one used parameter, after the questions; false when the user stops.

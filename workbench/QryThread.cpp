@@ -19,10 +19,8 @@
 
 namespace {
 
-// Value buffers: text mode shows up to 4095 bytes of a value, a grid cell up to 32767.
-constexpr SQLLEN kTextValueBytes = 4096;
+// Value buffers: a grid cell shows up to 32767 bytes of a value.
 constexpr SQLLEN kGridValueBytes = 32768;
-constexpr SQLLEN kTextWidthCap = 4096;
 constexpr std::size_t kBlockBufferBytes = 4 << 20;
 constexpr SQLULEN kMaxRowsPerBlock = 1000;
 // Rows reach the window in hand-overs of at most this many rows, or after this long.
@@ -227,8 +225,8 @@ void TQryThread::CancelAllAndWait() {
 }
 
 std::string TQryThread::CancelledText(std::size_t statement, std::size_t count) {
-  return "Run cancelled at statement " + std::to_string(statement) + " of " +
-         std::to_string(count) + "; the statements after it were not run.";
+  const std::string where = "Run cancelled at statement " + std::to_string(statement) + " of " + std::to_string(count);
+  return statement < count ? where + "; the statements after it were not run." : where + ".";
 }
 
 // ---------------------------------------------------------------- the script
@@ -262,8 +260,7 @@ bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
   std::string heading, rule;
   std::vector<SQLLEN> valueBytes;
   for (TResultColumn& column : columns) {
-    column.Width = ResultColumnWidth(column, kTextWidthCap);
-    valueBytes.push_back(ShownValueBytes(column, kTextValueBytes));
+    valueBytes.push_back(FitTextColumn(column));
     AppendHeading(heading, rule, column);
   }
   AddLine(heading);
@@ -283,7 +280,7 @@ bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
       ++pendingLineCount_;
       ++rows;
     }
-    ReportFetch(rc);
+    ReportFetch(rc, true);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
     if (HandOverDue(pendingLineCount_, pendingLines_.size())) FlushLines();
   }
@@ -408,11 +405,11 @@ bool TQryThread::Bind(TBlockFetch& block) {
   return false;
 }
 
-void TQryThread::ReportFetch(SQLRETURN rc) {
+void TQryThread::ReportFetch(SQLRETURN rc, bool valuesCutToShown) {
   if (rc == SQL_ERROR) {
     WriteDebugLog("SQLFetch returned an error. Message is: ");
     WriteDebugLog(Report(rc));
-  } else if (rc == SQL_SUCCESS_WITH_INFO) {
+  } else if (rc == SQL_SUCCESS_WITH_INFO && !valuesCutToShown) {
     WriteDebugLog(Report(rc));
   }
 }

@@ -113,8 +113,9 @@ class TQryThread {
   bool DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& columns);
   // Binds the result's columns; a failure is reported and the result's rows are not read.
   bool Bind(TBlockFetch& block);
-  // Fetch diagnostics as the run lists them.
-  void ReportFetch(SQLRETURN rc);
+  // Fetch diagnostics as the run lists them. `valuesCutToShown`: the buffers hold only what is
+  // shown, so a value cut to them is no news, as in the batch output.
+  void ReportFetch(SQLRETURN rc, bool valuesCutToShown = false);
   void WriteRowCount(bool& written);
   // The connection's diagnostics of the statement; lines waiting for the window go first.
   std::string Report(SQLRETURN rc, bool warning = false);

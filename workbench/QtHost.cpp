@@ -13,14 +13,16 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QWidget* parentFor(MessageReceiver* owner) {
-  if (auto* widget = dynamic_cast<QWidget*>(owner)) return widget->window();
-  return QApplication::activeWindow();
-}
-
 }  // namespace
 
-QtHost::QtHost(QObject* parent) : QObject(parent) {}
+QtHost::QtHost(QObject* parent) : QObject(parent) {
+  if (qApp) modalAbove_ = std::make_unique<TModalAbove>();
+}
+
+QWidget* QtHost::ParentFor(MessageReceiver* owner) const {
+  if (auto* widget = dynamic_cast<QWidget*>(owner)) return widget->window();
+  return modalAbove_ ? modalAbove_->BoxParent() : QApplication::activeWindow();
+}
 
 QtHost::~QtHost() {
   while (busyDepth_ > 0) SetBusyCursor(false);
@@ -50,7 +52,7 @@ void QtHost::ShowMessage(MessageKind kind, const std::string& caption, const std
     QMessageBox::Icon icon = kind == MessageKind::Error         ? QMessageBox::Critical
                              : kind == MessageKind::Information ? QMessageBox::Information
                                                                 : QMessageBox::Warning;
-    QMessageBox box(icon, qs(caption), qs(text), QMessageBox::Ok, parentFor(owner));
+    QMessageBox box(icon, qs(caption), qs(text), QMessageBox::Ok, ParentFor(owner));
     box.exec();
   });
 }
@@ -58,14 +60,14 @@ void QtHost::ShowMessage(MessageKind kind, const std::string& caption, const std
 bool QtHost::AskYesNo(const std::string& text) {
   return RunOnGuiThread([&] {
     QMessageBox box(QMessageBox::Question, "Confirm", qs(text), QMessageBox::Yes | QMessageBox::No,
-                    parentFor(nullptr));
+                    ParentFor(nullptr));
     return box.exec() == QMessageBox::Yes;
   });
 }
 
 bool QtHost::Login(LoginRequest& request) {
   return RunOnGuiThread([&] {
-    TfrmLogin dialog(parentFor(nullptr));
+    TfrmLogin dialog(ParentFor(nullptr));
     TLoginFlags flags;
     bool ok = dialog.Execute(request.dataSources, request.dsn, request.uid, request.pwd, flags);
     request.autoCommit = flags.AutoCommit;
@@ -82,7 +84,7 @@ void QtHost::ShowProgress(const std::string& text, int position, int total) {
       return;
     }
     if (!progress_) {
-      progress_ = new QProgressDialog(parentFor(nullptr));
+      progress_ = new QProgressDialog(ParentFor(nullptr));
       progress_->setCancelButton(nullptr);
       progress_->setMinimumDuration(500);
       progress_->setWindowTitle("Sabrel");
@@ -121,7 +123,7 @@ std::intptr_t QtHost::SendMessage(MessageReceiver& receiver, int message, std::i
 
 std::string QtHost::BrowseForFolder(const std::string& title) {
   return RunOnGuiThread([&] {
-    QString folder = QFileDialog::getExistingDirectory(parentFor(nullptr), qs(title), QDir::homePath());
+    QString folder = QFileDialog::getExistingDirectory(ParentFor(nullptr), qs(title), QDir::homePath());
     return folder.toStdString();
   });
 }
@@ -134,8 +136,8 @@ std::string QtHost::PickFile(const std::string& filter, bool save) {
   return RunOnGuiThread([&] {
     QString filters = QtFileFilters(filter);
     QString first = filters.section(";;", 0, 0);
-    QString file = save ? QFileDialog::getSaveFileName(parentFor(nullptr), QString(), QString(), filters, &first)
-                        : QFileDialog::getOpenFileName(parentFor(nullptr), QString(), QString(), filters, &first);
+    QString file = save ? QFileDialog::getSaveFileName(ParentFor(nullptr), QString(), QString(), filters, &first)
+                        : QFileDialog::getOpenFileName(ParentFor(nullptr), QString(), QString(), filters, &first);
     return file.toStdString();
   });
 }

@@ -3,10 +3,13 @@
 // call blocks until the GUI thread has run it (Qt::BlockingQueuedConnection), so the GUI thread
 // must never wait on a worker that may be calling in.
 #include "Host.h"
+#include "ModalAbove.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 class QProgressDialog;
 
@@ -37,9 +40,13 @@ class QtHost final : public QObject, public Host {
  private:
   bool OnGuiThread() const;
   std::string PickFile(const std::string& filter, bool save);
+  // The window a box or dialog of `owner` belongs to; without an owner, the one the user works in.
+  QWidget* ParentFor(MessageReceiver* owner) const;
   template <typename Call>
   auto RunOnGuiThread(Call call) -> decltype(call());
 
+  // Keeps the boxes and dialogs above the stay-on-top windows; none without an application.
+  std::unique_ptr<TModalAbove> modalAbove_;
   QPointer<QProgressDialog> progress_;
   int busyDepth_ = 0;
 };

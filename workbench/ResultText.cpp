@@ -7,14 +7,18 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 // How often lines that arrived are laid out while a result fills.
 constexpr int kLayoutMs = 50;
 constexpr int kMargin = 3;
+// A result line is never wrapped.
+constexpr qreal kUnlimitedWidth = 1 << 24;
 
 }  // namespace
 
@@ -37,7 +41,10 @@ TResultText::~TResultText() = default;
 void TResultText::AppendLine(std::string_view utf8) {
   const LineRef ref{bytes_.Add(utf8), std::uint32_t(utf8.size()), std::uint32_t(CharacterCount(utf8))};
   lines_.push_back(ref);
-  widestLine_ = std::max(widestLine_, int(ref.characters));
+  if (int(ref.characters) > widestLine_) {
+    widestLine_ = int(ref.characters);
+    widestIndex_ = LineCount() - 1;
+  }
   ScheduleLayout();
 }
 
@@ -45,6 +52,7 @@ void TResultText::Clear() {
   lines_.clear();
   bytes_.Clear();
   widestLine_ = 0;
+  widestIndex_ = 0;
   anchor_ = caret_ = Position{};
   UpdateScrollBars();
   emit SelectionChanged();
@@ -148,10 +156,12 @@ void TResultText::MoveCaret(Position to, bool extend) {
 }
 
 TResultText::Position TResultText::PositionAt(const QPoint& point) const {
-  const int line = verticalScrollBar()->value() + std::max(point.y() - kMargin, 0) / LineHeight();
-  const int x = point.x() - kMargin + horizontalScrollBar()->value();
-  const int column = std::max((x + CharWidth() / 2) / CharWidth(), 0);
-  return {line, column};
+  const int line = std::min(verticalScrollBar()->value() + std::max(point.y() - kMargin, 0) / LineHeight(),
+                            std::max(LineCount() - 1, 0));
+  QTextLayout layout(Line(line), font(), viewport());
+  const QTextLine laidOut = LayOut(layout);
+  const double x = point.x() - kMargin + horizontalScrollBar()->value();
+  return {line, laidOut.xToCursor(x, QTextLine::CursorBetweenCharacters)};
 }
 
 void TResultText::mousePressEvent(QMouseEvent* event) {
@@ -193,7 +203,21 @@ void TResultText::keyPressEvent(QKeyEvent* event) {
 
 int TResultText::LineHeight() const { return std::max(fontMetrics().lineSpacing(), 1); }
 
-int TResultText::CharWidth() const { return std::max(fontMetrics().horizontalAdvance('M'), 1); }
+int TResultText::CharWidth() const { return std::max(fontMetrics().averageCharWidth(), 1); }
+
+QTextLine TResultText::LayOut(QTextLayout& layout) const {
+  // The font may fall back to one whose characters are not a whole number of pixels wide, or not
+  // all as wide: every position is taken from the same layout that draws the line.
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(kUnlimitedWidth);
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  return line;
+}
 
 void TResultText::ScheduleLayout() {
   if (!layoutTimer_.isActive()) layoutTimer_.start();
@@ -204,7 +228,8 @@ void TResultText::UpdateScrollBars() {
   const int visibleLines = std::max(viewport()->height() / LineHeight(), 1);
   verticalScrollBar()->setRange(0, std::max(LineCount() - visibleLines, 0));
   verticalScrollBar()->setPageStep(visibleLines);
-  const int width = widestLine_ * CharWidth() + 2 * kMargin;
+  QTextLayout widest(Line(widestIndex_), font(), viewport());
+  const int width = int(std::ceil(LayOut(widest).naturalTextWidth())) + CharWidth() + 2 * kMargin;
   horizontalScrollBar()->setRange(0, std::max(width - viewport()->width(), 0));
   horizontalScrollBar()->setPageStep(viewport()->width());
   horizontalScrollBar()->setSingleStep(CharWidth());
@@ -225,23 +250,22 @@ void TResultText::paintEvent(QPaintEvent*) {
   const int left = kMargin - horizontalScrollBar()->value();
   const Position from = std::min(anchor_, caret_);
   const Position to = std::max(anchor_, caret_);
-  const int ascent = fontMetrics().ascent();
+  painter.setPen(palette().text().color());
   for (int i = 0; i < count && first + i < LineCount(); ++i) {
     const int line = first + i;
     const int top = kMargin + i * height;
-    const QString text = Line(line);
+    QTextLayout layout(Line(line), font(), viewport());
+    const QTextLine laidOut = LayOut(layout);
     if (!(from == to) && line >= from.line && line <= to.line) {
-      const int begin = line == from.line ? from.column : 0;
-      const int end = line == to.line ? to.column : int(text.size()) + 1;
-      painter.fillRect(left + begin * CharWidth(), top, std::max(end - begin, 0) * CharWidth(), height,
-                       palette().highlight());
+      const double begin = line == from.line ? laidOut.cursorToX(from.column) : 0;
+      // A selection that goes on past the line's end covers its line break too.
+      const double end = line == to.line ? laidOut.cursorToX(to.column) : laidOut.naturalTextWidth() + CharWidth();
+      painter.fillRect(QRectF(left + begin, top, std::max(end - begin, 0.0), height), palette().highlight());
     }
-    painter.setPen(palette().text().color());
-    painter.drawText(left, top + ascent, text);
-  }
-  if (hasFocus() && caret_.line >= first && caret_.line < first + count) {
-    const int x = left + caret_.column * CharWidth();
-    const int top = kMargin + (caret_.line - first) * height;
-    painter.drawLine(x, top, x, top + height - 1);
+    layout.draw(&painter, QPointF(left, top));
+    if (hasFocus() && line == caret_.line) {
+      const double x = left + laidOut.cursorToX(caret_.column);
+      painter.drawLine(QPointF(x, top), QPointF(x, top + height - 1));
+    }
   }
 }

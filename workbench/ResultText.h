@@ -6,6 +6,7 @@
 #include "ByteChunks.h"
 
 #include <QAbstractScrollArea>
+#include <QTextLine>
 #include <QTimer>
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QTextLayout;
 
 class TResultText final : public QAbstractScrollArea {
   Q_OBJECT
@@ -74,10 +77,13 @@ class TResultText final : public QAbstractScrollArea {
   void UpdateScrollBars();
   int LineHeight() const;
   int CharWidth() const;
+  // Lays `layout` (one result line) out as one line, as it is drawn; returns that line.
+  QTextLine LayOut(QTextLayout& layout) const;
 
   std::deque<LineRef> lines_;
   TByteChunks bytes_;
   int widestLine_ = 0;  // characters
+  int widestIndex_ = 0;  // the line with the most characters
   Position anchor_;
   Position caret_;
   QTimer layoutTimer_;

@@ -123,6 +123,24 @@ TScriptFile ReadScriptFile(const std::string& fileName) {
   return file;
 }
 
+bool Utf8ToLatin1(const std::string& utf8, std::string& latin1) {
+  latin1.clear();
+  latin1.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      latin1 += char(byte);
+      continue;
+    }
+    // U+0080 to U+00FF are the two-byte forms led by C2 and C3; anything else has no Latin-1 form.
+    if ((byte != 0xC2 && byte != 0xC3) || i + 1 >= utf8.size()) return false;
+    const unsigned char next = static_cast<unsigned char>(utf8[++i]);
+    if ((next & 0xC0) != 0x80) return false;
+    latin1 += char(((byte & 0x03) << 6) | (next & 0x3F));
+  }
+  return true;
+}
+
 std::string Latin1Notice(const std::string& fileName) {
   return "\"" + fileName + "\" is not UTF-8 and was read as Latin-1 (ISO 8859-1).";
 }

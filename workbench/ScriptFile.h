@@ -16,6 +16,9 @@ TScriptFile ReadScriptFile(const std::string& fileName);
 // What to tell the user about a file read as Latin-1.
 std::string Latin1Notice(const std::string& fileName);
 
+// `utf8` as Latin-1 bytes; false when it holds a character that Latin-1 has not.
+bool Utf8ToLatin1(const std::string& utf8, std::string& latin1);
+
 // Writes `text` to `fileName` through a temporary file in the same folder that replaces the old
 // file only once it is complete (a link is followed; the old file's permissions are kept). Returns
 // why the file could not be written, or an empty text; on failure the old file is unchanged.

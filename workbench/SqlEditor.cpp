@@ -2,6 +2,7 @@
 
 #include "SqlStyleScheme.h"
 
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexersql.h>
 
 namespace {
@@ -29,6 +30,14 @@ TSqlEditor::TSqlEditor(QWidget* parent) : QsciScintilla(parent), lexer_(new Qsci
 }
 
 TSqlEditor::~TSqlEditor() = default;
+
+void TSqlEditor::LeaveKeys(const QList<QKeySequence>& keys) {
+  for (QsciCommand* command : standardCommands()->commands()) {
+    if (command->key() && keys.contains(QKeySequence(command->key()))) command->setKey(0);
+    if (command->alternateKey() && keys.contains(QKeySequence(command->alternateKey())))
+      command->setAlternateKey(0);
+  }
+}
 
 void TSqlEditor::BindScheme(TSqlStyleScheme& scheme) {
   if (scheme_) disconnect(scheme_, nullptr, this, nullptr);

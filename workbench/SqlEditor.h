@@ -20,6 +20,9 @@ class TSqlEditor : public QsciScintilla {
   // Shows the text in `styles` (a copy) until the bound scheme changes again.
   void ShowStyles(const QsciLexerSQL& styles);
   const QsciLexerSQL& Lexer() const { return *lexer_; }
+  // Drops the editor's own bindings of `keys`, so that the program's shortcuts on them do what
+  // their menus say (the editor would otherwise take the key first).
+  void LeaveKeys(const QList<QKeySequence>& keys);
 
   // The caret's line (from 0) and its position in that line in characters (from 0).
   int CaretLine() const;

@@ -56,9 +56,11 @@ class TDereviDB {
  public:
   // Interactive: always asks through the login dialog.
   TDereviDB(MessageReceiver* owner, bool quiet);
-  // With credentials; the login dialog is shown only when `user` is empty.
+  // With credentials; the login dialog is shown only when `user` is empty, unless `login` says
+  // that an empty user name is the login (a data source without users, such as SQLite's).
+  enum class EmptyUser { AskLogin, IsLogin };
   TDereviDB(MessageReceiver* owner, const std::string& user, const std::string& password,
-            const std::string& dataSource, bool quiet);
+            const std::string& dataSource, bool quiet, EmptyUser login = EmptyUser::AskLogin);
   // Batch: no owner, quiet, output (when `outputFileName` is not blank) appended to that file.
   TDereviDB(const std::string& user, const std::string& password, const std::string& dataSource,
             const std::string& outputFileName);
@@ -132,11 +134,17 @@ class TDereviDB {
   void FillColumnInformation(TDBTables& table);
   // The columns of a table, appended to `fieldList`.
   bool getColumnInfo(const std::string& qualifiedName, std::vector<TDBFields>* fieldList);
+  bool getColumnInfo(const TObjectName& table, std::vector<TDBFields>* fieldList);
   // The column names of a table; the list is emptied first.
   bool getColumnInfo(const std::string& qualifiedName, std::vector<std::string>* names);
+  bool getColumnInfo(const TObjectName& table, std::vector<std::string>* names);
   // The type-list record of one column: the type of its name, else the first of its data type.
   bool getColumnInfo(const std::string& qualifiedName, const std::string& columnName,
                      TDBTypeInfo& typeInfo);
+  bool getColumnInfo(const TObjectName& table, const std::string& columnName, TDBTypeInfo& typeInfo);
+  // The owner and name of «owner.name» split at its first "."; the whole text is the name unless
+  // the driver has owners.
+  TObjectName SplitQualifiedName(const std::string& qualifiedName) const;
   // The column named exactly `columnName` and its position (-1 when none); a name not in the list
   // shows "Field not found".
   TDBFields* GetFieldFromList(TDBTables* table, const std::string& columnName, int& index);
@@ -184,6 +192,8 @@ class TDereviDB {
   bool Fetch();
   // The value as text read through a buffer of `bufferSize` bytes; "Error" when the read failed.
   std::string GetData(int column, std::size_t bufferSize);
+  // The same, with none for NULL and for a failed read (which sets `failed` when given).
+  std::optional<std::string> GetNullableData(int column, std::size_t bufferSize, bool* failed = nullptr);
   bool GetDateTime(int column, QDateTime& dateTime);
   void CloseQuery();
   void CloseCursor();
@@ -208,6 +218,7 @@ class TDereviDB {
   bool AutoCommit = true;
   bool ServerSideCursor = false;
   bool Quiet = false;
+  EmptyUser EmptyUserLogin = EmptyUser::AskLogin;
   std::string DSN;
   std::string IdentifierQuote;
   // The driver's reserved words beyond ODBC's own, comma-separated (SQL_KEYWORDS).

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr SQLLEN kOutputValueBytes = 512;     // values of the batch output
+constexpr SQLLEN kTextColumnBytes = 512;  // the widest column and value of text results
 constexpr SQLLEN kColumnNameBytes = 50;
 constexpr std::size_t kOutputFlushBytes = 1 << 16;
 // Rows fetched per call by the batch output; kept within about 4 MB of value buffers.
@@ -52,6 +52,11 @@ SQLLEN ShownValueBytes(const TResultColumn& column, SQLLEN capBytes) {
   SQLLEN bytes = SQLLEN(std::max(column.Width, 0)) * kUtf8Bytes + 1;
   if (IsNumericSqlType(column.Type)) bytes = std::max(bytes, kNumberBytes);
   return std::clamp<SQLLEN>(bytes, 2, capBytes);
+}
+
+SQLLEN FitTextColumn(TResultColumn& column) {
+  column.Width = ResultColumnWidth(column, kTextColumnBytes);
+  return ShownValueBytes(column, kTextColumnBytes);
 }
 
 bool IsNumericSqlType(SQLLEN type) {
@@ -178,17 +183,26 @@ bool TDereviDB::Fetch() {
 }
 
 std::string TDereviDB::GetData(int column, std::size_t bufferSize) {
+  bool failed = false;
+  const std::optional<std::string> value = GetNullableData(column, bufferSize, &failed);
+  return failed ? "Error" : value.value_or(std::string());
+}
+
+std::optional<std::string> TDereviDB::GetNullableData(int column, std::size_t bufferSize, bool* failed) {
   std::vector<char> buffer(std::max<std::size_t>(bufferSize, 1), '\0');
   SQLLEN indicator = 0;
   SQLRETURN rc = SQLGetData(hStmt, SQLUSMALLINT(column), SQL_C_CHAR, buffer.data(),
                             SQLLEN(buffer.size()), &indicator);
-  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO)
+  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) {
+    if (indicator == SQL_NULL_DATA) return std::nullopt;
     return BufferText(buffer.data(), SQLLEN(buffer.size()), indicator);
+  }
   if (rc == SQL_ERROR) {
     WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
-    return "Error";
+    if (failed) *failed = true;
+    return std::nullopt;
   }
-  return {};
+  return std::string();
 }
 
 bool TDereviDB::GetDateTime(int column, QDateTime& dateTime) {
@@ -209,7 +223,28 @@ void TDereviDB::CloseQuery() { SQLFreeStmt(hStmt, SQL_CLOSE); }
 
 void TDereviDB::CloseCursor() { CloseQuery(); }
 
+namespace {
+
+// The statement's maximum-rows attribute for one run; the connection's statement is shared, so
+// the attribute is taken off again.
+class TMaxRowsScope {
+ public:
+  TMaxRowsScope(SQLHSTMT statement, int maxRows) : statement_(statement) { Set(SQLULEN(std::max(maxRows, 0))); }
+  ~TMaxRowsScope() { Set(0); }
+  TMaxRowsScope(const TMaxRowsScope&) = delete;
+  TMaxRowsScope& operator=(const TMaxRowsScope&) = delete;
+
+ private:
+  void Set(SQLULEN rows) { SQLSetStmtAttr(statement_, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(rows), 0); }
+  SQLHSTMT statement_;
+};
+
+}  // namespace
+
 int TDereviDB::QueryToGrid(const std::string& sql, TStringGridTarget& grid, int maxRows) {
+  // The driver is asked for no more rows than are shown; one that ignores the attribute is
+  // stopped by the fetch loop (and by the statement's own LIMIT, where the caller wrote one).
+  const TMaxRowsScope limit(hStmt, maxRows);
   if (!ExecDerevi(sql)) return -1;
   const int columns = std::max(NumResultCols(), 0);
   grid.Clear();
@@ -325,8 +360,7 @@ class TBatchResultWriter {
     for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
       columns.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c)));
       TResultColumn& column = columns.back();
-      column.Width = ResultColumnWidth(column, kOutputValueBytes);
-      valueBytes.push_back(ShownValueBytes(column, kOutputValueBytes));
+      valueBytes.push_back(FitTextColumn(column));
       AppendHeading(heading, rule, column);
     }
     out_.Add(heading);

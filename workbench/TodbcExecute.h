@@ -36,6 +36,11 @@ int ResultColumnPixels(const TResultColumn& column);
 // buffer no larger than what is shown keeps large results fast.
 SQLLEN ShownValueBytes(const TResultColumn& column, SQLLEN capBytes);
 
+// The text rule of the batch output and of the result text, one rule for both: a column at
+// most 512 characters wide, values read into at most 512 bytes (cut at 511; numbers and NULL are
+// written whole). Sets `column.Width` and returns the value buffer's bytes.
+SQLLEN FitTextColumn(TResultColumn& column);
+
 // Whether values of this SQL type are right-aligned when numbers are.
 bool IsNumericSqlType(SQLLEN type);
 

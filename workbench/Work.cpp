@@ -82,6 +82,7 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
     : QWidget(parent), ui(std::make_unique<Ui::TfrmWork>()), frameWindow(frame) {
   ui->setupUi(this);
   setAttribute(Qt::WA_DeleteOnClose);
+  if (frameWindow) ui->txtQuery->LeaveKeys(frameWindow->MenuKeys());
   tmrWorld = new QTimer(this);
   tmrWorld->setInterval(kGlobeMs);
   connect(tmrWorld, &QTimer::timeout, this, &TfrmWork::tmrWorldTimer);
@@ -197,9 +198,16 @@ void TfrmWork::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void TfrmWork::CloseAnswered() {
+  closeAnswered_ = true;
+  // The MDI child is the window the user sees: closing only this widget would leave it empty.
+  QWidget* shown = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+  if (!shown->close()) closeAnswered_ = false;
+}
+
 bool TfrmWork::FormCloseQuery() {
   if (catalogPage->RefuseWhileLoading()) return false;
-  if (!ConfirmYesNo("Are you sure you want to close this query window?")) return false;
+  if (!closeAnswered_ && !ConfirmYesNo("Are you sure you want to close this query window?")) return false;
   // The worker must be gone before the transaction is ended and the connection freed.
   closing_ = true;
   CancelRunAndWait();
@@ -231,6 +239,7 @@ bool TfrmWork::Connect() {
     return false;
   }
   connected = true;
+  transactionEnded_ = false;
   dereviDB->Quiet = true;
   if (QTreeWidgetItem* root = ui->trvCatalog->topLevelItem(0)) root->setText(0, qs(dereviDB->DSN));
   stbPanels[1]->setText(qs("Conn.: " + dereviDB->DSN + " (" + dereviDB->GetDBMSName() + ")"));
@@ -243,7 +252,9 @@ void TfrmWork::ShowTransactionLight() {
     stbPanels[2]->clear();
     return;
   }
-  stbPanels[2]->setPixmap(Light(dereviDB->AutoCommit ? QColor(0, 192, 0) : QColor(224, 0, 0)));
+  // Red while work may wait for a commit: from the first run after login, commit or rollback on.
+  const bool open = !dereviDB->AutoCommit && !transactionEnded_;
+  stbPanels[2]->setPixmap(Light(open ? QColor(224, 0, 0) : QColor(0, 192, 0)));
 }
 
 // ---------------------------------------------------------------- running
@@ -287,6 +298,7 @@ void TfrmWork::ExecuteQuery(const std::string& given) {
   // The run counts from here, not from the worker's "started": nothing may free its grids or its
   // connection in between.
   running_ = true;
+  transactionEnded_ = false;
   SetRunControls(true);
   dereviDB->RunQuery(sql, runInGrid_ ? static_cast<TResultPages*>(this) : nullptr);
 }
@@ -350,6 +362,7 @@ std::intptr_t TfrmWork::HandleMessage(int message, std::intptr_t wParam, std::in
 }
 
 TResultText& TfrmWork::OutputView() const {
+  if (describing_) return *ui->txtAnswer;
   const bool grid = running_ ? runInGrid_ : ResultInGrid;
   return grid ? *ui->txtMessages : *ui->txtAnswer;
 }
@@ -508,6 +521,7 @@ void TfrmWork::NewQuerySet(const std::string& name) {
   ui->cmbQueries->addItem(qs("#" + std::to_string(setCount) + " New query"));
   ui->cmbQueries->setCurrentIndex(ui->cmbQueries->count() - 1);
   fileName = name;
+  fileLatin1 = false;
   SetCaptionFile(name);
   currentSet = ui->cmbQueries->currentIndex();
   ui->txtQuery->clear();
@@ -522,16 +536,15 @@ void TfrmWork::SaveQuerySet(int index) {
   TQuerySet& set = *querySets[std::size_t(index)];
   set.QueryText = ui->txtQuery->text();
   set.ResultGrids.clear();
-  if (ResultInGrid) {
-    // The results move into the page's store; the view gets empty grids that go with its pages.
-    for (int tag = 1; TStringGrid* grid = GridOnSheet(tag); ++tag)
-      set.ResultGrids.push_back(grid->Exchange(std::make_unique<TStringGridModel>()));
-    set.ResultText = ui->txtMessages->Text();
-    ClearResultPages();
-  } else {
-    set.ResultText = ui->txtAnswer->Text();
-  }
+  // The results move into the page's store; the view gets empty grids that go with its pages.
+  for (int tag = 1; TStringGrid* grid = GridOnSheet(tag); ++tag)
+    set.ResultGrids.push_back(grid->Exchange(std::make_unique<TStringGridModel>()));
+  set.MessageText = ui->txtMessages->Text();
+  set.ResultText = ui->txtAnswer->Text();
+  ClearResultPages();
+  ui->txtAnswer->Clear();
   set.FileName = fileName;
+  set.Latin1 = fileLatin1;
 }
 
 void TfrmWork::RestoreQuerySet(int index) {
@@ -541,18 +554,16 @@ void TfrmWork::RestoreQuerySet(int index) {
   }
   TQuerySet& set = *querySets[std::size_t(index)];
   ui->txtQuery->setText(set.QueryText);
-  if (ResultInGrid) {
-    ClearResultPages();
-    for (std::unique_ptr<TStringGridModel>& saved : set.ResultGrids)
-      NewResultGrid()->Exchange(std::move(saved));
-    set.ResultGrids.clear();
-    ui->txtMessages->SetText(set.ResultText);
-  } else {
-    ui->txtAnswer->SetText(set.ResultText);
-  }
+  ClearResultPages();
+  for (std::unique_ptr<TStringGridModel>& saved : set.ResultGrids)
+    NewResultGrid()->Exchange(std::move(saved));
+  set.ResultGrids.clear();
+  ui->txtMessages->SetText(set.MessageText);
+  ui->txtAnswer->SetText(set.ResultText);
   ui->pgcAnswer->setVisible(ResultInGrid);
   ui->txtAnswer->setVisible(!ResultInGrid);
   fileName = set.FileName;
+  fileLatin1 = set.Latin1;
   SetCaptionFile(fileName);
 }
 
@@ -562,7 +573,7 @@ void TfrmWork::DeleteQuerySet(int index) {
     if (ConfirmYesNo("This is the last query page in the set and if you try to delete this, it "
                      "will close the window as well the database connection. Do you wish to "
                      "continue?"))
-      close();
+      CloseAnswered();
     return;
   }
   if (index < 0 || index >= QuerySetCount()) {
@@ -586,6 +597,11 @@ void TfrmWork::btnNewClick() {
 
 void TfrmWork::btnClearQueriesClick() {
   if (RefuseWhileRunning()) return;
+  // The last page asks whether to close the window instead; its text stays until then.
+  if (QuerySetCount() <= 1) {
+    DeleteQuerySet(currentSet);
+    return;
+  }
   if (!ConfirmYesNo("This will clear all the query. Do you wish to continue?")) return;
   ui->txtQuery->clear();
   DeleteQuerySet(currentSet);
@@ -618,7 +634,11 @@ void TfrmWork::UpdateCursorPosition() {
     line = ui->txtAnswer->CaretLine();
     column = ui->txtAnswer->CaretColumn();
   }
-  stbPanels[0]->setText(qs("Line " + std::to_string(line + 1) + ", Pos " + std::to_string(column)));
+  const QString caret = qs("Line " + std::to_string(line + 1) + ", Pos " + std::to_string(column));
+  stbPanels[0]->setText(caret);
+  // The panel only grows, so that it does not jump while the caret moves.
+  const int needed = stbPanels[0]->fontMetrics().horizontalAdvance(caret) + stbPanels[0]->margin() * 2 + 4;
+  if (needed > stbPanels[0]->minimumWidth()) stbPanels[0]->setMinimumWidth(needed);
 }
 
 // ---------------------------------------------------------------- clipboard and printing

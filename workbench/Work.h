@@ -39,9 +39,12 @@ class QTreeWidgetItem;
 // One query page of a window.
 struct TQuerySet {
   QString QueryText;    // the editor's text while the page is not shown
-  QString ResultText;   // the result text (text mode) or the messages (grid mode)
+  // Both views are kept whatever the display mode is now: the mode may change between runs.
+  QString ResultText;   // the result text (text mode)
+  QString MessageText;  // the messages page (grid mode)
   std::vector<std::unique_ptr<TStringGridModel>> ResultGrids;  // grid mode results
   std::string FileName;
+  bool Latin1 = false;  // the file was read as Latin-1, and is saved so
   int Number = 0;
 };
 
@@ -204,6 +207,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   // The editor's selection or whole text for a tool; false when the user stops at the question
   // about a query terminator in it.
   bool SqlForTool(std::string& sql);
+  // Prepares `sql` and writes its result columns, or why there are none, to the result text.
+  void DescribeStatement(const std::string& sql);
   void EndTransactionAsked(bool commit);
   void EnableTools();
   QTreeWidgetItem* SelectedTableNode() const;
@@ -218,6 +223,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   class TResultText& OutputView() const;
   QWidget* NewResultPage(bool wholeRows, TStringGrid*& grid);
   bool OnlyQueryWindow() const;
+  // Closes the window the user already agreed to close, without asking again.
+  void CloseAnswered();
   void SetCaptionFile(const std::string& name);
   void FinishRun();
   // The connection reported that it is gone: the window says so, and the next Run logs in anew.
@@ -228,6 +235,7 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   std::unique_ptr<Ui::TfrmWork> ui;
   std::vector<std::unique_ptr<TQuerySet>> querySets;
   std::string fileName;
+  bool fileLatin1 = false;  // the file was read as Latin-1, and is saved so
   int currentSet = 0;
   int setCount = 0;
   int globeFrame = 0;
@@ -246,6 +254,9 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool running_ = false;
   bool runInGrid_ = false;
   bool shown_ = false;
-  bool closing_ = false;  // the close waits for the worker: no new run may start meanwhile
+  bool closing_ = false;
+  bool closeAnswered_ = false;
+  bool transactionEnded_ = false;
+  bool describing_ = false;  // the syntax check's diagnostics go to the result text  // committed or rolled back, and nothing run since  // the close waits for the worker: no new run may start meanwhile
   std::unique_ptr<TCatalogPage> catalogPage;
 };

@@ -58,6 +58,7 @@ bool TfrmWork::LoadQueryFile(const std::string& file) {
   stbPanels[3]->setText(script.ReadAsLatin1 ? qs(Latin1Notice(GetFileNamePart(file))) : QString());
   SetCaptionFile(file);
   fileName = file;
+  fileLatin1 = script.ReadAsLatin1;
   return true;
 }
 
@@ -90,14 +91,29 @@ void TfrmWork::SaveFile(const std::string& name) {
   std::string target = name.empty() ? fileName : name;
   if (target.empty()) target = SelectSaveFile(kSqlFiles);
   if (target.empty()) return;
-  const std::string failure = WriteScriptFile(target, utf8(ui->txtQuery->text()));
+  // A file keeps the encoding it was read in while it can hold the text.
+  const std::string text = utf8(ui->txtQuery->text());
+  const std::string shownName = GetFileNamePart(target);
+  std::string latin1;
+  bool asLatin1 = fileLatin1;
+  if (asLatin1 && !Utf8ToLatin1(text, latin1)) {
+    if (!ConfirmYesNo("\"" + shownName + "\" was read as Latin-1 (ISO 8859-1), which cannot hold every "
+                      "character of the text now. Do you wish to save it as UTF-8?")) {
+      stbPanels[3]->setText(qs("\"" + shownName + "\" was not saved."));
+      return;
+    }
+    asLatin1 = false;
+  }
+  const std::string failure = WriteScriptFile(target, asLatin1 ? latin1 : text);
   if (!failure.empty()) {
     ShowErrorMsg(SaveFailure(target, failure));
     return;
   }
   fileName = target;
+  fileLatin1 = asLatin1;
   SetCaptionFile(fileName);
   ui->txtQuery->setModified(false);
+  stbPanels[3]->setText(qs("Saved \"" + shownName + "\" as " + (asLatin1 ? "Latin-1 (ISO 8859-1)." : "UTF-8.")));
 }
 
 void TfrmWork::SaveResultText(const std::string& name) {
@@ -227,18 +243,38 @@ std::string Labelled(const char* label, const std::string& value) {
 
 void TfrmWork::CheckSyntax() {
   if (!dereviDB || !connected || RefuseWhileRunning()) return;
-  dereviDB->CloseCursor();
-  std::vector<TDBFields> columns;
-  const bool prepared = dereviDB->Prepare(utf8(ui->txtQuery->SelectionOrAll()));
-  if (prepared && !dereviDB->GetResultColumns(columns, nullptr)) ShowErrorMsg("Could not get the result columns");
-  if (!prepared || columns.empty()) {
-    dereviDB->CloseCursor();
-    return;
-  }
+  // The result page shows this check alone: what an earlier check or run left goes first, and the
+  // driver's diagnostics land here too.
   ui->pgcMain->setCurrentWidget(ui->tbResult);
   ui->pgcAnswer->setVisible(false);
   ui->txtAnswer->setVisible(true);
   ui->txtAnswer->Clear();
+  describing_ = true;
+  DescribeStatement(utf8(ui->txtQuery->SelectionOrAll()));
+  describing_ = false;
+  dereviDB->CloseCursor();
+}
+
+void TfrmWork::DescribeStatement(const std::string& sql) {
+  dereviDB->CloseCursor();
+  if (!dereviDB->Prepare(sql)) return;
+  const int count = dereviDB->NumResultCols();
+  if (count < 0) return;
+  if (count == 0) {
+    // The SQLite3 driver compiles a statement without result columns only when it runs; EXPLAIN
+    // compiles it without running it, so that its faults show now.
+    if (dereviDB->GetDBMSName() == "SQLite") {
+      dereviDB->CloseCursor();
+      if (!dereviDB->Prepare("EXPLAIN " + sql) || dereviDB->NumResultCols() < 0) return;
+    }
+    ui->txtAnswer->AppendLine("The statement was prepared without error; it returns no result columns.");
+    return;
+  }
+  std::vector<TDBFields> columns;
+  if (!dereviDB->GetResultColumns(columns, nullptr)) {
+    ShowErrorMsg("Could not get the result columns");
+    return;
+  }
   int number = 0;
   for (const TDBFields& column : columns) {
     for (const std::string& line :
@@ -249,7 +285,6 @@ void TfrmWork::CheckSyntax() {
       ui->txtAnswer->AppendLine(line);
   }
   ui->txtAnswer->AppendLine("Total number of fields:  " + std::to_string(columns.size()));
-  dereviDB->CloseCursor();
 }
 
 void TfrmWork::EndTransactionAsked(bool commit) {
@@ -258,6 +293,8 @@ void TfrmWork::EndTransactionAsked(bool commit) {
                            : "This will rollback all the transactions. Do you wish to continue?"))
     return;
   dereviDB->EndTransaction(commit);
+  transactionEnded_ = true;
+  ShowTransactionLight();
 }
 
 void TfrmWork::pmCommitClick() { EndTransactionAsked(true); }

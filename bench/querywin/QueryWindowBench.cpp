@@ -1,17 +1,19 @@
-// A query window fills two large results from the SQLite3 ODBC driver, in grid mode and in text
-// mode: 100,000 rows x 10 columns, and 100,000 rows of one 2,000-character value. Measured against
-// the batch run of the same statement into a file (the anchor, same driver and data, no window),
-// the tools interleaved (anchor, grid, text, anchor, ...): fill time, its ratio to the anchor run
-// next to it, the longest time the window left its events unhandled, and the memory the result
-// takes against its text. The CPU time and page faults of each run (all its threads) are given
-// too: unlike the clock they hold when other work shares the machine. Every run's row count is
-// checked.
+// A query window fills large results in grid mode and in text mode: from the SQLite3 ODBC driver
+// 100,000 rows x 10 columns, 100,000 rows of one 2,000-character value and 1,000,000 rows of one
+// TEXT column; from PostgreSQL and MariaDB (when their test servers are reachable, see
+// querywin-bench) the 2,000-character values. Measured against the batch run of the same
+// statement into a file (the anchor, same driver and data, no window), the tools interleaved
+// (anchor, grid, text, anchor, ...): fill time, its ratio to the anchor run next to it, the
+// longest time the window left its events unhandled, and the memory the result takes against its
+// text. The CPU time and page faults of each run (all its threads) are given too: unlike the clock
+// they hold when other work shares the machine. Every run's row count is checked.
 #include "About.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
 #include "QtHost.h"
 #include "ResultText.h"
 #include "StringGrid.h"
+#include "TestServer.h"
 #include "Todbc.h"
 #include "Work.h"
 #include "ui_Work.h"
@@ -35,27 +37,36 @@
 
 namespace {
 
-constexpr int kRows = 100000;
 constexpr int kRounds = 5;
 
-struct Shape {
-  const char* name;
-  const char* select;
+// Where a shape's rows come from: a data source and its login.
+struct Source {
+  std::string name;  // as printed
+  std::string dsn;
+  std::string user;
+  std::string password;
 };
-const Shape kShapes[] = {{"100,000 rows x 10 columns", "select * from big"},
-                         {"100,000 rows x one 2,000-character value", "select v from wide"}};
+
+struct Shape {
+  std::string name;
+  std::string select;
+  int rows;
+  Source source;
+};
 
 // The Qt host, with the login answered for the benchmark's data source.
 class BenchHost final : public Host {
  public:
-  explicit BenchHost(std::string dsn) : dsn_(std::move(dsn)) {}
+  // The data source the next login answers with.
+  void Use(const Source& source) { source_ = source; }
   void ShowMessage(MessageKind, const std::string&, const std::string& text, MessageReceiver*) override {
     std::fprintf(stderr, "box: %s\n", text.c_str());
   }
   bool AskYesNo(const std::string&) override { return true; }
   bool Login(LoginRequest& request) override {
-    request.dsn = dsn_;
-    request.uid = "bench";
+    request.dsn = source_.dsn;
+    request.uid = source_.user;
+    request.pwd = source_.password;
     return true;
   }
   void ShowProgress(const std::string&, int, int) override {}
@@ -71,7 +82,7 @@ class BenchHost final : public Host {
 
  private:
   QtHost qt_;
-  std::string dsn_;
+  Source source_;
 };
 
 // CPU time and page faults of the process so far; a run's are the difference across it.
@@ -96,14 +107,16 @@ long ResidentKb() {
   return 0;
 }
 
-void MakeData(const std::string& dsn) {
-  TDereviDB db("bench", "", dsn, "");
+std::string Rows(int rows) { return std::to_string(rows); }
+
+void MakeSqliteData(const Source& source, int rows, int longRows) {
+  TDereviDB db(source.user, source.password, source.dsn, "");
   db.ExecDerevi(
       "create table big(id integer, code varchar(12), name varchar(40), qty integer, price real, "
       "made date, note varchar(60), flag integer, ratio real, tail varchar(20))");
   db.ExecDerevi(
       "insert into big with recursive n(x) as (select 1 union all select x + 1 from n where x < " +
-      std::to_string(kRows) +
+      Rows(rows) +
       ") select x, 'C' || (x * 7919 % 100000), 'Customer name number ' || x, x % 1000, "
       "round(x * 1.37, 2), date('2020-01-01', '+' || (x % 1500) || ' days'), "
       "case when x % 10 = 0 then null else 'a note about row ' || x end, x % 2, x / 3.0, "
@@ -111,9 +124,26 @@ void MakeData(const std::string& dsn) {
   db.ExecDerevi("create table wide(v varchar(2000))");
   db.ExecDerevi(
       "insert into wide with recursive n(x) as (select 1 union all select x + 1 from n where x < " +
-      std::to_string(kRows) +
+      Rows(rows) +
       ") select printf('%08d', x) || substr(replace(hex(zeroblob(1000)), '0', 'abcdefghij'), 1, "
       "1992) from n");
+  // A TEXT column: the driver gives it a display size far beyond what text mode shows.
+  db.ExecDerevi("create table texts(t text)");
+  db.ExecDerevi(
+      "insert into texts with recursive n(x) as (select 1 union all select x + 1 from n where x < " +
+      Rows(longRows) + ") select 'a text value of row ' || x || ' with some words after it' from n");
+}
+
+// The 2,000-character values on a server: the same text as on SQLite.
+void MakeServerData(const testenv::TestServer& server, const std::string& database, int rows) {
+  const std::string series =
+      server.IsMariadb() ? "select seq as x from seq_1_to_" + Rows(rows)
+                         : "select x from generate_series(1, " + Rows(rows) + ") as n(x)";
+  const std::string value = server.IsMariadb()
+                                ? "concat(lpad(x, 8, '0'), substr(repeat('abcdefghij', 200), 1, 1992))"
+                                : "lpad(x::text, 8, '0') || substr(repeat('abcdefghij', 200), 1, 1992)";
+  server.Sql(database, "create table wide(v varchar(2000))");
+  server.Sql(database, "insert into wide select " + value + " from (" + series + ") n");
 }
 
 struct Fill {
@@ -127,8 +157,9 @@ struct Fill {
   long rows = 0;
 };
 
-Fill RunWindow(bool grid, const char* select) {
+Fill RunWindow(BenchHost& host, bool grid, const Shape& shape) {
   ResultInGrid = grid;
+  host.Use(shape.source);
   malloc_trim(0);
   Fill fill;
   auto* window = new TfrmWork();
@@ -136,7 +167,7 @@ Fill RunWindow(bool grid, const char* select) {
   window->show();
   QTest::qWait(100);
   const long before = ResidentKb();
-  window->Form()->txtQuery->setText(select);
+  window->Form()->txtQuery->setText(QString::fromStdString(shape.select));
 
   QElapsedTimer clock;
   QElapsedTimer sinceTick;
@@ -176,7 +207,7 @@ Fill RunWindow(bool grid, const char* select) {
     fill.structureBytes = text.MemoryUsed();
     // Heading and rule before the rows; a blank, the count and a blank after them.
     fill.rows = text.LineCount() - 5;
-    if (text.Line(text.LineCount() - 2) != QString("%1 Row(s) affected ").arg(kRows)) fill.rows = -1;
+    if (text.Line(text.LineCount() - 2) != QString("%1 Row(s) affected ").arg(shape.rows)) fill.rows = -1;
     for (int line = 0; line < text.LineCount(); ++line)
       fill.shownBytes += std::size_t(text.Line(line).toUtf8().size());
   }
@@ -190,7 +221,7 @@ struct AnchorRun {
 };
 
 // The batch run into a file, after checking that every row was written.
-AnchorRun RunAnchor(const std::string& dsn, const std::string& file, const char* select) {
+AnchorRun RunAnchor(const Shape& shape, const std::string& file) {
   QFile::remove(QString::fromStdString(file));
   // From a heap given back to the system, like the window runs and a batch run in its own
   // process, rather than reusing the pages the window before it left.
@@ -199,15 +230,15 @@ AnchorRun RunAnchor(const std::string& dsn, const std::string& file, const char*
   QElapsedTimer clock;
   clock.start();
   {
-    TDereviDB db("bench", "", dsn, file);
-    db.ExecuteToFile(select);
+    TDereviDB db(shape.source.user, shape.source.password, shape.source.dsn, file);
+    db.ExecuteToFile(shape.select);
   }
   const AnchorRun run{clock.nsecsElapsed() / 1e9, ProcessUsage() - start};
   QFile output(QString::fromStdString(file));
   output.open(QIODevice::ReadOnly);
   const QByteArray text = output.readAll();
-  if (text.count("\r\n") != kRows + 5 ||
-      !text.contains(QByteArray::number(kRows) + " Row(s) affected ")) {
+  if (text.count("\r\n") != shape.rows + 5 ||
+      !text.contains(QByteArray::number(shape.rows) + " Row(s) affected ")) {
     std::fprintf(stderr, "the batch run did not write every row\n");
     std::exit(1);
   }
@@ -219,9 +250,9 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void CheckRows(const Fill& fill, const char* mode) {
-  if (fill.rows == kRows) return;
-  std::fprintf(stderr, "%s mode showed %ld rows, not %d\n", mode, fill.rows, kRows);
+void CheckRows(const Fill& fill, const char* mode, const Shape& shape) {
+  if (fill.rows == shape.rows) return;
+  std::fprintf(stderr, "%s mode showed %ld rows, not %d\n", mode, fill.rows, shape.rows);
   std::exit(1);
 }
 
@@ -239,6 +270,11 @@ struct ModeRuns {
   }
 };
 
+std::string LoadAverage() {
+  QFile load("/proc/loadavg");
+  return load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').mid(0, 3).join(' ').toStdString() : "?";
+}
+
 double Max(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
 void PrintMode(const char* mode, const ModeRuns& runs) {
@@ -253,17 +289,17 @@ void PrintMode(const char* mode, const ModeRuns& runs) {
               last.residentKb * 1024.0 / double(last.shownBytes));
 }
 
-void RunShape(const std::string& dsn, const QTemporaryDir& dir, const Shape& shape) {
+void RunShape(BenchHost& host, const QTemporaryDir& dir, const Shape& shape) {
   std::vector<double> anchors, anchorCpu;
   ModeRuns grids, texts;
   const std::string anchorFile = dir.filePath("anchor.txt").toStdString();
   for (int round = 0; round < kRounds; ++round) {
-    const AnchorRun before = RunAnchor(dsn, anchorFile, shape.select);
-    const Fill grid = RunWindow(true, shape.select);
-    CheckRows(grid, "grid");
-    const Fill text = RunWindow(false, shape.select);
-    CheckRows(text, "text");
-    const AnchorRun after = RunAnchor(dsn, anchorFile, shape.select);
+    const AnchorRun before = RunAnchor(shape, anchorFile);
+    const Fill grid = RunWindow(host, true, shape);
+    CheckRows(grid, "grid", shape);
+    const Fill text = RunWindow(host, false, shape);
+    CheckRows(text, "text", shape);
+    const AnchorRun after = RunAnchor(shape, anchorFile);
     for (const AnchorRun& run : {before, after}) {
       anchors.push_back(run.seconds);
       anchorCpu.push_back(run.used.cpuSeconds);
@@ -271,7 +307,8 @@ void RunShape(const std::string& dsn, const QTemporaryDir& dir, const Shape& sha
     grids.Add(grid, before, after);
     texts.Add(text, before, after);
   }
-  std::printf("%s, SQLite3 ODBC driver, %d rounds (anchor, grid, text, anchor)\n", shape.name, kRounds);
+  std::printf("%s, %s, %d rounds (anchor, grid, text, anchor), load %s\n", shape.name.c_str(),
+              shape.source.name.c_str(), kRounds, LoadAverage().c_str());
   std::printf("  anchor (batch run into a file): median %.2f s, CPU time %.2f s\n", Median(anchors),
               Median(anchorCpu));
   PrintMode("grid", grids);
@@ -287,14 +324,32 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   OpenSettingsKey(std::make_unique<QSettings>(dir.filePath("Sabrel.conf"), QSettings::IniFormat));
   LoadSettingsGlobals();
-  const std::string dsn = "querywin_bench";
-  testenv::addSqliteDsn(dsn, dir.filePath("big.db").toStdString());
-  BenchHost host(dsn);
+  constexpr int kRows = 100000;
+  constexpr int kLongRows = 1000000;
+  const Source sqlite{"SQLite3 ODBC driver", "querywin_bench", "bench", ""};
+  testenv::addSqliteDsn(sqlite.dsn, dir.filePath("big.db").toStdString());
+  BenchHost host;
   SetHost(&host);
   TfrmAbout about;
-  MakeData(dsn);
-
-  for (const Shape& shape : kShapes) RunShape(dsn, dir, shape);
+  MakeSqliteData(sqlite, kRows, kLongRows);
+  std::vector<Shape> shapes{{"100,000 rows x 10 columns", "select * from big", kRows, sqlite},
+                            {"100,000 rows x one 2,000-character value", "select v from wide", kRows, sqlite},
+                            {"1,000,000 rows x one TEXT column", "select * from texts", kLongRows, sqlite}};
+  for (const testenv::ServerKind kind : {testenv::ServerKind::Postgres, testenv::ServerKind::Mariadb}) {
+    const testenv::TestServer server(kind);
+    if (!server.Available()) continue;
+    const std::string database = server.CreateDatabase("querywin_bench");
+    const Source source{server.IsMariadb() ? "MariaDB" : "PostgreSQL",
+                        server.IsMariadb() ? "querywin_bench_maria" : "querywin_bench_pg", server.User(),
+                        server.Password()};
+    server.AddDsn(source.dsn, database);
+    MakeServerData(server, database, kRows);
+    shapes.push_back({"100,000 rows x one 2,000-character value", "select v from wide", kRows, source});
+  }
+  // QUERYWIN_BENCH_SHAPES: the numbers (from 1) of the shapes to run, for example "3 5".
+  const QStringList chosen = qEnvironmentVariable("QUERYWIN_BENCH_SHAPES").split(' ', Qt::SkipEmptyParts);
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    if (chosen.isEmpty() || chosen.contains(QString::number(i + 1))) RunShape(host, dir, shapes[i]);
   SetHost(nullptr);
   CloseSettingsKey();
   return 0;

@@ -1,6 +1,6 @@
 #include "WebHostPost.h"
 
-#include <QUrl>
+#include "ConnectionStringMask.h"
 
 #include <curl/curl.h>
 
@@ -13,7 +13,6 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 10;
 // The log shows the start of the reply; a larger reply is read but not kept.
 constexpr qsizetype kReplyKept = 4096;
-constexpr long kFirstFailedStatus = 400;
 
 size_t keepReplyStart(char* data, size_t size, size_t count, void* kept) {
   auto* reply = static_cast<QByteArray*>(kept);
@@ -77,7 +76,8 @@ WebHostPostResult PostToWebHost(const QString& url, const QByteArray& body, long
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   WebHostPostResult result;
   result.replyText = QString::fromUtf8(reply);
-  if (status >= kFirstFailedStatus) {
+  // Only a 2xx status says the host took the row; a redirect is not followed for a POST.
+  if (status < 200 || status > 299) {
     result.failure = QStringLiteral("HttpStatus Error");
     result.errorCode = status;
     result.errorMessage = QStringLiteral("the host answered HTTP %1").arg(status);
@@ -87,8 +87,4 @@ WebHostPostResult PostToWebHost(const QString& url, const QByteArray& body, long
   return result;
 }
 
-QString WebHostUrlForLog(const QString& url) {
-  const QUrl parsed(url);
-  if (!parsed.isValid() || parsed.password().isEmpty()) return url;
-  return parsed.toString(QUrl::RemovePassword);
-}
+QString WebHostUrlForLog(const QString& url) { return QString::fromStdString(MaskUrlUserInfo(url.toStdString())); }

@@ -5,6 +5,7 @@
 #include "ProgramIcon.h"
 #include "QueryPrint.h"
 #include "QueryWindowFixture.h"
+#include "SqlEditor.h"
 #include "WhenModalOpens.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -319,6 +321,63 @@ TEST_F(FrameWithWindows, MenuItemsRunTheActiveWindowsCommands) {
   host.QueueYesNo(false);
   frame.close();
   EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 1);
+}
+
+// The editor binds many keys of its own (Ctrl+Shift+U upper-cases, Ctrl+A, Ctrl+Z ...); where a
+// menu item shows the same key, the item must get it.
+TEST_F(FrameWithWindows, EveryMenuKeyReachesItsItemFromTheEditor) {
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  TSqlEditor& editor = *window->Form()->txtQuery;
+  editor.setFocus();
+  QList<QKeySequence> keys;
+  for (QAction* action : frame.findChildren<QAction*>())
+    if (!action->shortcut().isEmpty()) keys.append(action->shortcut());
+  ASSERT_GT(keys.size(), 15);
+  for (const QKeySequence& key : keys) {
+    // What Qt asks the focused widget before a shortcut fires: accepting keeps the key.
+    QKeyEvent ask(QEvent::ShortcutOverride, key[0].key(), key[0].keyboardModifiers());
+    ask.ignore();
+    QApplication::sendEvent(&editor, &ask);
+    EXPECT_FALSE(ask.isAccepted()) << key.toString().toStdString();
+  }
+
+  // Undent Code on a selection that a case change would alter.
+  editor.setText("\tselect a from t\n\twhere b like 'a%'");
+  editor.selectAll();
+  QTest::keyClick(&editor, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(editor.text(), "select a from t\nwhere b like 'a%'");
+  // Indent Code back, and Comment Block: the menu's commands, one undo step each.
+  QTest::keyClick(&editor, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(editor.text(), "\tselect a from t\n\twhere b like 'a%'");
+  QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(editor.text(), "select a from t\nwhere b like 'a%'");
+}
+
+TEST_F(FrameWithWindows, DeletingTheLastPageClosesItsWindowAfterOneQuestion) {
+  TMainForm frame({});
+  QPointer<TfrmWork> window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  window->Form()->txtQuery->setText("select 'kept' as k");
+  // No: nothing changes, the text included.
+  host.QueueYesNo(false);
+  QTest::mouseClick(window->Form()->btnClearQueries, Qt::LeftButton);
+  EXPECT_EQ(window->Form()->txtQuery->text(), "select 'kept' as k");
+  EXPECT_EQ(window->QuerySetCount(), 1);
+  ASSERT_EQ(host.Questions().size(), 1u);
+  EXPECT_EQ(host.Questions()[0].rfind("This is the last query page in the set", 0), 0u);
+
+  // Yes: the window goes from the frame, after that one question.
+  host.Clear();
+  host.QueueYesNo(true);
+  QTest::mouseClick(window->Form()->btnClearQueries, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+  EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+  EXPECT_EQ(host.Questions().size(), 1u);
+  EXPECT_FALSE(frame.MenuItem("&Save")->isEnabled());
 }
 
 TEST_F(FrameWithWindows, ClosingTheFrameWhileAScriptRunsWaitsForIt) {

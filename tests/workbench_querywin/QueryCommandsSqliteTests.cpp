@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -209,8 +210,9 @@ TEST_F(CommandsWindow, TwoParametersAreAskedForAndRunAsLiterals) {
     // A hostile value stays a value.
     QTest::keyClicks(form->txtPValue, "x'); drop table t; --");
     EXPECT_EQ(form->cmbDataType->currentText(), "Character");
-    QTest::keyClick(form->txtPValue, Qt::Key_Return);
-    QTest::mouseClick(form->btnOk, Qt::LeftButton);
+    QTest::keyClick(form->txtPValue, Qt::Key_Return);  // every value given: runs
+    EXPECT_FALSE(dialog.isVisible());
+    if (dialog.isVisible()) dialog.reject();
   });
   Run(*window, "select ::a + 1 as a, ::b as b, ::a as again");
   EXPECT_EQ(listed, (std::vector<std::string>{"a", "b"}));
@@ -238,6 +240,60 @@ TEST_F(CommandsWindow, TwoParametersAreAskedForAndRunAsLiterals) {
   WhenShown<TfrmParam>([](TfrmParam& dialog) { QTest::mouseClick(dialog.Form()->btnCancel, Qt::LeftButton); });
   Run(*window, "select ::a");
   EXPECT_TRUE(window->Form()->txtAnswer->Text().isEmpty());
+}
+
+// Enter never dead-ends: in the value field it moves on until every value is given, then runs;
+// on Ok and in the name list it runs too.
+TEST_F(CommandsWindow, EnterRunsTheParametersOnceEveryValueIsGiven) {
+  TfrmWork* window = OpenWindow(dsn);
+  std::vector<int> rowsShown;
+  bool leftOpen = false;
+  WhenShown<TfrmParam>([&](TfrmParam& dialog) {
+    auto* form = dialog.Form();
+    QTest::keyClick(form->txtPValue, Qt::Key_Return);  // a left empty: on to b
+    rowsShown.push_back(form->lstMain->currentRow());
+    QTest::keyClicks(form->txtPValue, "7");
+    QTest::keyClick(form->txtPValue, Qt::Key_Return);  // the last, but a has no value: back to a
+    rowsShown.push_back(form->lstMain->currentRow());
+    QTest::keyClicks(form->txtPValue, "5");
+    QTest::keyClick(form->txtPValue, Qt::Key_Return);
+    leftOpen = dialog.isVisible();
+    if (leftOpen) dialog.reject();
+  });
+  Run(*window, "select ::a * 10 + ::b as n");
+  EXPECT_EQ(rowsShown, (std::vector<int>{1, 0}));
+  EXPECT_FALSE(leftOpen);
+  std::vector<std::string> lines = Lines(*window->Form()->txtAnswer);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(QString::fromStdString(lines[2]).trimmed(), "57");
+
+  struct Case {
+    const char* where;
+    std::function<QWidget*(Ui::TfrmParam&)> widget;
+  };
+  const Case cases[] = {{"Ok", [](Ui::TfrmParam& form) { return form.btnOk; }},
+                        {"the name list", [](Ui::TfrmParam& form) { return form.lstMain; }},
+                        {"the family list", [](Ui::TfrmParam& form) { return form.cmbDataType; }}};
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string name = "p" + std::to_string(++number);
+    leftOpen = false;
+    WhenShown<TfrmParam>([&](TfrmParam& dialog) {
+      auto* form = dialog.Form();
+      QTest::keyClicks(form->txtPValue, "3");
+      QWidget* target = c.widget(*form);
+      target->setFocus();
+      QTest::keyClick(target, Qt::Key_Return);
+      leftOpen = dialog.isVisible();
+      if (leftOpen) dialog.reject();
+    });
+    Run(*window, "select ::" + name + " + 1 as n");
+    EXPECT_FALSE(leftOpen);
+    lines = Lines(*window->Form()->txtAnswer);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(QString::fromStdString(lines[2]).trimmed(), "4");
+  }
 }
 
 TEST_F(CommandsWindow, MissingValuesAndTypesAreAskedAboutAndABareValueMustBeANumber) {
@@ -423,6 +479,11 @@ TEST_F(CommandsWindow, ResultTextAndGridSearches) {
   EXPECT_FALSE(gridSearch->isVisible());
 }
 
+TEST_F(CommandsWindow, SearchWindowsCaptionTheirDirectionGroup) {
+  EXPECT_EQ(findReplace->Form()->grpDirection->title(), "Direction");
+  EXPECT_EQ(gridSearch->Form()->grpDirection->title(), "Direction");
+}
+
 // ---------------------------------------------------------------- syntax check, menus, tools
 
 TEST_F(CommandsWindow, CheckSyntaxDescribesTheResultColumns) {
@@ -439,13 +500,37 @@ TEST_F(CommandsWindow, CheckSyntaxDescribesTheResultColumns) {
   EXPECT_EQ(lines[9], "Field Name:      s");
   EXPECT_EQ(lines[16], "Total number of fields:  2");
   EXPECT_EQ(window->Form()->pgcMain->currentWidget(), window->Form()->tbResult);
-  // Text that cannot be prepared reports the driver's error and describes nothing.
-  window->Form()->txtQuery->setText("select from where");
-  window->Form()->txtAnswer->Clear();
+
+  // Each later check replaces the description; valid and invalid texts read differently, each in
+  // the driver's own words where the description was.
+  struct Case {
+    const char* sql;
+    const char* firstLine;  // how the result text starts
+  };
+  const Case cases[] = {
+      {"select from where", "Error: "},
+      {"create table checked (a integer)", "The statement was prepared without error; it returns no result columns."},
+      {"select * from no_such_table", "Error: "},
+      {"insert into no_such_table values (1)", "Error: "},
+      {"select 2 as only", "Field Number:    1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    host.Clear();
+    window->Form()->txtQuery->setText(c.sql);
+    window->CheckSyntax();
+    const std::vector<std::string> shown = Lines(*window->Form()->txtAnswer);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].rfind(c.firstLine, 0), 0u) << shown[0];
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Field Name:      n"), 0);
+    EXPECT_TRUE(host.BoxTexts().empty()) << host.BoxTexts().front();
+    EXPECT_EQ(window->Form()->pgcMain->currentWidget(), window->Form()->tbResult);
+  }
+  // The check prepares only: nothing was created.
+  window->Form()->txtQuery->setText("select count(*) as n from sqlite_master where name = 'checked'");
   window->CheckSyntax();
-  const std::vector<std::string> error = Lines(*window->Form()->txtAnswer);
-  ASSERT_FALSE(error.empty());
-  EXPECT_EQ(error[0].rfind("Error: ", 0), 0u);
+  Run(*window, "select count(*) as n from sqlite_master where name = 'checked'");
+  EXPECT_EQ(QString::fromStdString(Lines(*window->Form()->txtAnswer).at(2)).trimmed(), "0");
 }
 
 TEST_F(CommandsWindow, PopupItemsFollowSelectionHistoryDebugModeAndCommitMode) {

@@ -15,6 +15,11 @@
 
 namespace {
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A statement that keeps the SQLite driver busy until it is cancelled.
 constexpr const char* kLongStatement =
     "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) "
@@ -277,16 +282,53 @@ TEST_F(SqliteWindow, DeletingTheLastPageAsksAndClosesTheWindow) {
   host.QueueYesNo(false);
   window->DeleteQuerySet(0);
   ASSERT_FALSE(window.isNull());
-  host.QueueYesNo(true);  // close the last page
-  host.QueueYesNo(true);  // "Are you sure ..."
+  host.QueueYesNo(true);  // close the last page: the one question
   window->DeleteQuerySet(0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
   const std::vector<std::string> questions = host.Questions();
-  ASSERT_EQ(questions.size(), 3u);
+  ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions[0],
             "This is the last query page in the set and if you try to delete this, it will close "
             "the window as well the database connection. Do you wish to continue?");
-  EXPECT_EQ(questions[2], "Are you sure you want to close this query window?");
+  EXPECT_EQ(questions[1], questions[0]);
+}
+
+TEST_F(SqliteWindow, EachPageKeepsItsResultsWhenTheDisplayModeChanges) {
+  ResultInGrid = true;
+  TfrmWork* window = OpenWindow(dsn);
+  auto* form = window->Form();
+  Run(*window, "select 1 as a;\nselect 2 as a;\nselect 3 as a;\nselect 4 as a");
+  ASSERT_NE(window->GridOnSheet(4), nullptr);
+  const int messageLines = form->txtMessages->LineCount();
+
+  // Text mode, a new page: it starts empty.
+  ResultInGrid = false;
+  QTest::mouseClick(form->btnNew, Qt::LeftButton);
+  EXPECT_EQ(window->GridOnSheet(1), nullptr);
+  EXPECT_EQ(form->txtMessages->LineCount(), 0);
+  Run(*window, "select 'text' as t");
+  const QString secondText = form->txtAnswer->Text();
+
+  // Back in grid mode each page shows its own results.
+  ResultInGrid = true;
+  window->cmbQueriesClick(0);
+  for (int tag = 1; tag <= 4; ++tag) {
+    ASSERT_NE(window->GridOnSheet(tag), nullptr) << tag;
+    EXPECT_EQ(window->GridOnSheet(tag)->Grid().Cell(1, 1), std::to_string(tag));
+  }
+  EXPECT_EQ(window->GridOnSheet(5), nullptr);
+  EXPECT_EQ(form->txtMessages->LineCount(), messageLines);
+  window->cmbQueriesClick(1);
+  EXPECT_EQ(window->GridOnSheet(1), nullptr);
+  EXPECT_EQ(form->txtAnswer->Text(), secondText);
+  // And in text mode again, the first page's grids are still its own.
+  ResultInGrid = false;
+  window->cmbQueriesClick(0);
+  EXPECT_TRUE(form->txtAnswer->Text().isEmpty());
+  ResultInGrid = true;
+  window->cmbQueriesClick(1);
+  window->cmbQueriesClick(0);
+  EXPECT_EQ(window->GridOnSheet(4)->Grid().Cell(1, 1), "4");
 }
 
 TEST_F(SqliteWindow, HistoryKeepsTheNewestUpToTheLimitAndRunsAgainWithoutANewEntry) {
@@ -408,6 +450,47 @@ TEST_F(SqliteWindow, CloseQuestionCommitsOrRollsBackAnOpenTransaction) {
   EXPECT_FALSE(kept.isNull());
 }
 
+// The caret's panel keeps room for its text however far the caret goes, in a narrow window too.
+TEST_F(SqliteWindow, CaretPanelNeverCutsItsText) {
+  TfrmWork* window = OpenWindow(dsn);
+  // A Latin-1 file with a long name: the status bar's last panel says so at length.
+  const std::string path = dir.filePath(QString(100, 'n') + ".sql").toStdString();
+  std::ofstream(path, std::ios::binary) << std::string(1000000, '\n') << std::string(20000, 'x') << "\xe9";
+  ASSERT_TRUE(window->LoadQueryFile(path));
+  window->Form()->txtQuery->setCursorPosition(1000000, 20000);
+  window->resize(200, 400);
+  QLabel* caret = window->Form()->stbMain->findChildren<QLabel*>()[0];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caret->text() == "Line 1000001, Pos 20000"; }, 5000)) << caret->text().toStdString();
+  QTest::qWait(50);
+  EXPECT_GE(caret->contentsRect().width(), caret->fontMetrics().horizontalAdvance(caret->text()));
+  QLabel* next = window->Form()->stbMain->findChildren<QLabel*>()[1];
+  EXPECT_GE(next->geometry().left(), caret->geometry().right());
+}
+
+TEST_F(SqliteWindow, TransactionLightIsRedOnlyWhileWorkWaitsForCommit) {
+  const auto lightColour = [](TfrmWork& window) {
+    const QImage image = window.Form()->stbMain->findChildren<QLabel*>()[2]->pixmap().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+  };
+  const QColor green(0, 192, 0), red(224, 0, 0);
+  TfrmWork* window = OpenWindow(dsn, false);
+  Run(*window, "create table lit (a integer)");
+  EXPECT_EQ(lightColour(*window), red);
+  host.QueueYesNo(true);
+  window->pmCommitClick();
+  EXPECT_EQ(lightColour(*window), green);
+  Run(*window, "insert into lit values (1)");
+  EXPECT_EQ(lightColour(*window), red);
+  host.QueueYesNo(true);
+  window->pmRollbackClick();
+  EXPECT_EQ(lightColour(*window), green);
+  // A question answered No ends nothing.
+  Run(*window, "insert into lit values (2)");
+  host.QueueYesNo(false);
+  window->pmCommitClick();
+  EXPECT_EQ(lightColour(*window), red);
+}
+
 TEST_F(SqliteWindow, TransactionLightShowsTheCommitMode) {
   for (bool autoCommit : {true, false}) {
     TfrmWork* window = OpenWindow(dsn, autoCommit);
@@ -422,6 +505,50 @@ TEST_F(SqliteWindow, TransactionLightShowsTheCommitMode) {
 }  // namespace
 
 namespace {
+
+TEST_F(SqliteWindow, SaveKeepsTheEncodingTheFileWasReadIn) {
+  const std::string path = testenv::newTempPath(".sql");
+  const std::string latin1 = "select 'caf\xe9' as w -- Latin-1";
+  std::ofstream(path, std::ios::binary) << latin1;
+  StartupFile = path;
+  TfrmWork* window = OpenWindow(dsn);
+  StartupFile.clear();
+  TSqlEditor& editor = *window->Form()->txtQuery;
+  const std::string name = GetFileNamePart(path);
+
+  // Saved as read, byte for byte, and the status bar says how.
+  window->SaveFile("");
+  EXPECT_EQ(FileText(path), latin1);
+  EXPECT_EQ(StatusPanels(*window)[3], "Saved \"" + name + "\" as Latin-1 (ISO 8859-1).");
+  editor.append(QString::fromUtf8(" \xc3\xbc"));  // ü has a Latin-1 form
+  window->SaveFile("");
+  EXPECT_EQ(FileText(path), latin1 + " \xfc");
+  EXPECT_TRUE(host.Questions().empty());
+
+  // A character Latin-1 has not: asked first; No writes nothing.
+  editor.append(QString::fromUtf8(" \xe2\x82\xac"));  // €
+  host.QueueYesNo(false);
+  window->SaveFile("");
+  ASSERT_EQ(host.Questions().size(), 1u);
+  EXPECT_EQ(host.Questions()[0], "\"" + name + "\" was read as Latin-1 (ISO 8859-1), which cannot hold every "
+                                 "character of the text now. Do you wish to save it as UTF-8?");
+  EXPECT_EQ(FileText(path), latin1 + " \xfc");
+  EXPECT_EQ(StatusPanels(*window)[3], "\"" + name + "\" was not saved.");
+  // Yes: UTF-8 from then on, without asking again.
+  host.QueueYesNo(true);
+  window->SaveFile("");
+  EXPECT_EQ(FileText(path), "select 'caf\xc3\xa9' as w -- Latin-1 \xc3\xbc \xe2\x82\xac");
+  EXPECT_EQ(StatusPanels(*window)[3], "Saved \"" + name + "\" as UTF-8.");
+  window->SaveFile("");
+  EXPECT_EQ(host.Questions().size(), 2u);
+
+  // A UTF-8 file stays UTF-8 whatever it holds.
+  const std::string utf8Path = testenv::newTempPath(".sql");
+  std::ofstream(utf8Path, std::ios::binary) << "select 'caf\xc3\xa9'";
+  ASSERT_TRUE(window->LoadQueryFile(utf8Path));
+  window->SaveFile("");
+  EXPECT_EQ(FileText(utf8Path), "select 'caf\xc3\xa9'");
+}
 
 TEST_F(SqliteWindow, OpenedFileKeepsItsCharactersOrIsRefusedWithTheReason) {
   // Latin-1 bytes of "café £": shown and run as those characters, and the status bar says so.

@@ -1,6 +1,7 @@
 // Pieces of the query window that need no data source: the texts it builds, the grid model and the
 // result text view.
 #include "ByteChunks.h"
+#include "QryThread.h"
 #include "ResultText.h"
 #include "StringGrid.h"
 #include "Work.h"
@@ -35,6 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeCase{3599999, "Execution time: 0:59:59.999"},
                       // a run longer than a day does not wrap
                       TimeCase{(25LL * 3600 + 2 * 60 + 3) * 1000 + 4, "Execution time: 25:02:03.004"}));
+
+TEST(CancelledRun, SaysThatLaterStatementsWereNotRunOnlyWhereThereAreAny) {
+  EXPECT_EQ(TQryThread::CancelledText(2, 3), "Run cancelled at statement 2 of 3; the statements after it were not run.");
+  EXPECT_EQ(TQryThread::CancelledText(3, 3), "Run cancelled at statement 3 of 3.");
+  EXPECT_EQ(TQryThread::CancelledText(1, 1), "Run cancelled at statement 1 of 1.");
+}
 
 TEST(ErrorRecord, DriverTagsAreStrippedAndTheCodeIsHex) {
   EXPECT_EQ(TfrmWork::ErrorRecordText("[Vendor][Driver]Table missing", "42S02", 207),

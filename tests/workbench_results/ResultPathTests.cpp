@@ -6,6 +6,7 @@
 #include "Glob.h"
 #include "OdbcTestEnv.h"
 #include "QryThread.h"
+#include "SqlScan.h"
 #include "TestServer.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
@@ -227,6 +228,33 @@ TEST_F(ResultPath, NumbersAndNullAreNeverCutToTheColumnWidth) {
   }
 }
 
+// Text mode follows the batch output's rule: columns at most 512 characters wide, values cut at
+// 511 bytes (never inside a character), numbers and NULL whole. A long text costs no more there.
+TEST_F(ResultPath, TextModeShowsWhatTheBatchOutputWrites) {
+  Exec("CREATE TABLE texts (id INTEGER, t TEXT, n INTEGER)");
+  const std::string ascii(600, 'a');
+  std::string umlauts;  // two bytes a character: byte 511 is in the middle of one
+  for (int i = 0; i < 300; ++i) umlauts += "\xc3\xbc";
+  Exec("INSERT INTO texts VALUES (1, '" + ascii + "', 1), (2, '" + umlauts + "', NULL), (3, 'short', 123456789)");
+  const Lines text = Result(Mode::Text, "SELECT t, n FROM texts ORDER BY id", *db);
+  const Lines batch = Result(Mode::Batch, "SELECT t, n FROM texts ORDER BY id", *db);
+  ASSERT_GE(text.size(), 5u);
+  ASSERT_GE(batch.size(), 5u);
+  EXPECT_EQ(Lines(text.begin(), text.begin() + 5), Lines(batch.begin(), batch.begin() + 5));
+  // The cut is the rule, not news: no warning line per block of rows.
+  EXPECT_EQ(text.size(), 8u) << ::testing::PrintToString(text);
+  EXPECT_TRUE(std::none_of(window.events.begin(), window.events.end(), [](const std::string& e) {
+    return e.rfind("error:", 0) == 0 || e.rfind("warning:", 0) == 0;
+  })) << ::testing::PrintToString(window.events);
+  for (const std::string& line : Lines(text.begin(), text.begin() + 5)) {
+    SCOPED_TRACE(line.substr(0, 20));
+    EXPECT_LE(CharacterCount(line), 512u + 1 + 10 + 1);
+    EXPECT_TRUE(IsValidUtf8(line));
+  }
+  EXPECT_EQ(text[2].find(ascii.substr(0, 511) + " "), 0u);
+  EXPECT_EQ(text[2].find(ascii.substr(0, 512)), std::string::npos);
+}
+
 TEST_F(ResultPath, StopEndsTheScriptAndSaysWhere) {
   // A statement that runs for a long time on the server, between two that must not both run.
   const std::string longStatement =
@@ -304,8 +332,10 @@ TEST_F(ResultPath, LongValuesInManyBlocksArriveWholeAndInOrder) {
     const Lines result = Result(mode, script, *db);
     Lines expected;
     if (mode == Mode::Text) expected = {result.at(0), result.at(1)};  // heading and rule
+    // Text shows 511 bytes of a value in a column 512 wide, as the batch output does.
+    const auto shown = [](const std::string& text) { return text.substr(0, 511) + "  "; };
     for (int row = 1; row <= kRows; ++row)
-      expected.push_back(mode == Mode::Text ? value(row, 'a') + " " + value(row, 'b') + " "
+      expected.push_back(mode == Mode::Text ? shown(value(row, 'a')) + shown(value(row, 'b'))
                                             : value(row, 'a') + "|" + value(row, 'b'));
     ASSERT_GE(result.size(), expected.size() + 25);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), result.begin()));

@@ -15,33 +15,10 @@ namespace testdatatest {
 
 namespace {
 
-std::string Quote(const Target& t, const std::string& name) {
-  return t.engine == Engine::Maria ? "`" + name + "`" : "\"" + name + "\"";
-}
-
-std::string AsText(const Target& t, const std::string& expression) {
-  if (t.engine == Engine::Postgres) return "CAST(" + expression + " AS TEXT)";
-  if (t.engine == Engine::Maria) return "CAST(" + expression + " AS CHAR)";
-  return expression;
-}
-
-std::string IsTrue(const Target& t, const std::string& column) {
-  return t.engine == Engine::Postgres ? column : column + " = 1";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-long Count(const Target& t, const std::string& where) { return std::stol("0" + t.Scalar("SELECT count(*) " + where)); }
-
 void CreatePeople(const Target& t, const std::string& table) {
   t.Shell("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, code VARCHAR(12), label VARCHAR(30), "
           "amount NUMERIC(10,2), ratio " + t.Type("double") + ", day DATE, stamp " + t.Type("stamp") +
-          ", flag " + t.Type("bool") + ", " + Quote(t, "my col") + " INTEGER)");
+          ", flag " + t.Type("bool") + ", " + t.Quote("my col") + " INTEGER)");
 }
 
 // Every category formatted, the key columns in sequences.
@@ -108,8 +85,8 @@ void ExpectEveryCategoryFilled(const Target& t) {
   // Start 5, step 10: 14 to 10004.
   const std::string y = Yes(t);
   EXPECT_EQ(t.Shell("SELECT count(*), min(id), max(id), count(distinct id), min(ratio) = 1, "
-                    "max(ratio) = 1000, sum(CASE WHEN " + IsTrue(t, "flag") + " THEN 1 ELSE 0 END), "
-                    "min(" + Quote(t, "my col") + ") >= 0, max(" + Quote(t, "my col") + ") < 10000 FROM people"),
+                    "max(ratio) = 1000, sum(CASE WHEN " + t.IsTrue("flag") + " THEN 1 ELSE 0 END), "
+                    "min(" + t.Quote("my col") + ") >= 0, max(" + t.Quote("my col") + ") < 10000 FROM people"),
             "1000|14|10004|1000|" + y + "|" + y + "|1000|" + y + "|" + y + "\n");
   EXPECT_LE(std::stoi(t.Scalar("SELECT max(length(label)) FROM people")), 30);
   for (const std::string& code : Lines(t.Shell("SELECT code FROM people")))
@@ -117,11 +94,11 @@ void ExpectEveryCategoryFilled(const Target& t) {
   EXPECT_GE(std::stod(t.Scalar("SELECT min(amount) FROM people")), 1.0);
   EXPECT_LT(std::stod(t.Scalar("SELECT max(amount) FROM people")), 100.0);
   EXPECT_NE(t.Scalar("SELECT count(*) FROM people WHERE amount <> CAST(amount AS INTEGER)"), "0");
-  EXPECT_EQ(t.Scalar("SELECT substr(" + AsText(t, "min(day)") + ", 1, 4)"  + " FROM people"), "2000");
-  EXPECT_EQ(t.Scalar("SELECT substr(" + AsText(t, "max(day)") + ", 1, 4)"  + " FROM people"), "2000");
+  EXPECT_EQ(t.Scalar("SELECT substr(" + t.AsText("min(day)") + ", 1, 4)"  + " FROM people"), "2000");
+  EXPECT_EQ(t.Scalar("SELECT substr(" + t.AsText("max(day)") + ", 1, 4)"  + " FROM people"), "2000");
   // A date key with four rows a day: 1000 rows end 249 days and 18 hours after the start.
-  EXPECT_EQ(t.Shell("SELECT substr(" + AsText(t, "min(stamp)") + ", 1, 16), substr(" +
-                    AsText(t, "max(stamp)") + ", 1, 16) FROM people"),
+  EXPECT_EQ(t.Shell("SELECT substr(" + t.AsText("min(stamp)") + ", 1, 16), substr(" +
+                    t.AsText("max(stamp)") + ", 1, 16) FROM people"),
             "1999-03-07 00:00|1999-11-11 18:00\n");
 }
 
@@ -158,7 +135,7 @@ void ExpectNullChancesHonoured(const Target& t) {
   ASSERT_TRUE(g.Run());
   EXPECT_EQ(t.Shell("SELECT count(*), count(label), count(code), count(flag), count(day) FROM people"),
             "1000|0|1000|1000|0\n");
-  const long nulls = Count(t, "FROM people WHERE " + Quote(t, "my col") + " IS NULL");
+  const long nulls = t.Count("FROM people WHERE " + t.Quote("my col") + " IS NULL");
   EXPECT_GT(nulls, 250);
   EXPECT_LT(nulls, 370);
 }
@@ -200,8 +177,8 @@ void ExpectForeignKeysFromTheReferencedTable(const Target& t) {
   fk.sourceField = "id";
   g.options.useTransaction = false;
   ASSERT_TRUE(g.Run()) << testing::PrintToString(host.BoxTexts());
-  EXPECT_EQ(Count(t, "FROM child"), 300);
-  EXPECT_EQ(Count(t, "FROM child WHERE parent_id NOT IN (SELECT id FROM parent)"), 0);
+  EXPECT_EQ(t.Count("FROM child"), 300);
+  EXPECT_EQ(t.Count("FROM child WHERE parent_id NOT IN (SELECT id FROM parent)"), 0);
   EXPECT_GT(std::stoi(t.Scalar("SELECT count(distinct parent_id) FROM child")), 10);
   EXPECT_NE(std::find(g.window.codes.begin(), g.window.codes.end(), "4:Reading input from table..."),
             g.window.codes.end());
@@ -211,21 +188,25 @@ void ExpectTextFileColumnsShareALine(const Target& t) {
   ScriptedHost host;
   const std::string file = testenv::newTempPath(".sdf");
   std::ofstream(file, std::ios::binary) << "k1|alpha\nk2|beta\r\nk3|gamma\nk4|delta\nk5|eps\nk6|no line feed";
-  t.Shell("CREATE TABLE pairs (id INTEGER PRIMARY KEY, k VARCHAR(10), v VARCHAR(3))");
+  t.Shell("CREATE TABLE pairs (id INTEGER PRIMARY KEY, k VARCHAR(10), v VARCHAR(3), again VARCHAR(30))");
   Generation g(t, "pairs", 8);
   g.Column("id").kind = kKindFormatted;
   g.Column("id").isPrimaryKey = true;
-  for (const char* name : {"k", "v"}) {
+  for (const char* name : {"k", "v", "again"}) {
     TTDFieldInfo& c = g.Column(name);
     c.kind = kKindTextFile;
     c.fileName = file;
     c.sequentialRead = true;
-    c.tokenNumber = name[0] == 'k' ? "1" : "2";
+    c.tokenNumber = name[0] == 'v' ? "2" : "1";
   }
   ASSERT_TRUE(g.Run());
-  // In order, the value cut to its column; past the last whole line the values are empty.
-  EXPECT_EQ(t.Shell("SELECT id, k, v FROM pairs ORDER BY id"),
-            "1|k1|alp\n2|k2|bet\n3|k3|gam\n4|k4|del\n5|k5|eps\n6||\n7||\n8||\n");
+  // In order, the value cut to its column; past the last whole line there is no value: NULL, and
+  // never a text about the cache.
+  const std::string none = t.engine == Engine::Maria ? "NULL" : "";
+  const std::string noLine = "|" + none + "|" + none + "|" + none + "\n";
+  EXPECT_EQ(t.Shell("SELECT id, k, v, again FROM pairs ORDER BY id"),
+            "1|k1|alp|k1\n2|k2|bet|k2\n3|k3|gam|k3\n4|k4|del|k4\n5|k5|eps|k5\n6" + noLine + "7" + noLine + "8" + noLine);
+  EXPECT_EQ(t.Count("FROM pairs WHERE k IS NULL AND v IS NULL AND again IS NULL"), 3);
 }
 
 void ExpectCommitAndRollbackAnswers(const Target& t) {
@@ -240,7 +221,7 @@ void ExpectCommitAndRollbackAnswers(const Target& t) {
     ASSERT_TRUE(g.Run());
     EXPECT_EQ(host.Questions(), std::vector<std::string>{
                                     "Would you like to COMMIT. If you say no, the transaction will be ROLLBACKED"});
-    EXPECT_EQ(Count(t, "FROM " + table), yes ? 50 : 0);
+    EXPECT_EQ(t.Count("FROM " + table), yes ? 50 : 0);
   }
 }
 
@@ -262,7 +243,7 @@ void ExpectCancelMidRun(const Target& t) {
       EXPECT_EQ(host.Questions(), std::vector<std::string>{
                                       "An error occurred during data generation. Would you like to ROLLBACK. "
                                       "If you say no, the transaction will be COMMITTED"});
-    EXPECT_EQ(Count(t, "FROM " + table), transaction ? 0 : 40);
+    EXPECT_EQ(t.Count("FROM " + table), transaction ? 0 : 40);
   }
 }
 
@@ -293,20 +274,48 @@ void ExpectDriverErrorMidRun(const Target& t) {
     EXPECT_EQ(host.Questions().size(), c.transaction && !c.autoRollback ? 1u : 0u) << c.table;
     // 100 rows: progress every 2 rows up to the clash at row 6.
     EXPECT_EQ(g.window.codes, ProgressEvery(2, 4, false));
-    EXPECT_EQ(Count(t, std::string("FROM ") + c.table), c.rows) << c.table;
+    EXPECT_EQ(t.Count(std::string("FROM ") + c.table), c.rows) << c.table;
   }
 }
 
 void ExpectInterimStatement(const Target& t) {
-  ScriptedHost host;
-  std::unique_ptr<Generation> run;
-  Generation& g = KeyedRun(t, "counted", 1000, run);
   t.Shell("CREATE TABLE marks (n INTEGER)");
-  g.options.runInterimQuery = true;
-  g.options.interimQuery = "insert into marks select count(*) from counted";
-  ASSERT_TRUE(g.Run());
-  EXPECT_EQ(t.Shell("SELECT n FROM marks ORDER BY n"), "500\n1000\n");
-  EXPECT_EQ(std::count(g.window.codes.begin(), g.window.codes.end(), "4:Running interim query..."), 2);
+  // Inside the run's transaction the statement sees the rows inserted so far, on every driver.
+  for (const bool transaction : {false, true}) {
+    ScriptedHost host;
+    const std::string table = transaction ? "counted_inside" : "counted";
+    std::unique_ptr<Generation> run;
+    Generation& g = KeyedRun(t, table, 1000, run);
+    g.options.useTransaction = transaction;
+    g.options.runInterimQuery = true;
+    g.options.interimQuery = "insert into marks select count(*) from " + table;
+    ASSERT_TRUE(g.Run()) << testing::PrintToString(host.BoxTexts());
+    EXPECT_TRUE(host.BoxTexts().empty()) << testing::PrintToString(host.BoxTexts());
+    EXPECT_EQ(t.Shell("SELECT n FROM marks ORDER BY n"), "500\n1000\n") << table;
+    EXPECT_EQ(std::count(g.window.codes.begin(), g.window.codes.end(), "4:Running interim query..."), 2);
+    t.Shell("DELETE FROM marks");
+  }
+  t.Shell("INSERT INTO marks VALUES (500); INSERT INTO marks VALUES (1000)");
+
+  // A statement that fails is reported once; the run goes on (inside a transaction only where a
+  // failed statement leaves the transaction usable, which PostgreSQL does not).
+  for (const bool transaction : {false, true}) {
+    if (transaction && t.engine == Engine::Postgres) continue;
+    ScriptedHost host;
+    const std::string table = transaction ? "failing_inside" : "failing";
+    std::unique_ptr<Generation> run;
+    Generation& g = KeyedRun(t, table, 100, run);
+    g.options.useTransaction = transaction;
+    g.options.runInterimQuery = true;
+    g.options.interimRows = "10";
+    g.options.interimQuery = "insert into no_such_table values (1)";
+    EXPECT_TRUE(g.Run());
+    const std::vector<std::string> boxes = host.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].rfind("The interim query failed; the run goes on.\n", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("no_such_table"), std::string::npos) << boxes[0];
+    EXPECT_EQ(t.Count("FROM " + table), 100);
+  }
 
   // Every 0 rows means never, not a division by zero.
   Generation never(t, "counted", 10);
@@ -317,8 +326,8 @@ void ExpectInterimStatement(const Target& t) {
   never.Column("id").isPrimaryKey = true;
   never.Column("id").sequenceStart = "2000";
   ASSERT_TRUE(never.Run());
-  EXPECT_EQ(Count(t, "FROM marks"), 2);
-  EXPECT_EQ(Count(t, "FROM counted"), 1010);
+  EXPECT_EQ(t.Count("FROM marks"), 2);
+  EXPECT_EQ(t.Count("FROM counted"), 1010);
 }
 
 void ExpectSettingsThatDoNotMatchTheTableRefused(const Target& t) {
@@ -329,7 +338,7 @@ void ExpectSettingsThatDoNotMatchTheTableRefused(const Target& t) {
   EXPECT_FALSE(g.Run());
   ASSERT_EQ(host.BoxTexts().size(), 1u);
   EXPECT_NE(host.BoxTexts()[0].find("The settings do not match the table."), std::string::npos);
-  EXPECT_EQ(Count(t, "FROM people"), 0);
+  EXPECT_EQ(t.Count("FROM people"), 0);
 
   // Every column left out: nothing to insert, said plainly.
   ScriptedHost second;

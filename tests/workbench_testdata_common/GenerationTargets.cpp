@@ -9,6 +9,8 @@
 
 #include <QDate>
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 namespace testdatatest {
@@ -38,15 +40,37 @@ std::string Target::Type(const std::string& kind) const {
   return kind;
 }
 
+long Target::Count(const std::string& from) const { return std::stol("0" + Scalar("SELECT count(*) " + from)); }
+
+std::string Target::AsText(const std::string& expression) const {
+  if (engine == Engine::Postgres) return "CAST(" + expression + " AS TEXT)";
+  if (engine == Engine::Maria) return "CAST(" + expression + " AS CHAR)";
+  return expression;
+}
+
+std::string Target::Quote(const std::string& name) const {
+  return engine == Engine::Maria ? "`" + name + "`" : "\"" + name + "\"";
+}
+
+std::string Target::IsTrue(const std::string& column) const {
+  return engine == Engine::Postgres ? column : column + " = 1";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 Target SqliteTarget() {
   const exporttest::Endpoint e = exporttest::SqliteEndpoint();
   return {Engine::Sqlite, e.dsn, e.user, e.password, e.location};
 }
 
-Target PostgresTarget() {
+Target PostgresTarget(const std::string& driverOptions) {
   const exporttest::Endpoint e = exporttest::PostgresEndpoint();
-  // Booleans as SQL_BIT, as the catalog of a typed server shows them.
-  testenv::addPgDsn(e.dsn, e.location, "BoolsAsChar=0");
+  testenv::addPgDsn(e.dsn, e.location, driverOptions);
   return {Engine::Postgres, e.dsn, e.user, e.password, e.location};
 }
 

@@ -23,10 +23,23 @@ struct Target {
   std::string Scalar(const std::string& sql) const;
   // The DDL type of a kind: "bool", "double", "stamp".
   std::string Type(const std::string& kind) const;
+  // The rows of "SELECT count(*) " + `from`.
+  long Count(const std::string& from) const;
+  // `expression` as text, as the engine writes it.
+  std::string AsText(const std::string& expression) const;
+  // `name` in the engine's identifier quotes.
+  std::string Quote(const std::string& name) const;
+  // A condition that the bit or boolean `column` is set.
+  std::string IsTrue(const std::string& column) const;
 };
 
+// The lines of a shell's output.
+std::vector<std::string> Lines(const std::string& text);
+
 Target SqliteTarget();
-Target PostgresTarget();
+// Booleans as SQL_BIT unless other driver options are given ("" keeps the driver's defaults,
+// which report booleans as text).
+Target PostgresTarget(const std::string& driverOptions = "BoolsAsChar=0");
 Target MariaTarget();
 
 // Records what a run sends its window: "2", "1:<rows>", "4:<text>", "3"; `onRows` runs at each

@@ -7,6 +7,7 @@
 #include "ScriptedHost.h"
 
 #include <QTableWidget>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,18 @@ TEST_F(CharFormat, OnlyCompleteRowsAreSavedAndAnEmptyGridKeepsTheFile) {
   again.setupGrid();
   again.LoadFormats();
   EXPECT_EQ(again.grdMain->item(0, 1)->text(), "$$-#,###");
+}
+
+TEST_F(CharFormat, BothColumnsShareTheGridsWidthWhenShown) {
+  TfrmCharFormat form;
+  form.setupGrid();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const int grid = form.grdMain->viewport()->width();
+  for (int column = 0; column < 2; ++column) EXPECT_GE(form.grdMain->columnWidth(column), grid / 2 - 2) << column;
+  form.resize(form.width() + 200, form.height());
+  QCoreApplication::processEvents();
+  EXPECT_GE(form.grdMain->columnWidth(1), form.grdMain->viewport()->width() / 2 - 2);
 }
 
 }  // namespace

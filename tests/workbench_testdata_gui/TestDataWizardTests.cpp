@@ -250,6 +250,111 @@ TEST_F(Wizard, SaveOnlyWithoutANameSaysSoAndRunsNothing) {
   EXPECT_FALSE(form->Running());
 }
 
+TEST_F(Wizard, RunOnlyIsDownAtStartSoAPlainGenerateOnlyRuns) {
+  form->show();
+  for (int page = 0; page < 3; ++page) form->movePage(true);
+  ASSERT_EQ(form->pgcMain->currentIndex(), 3);
+  EXPECT_TRUE(form->btnRunOnly->isChecked());
+  EXPECT_FALSE(form->btnRunAndSave->isChecked() || form->btnSaveOnly->isChecked());
+  EXPECT_FALSE(form->txtSaveTemplate->isVisible());
+  form->txtNumRecs->setText("5");
+  form->movePage(false);
+  form->movePage(true);
+  form->GenData->SeedSource = [] { return 1u; };
+  form->btnGenerate->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Running(); }, 60000));
+  EXPECT_TRUE(host.BoxTexts().empty()) << testing::PrintToString(host.BoxTexts());
+  EXPECT_EQ(target.Scalar("SELECT count(*) FROM orders"), "5");
+}
+
+TEST_F(Wizard, TheRowCountTakesDigitsWithBlanksAroundThemOnly) {
+  form->show();
+  form->movePage(true);
+  form->movePage(true);
+  ASSERT_EQ(form->pgcMain->currentIndex(), 2);
+  for (const char* refused : {"1,000,000", "1e3", "", "-3", "12 000"}) {
+    host.Clear();
+    form->txtNumRecs->setText(refused);
+    form->movePage(true);
+    EXPECT_EQ(form->pgcMain->currentIndex(), 2) << refused;
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{
+                                   "The number of records to be generated must be a whole number written with "
+                                   "digits only, for example 1000 (not \"" + std::string(refused) + "\")."});
+    EXPECT_FALSE(form->btnGenerate->isEnabled());
+  }
+  host.Clear();
+  form->txtNumRecs->setText(" 20 ");
+  form->movePage(true);
+  ASSERT_EQ(form->pgcMain->currentIndex(), 3);
+  form->GenData->SeedSource = [] { return 1u; };
+  form->btnGenerate->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Running(); }, 60000));
+  EXPECT_EQ(form->stbPanels[0]->text(), "Finished inserting 20 records");
+  EXPECT_EQ(target.Scalar("SELECT count(*) FROM orders"), "20");
+  EXPECT_TRUE(host.BoxTexts().empty()) << testing::PrintToString(host.BoxTexts());
+}
+
+TEST_F(Wizard, AUniqueMaskWithoutAPlaceToCountIsRefused) {
+  form->movePage(true);
+  Select("note");
+  form->btnFormatted->click();
+  form->chkStringMustBeUnique->click();
+  const struct {
+    const char* mask;
+    const char* start;
+    bool refused;
+  } cases[] = {{"\\A\\B", "AB", true}, {"XYZ", "XYZ", true}, {"\\A##", "A00", false}};
+  for (const auto& c : cases) {
+    host.Clear();
+    form->txtStringFormat->setText(c.mask);
+    form->txtStartingValue->setText(c.start);
+    form->movePage(true);
+    EXPECT_EQ(form->pgcMain->currentIndex(), c.refused ? 1 : 2) << c.mask;
+    if (c.refused)
+      EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{
+                                     "The format \"" + std::string(c.mask) + "\" has no #, $ or @ that is not "
+                                     "escaped, so it cannot make unique values: every row would get the same value."});
+  }
+  // The character key's own mask is unique too.
+  form->movePage(false);
+  Select("code");
+  form->rdbPKCharFormatted->click();
+  form->txtPKCharFormat->setText("ABC");
+  host.Clear();
+  form->movePage(true);
+  EXPECT_EQ(form->pgcMain->currentIndex(), 1);
+  EXPECT_EQ(host.BoxTexts().size(), 1u);
+}
+
+TEST_F(Wizard, TheColumnPageLooksAsAUserExpects) {
+  form->resize(800, 560);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->movePage(true);
+  Select("note");
+  EXPECT_EQ(form->stbPanels[0]->text().left(11), "Data type: ");
+  // The format list shows each mask beside its description.
+  EXPECT_EQ(form->cmbPredefined->itemText(1), "Social Security Number: ###-##-####");
+  form->cmbPredefined->setCurrentIndex(1);
+  form->cmbPredefinedClick();
+  EXPECT_EQ(form->txtStringFormat->text(), "###-##-####");
+  // The starting value appears in its own place; nothing above it moves.
+  form->btnFormatted->click();
+  const QRect before = form->chkMaxLength->geometry();
+  const QRect check = form->chkStringMustBeUnique->geometry();
+  form->chkStringMustBeUnique->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(form->txtStartingValue->isVisible());
+  EXPECT_EQ(form->chkMaxLength->geometry(), before);
+  EXPECT_EQ(form->chkStringMustBeUnique->geometry(), check);
+  form->chkStringMustBeUnique->click();
+  // Pages 3 and 4 show no column's data type.
+  form->movePage(true);
+  EXPECT_EQ(form->stbPanels[0]->text(), "");
+  form->movePage(true);
+  EXPECT_EQ(form->stbPanels[0]->text(), "");
+}
+
 TEST_F(Wizard, ARunOnTheWorkerShowsProgressAndLocksTheWizard) {
   form->show();
   form->movePage(true);

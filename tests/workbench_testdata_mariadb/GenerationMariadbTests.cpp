@@ -1,5 +1,6 @@
 // Generation runs on the MariaDB driver, where bits, datetimes and quoting differ.
 #include "GenerationChecks.h"
+#include "ValueChecks.h"
 #include "MariaTestServer.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,50 @@ TEST(MariadbGeneration, ADriverErrorStopsTheRunAndIsShown) {
 TEST(MariadbGeneration, CancelStopsAtTheNextRow) {
   REQUIRE_MARIA();
   ExpectCancelMidRun(MariaTarget());
+}
+TEST(MariadbGeneration, SourcesAreCopiedWholeUtf8AndNulls) {
+  REQUIRE_MARIA();
+  ExpectSourcesCopiedWhole(MariaTarget());
+}
+TEST(MariadbGeneration, ASourceWithoutAValueStopsANotNullColumn) {
+  REQUIRE_MARIA();
+  ExpectASourceWithoutAValueStopsANotNullColumn(MariaTarget());
+}
+TEST(MariadbGeneration, DatesTimesAndTimestampsKeepTheirParts) {
+  REQUIRE_MARIA();
+  ExpectDatesTimesAndTimestampsWhole(MariaTarget());
+}
+TEST(MariadbGeneration, TextColumnsAreFilledAndNeverCutSilently) {
+  REQUIRE_MARIA();
+  ExpectTextColumnsFilledAndNeverCutSilently(MariaTarget());
+}
+TEST(MariadbGeneration, UniqueMasksWithLiteralsStayUnique) {
+  REQUIRE_MARIA();
+  ExpectUniqueMasksWithLiteralsStayUnique(MariaTarget());
+}
+TEST(MariadbGeneration, BooleansTakeValuesOfTheirServerType) {
+  REQUIRE_MARIA();
+  ExpectBooleansOfTheServerType(MariaTarget());
+}
+TEST(MariadbGeneration, RowCountsAreDigitsOnly) {
+  REQUIRE_MARIA();
+  ExpectRowCountsOfDigitsOnly(MariaTarget());
+}
+TEST(MariadbGeneration, ASequenceAtItsLimitStopsTheRun) {
+  REQUIRE_MARIA();
+  ExpectASequenceAtItsLimitStopsTheRun(MariaTarget());
+}
+TEST(MariadbGeneration, EveryKindOver100000RowsReadsBackAsGenerated) {
+  REQUIRE_MARIA();
+  ExpectEveryKindOverManyRows(MariaTarget(), 100000);
+}
+TEST(MariadbGeneration, TextFileColumnsShareALine) {
+  REQUIRE_MARIA();
+  ExpectTextFileColumnsShareALine(MariaTarget());
+}
+TEST(MariadbGeneration, TheInterimStatementRunsEveryNRows) {
+  REQUIRE_MARIA();
+  ExpectInterimStatement(MariaTarget());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Generation runs on the PostgreSQL driver: typed columns, a real foreign-key constraint.
 #include "GenerationChecks.h"
+#include "ValueChecks.h"
 #include "PgTestServer.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,42 @@ TEST(PostgresGeneration, TheInterimStatementRunsEveryNRows) {
 TEST(PostgresGeneration, SettingsThatDoNotMatchTheTableAreRefused) {
   REQUIRE_PG();
   ExpectSettingsThatDoNotMatchTheTableRefused(PostgresTarget());
+}
+TEST(PostgresGeneration, SourcesAreCopiedWholeUtf8AndNulls) {
+  REQUIRE_PG();
+  ExpectSourcesCopiedWhole(PostgresTarget());
+}
+TEST(PostgresGeneration, ASourceWithoutAValueStopsANotNullColumn) {
+  REQUIRE_PG();
+  ExpectASourceWithoutAValueStopsANotNullColumn(PostgresTarget());
+}
+TEST(PostgresGeneration, DatesTimesAndTimestampsKeepTheirParts) {
+  REQUIRE_PG();
+  ExpectDatesTimesAndTimestampsWhole(PostgresTarget());
+}
+TEST(PostgresGeneration, TextColumnsAreFilledAndNeverCutSilently) {
+  REQUIRE_PG();
+  ExpectTextColumnsFilledAndNeverCutSilently(PostgresTarget());
+}
+TEST(PostgresGeneration, UniqueMasksWithLiteralsStayUnique) {
+  REQUIRE_PG();
+  ExpectUniqueMasksWithLiteralsStayUnique(PostgresTarget());
+}
+TEST(PostgresGeneration, BooleansTakeValuesOfTheirServerType) {
+  REQUIRE_PG();
+  ExpectBooleansOfTheServerType(PostgresTarget(""));
+}
+TEST(PostgresGeneration, RowCountsAreDigitsOnly) {
+  REQUIRE_PG();
+  ExpectRowCountsOfDigitsOnly(PostgresTarget());
+}
+TEST(PostgresGeneration, ASequenceAtItsLimitStopsTheRun) {
+  REQUIRE_PG();
+  ExpectASequenceAtItsLimitStopsTheRun(PostgresTarget());
+}
+TEST(PostgresGeneration, EveryKindOver100000RowsReadsBackAsGenerated) {
+  REQUIRE_PG();
+  ExpectEveryKindOverManyRows(PostgresTarget(), 100000);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Generation runs on the SQLite driver.
 #include "GenerationChecks.h"
+#include "ValueChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -22,5 +23,14 @@ TEST(SqliteGeneration, TheInterimStatementRunsEveryNRows) { ExpectInterimStateme
 TEST(SqliteGeneration, SettingsThatDoNotMatchTheTableAreRefused) {
   ExpectSettingsThatDoNotMatchTheTableRefused(SqliteTarget());
 }
+TEST(SqliteGeneration, SourcesAreCopiedWholeUtf8AndNulls) { ExpectSourcesCopiedWhole(SqliteTarget()); }
+TEST(SqliteGeneration, ASourceWithoutAValueStopsANotNullColumn) { ExpectASourceWithoutAValueStopsANotNullColumn(SqliteTarget()); }
+TEST(SqliteGeneration, DatesTimesAndTimestampsKeepTheirParts) { ExpectDatesTimesAndTimestampsWhole(SqliteTarget()); }
+TEST(SqliteGeneration, TextColumnsAreFilledAndNeverCutSilently) { ExpectTextColumnsFilledAndNeverCutSilently(SqliteTarget()); }
+TEST(SqliteGeneration, UniqueMasksWithLiteralsStayUnique) { ExpectUniqueMasksWithLiteralsStayUnique(SqliteTarget()); }
+TEST(SqliteGeneration, BooleansTakeValuesOfTheirServerType) { ExpectBooleansOfTheServerType(SqliteTarget()); }
+TEST(SqliteGeneration, RowCountsAreDigitsOnly) { ExpectRowCountsOfDigitsOnly(SqliteTarget()); }
+TEST(SqliteGeneration, ASequenceAtItsLimitStopsTheRun) { ExpectASequenceAtItsLimitStopsTheRun(SqliteTarget()); }
+TEST(SqliteGeneration, EveryKindOver100000RowsReadsBackAsGenerated) { ExpectEveryKindOverManyRows(SqliteTarget(), 100000); }
 
 }  // namespace

@@ -142,9 +142,37 @@ TEST(TestDataValues, UniqueMasksCountLikeAnOdometer) {
       {"@@", "1Z", "2A"},    {"@@", "ZZ", "AA"},    {"AB#*", "AB9", "AB0"},
       {"x-#", "x-4", "x-5"}, {"#\\#", "19", "29"},  {"###", "9", "0"},
       {"#", "", ""},
+      // Escaped places are literals and take no place of the value of their own.
+      {"\\A##", "A00", "A01"}, {"\\A##", "A09", "A10"}, {"\\A##", "A99", "A00"},
+      {"$\\-#", "A-9", "B-0"}, {"\\\xC3\x84#", "\xC3\x84" "9", "\xC3\x84" "0"},
+      {"#\\\xC3\x84#", "1\xC3\x84" "9", "2\xC3\x84" "0"}, {"##\\", "19", "20"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TGenData::nextUniqueValue(c.from, c.mask), c.next) << c.mask << " from " << c.from;
+}
+
+TEST(TestDataValues, AnEscapedMaskStepsThroughEveryValueOfItsPlaces) {
+  std::set<std::string> seen;
+  std::string value = "A00";
+  for (int i = 0; i < 99; ++i) seen.insert(value = TGenData::nextUniqueValue(value, "\\A##"));
+  EXPECT_EQ(seen.size(), 99u);
+  EXPECT_EQ(*seen.rbegin(), "A99");
+}
+
+TEST(TestDataValues, OnlyAMaskWithAnUnescapedCounterCanMakeUniqueValues) {
+  // Whether a unique sequence can step the mask, and how many characters the mask makes (what a
+  // starting value is measured against).
+  struct Case {
+    const char* mask;
+    bool steps;
+    std::size_t characters;
+  } cases[] = {{"###", true, 3},  {"\\A##", true, 3}, {"x$", true, 2},         {"@*", true, 2},
+               {"ABC", false, 3}, {"\\#\\$\\@", false, 3}, {"^%~", false, 3}, {"", false, 0},
+               {"\\", false, 0}, {"\\\xC3\x84-#", true, 3}, {"\xC3\xA4#", true, 2}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(MaskCanStep(c.mask), c.steps) << c.mask;
+    EXPECT_EQ(MaskCharacters(c.mask), c.characters) << c.mask;
+  }
 }
 
 TEST(TestDataValues, UniqueTextsStartAfterTheirStartingValue) {
@@ -169,6 +197,9 @@ TEST(TestDataValues, NumericCharacterKeysCountFromTheSeedAndPad) {
       {"", 5, {"2", "3", "4"}},
       {"xy", 6, {"xyxyx2", "xyxyx3", "xyxyx4"}},
       {"0", 1, {"2", "3", "4"}},
+      {"\xC3\xA9", 3, {"\xC3\xA9\xC3\xA9" "2", "\xC3\xA9\xC3\xA9" "3", "\xC3\xA9\xC3\xA9" "4"}},
+      // Bytes that start no character pad nothing, and the padding ends.
+      {"\xA4\xA4", 5, {"2", "3", "4"}},
   };
   for (const Case& c : cases) {
     Engine e;
@@ -186,6 +217,27 @@ TEST(TestDataValues, SequencesGrowByTheirIncrement) {
     EXPECT_EQ(e.gen.generateNumber(0, 0, 0, false, true, 10), expected);
   e.gen.SequenceState = {"2147483647"};
   EXPECT_EQ(e.gen.generateNumber(0, 0, 0, false, true, 1), "2147483648");
+}
+
+TEST(TestDataValues, SequencesStopAtTheLimitOfA64BitInteger) {
+  // The value stays at the limit (the run stops with a message); it never wraps to negatives.
+  Engine e(7, 2);
+  e.gen.SequenceState = {"9223372036854775806", "-9223372036854775807"};
+  EXPECT_EQ(e.gen.generateFormattedString("", 0, 20, true, false, false, true), "9223372036854775807");
+  EXPECT_EQ(e.gen.generateFormattedString("", 0, 20, true, false, false, true), "9223372036854775807");
+  EXPECT_EQ(e.gen.generateNumber(0, 0, 1, false, true, -1), "-9223372036854775808");
+  EXPECT_EQ(e.gen.generateNumber(0, 0, 1, false, true, -1), "-9223372036854775808");
+}
+
+TEST(TestDataValues, RowCountsAreDigitsWithBlanksAroundThem) {
+  struct Case {
+    const char* text;
+    std::optional<int> rows;
+  } cases[] = {{"1000", 1000},      {" 20 ", 20},         {"\t7\n", 7},  {"0", 0},
+               {"2147483647", 2147483647}, {"1,000,000", {}}, {"1e3", {}}, {"-5", {}},
+               {"+5", {}},          {"", {}},             {"  ", {}},    {"1 2", {}},
+               {"2147483648", {}},  {"0x10", {}}};
+  for (const Case& c : cases) EXPECT_EQ(ParseRowCount(c.text), c.rows) << c.text;
 }
 
 TEST(TestDataValues, RandomNumbersStayBelowTheUpperBound) {

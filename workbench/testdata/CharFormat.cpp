@@ -89,8 +89,8 @@ void TfrmCharFormat::setupGrid() {
   grdMain->setColumnCount(2);
   grdMain->setRowCount(kGridRows);
   grdMain->setHorizontalHeaderLabels({"Description", "Format"});
-  const int width = grdMain->viewport()->width() > 0 ? grdMain->viewport()->width() : 360;
-  for (int column = 0; column < 2; ++column) grdMain->setColumnWidth(column, width * 46 / 100);
+  // The two columns share the grid's width whatever it is when the dialog is shown.
+  grdMain->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void TfrmCharFormat::LoadFormats() {

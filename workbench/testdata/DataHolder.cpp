@@ -7,13 +7,21 @@
 
 #include <QLoggingCategory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <climits>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTestData)
 
 namespace {
 
-constexpr std::size_t kValueBuffer = 1024;
+// A source table's value of the longest text a column takes, and its terminator.
+constexpr std::size_t kValueBuffer = kMaxTextBytes + 1;
+// The most fields of a file line that a run reads: token numbers above it find no value.
+constexpr int kMaxFileFields = 4096;
 constexpr const char* kNotSet = "ERROR: Value for totalRecordsToProcess is not set.";
 
 bool IsDateType(std::int16_t sqlType) { return GetTypeCategory(sqlType) == kCategoryDateTime; }
@@ -31,7 +39,38 @@ bool WholeNumber(const std::string& text, int& value) {
   return true;
 }
 
+// The bytes a file line needs at most when the run reads fields up to `lastField`: each field the
+// longest text a column takes, and the separators between them.
+std::size_t FileLineLimit(int lastField) {
+  return std::size_t(std::clamp(lastField, 1, kMaxFileFields)) * (kMaxTextBytes + 1);
+}
+
 }  // namespace
+
+TSourceLine SplitFileLine(const std::string& line) {
+  TSourceLine fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = line.find('|', start);
+    fields.emplace_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return fields;
+    start = at + 1;
+  }
+}
+
+bool ReadBoundedLine(std::FILE* file, std::size_t limit, std::string& line, bool& cut) {
+  line.clear();
+  cut = false;
+  for (int c; (c = getc_unlocked(file)) != EOF;) {
+    if (c == '\n') {
+      if (cut) line = DropIncompleteTail(line);
+      return true;
+    }
+    if (line.size() < limit) line += char(c);
+    else cut = true;
+  }
+  return false;
+}
 
 TDataHolder::TDataHolder() = default;
 TDataHolder::~TDataHolder() = default;
@@ -91,6 +130,11 @@ void TDataHolder::setup(const std::vector<TQueryParam>& params, const TTDFieldIn
     }
     holder.sequential = other.sequentialRead;
   }
+  if (!fromFile) return;
+  int lastField = position;
+  for (const TDataHolder& holder : holders)
+    if (!holder.primary && holder.primaryIndex == ownIndex) lastField = std::max(lastField, holder.position);
+  lineLimit = FileLineLimit(lastField);
 }
 
 void TDataHolder::buildSelect(std::vector<TDataHolder>& holders) {
@@ -110,13 +154,18 @@ void TDataHolder::setLogin(const std::string& dsn, const std::string& uid, const
 
 // ---------------------------------------------------------------- values
 
-std::string TDataHolder::getValue(int maxLength, std::vector<TDataHolder>& holders) {
+std::optional<std::string> TDataHolder::getValue(int maxLength, std::vector<TDataHolder>& holders) {
   TDataHolder& source = primary ? *this : holders.at(std::size_t(primaryIndex));
-  const bool fromFile = source.sourceField.empty();
-  const std::string line = fromFile ? source.readValueFromFile(primary, sequential)
-                                    : source.readValueFromTable(primary, sequential);
-  const std::string value = GetToken(line, fromFile ? "|" : kTableFieldSeparator, position);
-  return maxLength > 0 ? LeftCharacters(value, std::size_t(maxLength)) : value;
+  const TSourceLine* line = source.sourceField.empty() ? source.readValueFromFile(primary, sequential)
+                                                       : source.readValueFromTable(primary, sequential);
+  if (!line || position < 1 || std::size_t(position) > line->size()) return std::nullopt;
+  const TSourceField& value = (*line)[std::size_t(position - 1)];
+  if (!value || maxLength <= 0) return value;
+  return LeftCharacters(*value, std::size_t(maxLength));
+}
+
+const TSourceLine* TDataHolder::currentLine() const {
+  return index >= 0 && index < int(cache.size()) ? &cache[std::size_t(index)] : nullptr;
 }
 
 bool TDataHolder::needsGroup(bool advance) const {
@@ -138,25 +187,37 @@ bool TDataHolder::advanceIndex(bool inOrder, bool logEmpty) {
   return true;
 }
 
-std::string TDataHolder::readValueFromFile(bool advance, bool inOrder) {
-  if (recSoFar == -1 && !openFile()) return {};
+const TSourceLine* TDataHolder::readValueFromFile(bool advance, bool inOrder) {
+  if (recSoFar == -1 && !openFile()) return nullptr;
   if (totalRecordsToProcess < 1) WriteDebugLog(kNotSet);
   if (needsGroup(advance)) readFileGroup();
-  if (advance && !advanceIndex(inOrder, false)) return {};
-  if (index < 0 || index >= int(cache.size())) {
-    const std::string text = std::to_string(cache.size()) + " total string count";
-    WriteDebugLog("No input line at " + std::to_string(index));
-    qCDebug(lcTestData) << text.c_str();
-    return text;
-  }
-  return cache[std::size_t(index)];
+  if (advance && !advanceIndex(inOrder, false)) return nullptr;
+  const TSourceLine* line = currentLine();
+  if (!line) WriteDebugLog("No input line at " + std::to_string(index) + " of " + std::to_string(cache.size()));
+  return line;
 }
 
 bool TDataHolder::openFile() {
   if (file) qCDebug(lcTestData) << "Closing input file";
-  file = std::make_unique<std::ifstream>(sourceName, std::ios::binary);
-  if (!*file) {
-    file.reset();
+  file.reset();
+  // Without blocking: opening a FIFO would wait for a writer.
+  const int fd = ::open(sourceName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    box(MessageKind::Error, "Could not open file " + sourceName);
+    return false;
+  }
+  struct stat info {};
+  // A device or a pipe may never end or may block the run; a folder has no lines.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    box(MessageKind::Error, "Could not open file " + sourceName +
+                                ": it is not a regular file. Only regular files are read as input files.");
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file.reset(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
     box(MessageKind::Error, "Could not open file " + sourceName);
     return false;
   }
@@ -169,27 +230,28 @@ void TDataHolder::readFileGroup() {
   recSoFar = 0;
   status("Reading input file...");
   std::string line;
+  bool cut = false;
   while (int(cache.size()) < cacheSize) {
-    if (!std::getline(*file, line)) {
-      // A last line without a line feed is not taken.
+    if (!ReadBoundedLine(file.get(), lineLimit, line, cut)) {
       atEnd = true;
       break;
     }
-    if (file->eof()) {
-      atEnd = true;
-      break;
-    }
-    cache.push_back(TrimText(line));
+    if (cut)
+      box(MessageKind::Information, "Lines of the input file " + sourceName + " longer than " +
+                                        std::to_string(lineLimit) + " bytes are cut to that length: "
+                                        "a column takes at most " + std::to_string(kMaxTextCharacters) +
+                                        " characters.");
+    cache.push_back(SplitFileLine(TrimText(line)));
   }
   qCDebug(lcTestData) << "Total lines =" << cache.size();
 }
 
-std::string TDataHolder::readValueFromTable(bool advance, bool inOrder) {
-  if (recSoFar == -1 && !openTable()) return {};
+const TSourceLine* TDataHolder::readValueFromTable(bool advance, bool inOrder) {
+  if (recSoFar == -1 && !openTable()) return nullptr;
   if (totalRecordsToProcess <= 0) WriteDebugLog(kNotSet);
   if (needsGroup(advance)) readTableGroup();
-  if (advance && !advanceIndex(inOrder, !inOrder)) return {};
-  return index >= 0 && index < int(cache.size()) ? cache[std::size_t(index)] : std::string();
+  if (advance && !advanceIndex(inOrder, !inOrder)) return nullptr;
+  return currentLine();
 }
 
 bool TDataHolder::openTable() {
@@ -225,7 +287,7 @@ bool TDataHolder::openTable() {
 }
 
 void TDataHolder::readTableGroup() {
-  std::vector<std::string> kept;
+  std::vector<TSourceLine> kept;
   if (!atEnd) kept.swap(cache);
   recSoFar = 0;
   status("Reading input from table...");
@@ -240,21 +302,20 @@ void TDataHolder::readTableGroup() {
   if (cache.empty()) cache.swap(kept);
 }
 
-std::string TDataHolder::fetchLine() {
-  std::string line;
+TSourceLine TDataHolder::fetchLine() {
+  TSourceLine line;
   for (int column = 1; column <= columnCount; ++column) {
     if (IsDateType(columnTypes[std::size_t(column - 1)])) {
       QDateTime value;
       if (dbConn->GetDateTime(column, value) && value.isValid()) {
-        line += DateTimeToCommaText(value);
+        line.emplace_back(DateTimeToCommaText(value));
       } else {
         WriteDebugLog("Source table has a null value for datetime field");
-        line += " ";
+        line.emplace_back();
       }
     } else {
-      line += dbConn->GetData(column, kValueBuffer);
+      line.push_back(dbConn->GetNullableData(column, kValueBuffer));
     }
-    line += kTableFieldSeparator;
   }
-  return TrimText(line);
+  return line;
 }

@@ -3,15 +3,19 @@
 // file, or a column of a table of another data source. The holder of the first parameter that uses
 // a source is its primary: it owns the cache of lines, the open file or the query's connection and
 // reads the source in cached groups; the holders of later parameters of the same source are
-// secondaries that pick their own field out of the primary's current line. Source failures never
-// stop a run: the column gets empty values and the source is tried again at the next row.
+// secondaries that pick their own field out of the primary's current line. A line keeps its
+// fields apart, so no value can be mistaken for a separator, and a NULL of a source table stays
+// NULL. Source failures never stop a run: where a source has no value for a row (no file, no
+// line, no such field) the value is none, and the source is tried again at the next row. Only
+// regular files are read, and a line is kept only up to what the columns reading it can take.
 #include "Host.h"
 #include "TestDataRandom.h"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +31,26 @@ struct TSourceContext {
   std::function<void(const std::string&)> status;  // WM_TASK_PROGRESS code 4
 };
 
-// The three characters (code 0xA4 each) after every value of a table line.
-inline const std::string kTableFieldSeparator = "\xA4\xA4\xA4";
+// The longest text a column takes here, in characters (a driver that reports no size for a text
+// column gets this), and in UTF-8 bytes.
+constexpr std::int32_t kMaxTextCharacters = 1023;
+constexpr std::size_t kMaxTextBytes = std::size_t(kMaxTextCharacters) * 4;
+
+struct TFileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// One value of a source line; none for a NULL of a source table.
+using TSourceField = std::optional<std::string>;
+// The values of one line of a source, in field order.
+using TSourceLine = std::vector<TSourceField>;
+
+// The fields of a "|" file line (already trimmed), cut at every "|".
+TSourceLine SplitFileLine(const std::string& line);
+// Reads one line of `file` without its line feed into `line`; false at the end of the file, where
+// text after the last line feed is not taken. A line longer than `limit` bytes keeps its first
+// `limit` bytes (never a partial UTF-8 sequence) and sets `cut`; the rest of it is skipped.
+bool ReadBoundedLine(std::FILE* file, std::size_t limit, std::string& line, bool& cut);
 
 class TDataHolder {
  public:
@@ -47,10 +69,12 @@ class TDataHolder {
   // The select list of a table source: every holder of this source, in parameter order.
   void buildSelect(std::vector<TDataHolder>& holders);
   void setLogin(const std::string& dsn, const std::string& uid, const std::string& pwd);
-  // The value of this parameter in the current row; cut to `maxLength` characters when positive.
-  std::string getValue(int maxLength, std::vector<TDataHolder>& holders);
-  std::string readValueFromFile(bool advance, bool sequential);
-  std::string readValueFromTable(bool advance, bool sequential);
+  // The value of this parameter in the current row, cut to `maxLength` characters when positive;
+  // none when the source has no value for the row.
+  std::optional<std::string> getValue(int maxLength, std::vector<TDataHolder>& holders);
+  // The current line of a primary holder; null when there is none.
+  const TSourceLine* readValueFromFile(bool advance, bool sequential);
+  const TSourceLine* readValueFromTable(bool advance, bool sequential);
   bool isPrimary() const { return primary; }
   std::string describe() const { return sourceName + " -- " + sourceField; }
 
@@ -64,10 +88,11 @@ class TDataHolder {
   std::string sourceField;
   int position = 1;
   int totalRecordsToProcess = 0;
-  std::vector<std::string> cache;
+  std::vector<TSourceLine> cache;
   std::vector<std::string> selectFields;  // a table source's columns, in select order
   std::string selectText;
-  std::unique_ptr<std::ifstream> file;
+  std::unique_ptr<std::FILE, TFileCloser> file;
+  std::size_t lineLimit = 0;  // bytes of a file line kept: what the fields the run reads can take
   bool sequential = false;
   int index = -1;
   bool atEnd = false;
@@ -81,7 +106,8 @@ class TDataHolder {
   bool openTable();
   void readFileGroup();
   void readTableGroup();
-  std::string fetchLine();
+  TSourceLine fetchLine();
+  const TSourceLine* currentLine() const;
   bool needsGroup(bool advance) const;
   // Moves `index` on; false when the value is empty.
   bool advanceIndex(bool sequential, bool logEmpty);

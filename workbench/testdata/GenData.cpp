@@ -6,6 +6,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTestData)
@@ -15,13 +17,19 @@ namespace {
 constexpr const char* kInterrupted = "Operation interrupted on user's request";
 // Numeric buffers hold any number text a rule makes: 64-bit sequences and 15-digit decimals.
 constexpr std::size_t kNumberTextBytes = 40;
-constexpr std::int32_t kMaxTextCharacters = 1023;
 constexpr std::size_t kOtherBufferBytes = 255;
 constexpr std::size_t kBitBufferBytes = 5;
 
 // The connection's diagnostics of its failed connect, one per line.
 std::string ConnectFailureText(const TDereviDB& db) {
   std::string text = "Could not connect to the data source " + db.DSN + ".";
+  for (const TDBError& error : db.ErrorList) text += "\n" + TDereviDB::ErrorLine(error);
+  return text;
+}
+
+// The diagnostics of a failed interim statement, one per line.
+std::string InterimFailureText(const TDereviDB& db) {
+  std::string text = "The interim query failed; the run goes on.";
   for (const TDBError& error : db.ErrorList) text += "\n" + TDereviDB::ErrorLine(error);
   return text;
 }
@@ -41,6 +49,40 @@ std::uint8_t GetTypeCategory(std::int16_t sqlType) {
       return kCategoryBit;
     default:
       return sqlType >= SQL_NUMERIC && sqlType <= SQL_DOUBLE ? kCategoryNumeric : kCategoryOther;
+  }
+}
+
+std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName) {
+  const QString name = QString::fromStdString(TrimText(typeName));
+  if (name.compare("bool", Qt::CaseInsensitive) == 0 || name.compare("boolean", Qt::CaseInsensitive) == 0)
+    return kCategoryBit;
+  return GetTypeCategory(sqlType);
+}
+
+std::optional<int> ParseRowCount(const std::string& text) {
+  const std::string_view digits = TrimView(text);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  int value = 0;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (result.ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+SQLSMALLINT DateTimeCType(std::int16_t dataType) {
+  switch (dataType) {
+    case SQL_DATE: case SQL_TYPE_DATE: return SQL_C_DATE;
+    case SQL_TIME: case SQL_TYPE_TIME: return SQL_C_TIME;
+    default: return SQL_C_TIMESTAMP;
+  }
+}
+
+SQLULEN DateTimeColumnSize(std::int16_t dataType, std::int16_t decimalDigits) {
+  constexpr SQLULEN kDate = 10, kTime = 8, kStamp = 19;  // "yyyy-mm-dd", "hh:mm:ss", both and a blank
+  switch (DateTimeCType(dataType)) {
+    case SQL_C_DATE: return kDate;
+    case SQL_C_TIME: return kTime;
+    default: return decimalDigits > 0 ? kStamp + 1 + SQLULEN(std::min<std::int16_t>(decimalDigits, 9)) : kStamp;
   }
 }
 
@@ -103,6 +145,7 @@ bool TGenData::generate() {
   bool done = false;
   if (openConnection()) {
     const bool transactional = runOptions_.useTransaction && DB->SetAutoCommitOff();
+    transactional_ = transactional;
     OdbcStatementHandle statement;
     const SQLRETURN rc = statement.Allocate(DB->hDbc);
     if (!SQL_SUCCEEDED(rc)) {
@@ -136,6 +179,12 @@ bool TGenData::openConnection() {
 }
 
 bool TGenData::insertAll(SQLHSTMT statement) {
+  const std::optional<int> rows = ParseRowCount(runOptions_.rowCount);
+  if (!rows) {
+    ShowErrorMsg("The number of records to generate, \"" + runOptions_.rowCount +
+                 "\", is not a whole number: write it with digits only, for example 1000.");
+    return false;
+  }
   std::int16_t count = 0;
   const std::string sql = buildInsertStatement(count);
   if (sql.empty()) return false;
@@ -145,21 +194,21 @@ bool TGenData::insertAll(SQLHSTMT statement) {
   if (!bindParams(statement, params)) return false;
   fillSequenceState(count);
   mapParams(params);
-  setupSources(params, TextToInt(runOptions_.rowCount, 0));
-  const bool done = insertRows(statement, params);
+  setupSources(params, *rows);
+  const bool done = insertRows(statement, params, *rows);
   Holders.clear();
   return done;
 }
 
-bool TGenData::insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params) {
-  const int rows = TextToInt(runOptions_.rowCount, 0);
+bool TGenData::insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, int rows) {
   const int interval = rows < 100 ? 20 : std::min(rows / 50, 100);
   const int interimRows = TextToInt(runOptions_.interimRows, 0);
   if (runOptions_.runInterimQuery && interimRows <= 0)
     WriteDebugLog("The interim query runs only after a whole number of records above 0; it is left out.");
   long inserted = 0;
-  for (long row = 1;; ++row) {
-    if (row > TextToInt(runOptions_.rowCount, 0)) {
+  stopText_.clear();
+  for (row_ = 1;; ++row_) {
+    if (row_ > rows) {
       sendProgress(1, inserted);
       return true;
     }
@@ -168,6 +217,10 @@ bool TGenData::insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params) 
       return false;
     }
     fillParams(params);
+    if (!stopText_.empty()) {
+      ShowErrorMsg(stopText_);
+      return false;
+    }
     const SQLRETURN rc = SQLExecute(statement);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
       WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
@@ -256,16 +309,22 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     param.dataType = type->DataType;
     param.columnSize = column.DisplaySize;
     param.decimalDigits = column.Decimals;
-    param.category = GetTypeCategory(std::int16_t(field->dataType));
+    param.category = GetColumnCategory(std::int16_t(field->dataType), field->typeName);
+    // A text column whose size the driver does not report takes the longest text handled here.
+    if (param.category == kCategoryCharacter && param.columnSize <= 0) param.columnSize = kMaxTextCharacters;
     param.buffer.assign(ParamBufferSize(param.category, param.columnSize), '\0');
     param.indicator = SQL_NTS;
     const bool stamp = param.category == kCategoryDateTime;
     if (stamp) param.indicator = 0;
     qCDebug(lcTestData, "SQL_CHAR is %d, and tmpParam->dataType is %d", SQL_CHAR, param.dataType);
+    // The catalog's size of a date-and-time column is no measure of its text (SQLite reports 3
+    // for a timestamp, which would cut its seconds).
+    const SQLULEN size = stamp ? DateTimeColumnSize(param.dataType, param.decimalDigits)
+                               : SQLULEN(std::max(param.columnSize, 0));
     const SQLRETURN rc = SQLBindParameter(
-        statement, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, stamp ? SQL_C_TIMESTAMP : SQL_C_CHAR,
-        param.dataType, SQLULEN(std::max(param.columnSize, 0)), param.decimalDigits,
-        param.buffer.data(), SQLLEN(param.buffer.size()), &param.indicator);
+        statement, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, stamp ? DateTimeCType(param.dataType) : SQL_C_CHAR,
+        param.dataType, size, param.decimalDigits, param.buffer.data(), SQLLEN(param.buffer.size()),
+        &param.indicator);
     if (!SQL_SUCCEEDED(rc)) {
       WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
       return false;
@@ -285,7 +344,7 @@ void TGenData::fillSequenceState(std::int16_t count) {
   for (int number = 1; number <= count; ++number) {
     int index = -1;
     const TTDFieldInfo* field = getParamField(number, index);
-    if (field && GetTypeCategory(std::int16_t(field->dataType)) == kCategoryNumeric)
+    if (field && GetColumnCategory(std::int16_t(field->dataType), field->typeName) == kCategoryNumeric)
       SequenceState.push_back(std::to_string(std::int64_t(TextToInt(field->sequenceStart, 1)) - 1));
     else
       SequenceState.push_back(field ? field->sequenceStart : std::string());
@@ -319,7 +378,35 @@ void TGenData::setupSources(std::vector<TQueryParam>& params, int rows) {
 // ---------------------------------------------------------------- interim statement
 
 void TGenData::runInterimQuery(const std::string& sql) {
+  // Inside the run's transaction only the run's own connection sees its rows, and where the
+  // driver locks the database file another connection would wait out the lock's timeout.
+  if (transactional_ && DB) {
+    DB->Quiet = true;
+    const bool done = DB->ExecuteToFile(sql);
+    DB->Quiet = false;
+    if (!done) showOnce(MessageKind::Error, InterimFailureText(*DB));
+    return;
+  }
   TDereviDB interim(UID, PWD, DSN, "");
-  if (interim.Connected) interim.ExecuteToFile(sql);
-  else WriteDebugLog("Could not connect to the database to run the interim query");
+  if (!interim.Connected) {
+    WriteDebugLog("Could not connect to the database to run the interim query");
+    showOnce(MessageKind::Error, ConnectFailureText(interim));
+  } else if (!interim.ExecuteToFile(sql)) {
+    showOnce(MessageKind::Error, InterimFailureText(interim));
+  }
+}
+
+void TGenData::stopRun(const std::string& text) {
+  if (stopText_.empty()) stopText_ = text;
+}
+
+void TGenData::putText(TQueryParam& param, const std::string& text) {
+  if (!SetParamText(param, text)) noteCut(param);
+}
+
+void TGenData::noteCut(const TQueryParam& param) {
+  showOnce(MessageKind::Information,
+           "Values of the column " + runFields_.at(std::size_t(param.fieldIndex)).name +
+               " are longer than it takes here and are cut to fit (a text column takes at most " +
+               std::to_string(kMaxTextCharacters) + " characters).");
 }

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,15 @@ enum : std::uint8_t { kCategoryCharacter = 0, kCategoryNumeric = 1, kCategoryDat
                       kCategoryBit = 3, kCategoryOther = 4 };
 
 std::uint8_t GetTypeCategory(std::int16_t sqlType);
+// The category of a column by its SQL type and the server's type name: a server boolean that the
+// driver reports as text (PostgreSQL by default) takes bits, not texts.
+std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName);
+// A number of rows to generate: digits, blanks around them allowed; none for anything else.
+std::optional<int> ParseRowCount(const std::string& text);
+// The mask has a position that a unique sequence steps ("#", "$" or "@", not escaped).
+bool MaskCanStep(const std::string& format);
+// The characters a mask expands to: each escape and the character it escapes make one.
+std::size_t MaskCharacters(const std::string& format);
 
 // The generation settings of one column.
 struct TTDFieldInfo {
@@ -96,8 +106,14 @@ struct TQueryParam {
 };
 
 // Sizes of a parameter's buffer by category. Character buffers hold the column's characters in
-// UTF-8; numeric ones the longest number text a rule makes, whatever the column's size.
+// UTF-8 (at most kMaxTextCharacters); numeric ones the longest number text a rule makes, whatever
+// the column's size.
 std::size_t ParamBufferSize(std::uint8_t category, std::int32_t columnSize);
+// The C type a date-and-time parameter of SQL type `dataType` is bound with, and the column size
+// its values need: a date has no time, a time no date, and a timestamp keeps its seconds (and its
+// fraction where the column has fraction digits).
+SQLSMALLINT DateTimeCType(std::int16_t dataType);
+SQLULEN DateTimeColumnSize(std::int16_t dataType, std::int16_t decimalDigits);
 
 class TGenData {
  public:
@@ -168,16 +184,25 @@ class TGenData {
 
  private:
   void sendProgress(int code, std::intptr_t value);
+  // A value rule that cannot go on (a sequence at its limit, a source without a value for a
+  // column that takes no NULL) stops the run with this text after the row is filled.
+  void stopRun(const std::string& text);
+  // A text into a parameter; a value cut to its buffer is said once a run.
+  void putText(TQueryParam& param, const std::string& text);
+  void noteCut(const TQueryParam& param);
   void sendStatus(const std::string& text);
   bool openConnection();
   void fillSequenceState(std::int16_t count);
   void setupSources(std::vector<TQueryParam>& params, int rows);
   bool insertAll(SQLHSTMT statement);
-  bool insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params);
+  bool insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, int rows);
   void endTransaction(bool failed);
   void fillParam(TQueryParam& param, int number);
   void fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number);
   void fillFromSource(TQueryParam& param, int number);
+  void fillSourceNull(TQueryParam& param, const TDataHolder& holder);
+  std::string columnName(int param) const;
+  void sequenceAtLimit(int param);
   // Value rules take a parameter's index (0-based) as its number.
   // A box shown once per run; its repeats go to the debug log, so a box per row never hides
   // the Cancel button.
@@ -195,9 +220,13 @@ class TGenData {
   QDate today_;  // taken when the run is seeded
   std::map<int, std::pair<QDateTime, QDateTime>> dateRanges_;
   TSourceContext sourceContext_;
+  std::string stopText_;
+  bool transactional_ = false;
+  long row_ = 0;
 };
 
-// Value texts into a parameter's buffer, cut to fit; NULL as the indicator.
-void SetParamText(TQueryParam& param, const std::string& text);
+// Value texts into a parameter's buffer, cut to fit (false when cut); NULL as the indicator.
+bool SetParamText(TQueryParam& param, const std::string& text);
 void SetParamNull(TQueryParam& param);
+// A date or time parameter takes the struct of its C type (DateTimeCType).
 void SetParamTimestamp(TQueryParam& param, const SQL_TIMESTAMP_STRUCT& stamp);

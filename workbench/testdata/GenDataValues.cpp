@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -19,6 +20,8 @@ constexpr int kPoolSize = 1024;
 constexpr const char* kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr const char* kLower = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kDefaultRandomTo = 10000;
+// A one-byte integer (a boolean on MySQL-family servers) takes 0 to 127 on every server.
+constexpr int kTinyRandomTo = 128;
 constexpr int kNoneBeforeToday = 18250;
 constexpr int kNoneAfterToday = 730;
 // A date key's state: the date's comma text, this separator and a counter.
@@ -43,6 +46,39 @@ std::size_t CharacterBytes(const std::string& text, std::size_t at) {
   return end - at;
 }
 
+// The byte of a value where each character of a mask lands: an escape takes no place of its own,
+// and the character it escapes (all its bytes) is a literal.
+struct MaskPlace {
+  std::size_t at;
+  char mask;
+};
+
+std::vector<MaskPlace> MaskPlaces(const std::string& format) {
+  std::vector<MaskPlace> places;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '\\') {
+      places.push_back({at++, format[i]});
+    } else if (i + 1 < format.size()) {
+      const std::size_t bytes = CharacterBytes(format, i + 1);
+      at += bytes;
+      i += bytes;
+    }
+  }
+  return places;
+}
+
+bool SteppedByUniqueSequence(char mask) { return mask == '#' || mask == '$' || mask == '@'; }
+
+// `state` (a whole number, 1 when it is not one) moved on by `step`; false when that leaves the
+// range of a 64-bit integer, and `state` stays as it was.
+bool StepSequence(std::string& state, std::int64_t step) {
+  std::int64_t next = 0;
+  if (__builtin_add_overflow(TextToInt64(state, 1), step, &next)) return false;
+  state = std::to_string(next);
+  return true;
+}
+
 // A timestamp of `dateTime` with its milliseconds as the fraction.
 SQL_TIMESTAMP_STRUCT TimestampOf(const QDateTime& dateTime) {
   SQL_TIMESTAMP_STRUCT stamp{};
@@ -51,6 +87,31 @@ SQL_TIMESTAMP_STRUCT TimestampOf(const QDateTime& dateTime) {
 }
 
 }  // namespace
+
+bool MaskCanStep(const std::string& format) {
+  const std::vector<MaskPlace> places = MaskPlaces(format);
+  return std::any_of(places.begin(), places.end(), [](const MaskPlace& p) { return SteppedByUniqueSequence(p.mask); });
+}
+
+std::size_t MaskCharacters(const std::string& format) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < format.size(); i += CharacterBytes(format, i)) {
+    if (format[i] == '\\' && ++i == format.size()) break;  // a last escape makes nothing
+    ++characters;
+  }
+  return characters;
+}
+
+std::string TGenData::columnName(int param) const {
+  for (const TTDFieldInfo& field : runFields_)
+    if (field.paramNumber == param + 1) return field.name;
+  return "of parameter " + std::to_string(param + 1);
+}
+
+void TGenData::sequenceAtLimit(int param) {
+  stopRun("The sequence of the column " + columnName(param) +
+          " has reached the limit of a 64-bit integer; the run stops instead of repeating values.");
+}
 
 // ---------------------------------------------------------------- random draws
 
@@ -126,12 +187,14 @@ std::string TGenData::generateFormattedString(const std::string& format, int par
                                               const std::string& padding) {
   std::string& state = SequenceState.at(std::size_t(param));
   if (unique && numeric) {
-    state = std::to_string(TextToInt64(state, 1) + 1);
+    if (!StepSequence(state, 1)) sequenceAtLimit(param);
     const std::size_t length = CharacterCount(state);
-    if (!pad || padding.empty() || length >= std::size_t(maxLength)) return state;
+    const std::size_t paddingCharacters = CharacterCount(padding);
+    if (!pad || paddingCharacters == 0 || length >= std::size_t(std::max(maxLength, 0))) return state;
+    const std::size_t missing = std::size_t(maxLength) - length;
     std::string fill;
-    while (CharacterCount(fill) < std::size_t(maxLength) - length) fill += padding;
-    return LeftCharacters(fill, std::size_t(maxLength) - length) + state;
+    for (std::size_t have = 0; have < missing; have += paddingCharacters) fill += padding;
+    return LeftCharacters(fill, missing) + state;
   }
   if (unique) {
     if (state.empty()) state = expandFormat(format, int(CharacterCount(format)));
@@ -154,11 +217,12 @@ std::string TGenData::generateFormattedString(const std::string& format, int par
 std::string TGenData::nextUniqueValue(std::string value, std::string format) {
   if (value.empty()) return value;
   if (!format.empty() && format.back() == '*') format.pop_back();
-  for (std::size_t p = format.size(); p >= 1; --p) {
-    if (p > value.size()) continue;
-    const char mask = format[p - 1];
-    if ((p > 1 && format[p - 2] == '\\') || (mask != '#' && mask != '$' && mask != '@')) continue;
-    char& c = value[p - 1];
+  // Like an odometer over the variable places only: literals, escaped ones included, never step.
+  const std::vector<MaskPlace> places = MaskPlaces(format);
+  for (auto place = places.rbegin(); place != places.rend(); ++place) {
+    const char mask = place->mask;
+    if (place->at >= value.size() || !SteppedByUniqueSequence(mask)) continue;
+    char& c = value[place->at];
     if (mask == '#' || (mask == '@' && c >= '0' && c <= '9')) {
       if (c >= '0' && c < '9') {
         ++c;
@@ -184,7 +248,7 @@ std::string TGenData::generateNumber(int from, int to, int param, bool decimals,
                                      int increment) {
   if (sequential) {
     std::string& state = SequenceState.at(std::size_t(param));
-    state = std::to_string(TextToInt64(state, 1) + increment);
+    if (!StepSequence(state, increment)) sequenceAtLimit(param);
     return state;
   }
   if (to < from) std::swap(from, to);
@@ -268,17 +332,35 @@ const std::pair<QDateTime, QDateTime>& TGenData::dateRange(int number, const TTD
   return range->second;
 }
 
-void SetParamText(TQueryParam& param, const std::string& text) {
+bool SetParamText(TQueryParam& param, const std::string& text) {
   const std::string kept = CutToBuffer(text, param.buffer.size());
   std::memcpy(param.buffer.data(), kept.data(), kept.size());
   param.buffer[kept.size()] = '\0';
   param.indicator = SQL_NTS;
+  return kept.size() == text.size();
 }
 
 void SetParamNull(TQueryParam& param) { param.indicator = SQL_NULL_DATA; }
 
 void SetParamTimestamp(TQueryParam& param, const SQL_TIMESTAMP_STRUCT& stamp) {
-  std::memcpy(param.buffer.data(), &stamp, sizeof stamp);
+  switch (DateTimeCType(param.dataType)) {
+    case SQL_C_DATE: {
+      const SQL_DATE_STRUCT date{stamp.year, stamp.month, stamp.day};
+      std::memcpy(param.buffer.data(), &date, sizeof date);
+      break;
+    }
+    case SQL_C_TIME: {
+      const SQL_TIME_STRUCT time{stamp.hour, stamp.minute, stamp.second};
+      std::memcpy(param.buffer.data(), &time, sizeof time);
+      break;
+    }
+    default: {
+      SQL_TIMESTAMP_STRUCT value = stamp;
+      // A column without fraction digits is bound without room for a fraction.
+      if (param.decimalDigits <= 0) value.fraction = 0;
+      std::memcpy(param.buffer.data(), &value, sizeof value);
+    }
+  }
   param.indicator = 0;
 }
 
@@ -299,13 +381,14 @@ void TGenData::fillParam(TQueryParam& param, int number) {
   if (field.kind == kKindTextFile || field.kind == kKindTable) return fillFromSource(param, number);
   SQL_TIMESTAMP_STRUCT stamp{};
   switch (param.category) {
-    case kCategoryCharacter: return SetParamText(param, generateRandomString(param.columnSize, false));
+    case kCategoryCharacter: return putText(param, generateRandomString(param.columnSize, false));
     case kCategoryNumeric:
-      return SetParamText(param, generateNumber(0, kDefaultRandomTo, number, false, false, 1));
+      return putText(param, generateNumber(0, param.dataType == SQL_TINYINT ? kTinyRandomTo : kDefaultRandomTo,
+                                           number, false, false, 1));
     case kCategoryDateTime:
       generateRandomDate(stamp, QDateTime(), QDateTime(), true);
       return SetParamTimestamp(param, stamp);
-    case kCategoryBit: return SetParamText(param, chance(50) ? "1" : "0");
+    case kCategoryBit: return putText(param, chance(50) ? "1" : "0");
     default: return SetParamNull(param);
   }
 }
@@ -316,15 +399,15 @@ void TGenData::fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number
   switch (param.category) {
     case kCategoryCharacter:
       if (field.isPrimaryKey)
-        return SetParamText(param, generateFormattedString(
-                                       field.format, number, size, true, field.numericKey && !field.padding.empty(),
-                                       field.maxLength, field.numericKey, field.padding));
-      return SetParamText(param, generateFormattedString(field.format, number, size,
-                                                         !TrimText(field.sequenceStart).empty(),
-                                                         false, field.maxLength, false));
+        return putText(param, generateFormattedString(
+                                  field.format, number, size, true, field.numericKey && !field.padding.empty(),
+                                  field.maxLength, field.numericKey, field.padding));
+      return putText(param, generateFormattedString(field.format, number, size,
+                                                    !TrimText(field.sequenceStart).empty(), false,
+                                                    field.maxLength, false));
     case kCategoryNumeric:
       if (field.isPrimaryKey && field.sequenceStart.empty()) field.sequenceStart = "1";
-      return SetParamText(param, generateNumber(TextToInt(field.rangeFrom, 0),
+      return putText(param, generateNumber(TextToInt(field.rangeFrom, 0),
                                                 TextToInt(field.rangeTo, kDefaultRandomTo), number,
                                                 field.allowDecimals,
                                                 !TrimText(field.sequenceStart).empty(),
@@ -336,20 +419,35 @@ void TGenData::fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number
         generateRandomDate(stamp, dateRange(number, field).first, dateRange(number, field).second,
                            field.withTime);
       return SetParamTimestamp(param, stamp);
-    case kCategoryBit: return SetParamText(param, field.bitOn ? "1" : "0");
+    case kCategoryBit: return putText(param, field.bitOn ? "1" : "0");
     default: return SetParamNull(param);
   }
 }
 
 void TGenData::fillFromSource(TQueryParam& param, int number) {
-  TDataHolder& holder = Holders.at(std::size_t(number));
-  if (param.category == kCategoryCharacter)
-    return SetParamText(param, holder.getValue(param.columnSize, Holders));
   if (param.category == kCategoryOther) return SetParamNull(param);
-  const std::string value = holder.getValue(-1, Holders);
-  if (param.category == kCategoryNumeric) return SetParamText(param, value);
-  // Bit columns (a table source) take the value; an empty one is NULL like an empty date.
-  if (TrimText(value).empty()) return SetParamNull(param);
-  if (param.category == kCategoryBit) return SetParamText(param, value);
-  SetParamTimestamp(param, TimestampOf(commaDate(value)));
+  TDataHolder& holder = Holders.at(std::size_t(number));
+  const bool text = param.category == kCategoryCharacter;
+  const std::optional<std::string> value = holder.getValue(-1, Holders);
+  // No value, or a blank where a number, a bit or a date belongs, is NULL.
+  if (!value || (!text && TrimText(*value).empty())) return fillSourceNull(param, holder);
+  if (text) {
+    // Cut to the column's size; where the driver gave none the size is this program's limit, and
+    // that cut is said.
+    std::string kept = LeftCharacters(*value, std::size_t(std::max(param.columnSize, 0)));
+    const std::size_t index = std::size_t(param.fieldIndex);
+    if (kept.size() != value->size() && index < FieldList.size() && FieldList[index].DisplaySize <= 0)
+      noteCut(param);
+    return putText(param, kept);
+  }
+  if (param.category != kCategoryDateTime) return putText(param, *value);
+  SetParamTimestamp(param, TimestampOf(commaDate(*value)));
+}
+
+void TGenData::fillSourceNull(TQueryParam& param, const TDataHolder& holder) {
+  const std::size_t index = std::size_t(param.fieldIndex);
+  if (index < FieldList.size() && !FieldList[index].Nullable)
+    stopRun("The input source " + holder.sourceName + " has no value for the column " + FieldList[index].Name +
+            " in row " + std::to_string(row_) + ", and the column takes no NULL.");
+  SetParamNull(param);
 }

@@ -77,7 +77,7 @@ void TfrmTestData::fillFieldsInList() {
   for (const TDBFields& column : TableFields) {
     TTDFieldInfo field;
     field.name = column.Name;
-    field.category = GetTypeCategory(column.SQLType);
+    field.category = GetColumnCategory(column.SQLType, column.TypeName);
     field.dataType = column.SQLType;
     field.typeName = column.TypeName;
     field.kind = kKindRandom;
@@ -137,6 +137,8 @@ bool TfrmTestData::typeAllowsDecimals(std::int16_t sqlType) {
 
 void TfrmTestData::showPage(int page) {
   pgcMain->setCurrentIndex(page);
+  // The column's data type belongs to the column page only.
+  if (page != 1) stbPanels[0]->clear();
   if (page == 1 && CurrentField >= 0) {
     lstMain->setCurrentRow(CurrentField);
     loadFormat(CurrentField);
@@ -155,6 +157,12 @@ void TfrmTestData::movePage(bool forward) {
     optionsToControls();
   }
   if (page == 2) {
+    if (!ParseRowCount(txtNumRecs->text().toStdString())) {
+      ShowErrorMsg("The number of records to be generated must be a whole number written with digits "
+                   "only, for example 1000 (not \"" + txtNumRecs->text().toStdString() + "\").");
+      txtNumRecs->setFocus();
+      return showPage(2);
+    }
     btnGenerate->setEnabled(true);
     controlsToOptions();
     fillSummary();
@@ -293,7 +301,7 @@ std::intptr_t TfrmTestData::HandleMessage(int message, std::intptr_t wParam, std
       setRunning(true);
       break;
     case 1: {
-      const int total = TextToInt(Options.rowCount, 0);
+      const int total = ParseRowCount(Options.rowCount).value_or(0);
       if (lParam == total) {
         ProgressPercent = 0;
         stbPanels[0]->setText(QString("Finished inserting %1 records").arg(lParam));

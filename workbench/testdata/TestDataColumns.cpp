@@ -100,6 +100,14 @@ bool ReadDate(const QLineEdit* edit, const char* format, std::string& commaText)
   return true;
 }
 
+// A unique value needs a mask place that a sequence can step; true when the mask has one.
+bool RefuseMaskThatCannotStep(const std::string& format) {
+  if (MaskCanStep(format)) return true;
+  ShowInfoMsg("The format \"" + format + "\" has no #, $ or @ that is not escaped, so it cannot make "
+              "unique values: every row would get the same value.");
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- column list
@@ -150,7 +158,7 @@ void TfrmTestData::loadFormat(int index) {
   if (index < 0 || std::size_t(index) >= FieldInfos.size()) return;
   TTDFieldInfo& f = FieldInfos[std::size_t(index)];
   const TDBFields& column = TableFields[std::size_t(index)];
-  const std::uint8_t category = GetTypeCategory(column.SQLType);
+  const std::uint8_t category = GetColumnCategory(column.SQLType, column.TypeName);
   QToolButton* kinds[] = {btnRandom, btnRandom, btnFormatted, btnTextFile, btnAnotherTable};
   kinds[std::min<int>(f.kind, 4)]->setChecked(true);
   QWidget* sheet = sheetOf(f, category);
@@ -291,10 +299,11 @@ bool TfrmTestData::saveFormattedSheet(TTDFieldInfo& f) {
     f.maxLength = chkMaxLength->isChecked();
     f.format = S(txtStringFormat);
     const std::string start = S(txtStartingValue);
-    if (!start.empty() && CharacterCount(start) < CharacterCount(f.format)) {
+    if (!start.empty() && CharacterCount(start) < MaskCharacters(f.format)) {
       ShowInfoMsg("Starting value does not match the format string");
       return false;
     }
+    if (!start.empty() && !RefuseMaskThatCannotStep(f.format)) return false;
     f.sequenceStart = start;
   } else if (sheet == tbBit) {
     f.bitOn = rdbBitOn->isChecked();
@@ -319,6 +328,7 @@ bool TfrmTestData::saveFormattedSheet(TTDFieldInfo& f) {
     } else {
       f.maxLength = chkPKCharMaxLen->isChecked();
       f.format = S(txtPKCharFormat);
+      if (!RefuseMaskThatCannotStep(f.format)) return false;
       f.rangeFrom = f.sequenceStart = chkPKCharFormatStart->isChecked() ? S(txtPKCharFormatStart) : std::string();
       f.padding.clear();
     }
@@ -389,8 +399,8 @@ void TfrmTestData::btnBrowseClick() {
 
 void TfrmTestData::btnBrowseTablesClick() {
   TfrmPickTables chooser(this);
-  const std::string table = chooser.Execute(DB);
-  if (!TrimText(table).empty()) txtTableName->setText(Q(table));
+  const TObjectName table = chooser.Execute(DB);
+  if (!TrimText(table.Name).empty()) txtTableName->setText(Q(QualifiedObjectName(table)));
 }
 
 void TfrmTestData::btnBrowseFieldsClick() {
@@ -412,12 +422,17 @@ void TfrmTestData::btnBrowseFieldsClick() {
 
 void TfrmTestData::LoadPredefinedFormats() {
   cmbPredefined->clear();
-  for (const std::string& item : PredefinedFormatItems(ReadFormatLines(ReadableFormatCatalogue())))
-    cmbPredefined->addItem(Q(item));
+  // Shown as "description: mask"; the catalogue line itself is the item's data.
+  for (const std::string& item : PredefinedFormatItems(ReadFormatLines(ReadableFormatCatalogue()))) {
+    const TFormatEntry entry = ParseFormatLine(item);
+    const std::string description = TrimText(entry.description);
+    const bool custom = QString::fromStdString(entry.format).toLower() == "<<custom>>";
+    cmbPredefined->addItem(Q(custom ? description : description + ": " + entry.format), Q(item));
+  }
 }
 
 void TfrmTestData::cmbPredefinedClick() {
-  const std::string mask = formatOfItem(cmbPredefined->currentText().toStdString());
+  const std::string mask = formatOfItem(cmbPredefined->currentData().toString().toStdString());
   const bool custom = QString::fromStdString(mask).toLower() == "<<custom>>";
   txtStringFormat->setText(custom ? QString() : Q(mask));
   txtStringFormat->setEnabled(custom);
@@ -426,7 +441,7 @@ void TfrmTestData::cmbPredefinedClick() {
 void TfrmTestData::selectPredefinedFormat(const std::string& mask) {
   int chosen = 0;
   for (int i = 0; i < cmbPredefined->count(); ++i)
-    if (TrimText(formatOfItem(cmbPredefined->itemText(i).toStdString())) == mask) {
+    if (TrimText(formatOfItem(cmbPredefined->itemData(i).toString().toStdString())) == mask) {
       chosen = i;
       break;
     }

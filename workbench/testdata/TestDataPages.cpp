@@ -248,6 +248,10 @@ void TfrmTestData::buildDetailSheets() {
   chkMaxLength = Named(new QCheckBox("Data length must always be the maximum allowed for the field", tbStringFormat), "chkMaxLength");
   chkStringMustBeUnique = Named(new QCheckBox("Values MUST be unique, starting with:", tbStringFormat), "chkStringMustBeUnique");
   txtStartingValue = Named(new QLineEdit(tbStringFormat), "txtStartingValue");
+  // Its row keeps its place while hidden, so nothing moves when it appears.
+  QSizePolicy keepPlace = txtStartingValue->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  txtStartingValue->setSizePolicy(keepPlace);
   txtStartingValue->setVisible(false);
   auto* strings = new QGridLayout(tbStringFormat);
   strings->addWidget(Text("Specify the format you like for character data", tbStringFormat), 0, 0, 1, 3);
@@ -259,6 +263,7 @@ void TfrmTestData::buildDetailSheets() {
   strings->addWidget(chkMaxLength, 3, 0, 1, 3);
   strings->addWidget(chkStringMustBeUnique, 4, 0, 1, 2);
   strings->addWidget(txtStartingValue, 5, 1, 1, 2);
+  strings->setRowStretch(6, 1);
   connect(cmbPredefined, QOverload<int>::of(&QComboBox::activated), this, &TfrmTestData::cmbPredefinedClick);
   connect(btnNewFormat, &QToolButton::clicked, this, &TfrmTestData::btnNewFormatClick);
   connect(chkStringMustBeUnique, &QCheckBox::clicked, this, &TfrmTestData::chkStringMustBeUniqueClick);
@@ -467,6 +472,6 @@ QWidget* TfrmTestData::buildFinalPage() {
   layout->setRowStretch(row, 1);
   connect(btnBrowse2, &QPushButton::clicked, this, &TfrmTestData::btnBrowse2Click);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmTestData::btnCancelClick);
-  btnRunOnlyClick(nullptr);
+  btnRunOnlyClick(btnRunOnly);
   return page;
 }

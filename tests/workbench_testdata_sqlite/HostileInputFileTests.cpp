@@ -1,0 +1,114 @@
+// Templates naming input files that are no regular files, or whose lines never end: the run ends,
+// says why, and keeps no more of a line than its columns can take.
+#include "DataHolder.h"
+#include "GenerationTargets.h"
+#include "OdbcTestEnv.h"
+#include "ScriptedHost.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testdatatest;
+
+// A run of `rows` rows over a table (id, v) whose v reads `file`, set up as a template is saved
+// by the wizard and loaded again, as a user's existing template is.
+bool RunTemplateReading(const Target& t, const std::string& table, const std::string& file, int rows) {
+  t.Shell("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v VARCHAR(20))");
+  const std::string path = testenv::newTempPath(".tdt");
+  {
+    Generation saved(t, table, rows);
+    saved.Column("id").kind = kKindFormatted;
+    saved.Column("id").isPrimaryKey = true;
+    TTDFieldInfo& v = saved.Column("v");
+    v.kind = kKindTextFile;
+    v.fileName = file;
+    v.tokenNumber = "1";
+    if (saved.gen->writeToFile(path) <= 0) return false;
+  }
+  Generation loaded(t, table, 0);
+  if (loaded.gen->readFromFile(path, true) <= 0) return false;
+  return loaded.Run();
+}
+
+TEST(HostileInputFiles, DevicesPipesAndFoldersAreRefusedWithTheReason) {
+  const Target t = SqliteTarget();
+  const std::string fifo = testenv::newTempPath(".fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = testenv::newTempPath(".dir");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  int n = 0;
+  for (const std::string& file : {std::string("/dev/zero"), fifo, folder}) {
+    ScriptedHost host;
+    const std::string table = "hostile" + std::to_string(++n);
+    auto run = std::async(std::launch::async, [&] { return RunTemplateReading(t, table, file, 5); });
+    if (run.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      // Free a run that waits for a writer, so that the test can fail instead of hanging.
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      run.wait();
+      if (writer >= 0) ::close(writer);
+      FAIL() << "the run did not end with " << file;
+    }
+    EXPECT_TRUE(run.get()) << file;
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Could not open file " + file +
+                                                        ": it is not a regular file. Only regular files "
+                                                        "are read as input files."});
+    EXPECT_EQ(t.Shell("SELECT count(*), count(v) FROM " + table), "5|0\n") << file;
+  }
+}
+
+TEST(HostileInputFiles, ALineNeverEndingKeepsWhatItsColumnsCanTake) {
+  const Target t = SqliteTarget();
+  ScriptedHost host;
+  // 64 MB without a line feed, then one short line.
+  const std::string file = testenv::newTempPath(".sdf");
+  {
+    std::ofstream out(file, std::ios::binary);
+    const std::string block(1 << 20, 'z');
+    for (int i = 0; i < 64; ++i) out << block;
+    out << "\nshort\n";
+  }
+  ASSERT_TRUE(RunTemplateReading(t, "long_lines", file, 40));
+  const std::vector<std::string> boxes = host.BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+  EXPECT_EQ(boxes[0], "Lines of the input file " + file + " longer than " + std::to_string(kMaxTextBytes + 1) +
+                          " bytes are cut to that length: a column takes at most 1023 characters.");
+  EXPECT_EQ(t.Shell("SELECT DISTINCT v FROM long_lines ORDER BY v"), "short\nzzzzzzzzzzzzzzzzzzzz\n");
+}
+
+TEST(HostileInputFiles, BoundedLinesEndAtLineFeedsAndNeverSplitACharacter) {
+  const std::string file = testenv::newTempPath(".sdf");
+  std::ofstream(file, std::ios::binary) << "ab|c\n\xC3\xA4\xC3\xA4\xC3\xA4\n\n12345678\nno line feed";
+  std::unique_ptr<std::FILE, TFileCloser> in(std::fopen(file.c_str(), "rb"));
+  ASSERT_TRUE(in);
+  struct Line {
+    std::string text;
+    bool cut;
+  };
+  std::vector<Line> lines;
+  std::string line;
+  bool cut = false;
+  while (ReadBoundedLine(in.get(), 5, line, cut)) lines.push_back({line, cut});
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].text, "ab|c");
+  EXPECT_FALSE(lines[0].cut);
+  EXPECT_EQ(lines[1].text, "\xC3\xA4\xC3\xA4");  // 5 bytes would end inside the third character
+  EXPECT_TRUE(lines[1].cut);
+  EXPECT_EQ(lines[2].text, "");
+  EXPECT_EQ(lines[3].text, "12345");
+  EXPECT_TRUE(lines[3].cut);
+
+  const TSourceLine fields = SplitFileLine("a||b\xC2\xA4|");
+  EXPECT_EQ(fields, (TSourceLine{"a", "", "b\xC2\xA4", ""}));
+}
+
+}  // namespace
