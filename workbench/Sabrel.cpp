@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ int RunUnattended(int argc, char* argv[], const std::vector<std::string>& parame
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A file-size limit makes a write fail (EFBIG), reported like a full disk, instead of ending
+  // the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The program path is never read as an option.
   const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
   const TCmdLineOpt options = ParseCommandLine(parameters);

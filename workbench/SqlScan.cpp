@@ -208,3 +208,17 @@ bool HasCode(std::string_view text, TSqlDialect dialect) {
   }
   return false;
 }
+
+std::size_t CountParameterMarkers(std::string_view text, TSqlDialect dialect) {
+  std::size_t markers = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t skipped = SkipQuotedOrComment(text, at, dialect);
+    if (skipped != at) {
+      at = skipped;
+      continue;
+    }
+    if (text[at] == '?') ++markers;
+    ++at;
+  }
+  return markers;
+}

@@ -43,5 +43,8 @@ bool DashCommentStartsAt(std::string_view text, std::size_t at, TSqlDialect dial
 std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at,
                                 TSqlDialect dialect = TSqlDialect::Standard);
 
+// The "?" parameter markers of a statement, outside quoted text, quoted names and comments.
+std::size_t CountParameterMarkers(std::string_view text, TSqlDialect dialect = TSqlDialect::Standard);
+
 // True when `text` holds something besides blanks, control characters and comments.
 bool HasCode(std::string_view text, TSqlDialect dialect = TSqlDialect::Standard);

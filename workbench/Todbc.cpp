@@ -69,8 +69,8 @@ TDereviDB::TDereviDB(MessageReceiver* owner, bool quiet) : Quiet(quiet), Owner(o
 }
 
 TDereviDB::TDereviDB(MessageReceiver* owner, const std::string& user, const std::string& password,
-                     const std::string& dataSource, bool quiet)
-    : Quiet(quiet), Owner(owner) {
+                     const std::string& dataSource, bool quiet, EmptyUser login)
+    : Quiet(quiet), EmptyUserLogin(login), Owner(owner) {
   SetCredentials(user, password, dataSource);
   AllocODBCEnvironment();
   Connect();
@@ -124,7 +124,7 @@ bool TDereviDB::Connect() {
   ConnectionLost = false;
   AutoCommit = true;
   ServerSideCursor = false;
-  if (UID.empty() && !AskLogin()) return false;
+  if (UID.empty() && EmptyUserLogin == EmptyUser::AskLogin && !AskLogin()) return false;
 
   SQLRETURN rc = hDbc.Allocate(Environment());
   if (rc != SQL_SUCCESS) {

@@ -56,9 +56,11 @@ class TDereviDB {
  public:
   // Interactive: always asks through the login dialog.
   TDereviDB(MessageReceiver* owner, bool quiet);
-  // With credentials; the login dialog is shown only when `user` is empty.
+  // With credentials; the login dialog is shown only when `user` is empty, unless `login` says
+  // that an empty user name is the login (a data source without users, such as SQLite's).
+  enum class EmptyUser { AskLogin, IsLogin };
   TDereviDB(MessageReceiver* owner, const std::string& user, const std::string& password,
-            const std::string& dataSource, bool quiet);
+            const std::string& dataSource, bool quiet, EmptyUser login = EmptyUser::AskLogin);
   // Batch: no owner, quiet, output (when `outputFileName` is not blank) appended to that file.
   TDereviDB(const std::string& user, const std::string& password, const std::string& dataSource,
             const std::string& outputFileName);
@@ -214,6 +216,7 @@ class TDereviDB {
   bool AutoCommit = true;
   bool ServerSideCursor = false;
   bool Quiet = false;
+  EmptyUser EmptyUserLogin = EmptyUser::AskLogin;
   std::string DSN;
   std::string IdentifierQuote;
   // The driver's reserved words beyond ODBC's own, comma-separated (SQL_KEYWORDS).

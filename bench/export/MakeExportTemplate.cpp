@@ -2,10 +2,17 @@
 // Usage: MakeExportTemplate text FILE DSN USER PASSWORD OUTPUT SEPARATOR SELECT
 //        MakeExportTemplate transfer FILE SRC_DSN SRC_USER SRC_PASSWORD DST_DSN DST_USER
 //                           DST_PASSWORD TABLE SELECT COLUMN...
+//        MakeExportTemplate propose SRC_DSN SRC_USER SRC_PASSWORD DST_DSN DST_USER DST_PASSWORD
+//                           TABLE SELECT
+//          creates TABLE on the target with the statement the export wizard proposes for SELECT
+//          and prints it.
+#include "CreateTable.h"
 #include "ExpFmt.h"
+#include "Todbc.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   const std::string kind = argc > 1 ? argv[1] : "";
@@ -26,6 +33,18 @@ int main(int argc, char** argv) {
                    t.WriteToFile()
                ? 0
                : 1;
+  }
+  if (kind == "propose" && argc == 10) {
+    TDereviDB source(nullptr, argv[3], argv[4], argv[2], true);
+    TDereviDB target(nullptr, argv[6], argv[7], argv[5], true);
+    std::vector<TDBFields> columns;
+    if (!source.Connected || !target.Connected || !source.Prepare(argv[9]) ||
+        !source.GetResultColumns(columns, nullptr))
+      return 1;
+    std::string table = argv[8];
+    const std::string create = BuildCreateTable(table, columns, CreateTableTargetOf(target));
+    std::printf("%s\n", create.c_str());
+    return target.ExecDerevi(create) ? 0 : 1;
   }
   std::fprintf(stderr, "usage: see the opening comment of MakeExportTemplate.cpp\n");
   return 2;

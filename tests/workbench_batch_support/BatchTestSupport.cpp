@@ -77,7 +77,6 @@ int RunSabrel(const std::vector<std::string>& parameters, std::string& errors,
     if (fileSizeLimit > 0) {
       const rlimit limit{rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of ending the program
     }
   });
   errors = ReadFile(errorFile);

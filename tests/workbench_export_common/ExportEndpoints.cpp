@@ -108,6 +108,30 @@ void Endpoint::CreateItems() const {
         "INSERT INTO items (id, note) VALUES (7, " + Accents(100000) + ");");
 }
 
+void Endpoint::CreateExtremes() const {
+  const std::string stamp = Pick("", "TIMESTAMP ", "TIMESTAMP ");
+  const std::string day = Pick("", "DATE ", "DATE ");
+  // The SQLite driver reads a double with 15 significant digits (the largest one as infinity).
+  const std::string maxDouble = Pick("1.79769313486231e308", "1.7976931348623157e308", "1.7976931348623157e308");
+  const std::string minDouble = Pick("-2.22507385850721e-308", "-2.2250738585072014e-308", "-2.2250738585072014e-308");
+  Shell("CREATE TABLE extremes (id INTEGER, i64 BIGINT, num " + Pick("NUMERIC", "NUMERIC", "DECIMAL") +
+        "(38,10), dbl " + Type("double") + ", day DATE, ts " +
+        Pick("TIMESTAMP", "TIMESTAMP(6)", "DATETIME(6)") + ", label VARCHAR(20), note " + Type("text") +
+        // The SQLite driver's own name for a long binary type: a BLOB it reports as BINARY(255).
+        ", data " + Pick("LONGVARBINARY", "BYTEA", "LONGBLOB") + ");" +
+        "INSERT INTO extremes VALUES (1, 9223372036854775807, 9999999999999999999999999999.9999999999, " +
+        maxDouble + ", " + day + "'9999-12-31', " + stamp + "'9999-12-31 23:59:59.999999', "
+        "'\xF0\x9D\x84\x9E max \xF0\x9F\x98\x80', " + Repeated(*this, "\xF0\x9F\x98\x80", 25000) + ", " +
+        PatternBytes(*this, 100000) + ");" +
+        "INSERT INTO extremes VALUES (2, -9223372036854775808, -9999999999999999999999999999.9999999999, " +
+        minDouble + ", " + day + "'1000-01-01', " + stamp + "'1000-01-01 00:00:00.000001', "
+        "'', '', " + Bytes(*this, "") + ");" +
+        "INSERT INTO extremes VALUES (3, 0, 123402468.5802356789, 0.1, " + day + "'2024-02-29', " +
+        stamp + "'2024-02-29 13:45:10.234567', '\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E', 'short', " +
+        Bytes(*this, "00ff") + ");" +
+        "INSERT INTO extremes (id) VALUES (4);");
+}
+
 void Endpoint::CreateCopyTable(const std::string& table) const {
   Shell("CREATE TABLE " + table + " (note " + Type("text") + ", label VARCHAR(20), id INTEGER, " +
         "flag BOOLEAN, stamp " + Type("stamp") + ", day DATE, ratio " + Type("double") +
@@ -130,8 +154,10 @@ std::string Endpoint::Digest(const std::string& table) const {
   const std::string asNumber = engine == Engine::Postgres ? "::int" : "";
   // Compared as numbers and times, whatever their column types: SQLite keeps timestamps as the
   // text it was given.
-  const std::string amount = Pick("amount", "CAST(amount AS DOUBLE PRECISION)", "amount + 0e0");
-  const std::string stamp = Pick("datetime(stamp)", "CAST(stamp AS TIMESTAMP)", "stamp");
+  const std::string amount = Pick("CAST(amount AS REAL)", "CAST(amount AS DOUBLE PRECISION)", "amount + 0e0");
+  const std::string stamp = Pick("datetime(stamp)", "CAST(stamp AS TIMESTAMP)",
+                                 "concat(date_format(stamp, '%Y-%m-%d %H:%i:%s'), if(microsecond(stamp) > 0, "
+                                 "concat('.', lpad(microsecond(stamp), 6, '0')), ''))");
   return Shell("SELECT id, " + amount + ", ratio, day, " + stamp + ", " + flag + ", label, " + hex + ", " +
                dataLength + ", " + TextBytes("note") + ", (" + noteCheck + ")" + asNumber + ", (" +
                dataCheck + ")" + asNumber + " FROM " + table + " ORDER BY id");
@@ -143,7 +169,7 @@ Endpoint SqliteEndpoint() {
   e.location = testenv::newTempPath(".db");
   e.dsn = "lite" + std::to_string(std::hash<std::string>{}(e.location) % 100000);
   testenv::addSqliteDsn(e.dsn, e.location);
-  e.user = "someone";  // the driver ignores it; a blank one would ask through the login dialog
+  e.user = "someone";  // the driver ignores it
   return e;
 }
 
@@ -172,12 +198,13 @@ Endpoint EndpointOn(Engine engine) {
 }
 
 TExpFmt TransferTemplate(const std::string& file, const Endpoint& source, const Endpoint& target,
-                         const std::string& table, const std::string& select) {
+                         const std::string& table, const std::string& select,
+                         const std::string& columnList) {
   TExpFmt t(file, '0');
   t.SetTransfer(source.user, source.password, source.dsn, target.user, target.password,
                 target.dsn, table, "", select, "");
   TTargetFieldList fields;
-  std::stringstream columns(kItemColumns);
+  std::stringstream columns(columnList);
   for (std::string name; std::getline(columns, name, ',');)
     fields.push_back({name.substr(name.find_first_not_of(' ')), 1});
   t.SetTargetFields(fields);

@@ -40,6 +40,11 @@ struct Endpoint {
   // The same "items" table on every engine (id, amount, ratio, day, stamp, flag, label, data,
   // note), rows 1 to 7.
   void CreateItems() const;
+  // The "extremes" table: the limits of every common type (bigint, numeric(38,10), double, date,
+  // timestamp to the microsecond, 4-byte UTF-8, 100 KB text and binary), rows 1 to 4 (row 4 all
+  // NULL). SQLite keeps such a numeric as a double, and its driver reads doubles with 15 digits,
+  // so its source holds what SQLite and its driver keep.
+  void CreateExtremes() const;
   // A table named `table` with the item columns in another order, empty.
   void CreateCopyTable(const std::string& table) const;
   // One line per row of `table`: short values as they are, long ones as lengths and whether
@@ -56,13 +61,17 @@ Endpoint MariadbEndpoint();
 // A new endpoint on `engine`.
 Endpoint EndpointOn(Engine engine);
 
+// The columns of the extremes table, in SELECT order, the long ones last.
+inline constexpr const char* kExtremeColumns = "id, i64, num, dbl, day, ts, label, note, data";
+
 // The columns of the items table, in SELECT order, the long ones last.
 inline constexpr const char* kItemColumns = "id, amount, ratio, day, stamp, flag, label, data, note";
 
 // A transfer template from `source`'s items to `target`'s `table`, every column included and
 // named as in the source.
 TExpFmt TransferTemplate(const std::string& file, const Endpoint& source, const Endpoint& target,
-                         const std::string& table, const std::string& select);
+                         const std::string& table, const std::string& select,
+                         const std::string& columns = kItemColumns);
 
 std::string ReadFile(const std::string& path);
 

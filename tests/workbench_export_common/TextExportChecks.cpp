@@ -90,8 +90,8 @@ void ExpectFixedLengthItems(const Endpoint& source) {
   CloseDebugLog();
   DebugMode = false;
   EXPECT_TRUE(run.ok) << run.log;
-  // label is 20 wide; note's display size is above 255, so it is cut at 255 characters; values
-  // keep their widths even when they hold CR LF.
+  // label is 20 wide; note's display size is above 255, so it is cut at 255 characters; CR LF
+  // inside a value are written as blanks, so every row is one line.
   const std::size_t idWidth = run.output.find('|');
   ASSERT_NE(idWidth, std::string::npos);
   auto line = [&](const std::string& id, const std::string& label, const std::string& note) {
@@ -99,7 +99,7 @@ void ExpectFixedLengthItems(const Endpoint& source) {
            PadRight(note, 255, ' ') + "|\r\n";
   };
   EXPECT_EQ(run.output, line("id", "label", "note") + line("1", "plain", "short") +
-                            line("3", "a,b \"q\"", "line1\r\nline2") +
+                            line("3", "a,b \"q\"", "line1  line2") +
                             line("6", "", PatternText(300)));
   EXPECT_NE(ReadFile("debug.log").find("Data in some of the field was truncate as the length was "
                                        "greater then 255 character."),

@@ -15,4 +15,12 @@ void ExpectInsertErrorStopsTheRun(const Endpoint& source, const Endpoint& target
 // own type list and quote, is accepted by the target and takes every item whole.
 void ExpectProposedTableTakesEveryItem(const Endpoint& source, const Endpoint& target);
 
+// The CREATE TABLE proposed for source's extremes is accepted by the target, names no column it
+// cannot hold, and the transfer into it keeps every value: both tables read back through their
+// drivers compare value for value.
+void ExpectProposedTableKeepsExtremes(const Endpoint& source, const Endpoint& target);
+
+// Timestamps with six fraction digits from source into an existing SQLite table keep all six.
+void ExpectTimestampsReachSqliteWhole(const Endpoint& source);
+
 }  // namespace exporttest

@@ -57,14 +57,45 @@ class ExportWizard : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
 
   // A wizard on `endpoint`'s connection, set up for `select`.
-  TfrmExport& Open(const Endpoint& endpoint, const std::string& select) {
+  template <class Wizard = TfrmExport>
+  Wizard& Open(const Endpoint& endpoint, const std::string& select,
+               const std::string& password = {}) {
     // An earlier wizard's statement lives on the earlier connection, so it goes first.
     wizard.reset();
-    db = std::make_unique<TDereviDB>(nullptr, endpoint.user, endpoint.password, endpoint.dsn, true);
+    db = std::make_unique<TDereviDB>(nullptr, endpoint.user, password.empty() ? endpoint.password : password,
+                                     endpoint.dsn, true);
     EXPECT_TRUE(db->Connected);
-    wizard = std::make_unique<TfrmExport>();
+    auto* made = new Wizard;
+    wizard.reset(made);
     EXPECT_TRUE(wizard->Setup(select, *db));
-    return *wizard;
+    return *made;
+  }
+  // From the option page to the summary of a transfer into the existing table `table`, with
+  // `runButton` down.
+  void ToTransferSummary(const std::string& table, QPushButton* runButton,
+                         const std::string& templateFile = {}) {
+    wizard->rdbExistingCurrent->click();
+    wizard->btnNext->click();
+    const auto found = wizard->lstTables->findItems(QString::fromStdString(table), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    wizard->lstTables->setCurrentItem(found.front());
+    wizard->btnNext->click();
+    ASSERT_EQ(wizard->CurrentPage(), TfrmExport::tbMapCols);
+    wizard->btnNext->click();
+    runButton->click();
+    wizard->txtSaveTemplate->setText(QString::fromStdString(templateFile));
+    wizard->btnNext->click();
+    ASSERT_EQ(wizard->CurrentPage(), TfrmExport::tbSummary);
+  }
+  // Modify Query, with the edit-SQL dialog answering `statement`.
+  void ModifyQuery(const std::string& statement) {
+    QTimer::singleShot(0, [statement] {
+      auto* editor = qobject_cast<TfrmSQL*>(QApplication::activeModalWidget());
+      ASSERT_NE(editor, nullptr);
+      editor->Form()->txtMain->setPlainText(QString::fromStdString(statement));
+      editor->Form()->btnOK->click();
+    });
+    wizard->btnModifyQuery->click();
   }
   // From the opening page through "New" to the option page.
   void StartNew() {
@@ -109,7 +140,8 @@ TEST_F(ExportWizard, RunOnlyTextFileLeavesTheUsersOwnTemporaryNameAlone) {
   EXPECT_EQ(exporttest::ReadFile(Path("out.txt")), "id,name,\r\n1,a,\r\n2,\"b,c\",\r\n");
   EXPECT_EQ(exporttest::ReadFile(Path("fmtTemp.sxt")), "the user's own file");
   EXPECT_FALSE(std::filesystem::exists(Path("fmtTemp1.sxt")));
-  EXPECT_TRUE(Contains(host.BoxTexts(), "Successfully exported 2"));
+  EXPECT_TRUE(Contains(host.BoxTexts(), "Successfully exported 2"))
+      << host.BoxTexts().back() << exporttest::ReadFile(Path("modified.err"));
   EXPECT_EQ(w.btnCancel->text(), "Close");
   EXPECT_TRUE(w.btnCancel->isEnabled());
 }
@@ -242,13 +274,7 @@ TEST_F(ExportWizard, ModifyQueryReplacesTheInsertAndItsSummary) {
   w.btnNext->click();
   ASSERT_EQ(w.CurrentPage(), TfrmExport::tbSummary);
   ASSERT_TRUE(w.btnModifyQuery->isVisibleTo(&w));
-  QTimer::singleShot(0, [] {
-    auto* editor = qobject_cast<TfrmSQL*>(QApplication::activeModalWidget());
-    ASSERT_NE(editor, nullptr);
-    editor->Form()->txtMain->setPlainText("insert into dst (a) values(?)");
-    editor->Form()->btnOK->click();
-  });
-  w.btnModifyQuery->click();
+  ModifyQuery("insert into dst (a) values(?)");
   EXPECT_EQ(w.InsertText, "insert into dst (a) values(?)\r\n");
   EXPECT_NE(w.memSummary->toPlainText().indexOf("insert into dst (a) values(?)"), -1);
 }
@@ -303,6 +329,141 @@ TEST_F(ExportWizard, EachCheckKeepsTheUserOnThePage) {
   s.btnNext->click();
   EXPECT_EQ(host.BoxTexts().back(), "Please select the value for field separtor");
   EXPECT_EQ(s.CurrentPage(), TfrmExport::tbSaveTmp);
+}
+
+// The statement edited on the summary is the one that runs and the one the template keeps; one
+// whose markers do not fit the mapping is refused before the run.
+TEST_F(ExportWizard, ModifiedInsertRunsAndIsSaved) {
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table src(a integer, b text); insert into src values (1, 'x'), (2, 'y');"
+             "create table dst(a integer, b text); create table src_mod(a integer, b text);");
+  TfrmExport& w = Open(lite, "SELECT a, b FROM src ORDER BY a");
+  StartNew();
+  const std::string saved = Path("modified.sxt");
+  ToTransferSummary("dst", w.btnRunAndSave, saved);
+  ModifyQuery("insert into src_mod (a, b) values(?, ?)");
+  EXPECT_TRUE(host.BoxTexts().empty());
+  w.btnFinish->click();
+  EXPECT_EQ(lite.Shell("select a, b from src_mod order by a"), "1|x\n2|y\n");
+  EXPECT_EQ(lite.Shell("select count(*) from dst"), "0\n");
+  TExpFmt written(saved, '1');
+  ASSERT_TRUE(written.ReadFromFile());
+  EXPECT_EQ(written.GetTargetSQL(), "insert into src_mod (a, b) values(?, ?)\r\n");
+  EXPECT_TRUE(Contains(host.BoxTexts(), "Successfully exported 2"))
+      << host.BoxTexts().back() << exporttest::ReadFile(Path("modified.err"));
+
+  TfrmExport& again = Open(lite, "SELECT a, b FROM src ORDER BY a");
+  StartNew();
+  ToTransferSummary("dst", again.btnRunOnly);
+  ModifyQuery("insert into dst (a, b) values(?, ?, ?)");
+  const std::string problem = "The INSERT statement has 3 parameter markers (?), but the mapping "
+                              "includes 2 columns: each included column needs one marker, in the "
+                              "mapping's order.";
+  EXPECT_EQ(host.BoxTexts().back(), problem);
+  const std::size_t before = host.BoxTexts().size();
+  again.btnFinish->click();
+  ASSERT_EQ(host.BoxTexts().size(), before + 1);
+  EXPECT_EQ(host.BoxTexts().back(), problem);
+  EXPECT_EQ(lite.Shell("select count(*) from dst"), "0\n");
+  EXPECT_EQ(again.CurrentPage(), TfrmExport::tbSummary);
+}
+
+// Every failure of Finish names its cause in a box.
+TEST_F(ExportWizard, FinishSaysWhyATemplateCannotBeWritten) {
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table src(a integer); create table dst(a integer);");
+  TfrmExport& w = Open(lite, "SELECT a FROM src");
+  StartNew();
+  const std::string missing = Path("no-such-folder/t.sxt");
+  ToTransferSummary("dst", w.btnSaveOnly, missing);
+  w.btnFinish->click();
+  ASSERT_FALSE(host.BoxTexts().empty());
+  EXPECT_EQ(host.BoxTexts().back(),
+            "Could not write the template file " + missing + ": No such file or directory.");
+  EXPECT_EQ(w.CurrentPage(), TfrmExport::tbSummary);
+
+  // The SQLite driver takes any password; this one is longer than a template keeps.
+  TfrmExport& p = Open(lite, "SELECT a FROM src", std::string(60, 'p'));
+  StartNew();
+  ToTransferSummary("dst", p.btnSaveOnly, Path("p.sxt"));
+  const std::size_t before = host.BoxTexts().size();
+  p.btnFinish->click();
+  ASSERT_EQ(host.BoxTexts().size(), before + 1);
+  EXPECT_EQ(host.BoxTexts().back(), "The password of this connection is too long to be kept in a template.");
+  EXPECT_FALSE(std::filesystem::exists(Path("p.sxt")));
+}
+
+// A new table's name is created, looked up and saved without the blanks typed around it.
+TEST_F(ExportWizard, ANewTableNameWithBlanksAroundItIsOneName) {
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table t(id integer, name text); insert into t values (1, 'a');");
+  TfrmExport& w = Open(lite, "SELECT id, name FROM t");
+  StartNew();
+  w.rdbNewCurrent->click();
+  w.txtTableName->setText("  spaced  ");
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbInsertQuery);
+  EXPECT_EQ(w.CreateText.rfind("create table spaced (", 0), 0u) << w.CreateText;
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbMapCols);
+  EXPECT_EQ(w.grdMap->item(0, 1)->text().left(5), "id - ");
+  EXPECT_EQ(w.grdMap->item(1, 1)->text().left(7), "name - ");
+  w.btnNext->click();
+  RunFrom(w.btnRunOnly);
+  EXPECT_EQ(lite.Shell("select id, name from spaced"), "1|a\n");
+}
+
+// The wizard whose navigation a run's progress messages look at.
+class WatchedWizard : public TfrmExport {
+ public:
+  std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override {
+    if (wParam == 1)
+      navigableDuringRun.push_back(btnBack->isEnabled() || btnNext->isEnabled() ||
+                                   btnFinish->isEnabled() || btnCancel->isEnabled());
+    return TfrmExport::HandleMessage(message, wParam, lParam);
+  }
+  std::vector<bool> navigableDuringRun;
+};
+
+TEST_F(ExportWizard, NavigationWaitsForTheRun) {
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table src(a integer); create table dst(a integer);"
+             "insert into src values (1), (2), (3);");
+  auto& w = Open<WatchedWizard>(lite, "SELECT a FROM src");
+  StartNew();
+  ToTransferSummary("dst", w.btnRunOnly);
+  w.btnFinish->click();
+  EXPECT_EQ(w.navigableDuringRun, std::vector<bool>{false});
+  EXPECT_EQ(lite.Shell("select count(*) from dst"), "3\n");
+  EXPECT_TRUE(w.btnBack->isEnabled());
+  EXPECT_TRUE(w.btnCancel->isEnabled());
+}
+
+// The window's connection lost: the source columns cannot be read, and Next keeps the user on
+// the page with the driver's message, as often as it is pressed.
+TEST_F(ExportWizard, AFailedColumnReadKeepsTheUserOnThePage) {
+  REQUIRE_PG();
+  const Endpoint pg = exporttest::PostgresEndpoint();
+  pg.Shell("create table chk1(a integer);");
+  TfrmExport& w = Open(pg, "SELECT a FROM chk1");
+  StartNew();
+  w.rdbExistingCurrent->click();
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbPickTable);
+  pg.Shell("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+           "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+  const auto found = w.lstTables->findItems("public.chk1", Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  w.lstTables->setCurrentItem(found.front());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const std::size_t before = host.BoxTexts().size();
+    w.btnNext->click();
+    EXPECT_EQ(w.CurrentPage(), TfrmExport::tbPickTable);
+    ASSERT_EQ(host.BoxTexts().size(), before + 1);
+    EXPECT_EQ(host.BoxTexts().back().rfind("The columns of the query could not be read.\nSQL Error State:", 0), 0u)
+        << host.BoxTexts().back();
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ const Direction kDirections[] = {
     {"MariaDB to SQLite", MariadbEndpoint, SqliteEndpoint},
     {"MariaDB to MariaDB", MariadbEndpoint, MariadbEndpoint},
     {"PostgreSQL to MariaDB", PostgresEndpoint, MariadbEndpoint},
+    {"MariaDB to PostgreSQL", MariadbEndpoint, PostgresEndpoint},
 };
 
 class MariadbTransfer : public testing::TestWithParam<Direction> {
@@ -42,6 +43,10 @@ TEST_P(MariadbTransfer, CopiesEveryValueWhole) {
   ExpectItemsCopied(GetParam().source(), GetParam().target());
 }
 
+TEST_P(MariadbTransfer, AProposedTableKeepsEveryExtremeValue) {
+  ExpectProposedTableKeepsExtremes(GetParam().source(), GetParam().target());
+}
+
 TEST_P(MariadbTransfer, AnInsertErrorMidwayStopsTheRun) {
   ExpectInsertErrorStopsTheRun(GetParam().source(), GetParam().target());
 }
@@ -53,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Directions, MariadbTransfer, testing::ValuesIn(kDirecti
                              if (std::isalnum(static_cast<unsigned char>(c))) name += c;
                            return name;
                          });
+
+TEST(MariadbTransfer, TimestampsReachSqliteWithEveryFractionDigit) {
+  REQUIRE_SERVER(kMaria);
+  ExpectTimestampsReachSqliteWhole(MariadbEndpoint());
+}
 
 // Not from SQLite: its driver reports a BLOB as BINARY(255), which is all a proposed column can
 // know of it.

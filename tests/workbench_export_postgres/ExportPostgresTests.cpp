@@ -1,6 +1,7 @@
 // Transfers that involve PostgreSQL, in the three directions that have it on one side.
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
+#include "TransferLog.h"
 #include "XFerData.h"
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
@@ -24,6 +25,11 @@ TEST(PostgresTransfer, PostgresToSqliteCopiesEveryValueWhole) {
 TEST(PostgresTransfer, PostgresToPostgresCopiesEveryValueWhole) {
   REQUIRE_PG();
   ExpectItemsCopied(PostgresEndpoint(), PostgresEndpoint());
+}
+
+TEST(PostgresTransfer, TimestampsReachSqliteWithEveryFractionDigit) {
+  REQUIRE_PG();
+  ExpectTimestampsReachSqliteWhole(PostgresEndpoint());
 }
 
 TEST(PostgresTransfer, AnInsertErrorMidwayStopsTheRun) {
@@ -84,6 +90,24 @@ TEST(PostgresTextExport, AFetchErrorFailsTheRunAfterTheRowsBeforeIt) {
   EXPECT_EQ(run.output, expected);
 }
 
+// Text described as VARCHAR arrives longer than its bound buffer: the driver's "truncated"
+// warning is no loss, since the value is read again whole, and the log does not claim one.
+TEST(PostgresTransfer, AValueReadAgainWholeLogsNoTruncation) {
+  REQUIRE_PG();
+  exporttest::Endpoint source = exporttest::PostgresEndpoint();
+  testenv::addPgDsn(source.dsn, source.location, "TextAsLongVarchar=0");
+  source.Shell("CREATE TABLE big (id INTEGER, note TEXT); INSERT INTO big VALUES (1, repeat('x', 100000)), (2, 'short')");
+  const exporttest::Endpoint target = exporttest::SqliteEndpoint();
+  target.Shell("CREATE TABLE big (id INTEGER, note TEXT)");
+  const std::string file = testenv::newTempPath(".sxt");
+  TExpFmt t = exporttest::TransferTemplate(file, source, target, "big", "SELECT id, note FROM big ORDER BY id", "id, note");
+  TXFerData run(nullptr);
+  EXPECT_TRUE(run.Run(t));
+  EXPECT_EQ(target.Shell("SELECT id, length(note) FROM big ORDER BY id"), "1|100000\n2|5\n");
+  const std::string log = exporttest::ReadFile(TransferLogName(file));
+  EXPECT_EQ(log.find("truncated"), std::string::npos) << log;
+}
+
 TEST(PostgresTransfer, AFetchErrorFailsTheRunAndKeepsTheRowsBeforeIt) {
   REQUIRE_PG();
   const exporttest::Endpoint source = FailingMidwaySource();
@@ -107,5 +131,31 @@ TEST(PostgresCreateTable, TheProposedTableTakesEveryItem) {
   exporttest::ExpectProposedTableTakesEveryItem(exporttest::SqliteEndpoint(), exporttest::PostgresEndpoint());
   exporttest::ExpectProposedTableTakesEveryItem(exporttest::PostgresEndpoint(), exporttest::SqliteEndpoint());
 }
+
+}  // namespace
+
+namespace {
+
+// Every direction with PostgreSQL on one side but MariaDB (in the MariaDB suite).
+class PostgresProposedTable
+    : public testing::TestWithParam<std::pair<exporttest::Engine, exporttest::Engine>> {};
+
+TEST_P(PostgresProposedTable, KeepsEveryExtremeValue) {
+  REQUIRE_PG();
+  exporttest::ExpectProposedTableKeepsExtremes(exporttest::EndpointOn(GetParam().first),
+                                               exporttest::EndpointOn(GetParam().second));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, PostgresProposedTable,
+    testing::Values(std::pair(exporttest::Engine::Postgres, exporttest::Engine::Sqlite),
+                    std::pair(exporttest::Engine::Sqlite, exporttest::Engine::Postgres),
+                    std::pair(exporttest::Engine::Postgres, exporttest::Engine::Postgres)),
+    [](const auto& info) {
+      auto name = [](exporttest::Engine e) {
+        return e == exporttest::Engine::Sqlite ? std::string("Sqlite") : std::string("Postgres");
+      };
+      return name(info.param.first) + "To" + name(info.param.second);
+    });
 
 }  // namespace

@@ -20,8 +20,16 @@ TEST(SqliteTransfer, SqliteToSqliteCopiesEveryValueWhole) {
   ExpectItemsCopied(SqliteEndpoint(), SqliteEndpoint());
 }
 
+TEST(SqliteTransfer, TimestampsReachSqliteWithEveryFractionDigit) {
+  ExpectTimestampsReachSqliteWhole(SqliteEndpoint());
+}
+
 TEST(SqliteTransfer, AnInsertErrorMidwayStopsTheRun) {
   ExpectInsertErrorStopsTheRun(SqliteEndpoint(), SqliteEndpoint());
+}
+
+TEST(SqliteCreateTable, TheProposedTableKeepsEveryExtremeValue) {
+  ExpectProposedTableKeepsExtremes(SqliteEndpoint(), SqliteEndpoint());
 }
 
 }  // namespace
@@ -145,6 +153,56 @@ TEST(SqliteTemplateRun, CommandLineExitCodeFollowsTheRun) {
   const std::string damaged = testenv::newTempPath(".sxt");
   std::ofstream(damaged, std::ios::binary) << "0garbage";
   EXPECT_EQ(batchtest::RunSabrel({"-x" + damaged, "-a"}), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A data source without users: templates made with an empty user name replay unattended.
+TEST(SqliteTemplateRun, AnEmptyUserNameIsALoginUnattended) {
+  Endpoint source = exporttest::SqliteEndpoint();
+  source.CreateItems();
+  source.user = "";
+  Endpoint target = exporttest::SqliteEndpoint();
+  target.CreateCopyTable("copy");
+  target.user = "";
+  const std::string output = testenv::newTempPath(".txt");
+  const std::string textTemplate = testenv::newTempPath(".sxt");
+  TExpFmt text(textTemplate, '1');
+  ASSERT_TRUE(text.SetTextExport("", "", source.dsn, output, ",", false, false,
+                                 "SELECT id FROM items WHERE id < 3 ORDER BY id", 0));
+  ASSERT_TRUE(text.WriteToFile());
+  EXPECT_EQ(batchtest::RunSabrel({"-x" + textTemplate, "-a"}), 0) << exporttest::ReadFile(TransferLogName(textTemplate));
+  EXPECT_EQ(exporttest::ReadFile(output), "1,\r\n2,\r\n");
+
+  const std::string transferTemplate = testenv::newTempPath(".sxt");
+  TExpFmt transfer = exporttest::TransferTemplate(transferTemplate, source, target, "copy",
+                                                  std::string("SELECT ") + exporttest::kItemColumns +
+                                                      " FROM items ORDER BY id");
+  ASSERT_TRUE(transfer.WriteToFile());
+  EXPECT_EQ(batchtest::RunSabrel({"-x" + transferTemplate, "-a"}), 0)
+      << exporttest::ReadFile(TransferLogName(transferTemplate));
+  EXPECT_EQ(target.Shell("SELECT count(*) FROM copy"), "7\n");
+}
+
+// A file-size limit fails the write like a full disk: the run ends with 1 and says why in its
+// log and on standard error, instead of being killed.
+TEST(SqliteTemplateRun, AFileSizeLimitFailsTheTextExportWithItsReason) {
+  const Endpoint source = exporttest::SqliteEndpoint();
+  source.CreateItems();
+  const std::string output = testenv::newTempPath(".txt");
+  const std::string file = testenv::newTempPath(".sxt");
+  TExpFmt text(file, '1');
+  ASSERT_TRUE(text.SetTextExport(source.user, "", source.dsn, output, ",", false, false,
+                                 "SELECT id, note FROM items ORDER BY id", 0));
+  ASSERT_TRUE(text.WriteToFile());
+  std::string errors;
+  EXPECT_EQ(batchtest::RunSabrel({"-x" + file, "-a"}, errors, 100000), 1);
+  const std::string reason = "Could not write the export text file " + output + ": File too large.";
+  EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+  EXPECT_NE(exporttest::ReadFile(TransferLogName(file)).find(reason), std::string::npos);
+  EXPECT_LE(exporttest::ReadFile(output).size(), 100000u);
 }
 
 }  // namespace

@@ -54,7 +54,11 @@ TEST(TargetType, FallbackChainsEndInTheFirstTypeTheTargetOffers) {
       {"DATE becomes TIMESTAMP", SQL_DATE, {Type("ts", SQL_TIMESTAMP)}, "ts"},
       {"TIMESTAMP becomes CHAR", SQL_TIMESTAMP, {Type("c", SQL_CHAR)}, "c"},
       {"BINARY to LONGVARBINARY", SQL_BINARY, {Type("blob", SQL_LONGVARBINARY)}, "blob"},
-      {"NUMERIC to REAL", SQL_NUMERIC, {Type("real", SQL_REAL)}, "real"},
+      {"NUMERIC to DECIMAL", SQL_NUMERIC, {Type("real", SQL_REAL), Type("dec", SQL_DECIMAL)}, "dec"},
+      {"exact numbers never land on a floating type", SQL_NUMERIC,
+       {Type("real", SQL_REAL), Type("vc", SQL_VARCHAR, 255, "length")}, "vc"},
+      {"... nor do integers", SQL_INTEGER,
+       {Type("double", SQL_DOUBLE), Type("vc", SQL_VARCHAR, 255, "length")}, "vc"},
       {"an unknown type stays unknown", -11, {Type("c", SQL_CHAR)}, "Not_supported"},
   };
   for (const Case& c : cases) {
@@ -63,6 +67,72 @@ TEST(TargetType, FallbackChainsEndInTheFirstTypeTheTargetOffers) {
     target.TypeInfoList = c.types;
     EXPECT_EQ(FindTargetType(c.sqlType, target).Name, c.chosen);
   }
+}
+
+// The type lists the three drivers report (the parts that matter here), and what a column of the
+// extreme kinds becomes on each: fractions of a second kept, no time zone added, exact numbers
+// exact.
+TEST(TargetType, ExtremeColumnsOnTheDriversTypeLists) {
+  TCreateTableTarget sqlite;
+  sqlite.TypeInfoList = {Type("bigint", SQL_BIGINT, 19), Type("text", SQL_LONGVARCHAR, 65536, "length"),
+                         Type("float", SQL_FLOAT, 7), Type("double", SQL_DOUBLE, 15),
+                         Type("numeric", SQL_DOUBLE, 15), Type("timestamp", SQL_TIMESTAMP, 32),
+                         Type("varchar", SQL_VARCHAR, 255, "length")};
+  TCreateTableTarget postgres;
+  postgres.TypeInfoList = {Type("int8", SQL_BIGINT, 19), Type("numeric", SQL_DECIMAL, 28, "precision, scale"),
+                           Type("float8", SQL_DOUBLE, 17), Type("numeric", SQL_NUMERIC, 28, "precision, scale"),
+                           Type("timestamptz", SQL_TIMESTAMP, 26),
+                           Type("varchar", SQL_VARCHAR, 255, "max. length", -1)};
+  TCreateTableTarget maria;
+  maria.TypeListMarksAutoNumbering = false;
+  maria.TypeInfoList = {Type("BIGINT", SQL_BIGINT, 19, "", 1), Type("NUMERIC", SQL_NUMERIC, 65, "precision,scale", 1),
+                        Type("DATETIME", SQL_TIMESTAMP, 27), Type("TIMESTAMP", SQL_TIMESTAMP, 27, "scale")};
+  TDBFields stamp = Column("ts", SQL_TIMESTAMP, 26, 26, 6);
+  stamp.TypeName = "timestamp";
+  TDBFields zoned = stamp;
+  zoned.TypeName = "timestamptz";
+  const TDBFields number = Column("num", SQL_NUMERIC, 40, 38, 10);
+  const TDBFields big = Column("i64", SQL_BIGINT, 20, 19);
+  struct Case {
+    const char* name;
+    const TCreateTableTarget& target;
+    TDBFields column;
+    const char* declared;
+  };
+  const Case cases[] = {
+      {"timestamp on SQLite", sqlite, stamp, "timestamp(6)"},
+      {"timestamp on PostgreSQL stays without zone", postgres, stamp, "timestamp(6)"},
+      {"timestamptz on PostgreSQL keeps its zone", postgres, zoned, "timestamptz(6)"},
+      {"timestamp on MariaDB", maria, stamp, "DATETIME(6)"},
+      {"numeric(38,10) on SQLite as text", sqlite, number, "varchar(40)"},
+      {"numeric(38,10) on PostgreSQL", postgres, number, "numeric(38, 10)"},
+      {"numeric(38,10) on MariaDB", maria, number, "NUMERIC(38, 10)"},
+      {"bigint on SQLite", sqlite, big, "bigint"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TTargetType type = FindTargetType(c.column.SQLType, c.target, c.column);
+    EXPECT_EQ(type.Name + type.Clause, c.declared);
+    EXPECT_TRUE(ColumnsTheTargetCannotHold({c.column}, c.target).empty());
+  }
+}
+
+TEST(TargetType, ColumnsNoTypeHoldsAreNamed) {
+  TCreateTableTarget target;
+  target.TypeInfoList = {Type("double", SQL_DOUBLE, 15), Type("varchar", SQL_VARCHAR, 255, "length")};
+  TDBFields wide = Column("note", SQL_VARCHAR, 1000, 1000);
+  wide.TypeName = "varchar";
+  TDBFields exact = Column("num", SQL_NUMERIC, 40, 38, 10);
+  exact.TypeName = "numeric";
+  TDBFields day = Column("day", SQL_DATE, 10, 10);
+  day.TypeName = "date";
+  target.TypeInfoList.pop_back();
+  EXPECT_EQ(ColumnsTheTargetCannotHold({exact, day}, target),
+            (std::vector<std::string>{"num - double cannot hold every numeric value",
+                                      "day - the target has no type for date"}));
+  target.TypeInfoList.push_back(Type("varchar", SQL_VARCHAR, 255, "length"));
+  EXPECT_EQ(ColumnsTheTargetCannotHold({wide, exact}, target),
+            (std::vector<std::string>{"note - varchar(255) cannot hold every varchar value"}));
 }
 
 TEST(TargetType, TheTriedSetStopsLoops) {

@@ -195,8 +195,31 @@ TEST_F(TemplateFile, AFailedWriteLeavesTheOldTemplate) {
   ASSERT_EQ(::mkdir(Path("folder.sxt").c_str(), 0755), 0);
   t.FileName = Path("folder.sxt");
   EXPECT_FALSE(t.WriteToFile());
+  EXPECT_EQ(t.LastError, "Could not write the template file " + Path("folder.sxt") + ": Is a directory.");
   EXPECT_EQ(ReadBytes(Path("t.sxt")), Golden("transfer.sxt"));
   EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files).size(), 2);  // no leftovers
+  t.FileName = Path("missing-folder/t.sxt");
+  EXPECT_FALSE(t.WriteToFile());
+  EXPECT_EQ(t.LastError, "Could not write the template file " + t.FileName + ": No such file or directory.");
+}
+
+// A name that is not UTF-8 would come back changed from every write: it is refused as it is read.
+TEST_F(TemplateFile, AColumnNameThatIsNotUtf8IsRefusedWithTheReason) {
+  for (const std::string broken : {"caf\xC3", "\xC3\xC3", "a\x80", "x\xF0\x9F\x98"}) {
+    SCOPED_TRACE(broken);
+    TExpFmt t = TransferTemplate(Path("t.sxt"));
+    t.targetFields = TTargetFieldList{{"id", 1}, {broken, 1}};
+    TExpFmt read(Path("t.sxt"), '0');
+    EXPECT_FALSE(read.ReadFromBytes(t.ToBytes()));
+    EXPECT_EQ(read.LastError, "Column record 2 of the template " + Path("t.sxt") +
+                                  " holds a name that is not valid UTF-8.");
+    EXPECT_FALSE(read.GetTargetFields());
+  }
+  TExpFmt valid = TransferTemplate(Path("t.sxt"));
+  valid.targetFields = TTargetFieldList{{"caf\xC3\xA9", 1}, {"\xF0\x9F\x98\x80", 0}};
+  TExpFmt read(Path("t.sxt"), '0');
+  ASSERT_TRUE(read.ReadFromBytes(valid.ToBytes()));
+  EXPECT_EQ(read.ToBytes(), valid.ToBytes());
 }
 
 TEST_F(TemplateFile, PasswordsAreStoredProtectedInTheirFieldAndReadBack) {

@@ -37,6 +37,26 @@ TEST(DelimitedValue, QuotedOnlyWhenItWouldBreakTheLine) {
   }
 }
 
+TEST(FixedWidthValue, LineBreaksAndTabsBecomeBlanks) {
+  const struct {
+    const char* value;
+    int width;
+    const char* written;
+  } cases[] = {
+      {"a\tb", 5, "a b  "},
+      {"line1\r\nline2", 12, "line1  line2"},
+      {"\n\n\n", 2, "  "},
+      {"\xC3\xA9\r", 3, "\xC3\xA9  "},  // widths count characters
+      {"plain", 3, "pla"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::string line = "|";
+    AppendFixedWidthValue(line, c.value, c.width);
+    EXPECT_EQ(line, std::string("|") + c.written);
+  }
+}
+
 TEST(InsertStatement, TableOwnerAndColumnsAreQuotedWithTheDriversQuote) {
   EXPECT_EQ(BuildInsertStatement("\"", "sales", "order lines", {"id", "say \"hi\""}),
             "insert into \"sales\".\"order lines\" (\"id\", \"say \"\"hi\"\"\") values(?,?)");

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kMaxTypeAttempts = 32;
 constexpr int kNamePadding = 25;
+constexpr std::int32_t kDoubleDigits = 15;
 
 bool Contains(const char* text, const char* word) {
   return QString::fromUtf8(text).contains(QLatin1String(word), Qt::CaseInsensitive);
@@ -62,9 +63,11 @@ TTypeKind KindOf(std::int16_t sqlType) {
 
 // Whether `type` takes the column's values whole: a length as long as its display size, a
 // floating type with as many digits (a single-precision FLOAT loses a double's).
-bool Holds(const TTargetType& type, const TDBFields& column) {
-  if (type.Length) return type.MaxSize >= column.DisplaySize;
-  if (IsApproximate(type.DataType) && IsApproximate(column.SQLType)) return type.MaxSize >= column.ColumnSize;
+bool Holds(const TTargetType& type, const TDBFields& column, const TCreateTableTarget& target) {
+  if (type.Length) return !target.LengthsAreLimits || type.MaxSize >= column.DisplaySize;
+  // Drivers give a double 15 or 17 digits, and SQLite's a declared size beyond any double's.
+  if (IsApproximate(type.DataType) && IsApproximate(column.SQLType))
+    return type.MaxSize >= std::min(column.ColumnSize, kDoubleDigits);
   return true;
 }
 
@@ -81,12 +84,71 @@ TTargetType TypeOf(const TDBTypeInfo& info) {
   return type;
 }
 
+bool IsExactNumber(std::int16_t sqlType) {
+  switch (sqlType) {
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+    case SQL_BIGINT:
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT: return true;
+    default: return false;
+  }
+}
+
+bool IsTimestamp(std::int16_t sqlType) { return sqlType == SQL_TIMESTAMP || sqlType == SQL_TYPE_TIMESTAMP; }
+
+bool NamesTimeZone(const std::string& typeName) {
+  const QString name = QString::fromStdString(typeName).trimmed();
+  return name.endsWith(QLatin1String("tz"), Qt::CaseInsensitive) ||
+         name.contains(QLatin1String("zone"), Qt::CaseInsensitive);
+}
+
+// The finest fraction the servers here keep: microseconds.
+constexpr int kFractionDigits = 6;
+
+// A zone type of the target gives way to the standard TIMESTAMP, which has none, for a source
+// without a zone; a type without a clause is asked for every fraction digit (a bare DATETIME
+// keeps whole seconds).
+void KeepTimestampWhole(TTargetType& type, const TDBFields& column) {
+  if (NamesTimeZone(type.Name) && !NamesTimeZone(column.TypeName)) type.Name = "timestamp";
+  if (type.Clause.empty()) type.Clause = "(" + std::to_string(kFractionDigits) + ")";
+}
+
+// The fallback chain from `sqlType`: the first type that holds the column whole, else the first
+// one found of that kind, marked as not whole.
+TTargetType SearchTypeChain(std::int16_t sqlType, const TCreateTableTarget& target,
+                            const TDBFields& column) {
+  TTriedTypes tried;
+  std::optional<TTargetType> first;
+  for (int attempt = 0; attempt < kMaxTypeAttempts; ++attempt) {
+    const auto found = std::find_if(
+        target.TypeInfoList.begin(), target.TypeInfoList.end(), [&](const TDBTypeInfo& t) {
+          return t.DataType == sqlType && (t.AutoUniqueValue == 0 || !target.TypeListMarksAutoNumbering);
+        });
+    if (found != target.TypeInfoList.end()) {
+      TTargetType type = TypeOf(*found);
+      type.Clause = Clause(type, column);
+      if (Holds(type, column, target)) return type;
+      if (!first) {
+        first = type;
+        first->Whole = false;
+      }
+    }
+    const std::int16_t next = NextFallbackType(sqlType, tried);
+    // A larger type is looked for among the first one's kind only.
+    if (next == sqlType || (first && KindOf(next) != KindOf(first->DataType))) break;
+    sqlType = next;
+  }
+  return first.value_or(TTargetType{});
+}
+
 }  // namespace
 
 TCreateTableTarget CreateTableTargetOf(TDereviDB& target) {
   return {target.TypeInfoList, target.MaxTableNameLen, target.MaxColumnNameLen,
           target.IdentifierCase, target.IdentifierQuote,
-          target.TypeListMarksAutoNumbering()};
+          target.TypeListMarksAutoNumbering(), target.GetDBMSName() != "SQLite"};
 }
 
 std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {
@@ -119,24 +181,29 @@ std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {
 
 TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target,
                            const TDBFields& column) {
-  TTriedTypes tried;
-  std::optional<TTargetType> first;
-  for (int attempt = 0; attempt < kMaxTypeAttempts; ++attempt) {
-    const auto found = std::find_if(
-        target.TypeInfoList.begin(), target.TypeInfoList.end(), [&](const TDBTypeInfo& t) {
-          return t.DataType == sqlType && (t.AutoUniqueValue == 0 || !target.TypeListMarksAutoNumbering);
-        });
-    if (found != target.TypeInfoList.end()) {
-      const TTargetType type = TypeOf(*found);
-      if (Holds(type, column)) return type;
-      if (!first) first = type;
-    }
-    const std::int16_t next = NextFallbackType(sqlType, tried);
-    // A larger type is looked for among the first one's kind only.
-    if (next == sqlType || (first && KindOf(next) != KindOf(first->DataType))) break;
-    sqlType = next;
+  TTargetType type = SearchTypeChain(sqlType, target, column);
+  if (IsExactNumber(sqlType) && IsApproximate(type.DataType)) {
+    // Exact digits go as text: its characters are the digits, sign and point.
+    TTargetType text = SearchTypeChain(SQL_VARCHAR, target, column);
+    if (text.Name != TTargetType{}.Name) return text;
+    type.Whole = false;
   }
-  return first.value_or(TTargetType{});
+  if (IsTimestamp(sqlType) && IsTimestamp(type.DataType)) KeepTimestampWhole(type, column);
+  return type;
+}
+
+std::vector<std::string> ColumnsTheTargetCannotHold(const std::vector<TDBFields>& columns,
+                                                    const TCreateTableTarget& target) {
+  std::vector<std::string> problems;
+  for (const TDBFields& column : columns) {
+    const TTargetType type = FindTargetType(column.SQLType, target, column);
+    if (type.Name == TTargetType{}.Name)
+      problems.push_back(column.Name + " - the target has no type for " + column.TypeName);
+    else if (!type.Whole)
+      problems.push_back(column.Name + " - " + type.Name + type.Clause + " cannot hold every " +
+                         column.TypeName + " value");
+  }
+  return problems;
 }
 
 std::string TargetColumnName(const std::vector<TDBFields>& columns, std::size_t position,
@@ -162,6 +229,8 @@ std::string TargetColumnName(const std::vector<TDBFields>& columns, std::size_t 
 
 std::string BuildCreateTable(std::string& tableName, const std::vector<TDBFields>& columns,
                              const TCreateTableTarget& target) {
+  // The name is created, looked up and stored without blanks around it.
+  tableName = TrimText(tableName);
   const std::size_t maxName = target.MaxTableNameLen;
   if (maxName > 0 && CharacterCount(TrimText(tableName)) > maxName) {
     tableName = CutCharacters(tableName, maxName);
@@ -169,7 +238,7 @@ std::string BuildCreateTable(std::string& tableName, const std::vector<TDBFields
                 "name has been truncated to: " + tableName);
   }
   // A name with a blank is quoted with the target's own quote (the bracket form is not SQL).
-  const bool quoted = TrimText(tableName).find(' ') != std::string::npos;
+  const bool quoted = tableName.find(' ') != std::string::npos;
   std::string sql = "create table " +
                     (quoted ? ado::QuoteIdentifier(QString::fromStdString(tableName), Quote(target))
                                   .toStdString()
@@ -181,7 +250,7 @@ std::string BuildCreateTable(std::string& tableName, const std::vector<TDBFields
     sql += "\t";
     sql += CharacterCount(name) >= std::size_t(kNamePadding) ? name + " "
                                                               : PadRight(name, kNamePadding, ' ');
-    sql += type.Name + Clause(type, columns[i]);
+    sql += type.Name + type.Clause;
     if (i + 1 < columns.size()) sql += ", ";
     sql += "\r\n";
   }

@@ -1,9 +1,11 @@
 #include "ExpFmt.h"
 
 #include "Glob.h"
+#include "SqlScan.h"
 #include "TemplateBytes.h"
 #include "TemplatePassword.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -151,15 +153,22 @@ bool TExpFmt::WriteToFile() {
     return false;
   }
   if (!ReplaceFile(FileName, ToBytes())) {
-    WriteDebugLog("Could not write the template file " + FileName);
+    const int error = errno;
+    LastError = WriteDebugLog("Could not write the template file " + FileName + ": " +
+                              std::strerror(error) + ".");
     return false;
   }
+  LastError.clear();
   return true;
 }
 
 bool TExpFmt::ReadFromFile() {
   std::string bytes;
-  return !TrimText(FileName).empty() && ReadWholeFile(FileName, bytes) && ReadFromBytes(bytes);
+  if (TrimText(FileName).empty() || !ReadWholeFile(FileName, bytes)) {
+    LastError = "The template file " + FileName + " could not be read.";
+    return false;
+  }
+  return ReadFromBytes(bytes);
 }
 
 bool TExpFmt::ReadFromBytes(const std::string& bytes) {
@@ -185,15 +194,23 @@ bool TExpFmt::ReadFromBytes(const std::string& bytes) {
     TTargetFieldList fields;
     for (std::int32_t i = 0; ok && i < count; ++i) {
       ok = reader.Take(kColumnRecordSize, piece);
-      if (ok) fields.push_back({GetTextField(piece.data(), kRecordNameWidth),
-                                GetInt16(piece.data() + kRecordNameWidth)});
+      if (!ok) break;
+      // A name is written back as it was read: one that is not UTF-8 would change on the way.
+      const std::string name(piece.data(), strnlen(piece.data(), kRecordNameWidth - 1));
+      if (!IsValidUtf8(name)) {
+        LastError = WriteDebugLog("Column record " + std::to_string(i + 1) + " of the template " +
+                                  FileName + " holds a name that is not valid UTF-8.");
+        return false;
+      }
+      fields.push_back({name, GetInt16(piece.data() + kRecordNameWidth)});
     }
     if (ok) read.targetFields = std::move(fields);
   }
   if (!ok) {
-    WriteDebugLog(kShortReadLine);
+    LastError = WriteDebugLog(kShortReadLine);
     return false;
   }
   *this = std::move(read);
+  LastError.clear();
   return true;
 }

@@ -70,6 +70,7 @@ class TExpFmt {
   std::string GetTargetOwner() const;
   const std::optional<TTargetFieldList>& GetTargetFields() const { return targetFields; }
 
+  // Both set LastError when they fail.
   bool WriteToFile();
   bool ReadFromFile();
   // The file's bytes in and out, for callers that hold them already. A failed read changes
@@ -84,4 +85,6 @@ class TExpFmt {
   std::string SourceSQL;
   std::string TargetSQL;
   std::optional<TTargetFieldList> targetFields;
+  // Why the last read or write failed, for a message; empty after a success.
+  std::string LastError;
 };

@@ -4,6 +4,8 @@
 #include "Glob.h"
 #include "XFerData.h"
 
+#include <cstdio>
+
 bool RunExportTemplate(const std::string& templateFile) {
   TExpFmt exportTemplate(templateFile, '0');
   if (!exportTemplate.ReadFromFile()) {
@@ -12,6 +14,8 @@ bool RunExportTemplate(const std::string& templateFile) {
   }
   TXFerData runner(nullptr);
   const bool ok = runner.Run(exportTemplate);
+  // Like the batch output, an output file that takes no more is named on standard error too.
+  if (!runner.OutputFailure.empty()) std::fprintf(stderr, "%s\n", runner.OutputFailure.c_str());
   SetBusyCursor(false);
   return ok;
 }

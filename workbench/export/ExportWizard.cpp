@@ -400,6 +400,13 @@ void TfrmExport::NextFromCreate() {
   lstTables->setCurrentRow(0);
   ReadTargetColumns(table);
   ShowPage(tbMapCols, true, true, false);
+  const auto problems = ColumnsTheTargetCannotHold(SourceColumns, CreateTableTargetOf(*TargetDB));
+  if (!problems.empty()) {
+    std::string text = "No type of the target database holds every value of these columns; the "
+                       "transfer may change or refuse some of them:";
+    for (const std::string& problem : problems) text += "\n" + problem;
+    ShowInfoMsg(text);
+  }
 }
 
 void TfrmExport::NextFromTable() {
@@ -557,16 +564,21 @@ void TfrmExport::FillTableList() {
 bool TfrmExport::ReadSourceColumns(bool onOptionPage) {
   mapping_.Clear();
   if (!InputPrepared) {
+    SourceDB->ErrorList.clear();
     if (!SourceDB->Prepare(SelectText, InputStmt)) {
       if (onOptionPage) WriteDebugLog("PreparedInputQuery failed");
+      ShowColumnReadFailure();
       return false;
     }
-    InputPrepared = true;
     SourceColumns.clear();
     if (!SourceDB->GetResultColumns(SourceColumns, InputStmt)) {
       if (onOptionPage) WriteDebugLog("GetColumnsFromInputQuery returned false");
+      SourceColumns.clear();
+      ShowColumnReadFailure();
       return false;
     }
+    // Only columns that were read count as prepared: a failed read is tried again.
+    InputPrepared = true;
   }
   if (!LongColumnsAreLast(SourceColumns)) {
     WriteDebugLog("Some fields are after the long datatypes");
@@ -577,6 +589,15 @@ bool TfrmExport::ReadSourceColumns(bool onOptionPage) {
   mapping_.SetSources(SourceColumns);
   ShowMapping();
   return true;
+}
+
+// The user stays on the page and learns why: the driver's message, or that the query gives no
+// columns.
+void TfrmExport::ShowColumnReadFailure() {
+  std::string text = "The columns of the query could not be read.";
+  for (const TDBError& error : SourceDB->ErrorList) text += "\n" + TDereviDB::ErrorLine(error);
+  if (SourceDB->ErrorList.empty()) text += "\nThe query did not return any data. You cannot export this query.";
+  ShowErrorMsg(text);
 }
 
 void TfrmExport::ReadTargetColumns(const TObjectName& table) {
@@ -674,6 +695,15 @@ bool TfrmExport::ShowSummary() {
 void TfrmExport::btnModifyQueryClick() {
   InsertText = EditSqlText(this, InsertText);
   ShowSummary();
+  InsertTextIsUsable();
+}
+
+// The statement that runs is the one on the summary: its markers must be one per included column.
+bool TfrmExport::InsertTextIsUsable() {
+  const std::string problem = InsertMarkersProblem(InsertText, mapping_.IncludedTargets().size(),
+                                                   TargetDB->GetDBMSName());
+  if (!problem.empty()) ShowErrorMsg(problem);
+  return problem.empty();
 }
 
 // ---------------------------------------------------------------- finish
@@ -683,25 +713,31 @@ bool TfrmExport::SaveTemplate(std::string& fileName) {
     ShowErrorMsg("Please specify the template file name");
     return false;
   }
-  if (ExportOption() == 1) {
-    TExpFmt text(fileName, '1');
-    return text.SetTextExport(SourceUser, SourcePassword, SourceDataSource, OutputFile,
-                              SeparatorFromChoice(ss(cmbFieldSeparator->currentText())),
-                              chkFixedLength->isChecked(), chkColumnTitles->isChecked(),
-                              SelectText, chkNullText->isChecked() ? 1 : 0) &&
-           text.WriteToFile();
-  }
+  const bool text = ExportOption() == 1;
+  TExpFmt exportTemplate(fileName, text ? '1' : '0');
   const auto [owner, table] = SelectedTable();
-  TExpFmt transfer(fileName, '0');
-  if (!transfer.SetTransfer(SourceUser, SourcePassword, SourceDataSource, TargetUser,
-                            TargetPassword, TargetDataSource, table, owner, SelectText,
-                            InsertText))
+  const bool filled =
+      text ? exportTemplate.SetTextExport(SourceUser, SourcePassword, SourceDataSource, OutputFile,
+                                          SeparatorFromChoice(ss(cmbFieldSeparator->currentText())),
+                                          chkFixedLength->isChecked(), chkColumnTitles->isChecked(),
+                                          SelectText, chkNullText->isChecked() ? 1 : 0)
+           : exportTemplate.SetTransfer(SourceUser, SourcePassword, SourceDataSource, TargetUser,
+                                        TargetPassword, TargetDataSource, table, owner, SelectText,
+                                        InsertText);
+  if (!filled) {
+    ShowErrorMsg("The password of this connection is too long to be kept in a template.");
     return false;
-  transfer.SetTargetFields(mapping_.TargetFields());
-  return transfer.WriteToFile();
+  }
+  if (!text) exportTemplate.SetTargetFields(mapping_.TargetFields());
+  if (!exportTemplate.WriteToFile()) {
+    ShowErrorMsg(exportTemplate.LastError);
+    return false;
+  }
+  return true;
 }
 
 void TfrmExport::btnFinishClick() {
+  if (!btnExisting->isChecked() && ExportOption() >= 2 && !InsertTextIsUsable()) return;
   btnModifyQuery->hide();
   std::string fileName;
   const bool temporary = !btnExisting->isChecked() && btnRunOnly->isChecked();
@@ -721,21 +757,24 @@ void TfrmExport::btnFinishClick() {
 }
 
 void TfrmExport::RunTemplate(const std::string& fileName, bool temporary) {
+  TExpFmt exportTemplate(fileName, '1');
+  if (!exportTemplate.ReadFromFile()) {
+    if (temporary) std::filesystem::remove(fileName);
+    ShowErrorMsg(exportTemplate.LastError);
+    return;
+  }
   SetBusyCursor(true);
   running_ = true;
-  btnFinish->setEnabled(false);
-  btnCancel->setEnabled(false);
-  bool ok = false;
+  // The run reads the wizard's settings while it pumps events: nothing may change them.
+  for (QPushButton* button : {btnBack, btnNext, btnFinish, btnCancel}) button->setEnabled(false);
   closeAfterRun_ = false;
-  TExpFmt exportTemplate(fileName, '1');
-  if (std::filesystem::exists(fileName) && exportTemplate.ReadFromFile()) {
-    TXFerData transfer(this);
-    ok = transfer.Run(exportTemplate);
-  }
+  TXFerData transfer(this);
+  const bool ok = transfer.Run(exportTemplate);
   // Only the template this run wrote goes; its transfer log stays.
   if (temporary) std::filesystem::remove(fileName);
   running_ = false;
   btnCancel->setEnabled(true);
+  btnBack->setEnabled(true);
   if (ok)
     btnCancel->setText("Close");
   else

@@ -1,8 +1,8 @@
 #pragma once
 // TfrmExport, "Data Export Wizard": turns the query window's SELECT into an export template, page
 // by page, or takes an existing template; writes it, runs it with itself as the progress window,
-// or both. The run happens inside Finish on the user-interface thread; Finish and Cancel stay
-// disabled while it pumps events.
+// or both. The run happens inside Finish on the user-interface thread; the navigation buttons,
+// Finish and Cancel stay disabled while it pumps events.
 #include "DBCatalog.h"
 #include "ExportWizardRules.h"
 #include "Host.h"
@@ -115,6 +115,7 @@ class TfrmExport : public QDialog, public MessageReceiver {
   bool ConnectTarget(int option);
   void FillTableList();
   bool ReadSourceColumns(bool onOptionPage);
+  void ShowColumnReadFailure();
   void ReadTargetColumns(const TObjectName& table);
   // A target list entry showing "owner.name" that keeps owner and name apart.
   void AddTableEntry(const TObjectName& table);
@@ -123,6 +124,7 @@ class TfrmExport : public QDialog, public MessageReceiver {
   TObjectName SelectedTable() const;
   std::string SelectedTemplateName() const;
   void BuildInsertText();
+  bool InsertTextIsUsable();
   bool ShowSummary();
   void ShowSummaryLines(const std::vector<std::string>& lines);
 

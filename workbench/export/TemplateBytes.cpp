@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -102,7 +103,9 @@ bool TFileReplacement::Commit(const std::string& fileName, bool sync) {
   ok = ::close(fd_) == 0 && ok;
   fd_ = -1;
   if (ok && ::rename(temporary_.c_str(), fileName.c_str()) == 0) return true;
+  const int error = errno;  // the cause, for the caller's message
   ::unlink(temporary_.c_str());
+  errno = error;
   return false;
 }
 

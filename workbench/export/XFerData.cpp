@@ -2,6 +2,7 @@
 
 #include "ado/AdoSqlText.h"
 #include "Glob.h"
+#include "SqlScan.h"
 #include "TextRowReader.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -41,11 +43,21 @@ bool IsLongType(std::int16_t sqlType) {
   return sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY || sqlType == SQL_WLONGVARCHAR;
 }
 
-// Wide and unknown types travel as character data.
-std::int16_t TransferCType(std::int16_t sqlType) {
+bool IsTimestampType(std::int16_t sqlType) {
+  return sqlType == SQL_TIMESTAMP || sqlType == SQL_TYPE_TIMESTAMP;
+}
+
+// Wide and unknown types travel as character data, and so do timestamps where the target's
+// driver would cut the timestamp structure's fraction.
+std::int16_t TransferCType(std::int16_t sqlType, bool timestampsAsText) {
   const std::int16_t cType = CTypeForSQLType(sqlType);
+  if (timestampsAsText && IsTimestampType(sqlType)) return SQL_C_CHAR;
   return IsWideType(sqlType) || cType == SQL_C_DEFAULT ? std::int16_t(SQL_C_CHAR) : cType;
 }
+
+// The SQLite driver writes a timestamp structure with milliseconds only; the ISO text it stores
+// as it is.
+bool CutsTimestampFractions(TDereviDB& target) { return target.GetDBMSName() == "SQLite"; }
 
 SQLLEN FixedCTypeSize(std::int16_t cType) {
   switch (cType) {
@@ -75,6 +87,20 @@ std::string StatementDiagnostics(TDereviDB& db, SQLHSTMT statement) {
   return db.ReportError(SQL_ERROR, SQL_HANDLE_STMT, statement);
 }
 
+// Whether the statement's diagnostics say only that values were longer than their buffers
+// ("String data, right truncated").
+bool OnlyValuesCutAtTheirBuffers(SQLHSTMT statement) {
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &native, nullptr, 0, &length);
+    if (rc == SQL_NO_DATA) return record > 1;
+    if (!SQL_SUCCEEDED(rc) || std::string_view(reinterpret_cast<const char*>(state)) != "01004")
+      return false;
+  }
+}
+
 bool NeedsQuotes(std::string_view value, const std::string& separator) {
   if (value.find_first_of("\"\r\n") != std::string_view::npos) return true;
   return !separator.empty() && value.find(separator) != std::string_view::npos;
@@ -96,21 +122,33 @@ class TXFerData::TTextOutput {
   bool FlushIfFull() { return buffer_.size() < kOutputFlushBytes || Flush(); }
   bool Flush() {
     std::size_t done = 0;
-    while (done < buffer_.size()) {
+    while (error_ == 0 && done < buffer_.size()) {
       const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (written <= 0) return false;
-      done += std::size_t(written);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) error_ = written < 0 ? errno : ENOSPC;
+      else done += std::size_t(written);
     }
     buffer_.clear();
-    return true;
+    return error_ == 0;
   }
+  // Why the last write failed (a full disk, a file-size limit).
+  std::string Failure() const { return std::strerror(error_); }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
   std::string buffer_;
 };
 
 // ---------------------------------------------------------------- texts
+
+void AppendFixedWidthValue(std::string& line, std::string_view value, int width) {
+  const std::size_t start = line.size();
+  AppendPadRight(line, value, width, ' ');
+  // A row read by position is one line: line breaks and tabs inside a value become blanks.
+  std::replace_if(line.begin() + std::ptrdiff_t(start), line.end(),
+                  [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+}
 
 bool LongColumnsAreLast(std::vector<TDBFields>& columns) {
   for (TDBFields& column : columns) column.IsLong = IsLongType(column.SQLType);
@@ -166,6 +204,15 @@ std::string BuildInsertStatement(const std::string& quote, const std::string& ow
   return sql + ") values(" + markers + ")";
 }
 
+std::string InsertMarkersProblem(const std::string& insert, std::size_t includedColumns,
+                                 const std::string& dbmsName) {
+  const std::size_t markers = CountParameterMarkers(insert, SqlDialectOf(dbmsName));
+  if (markers == includedColumns) return {};
+  return "The INSERT statement has " + std::to_string(markers) +
+         " parameter markers (?), but the mapping includes " + std::to_string(includedColumns) +
+         " columns: each included column needs one marker, in the mapping's order.";
+}
+
 // ---------------------------------------------------------------- run
 
 TXFerData::TXFerData(MessageReceiver* ownerForm) : OwnerForm(ownerForm) {}
@@ -210,12 +257,13 @@ bool TXFerData::Connect() {
   const TExportConnectionInfo info = Template->GetConnectionInfo();
   SourceText = info.SourceSQL;
   TargetText = info.TargetSQL;
+  // A template is replayed unattended as well: its empty user name is the login it was made with.
   SourceDB = std::make_unique<TDereviDB>(OwnerForm, info.SourceUser, info.SourcePassword,
-                                         info.SourceDSN, true);
+                                         info.SourceDSN, true, TDereviDB::EmptyUser::IsLogin);
   if (!SourceDB->Connected) LogFile.Write("Could not establish connection to source database.");
   if (Template->IsTextExport()) return SourceDB->Connected;
   TargetDB = std::make_unique<TDereviDB>(OwnerForm, info.TargetUser, info.TargetPassword,
-                                         info.TargetDSN, true);
+                                         info.TargetDSN, true, TDereviDB::EmptyUser::IsLogin);
   if (!TargetDB->Connected) LogFile.Write("Could not establish connection to target database.");
   return SourceDB->Connected && TargetDB->Connected;
 }
@@ -238,7 +286,9 @@ bool TXFerData::ExportText() {
   const std::string outputName = Template->GetOutputFile();
   TTextOutput output;
   if (!output.Create(outputName)) {
-    LogBoth("Could not create export text file." + outputName);
+    const int error = errno;
+    OutputFailure = "Could not create export text file." + outputName;
+    LogBoth(OutputFailure + ": " + std::strerror(error));
     return false;
   }
   SQLRETURN rc = SQLExecDirect(statement, SqlText(SourceText), SQL_NTS);
@@ -290,7 +340,7 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
 void TXFerData::TTextLayout::AppendValue(std::string& line, std::size_t column,
                                          std::string_view value) const {
   if (Fixed)
-    AppendPadRight(line, value, Widths[column], ' ');
+    AppendFixedWidthValue(line, value, Widths[column]);
   else
     AppendDelimitedValue(line, value, Separator);
   line += Separator;
@@ -338,7 +388,9 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
     if (!output.FlushIfFull()) break;
   }
   if (!output.Flush()) {
-    LogBoth("Could not write the export text file." + Template->GetOutputFile());
+    OutputFailure = "Could not write the export text file " + Template->GetOutputFile() + ": " +
+                    output.Failure() + ".";
+    LogBoth(OutputFailure);
     return false;
   }
   if (layout.Cut)
@@ -350,10 +402,8 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
 // (delimited mode reads them again whole).
 void TXFerData::LogFetchWarning(bool fixed) {
   TDereviDB& db = *SourceDB;
-  const std::string warning = db.ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, db.hStmt);
-  const bool onlyCut = !fixed && std::all_of(db.ErrorList.begin(), db.ErrorList.end(),
-                                             [](const TDBError& e) { return e.SQLState == "01004"; });
-  if (!onlyCut) LogBoth(warning);
+  if (fixed || !OnlyValuesCutAtTheirBuffers(db.hStmt))
+    LogBoth(db.ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, db.hStmt));
 }
 
 // ---------------------------------------------------------------- transfer
@@ -391,10 +441,19 @@ bool TXFerData::PrepareTransfer() {
   std::vector<std::string> names;
   for (const TDBFields* target : mapped)
     if (target) names.push_back(target->Name);
-  // The statement is built here, quoted for the target, so that its columns are exactly the
-  // mapped ones in parameter order; the template's own text is kept for showing.
-  const std::string insert = BuildInsertStatement(TargetDB->IdentifierQuote, TargetTable->Owner,
-                                                  TargetTable->Name, names);
+  // A template without its own statement gets one quoted for the target, its columns exactly
+  // the mapped ones in parameter order.
+  const bool ownStatement = !TrimText(TargetText).empty();
+  const std::string insert = ownStatement ? TargetText
+                                          : BuildInsertStatement(TargetDB->IdentifierQuote,
+                                                                 TargetTable->Owner,
+                                                                 TargetTable->Name, names);
+  const std::string problem =
+      ownStatement ? InsertMarkersProblem(insert, names.size(), TargetDB->GetDBMSName()) : "";
+  if (!problem.empty()) {
+    LogBoth(problem);
+    return false;
+  }
   if (!names.empty() && !TargetDB->Prepare(insert)) {
     LogBoth("Could not prepare the insert statement: " + insert);
     return false;
@@ -437,13 +496,14 @@ bool TXFerData::MapTargetColumns(std::vector<const TDBFields*>& mapped) {
 
 int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
   SQLHSTMT source = SourceDB->hStmt;
+  timestampsAsText_ = CutsTimestampFractions(*TargetDB);
   BoundBuffers.clear();
   BoundBuffers.reserve(mapped.size());
   for (std::size_t i = 0; i < mapped.size(); ++i) {
     if (!mapped[i]) continue;
     TBufferPair& pair = BoundBuffers.emplace_back();
     const TDBFields& column = SourceColumns[i];
-    pair.CType = TransferCType(column.SQLType);
+    pair.CType = TransferCType(column.SQLType, timestampsAsText_);
     pair.SourceColumn = SQLUSMALLINT(i + 1);
     pair.Parameter = SQLUSMALLINT(BoundBuffers.size());
     pair.IsLong = column.IsLong;
@@ -486,7 +546,9 @@ bool TXFerData::InsertRows() {
       break;
     }
     if (rc == SQL_SUCCESS_WITH_INFO) {
-      LogFile.Write("Warning: " + WriteDebugLog(SourceDB->ReportWarning(rc, SQL_HANDLE_STMT, source)));
+      // Values cut at their buffers are read again whole before the INSERT: nothing is lost.
+      if (!OnlyValuesCutAtTheirBuffers(source))
+        LogFile.Write("Warning: " + WriteDebugLog(SourceDB->ReportWarning(rc, SQL_HANDLE_STMT, source)));
     } else if (rc != SQL_SUCCESS) {
       break;
     }
@@ -562,11 +624,15 @@ bool TXFerData::RestoreBuffers() {
 bool TXFerData::BindParameter(TBufferPair& pair, void* data, SQLLEN length) {
   const TDBFields& target = *pair.Target;
   SQLULEN size = SQLULEN(std::max(target.ColumnSize, 0));
-  // A timestamp's size counts its characters: seconds and fractions must not be cut off.
-  if (target.SQLType == SQL_TIMESTAMP || target.SQLType == SQL_TYPE_TIMESTAMP)
+  std::int16_t sqlType = target.SQLType;
+  if (IsTimestampType(sqlType)) {
+    // A timestamp's size counts its characters: seconds and fractions must not be cut off.
     size = std::max<SQLULEN>(size, 20 + SQLULEN(std::max<std::int16_t>(target.Decimals, 0)));
+    // Its text is stored as it is, not turned into the structure the driver would cut.
+    if (timestampsAsText_ && pair.CType == SQL_C_CHAR) sqlType = SQL_VARCHAR;
+  }
   const SQLRETURN rc = SQLBindParameter(TargetDB->hStmt, pair.Parameter, SQL_PARAM_INPUT,
-                                        pair.CType, target.SQLType, size, target.Decimals, data,
+                                        pair.CType, sqlType, size, target.Decimals, data,
                                         length, &pair.Indicator);
   if (SQL_SUCCEEDED(rc)) return true;
   WriteDebugLog("SQLBindParameter failed in BindIOColumn function. Message was:");

@@ -6,9 +6,11 @@
 //
 // Text export: every value is read whole; in delimited mode a value or title holding the
 // separator, a double quote, CR or LF is written between double quotes (embedded quotes doubled),
-// any other is trimmed; fixed-length mode pads or cuts to the column widths (at most 255).
-// Transfer: one prepared SELECT and one prepared INSERT whose columns are the template's target
-// columns matched by name; each fetched row goes to the INSERT through the same buffers, long
+// any other is trimmed; fixed-length mode pads or cuts to the column widths (at most 255) and
+// writes CR, LF and TAB inside a value as blanks, so that every row is one line.
+// Transfer: one prepared SELECT and one prepared INSERT: the template's own statement (as the
+// user may have edited it), or, where it has none, one built from the template's target columns
+// matched by name; each fetched row goes to the INSERT through the same buffers, long
 // data at execution in chunks of at most 65,530 bytes. A value longer than its buffer fails the
 // run instead of being cut.
 #include "DBCatalog.h"
@@ -35,9 +37,16 @@ std::string ElapsedTimeText(std::chrono::milliseconds elapsed);
 // One delimited value or title: quoted when it holds the separator, a double quote, CR or LF,
 // else trimmed.
 void AppendDelimitedValue(std::string& line, std::string_view value, const std::string& separator);
+// One fixed-length value: padded or cut to `width` characters, CR, LF and TAB as blanks.
+void AppendFixedWidthValue(std::string& line, std::string_view value, int width);
 // "insert into " table " (" columns ") values(" markers ")" with every name quoted by `quote`.
 std::string BuildInsertStatement(const std::string& quote, const std::string& owner,
                                  const std::string& table, const std::vector<std::string>& columns);
+
+// Why the INSERT statement a user edited cannot take the included columns (its markers are not
+// one per included column), or an empty text when it can.
+std::string InsertMarkersProblem(const std::string& insert, std::size_t includedColumns,
+                                 const std::string& dbmsName);
 
 // Marks the long columns and tells whether they all come after the others, as ODBC's
 // data-at-execution needs.
@@ -76,6 +85,8 @@ class TXFerData {
   const TExpFmt* Template = nullptr;
   TTransferLog LogFile;
   std::unique_ptr<TDereviDB> SourceDB, TargetDB;
+  // Why the text export's output file could not be created or written; empty otherwise.
+  std::string OutputFailure;
 
  private:
   bool Connect();
@@ -118,5 +129,6 @@ class TXFerData {
   std::chrono::steady_clock::time_point start_;
   bool upFront_ = false;
   bool rereadBound_ = false;
+  bool timestampsAsText_ = false;
   std::vector<char> transferBuffer_;
 };
