@@ -95,6 +95,7 @@ bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamAr
     resultText.clear();
     QString workingStatement = statement;
     QString checkName, checkPlaceholder, checkSuccess;
+    bool hasOutput = false;
     for (size_t i = 0; i < params.size(); ++i) {
       const auto& [placeholder, givenValue, out, success, failure] = params[i];
       QString name = QStringLiteral("FIELD%1").arg(i + 1);
@@ -113,6 +114,7 @@ bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamAr
           checkSuccess = success;
         }
         direction = ado::adParamInputOutput;
+        hasOutput = true;
       }
       ado::Variant bound;
       QString sizedText;
@@ -129,7 +131,8 @@ bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamAr
       command.Append(parameter);
       parameter->SetValue(bound);
     }
-    command.Execute(nullptr, ado::adCmdUnspecified);
+    // Without outputs the statement has nothing to give back, and stays prepared for the next row.
+    command.Execute(nullptr, hasOutput ? ado::adCmdUnspecified : ado::adCmdText | ado::adExecuteNoRecords);
     if (checkName.isEmpty()) return true;
     for (const ado::ParameterPtr& parameter : command.Parameters()) {
       if (parameter->Name() != checkName) continue;

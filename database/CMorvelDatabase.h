@@ -52,7 +52,8 @@ class CMorvelDatabase {
   bool Execute(const QString& statement, QString& errorText);
   // Binds each element's value (empty = NULL) to the positional markers of the statement; an
   // element with out "Y" and an empty value gets an output buffer and its placeholder becomes
-  // the named marker ":FIELDn". resultText receives the output check or the error text.
+  // the named marker ":FIELDn". resultText receives the output check or the error text. Without
+  // outputs the statement stays prepared on the connection for the next call with its text.
   bool ExecutePrepared(const QString& statement, CPreparedParamArray& params, QString& resultText);
   // Throws ado::ComError.
   std::int64_t GetRecordCount(const ado::RecordsetPtr& recordset);

@@ -590,10 +590,17 @@ bool CMorvelRecordset::GetFieldValue(const QString& name, bool& value) {
 }
 
 bool CMorvelRecordset::ReadText(const FieldRef& field, QString& value, const QString& dateFormat) {
-  return ReadField(field, [&](const ado::Variant& v) {
-    std::optional<QString> text = morvel::ValueText(v, dateFormat, morvel::ValueTextOwner::Field);
+  return Caught([&] {
+    ado::Recordset& rows = Rows();
+    const int index = field(rows);
+    // A stored cell is written as text straight from its bytes, without a typed value between.
+    std::optional<std::string_view> cell;
+    std::optional<QString> text =
+        !rows.StoredCell(index, cell) ? morvel::ValueText(rows.Value(index), dateFormat, morvel::ValueTextOwner::Field)
+        : cell                        ? morvel::CellText(*cell, rows.Field(index), dateFormat)
+                                      : QString();
     if (!text) return false;
-    value = *text;
+    value = *std::move(text);
     return true;
   });
 }

@@ -1,16 +1,42 @@
 #include "MorvelValueText.h"
 
+#include "ado/AdoRowStore.h"
+
+#include <QDate>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace morvel {
 namespace {
 
-QString TrimmedDecimals(QString digits) {
-  while (digits.endsWith(u'0')) digits.chop(1);
-  return digits;
+// The digits of a decimal number as the real-number text shapes them: trailing zeros of the
+// decimals dropped, the point kept after a whole number below ten digits.
+QString JoinedDecimalText(bool negative, std::string_view whole, std::string_view decimals) {
+  while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
+  std::string text;
+  text.reserve(whole.size() + decimals.size() + 2);
+  if (negative) text += '-';
+  text += whole;
+  if (!decimals.empty() || whole.size() < 10) text += '.';
+  text += decimals;
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// ".123456" for the fraction of a second, trailing zeros dropped; empty for none.
+std::string SecondFraction(int nanosecond) {
+  if (nanosecond == 0) return {};
+  char digits[16];
+  std::snprintf(digits, sizeof digits, ".%09d", nanosecond);
+  std::string fraction(digits);
+  while (fraction.back() == '0') fraction.pop_back();
+  return fraction;
 }
 
 }  // namespace
@@ -18,35 +44,44 @@ QString TrimmedDecimals(QString digits) {
 QString RealNumberText(double value, RealWidth width) {
   if (std::isnan(value)) return QStringLiteral("nan");
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
-  char buffer[64];
+  char scientific[64];
   // The shortest digits that read back to the same value (of a float, for 4-byte reals).
   auto [end, error] = width == RealWidth::Single
-                          ? std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<float>(value)), std::chars_format::scientific)
-                          : std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
-  QString scientific = QString::fromLatin1(buffer, static_cast<int>(end - buffer));
-  qsizetype exponentAt = scientific.indexOf(u'e');
-  QString digits = scientific.left(exponentAt).remove(u'.');
-  int exponent = scientific.mid(exponentAt + 1).toInt();
-  QString sign = std::signbit(value) && value != 0.0 ? QStringLiteral("-") : QString();
+                          ? std::to_chars(scientific, scientific + sizeof scientific, std::fabs(static_cast<float>(value)), std::chars_format::scientific)
+                          : std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value), std::chars_format::scientific);
+  const char* exponentAt = std::find(scientific, end, 'e');
+  std::string digits;
+  for (const char* at = scientific; at != exponentAt; ++at)
+    if (*at != '.') digits += *at;
+  const char* exponentDigits = exponentAt + 1 < end && exponentAt[1] == '+' ? exponentAt + 2 : exponentAt + 1;
+  int exponent = 0;
+  std::from_chars(exponentDigits, end, exponent);
+  const bool negative = std::signbit(value) && value != 0.0;
   if (exponent >= -1 && exponent <= 9) {
-    QString whole = exponent >= 0 ? digits.left(exponent + 1).leftJustified(exponent + 1, u'0') : QStringLiteral("0");
-    QString decimals = exponent >= 0 ? digits.mid(exponent + 1) : digits;
-    if (decimals.isEmpty()) return sign + whole + (whole.size() < 10 ? QStringLiteral(".") : QString());
-    return sign + whole + u'.' + decimals;
+    const auto wholeLength = static_cast<size_t>(exponent + 1);
+    std::string whole = exponent >= 0 ? digits.substr(0, wholeLength) : std::string("0");
+    if (whole.size() < wholeLength) whole.append(wholeLength - whole.size(), '0');
+    std::string decimals = exponent >= 0 ? (digits.size() > wholeLength ? digits.substr(wholeLength) : std::string()) : digits;
+    std::string text = negative ? "-" : "";
+    text += whole;
+    if (!decimals.empty() || whole.size() < 10) text += '.';
+    text += decimals;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
   }
-  QString exponentText = QString::number(std::abs(exponent)).rightJustified(3, u'0');
-  return sign + digits.left(1) + u'.' + digits.mid(1) + u'e' + (exponent < 0 ? u'-' : u'+') + exponentText;
+  char text[96];
+  int length = std::snprintf(text, sizeof text, "%s%c.%se%c%03d", negative ? "-" : "", digits[0], digits.c_str() + 1,
+                             exponent < 0 ? '-' : '+', std::abs(exponent));
+  return QString::fromLatin1(text, length);
 }
 
 QString DecimalText(const ado::Decimal& value) {
-  QString plain = value.ToPlainText();
-  QString sign = plain.startsWith(u'-') ? QStringLiteral("-") : QString();
-  if (!sign.isEmpty()) plain.remove(0, 1);
-  qsizetype point = plain.indexOf(u'.');
-  QString whole = point < 0 ? plain : plain.left(point);
-  QString decimals = point < 0 ? QString() : TrimmedDecimals(plain.mid(point + 1));
-  if (decimals.isEmpty() && whole.size() >= 10) return sign + whole;
-  return sign + whole + u'.' + decimals;
+  QByteArray plain = value.ToPlainText().toLatin1();
+  std::string_view digits(plain.constData(), static_cast<size_t>(plain.size()));
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  const size_t point = digits.find('.');
+  if (point == std::string_view::npos) return JoinedDecimalText(negative, digits, {});
+  return JoinedDecimalText(negative, digits.substr(0, point), digits.substr(point + 1));
 }
 
 namespace {
@@ -55,9 +90,7 @@ namespace {
 // "13:05:09.123456" keeps its microseconds.
 QByteArray WithFraction(const QByteArray& pattern, int nanosecond) {
   if (nanosecond == 0) return pattern;
-  QByteArray fraction = QByteArray::number(nanosecond).rightJustified(9, '0');
-  while (fraction.endsWith('0')) fraction.chop(1);
-  fraction.prepend('.');
+  const QByteArray fraction = QByteArray::fromStdString(SecondFraction(nanosecond));
   QByteArray out;
   for (qsizetype i = 0; i < pattern.size(); ++i) {
     out += pattern[i];
@@ -73,6 +106,13 @@ QByteArray WithFraction(const QByteArray& pattern, int nanosecond) {
 
 QString DateText(const ado::DateTimeValue& value, const QString& format) {
   if (!value.IsCalendarDate()) return QStringLiteral("Invalid DateTime");
+  if (format.isEmpty() && value.year >= 1000) {
+    // The default format without a trip through strftime: the common case of a large read.
+    char text[48];
+    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d%s", value.year, value.month, value.day,
+                               value.hour, value.minute, value.second, SecondFraction(value.nanosecond).c_str());
+    return QString::fromLatin1(text, length);
+  }
   std::tm fields{};
   fields.tm_year = value.year - 1900;
   fields.tm_mon = value.month - 1;
@@ -127,6 +167,97 @@ std::optional<QString> ValueText(const ado::Variant& value, const QString& dateF
       if (value.IsUnsignedInteger()) return QString::number(value.UnsignedValue());
       return std::nullopt;
   }
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
+
+// Digits without a leading zero (but "0"), as every driver writes a whole number.
+bool IsPlainWhole(std::string_view digits) {
+  return !digits.empty() && digits.size() <= 18 && AllDigits(digits) && (digits[0] != '0' || digits.size() == 1);
+}
+
+// The text of a number column's cell where the cell is a plain decimal ("-12.50"): written from
+// its digits, as DecimalText writes the decimal they stand for.
+std::optional<QString> PlainDecimalText(std::string_view bytes) {
+  const bool negative = !bytes.empty() && bytes.front() == '-';
+  if (negative) bytes.remove_prefix(1);
+  const size_t point = bytes.find('.');
+  std::string_view whole = bytes.substr(0, point);
+  std::string_view decimals = point == std::string_view::npos ? std::string_view() : bytes.substr(point + 1);
+  if (whole.empty() || !AllDigits(whole) || !AllDigits(decimals) || (whole[0] == '0' && whole.size() > 1)) {
+    return std::nullopt;
+  }
+  // A negative zero is written without its sign.
+  if (negative && whole == "0" && decimals.find_first_not_of('0') == std::string_view::npos) return std::nullopt;
+  return JoinedDecimalText(negative, whole, decimals);
+}
+
+int Number(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+// "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss" and that with a fraction of one to nine digits, as drivers
+// write dates and timestamps, for a year from 1000; none for any other text.
+std::optional<ado::DateTimeValue> PlainDateTime(std::string_view text) {
+  auto digitsAt = [&](size_t at, size_t count) { return at + count <= text.size() && AllDigits(text.substr(at, count)); };
+  if (!digitsAt(0, 4) || text[0] == '0' || text.size() < 10 || text[4] != '-' || !digitsAt(5, 2) || text[7] != '-' ||
+      !digitsAt(8, 2)) {
+    return std::nullopt;
+  }
+  ado::DateTimeValue value{Number(text.substr(0, 4)), Number(text.substr(5, 2)), Number(text.substr(8, 2)), 0, 0, 0, 0};
+  if (text.size() > 10) {
+    if (text.size() < 19 || text[10] != ' ' || !digitsAt(11, 2) || text[13] != ':' || !digitsAt(14, 2) || text[16] != ':' ||
+        !digitsAt(17, 2)) {
+      return std::nullopt;
+    }
+    value.hour = Number(text.substr(11, 2));
+    value.minute = Number(text.substr(14, 2));
+    value.second = Number(text.substr(17, 2));
+    if (text.size() > 19) {
+      std::string_view fraction = text.substr(20);
+      if (text[19] != '.' || fraction.empty() || fraction.size() > 9 || !AllDigits(fraction)) return std::nullopt;
+      value.nanosecond = Number(fraction);
+      for (size_t i = fraction.size(); i < 9; ++i) value.nanosecond *= 10;
+    }
+  }
+  if (!QDate::isValid(value.year, value.month, value.day) || value.hour > 23 || value.minute > 59 || value.second > 59) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<QString> CellText(std::string_view bytes, const ado::FieldInfo& field, const QString& dateFormat) {
+  switch (ado::VarTypeFor(field.type)) {
+    case ado::vtText: return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    case ado::vtI1:
+    case ado::vtI2:
+    case ado::vtI4:
+    case ado::vtI8:
+    case ado::vtUI1:
+    case ado::vtUI2:
+    case ado::vtUI4:
+    case ado::vtUI8: {
+      // A whole number keeps its digits, also one the declared type cannot hold.
+      const std::string_view digits = bytes.starts_with('-') ? bytes.substr(1) : bytes;
+      if (IsPlainWhole(digits) && bytes != "-0") return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+      break;
+    }
+    case ado::vtDecimal:
+      if (std::optional<QString> text = PlainDecimalText(bytes)) return text;
+      break;
+    case ado::vtDate:
+      if (std::optional<ado::DateTimeValue> value = PlainDateTime(bytes)) return DateText(*value, dateFormat);
+      break;
+    default: break;
+  }
+  return ValueText(ado::DecodeCell(bytes, field), dateFormat, ValueTextOwner::Field);
 }
 
 }  // namespace morvel

@@ -1,11 +1,13 @@
 #pragma once
 // The texts field and parameter values are turned into. Every rule is locale-free: the decimal
 // point is always ".", whatever the runtime locale says.
+#include "ado/AdoField.h"
 #include "ado/AdoVariant.h"
 
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace morvel {
 
@@ -29,5 +31,9 @@ enum class ValueTextOwner { Field, Parameter };
 // types the owner does not convert (byte arrays; for parameters also currency, boolean and
 // 4-byte unsigned values).
 std::optional<QString> ValueText(const ado::Variant& value, const QString& dateFormat, ValueTextOwner owner);
+
+// The text of a stored cell's value, as ValueText gives it for the value the cell decodes to,
+// written straight from the cell's bytes where they are a driver's plain form of it.
+std::optional<QString> CellText(std::string_view bytes, const ado::FieldInfo& field, const QString& dateFormat);
 
 }  // namespace morvel

@@ -1,14 +1,16 @@
 // Usage: BrokerJobBench [rows] [rounds] [seconds] [source]. Moves the rows (default 100,000)
-// from a source database to a PostgreSQL database with a commit per row: with a broker job run by
-// CJobExecutor and with the plain ODBC loop, on the same data sources, alternating the two for the
-// given rounds (default 2). The source is a PostgreSQL database, or with `source` "sqlite" a
-// SQLite file. Each run is a child process of its own, so that its peak memory is its own; each
-// round's figures, the best rows per second, the highest peak memory of each and their ratios are
-// printed, and the databases are removed at the end. With `seconds` above 0, each run is stopped
-// after that long and its rate is the rows it delivered in that time (for sources too large to
-// move whole in the time at hand; the source is still read from its start, so the cost of opening
-// it counts). Needs the private test server (tools/pg-test-server start); bench/broker/run-broker-bench
-// does the whole round.
+// from a source database to a PostgreSQL database with a commit per row: with the plain ODBC loop,
+// with a broker job run by CJobExecutor that writes the values into its statement, and with the
+// same job binding them to the markers of a prepared statement, on the same data sources, in a
+// rotating order for the given rounds (default 2). The source is a PostgreSQL database, or with
+// `source` "sqlite" a SQLite file. Each run is a child process of its own, so that its peak memory
+// is its own; each round's figures, the median rate and peak memory of each tool, the median rate
+// ratios of the same round with their lowest and highest, and the load are printed, and the
+// databases are removed at the end. With `seconds` above 0, each run is stopped after that long
+// and its rate is the rows it delivered in that time (for sources too large to move whole in the
+// time at hand; the source is still read from its start, so the cost of opening it counts). Needs
+// the private test server (tools/pg-test-server start); bench/broker/run-broker-bench does the
+// whole round.
 #include "CJobExecutor.h"
 #include "ExecutorTestSupport.h"
 #include "OdbcTestEnv.h"
@@ -16,6 +18,7 @@
 #include "PlainOdbcLoop.h"
 
 #include <algorithm>
+#include <vector>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,15 +137,22 @@ void RunPlainLoop(const Databases& databases) {
       [](const PlainRow& row) { return "UPDATE src SET moved = 1 WHERE id = " + row[0]; });
 }
 
-// Returns the number of error lines the job logged.
-long RunBrokerJob(const Databases& databases) {
+// Returns the number of error lines the job logged. A prepared job binds the row's values to
+// markers; the other writes them into the statement's text.
+long RunBrokerJob(const Databases& databases, bool prepared) {
   ST_Job job;
   job.number = 1;
   job.sourceConnection = QString::fromStdString(SourceConnection(databases));
   job.sourceQuery = QString::fromLatin1(kSourceQuery);
   job.destConnection = QString::fromStdString(testenv::pgConnectionString(databases.destination));
-  job.destQueries.push_back(
-      {QStringLiteral("INSERT INTO dst (id, name, amount) VALUES (#id#, '#name#', #amount#)"), {}});
+  if (prepared) {
+    std::vector<ST_Prepared> markers;
+    for (const char* placeholder : {"#id#", "#name#", "#amount#"}) markers.push_back({placeholder, "N", "", "", ""});
+    job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id, name, amount) VALUES (?, ?, ?)"), markers});
+  } else {
+    job.destQueries.push_back(
+        {QStringLiteral("INSERT INTO dst (id, name, amount) VALUES (#id#, '#name#', #amount#)"), {}});
+  }
   job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
   long errorLines = 0;
   // The broker's default configured level: errors are written, simple lines shown in the window.
@@ -162,7 +172,7 @@ int RunTool(const std::string& tool, const Databases& databases) {
     RunPlainLoop(databases);
     return 0;
   }
-  return RunBrokerJob(databases) == 0 ? 0 : 1;
+  return RunBrokerJob(databases, tool == "prepared") == 0 ? 0 : 1;
 }
 
 struct ToolRun {
@@ -228,12 +238,14 @@ int main(int argc, char** argv) {
   MakeDataSet(set, rows, sqliteSource);
   const Databases& databases = set.databases;
   const long textBytes = SourceTextBytes(databases);
-  ToolRun bestLoop, bestBroker;
-  // Alternate the two so that neither always runs on a warmer server.
+  constexpr int kTools = 3;
+  const char* const tools[kTools] = {"loop", "broker", "prepared"};
+  std::vector<ToolRun> runsOf[kTools];
+  // Rotate the tools' order so that none always runs on a warmer server.
   for (int round = 0; round < rounds; ++round) {
-    ToolRun runs[2];
-    const char* tools[2] = {"loop", "broker"};
-    for (int t = 0; t < 2; ++t) {
+    ToolRun runs[kTools];
+    for (int step = 0; step < kTools; ++step) {
+      const int t = (round + step) % kTools;
       if (!Reset(databases, rows)) return Failed("the data set could not be reset");
       runs[t] = RunChild(argv[0], tools[t], databases, limit);
       runs[t].rows = MovedRows(databases, runs[t].stopped);
@@ -243,27 +255,40 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    std::printf("round %d: plain loop %ld rows in %.2f s (%.2f s processor), %ld KB; "
-                "broker job %ld rows in %.2f s (%.2f s processor), %ld KB\n",
-                round + 1, runs[0].rows, runs[0].seconds, runs[0].cpuSeconds, runs[0].peakKilobytes, runs[1].rows,
-                runs[1].seconds, runs[1].cpuSeconds, runs[1].peakKilobytes);
-    std::fflush(stdout);
-    for (int t = 0; t < 2; ++t) {
-      ToolRun& best = t == 0 ? bestLoop : bestBroker;
-      const long peak = std::max(best.peakKilobytes, runs[t].peakKilobytes);
-      if (round == 0 || runs[t].Rate() > best.Rate()) best = runs[t];
-      best.peakKilobytes = peak;
+    std::printf("round %d:", round + 1);
+    for (int t = 0; t < kTools; ++t) {
+      std::printf(" %s %ld rows in %.2f s (%.2f s processor), %ld KB;", tools[t], runs[t].rows, runs[t].seconds,
+                  runs[t].cpuSeconds, runs[t].peakKilobytes);
+      runsOf[t].push_back(runs[t]);
     }
+    std::printf("\n");
+    std::fflush(stdout);
   }
-  const double loopRate = bestLoop.Rate();
-  const double brokerRate = bestBroker.Rate();
-  std::printf("rows: %ld%s, commit per row, %s to PostgreSQL, source text %.1f MB\n", rows,
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("rows: %ld%s, commit per row, %s to PostgreSQL, source text %.1f MB, load %.1f %.1f %.1f\n", rows,
               limit > 0 ? " (each run stopped after the time given)" : "", sqliteSource ? "SQLite" : "PostgreSQL",
-              textBytes / 1e6);
-  std::printf("plain ODBC loop: %.0f rows/s, peak memory %.1f MB\n", loopRate, bestLoop.peakKilobytes / 1024.0);
-  std::printf("broker job:      %.0f rows/s, peak memory %.1f MB\n", brokerRate, bestBroker.peakKilobytes / 1024.0);
-  std::printf("ratio (broker / loop): rate %.3f, peak memory %.2f; broker peak / source text %.2f\n",
-              brokerRate / loopRate, double(bestBroker.peakKilobytes) / bestLoop.peakKilobytes,
-              bestBroker.peakKilobytes * 1024.0 / textBytes);
+              textBytes / 1e6, load[0], load[1], load[2]);
+  auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  };
+  for (int t = 0; t < kTools; ++t) {
+    std::vector<double> rates, peaks;
+    for (const ToolRun& run : runsOf[t]) {
+      rates.push_back(run.Rate());
+      peaks.push_back(run.peakKilobytes / 1024.0);
+    }
+    std::printf("%-9s median %.0f rows/s, peak memory %.1f MB\n", tools[t], median(rates), median(peaks));
+  }
+  // Rate ratios of the same round: the paired figure on a loaded machine.
+  const int pairs[][2] = {{1, 0}, {2, 0}, {2, 1}};
+  for (const auto& pair : pairs) {
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) ratios.push_back(runsOf[pair[0]][round].Rate() / runsOf[pair[1]][round].Rate());
+    std::printf("rate %s / %s: median %.3f (rounds %.3f to %.3f)\n", tools[pair[0]], tools[pair[1]], median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+  }
   return 0;
 }

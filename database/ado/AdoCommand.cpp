@@ -4,6 +4,8 @@
 #include "AdoRecordset.h"
 #include "AdoSqlText.h"
 
+#include <algorithm>
+
 namespace ado {
 namespace {
 
@@ -48,6 +50,11 @@ QString Command::StatementText(int type) const {
   }
 }
 
+bool Command::KeepsStatementPrepared(int type, bool noRecords) const {
+  if (!prepared_ || !noRecords || (type & adCommandTypeMask) != adCmdText || parameters_.empty()) return false;
+  return std::none_of(parameters_.begin(), parameters_.end(), [](const ParameterPtr& parameter) { return parameter->IsOutput(); });
+}
+
 RecordsetPtr Command::Execute(long* recordsAffected, int options, RowReading reading) {
   if (!connection_ || connection_->State() != adStateOpen) {
     throw ComError(kInvalidConnection, kSource, QStringLiteral("The command has no open connection."));
@@ -56,6 +63,11 @@ RecordsetPtr Command::Execute(long* recordsAffected, int options, RowReading rea
   int type = options == adCmdUnspecified || (options & adCommandTypeMask) == 0 ? type_ : options;
   bool noRecords = (options != adCmdUnspecified && (options & adExecuteNoRecords) != 0);
   QString statement = StatementText(type);
+  if (KeepsStatementPrepared(type, noRecords)) {
+    const long affected = connection_->ExecutePrepared(statement, parameters_, timeout_);
+    if (recordsAffected) *recordsAffected = affected;
+    return Recordset::Create();
+  }
   ResultSet result = connection_->Run(statement, parameters_, timeout_, noRecords ? RowReading::None : reading);
   if (recordsAffected) *recordsAffected = result.recordsAffected;
   RecordsetPtr recordset = Recordset::Create();

@@ -25,6 +25,8 @@ class Command {
   void SetCommandType(int type);
   long CommandTimeout() const { return timeout_; }
   void SetCommandTimeout(long seconds);
+  // A prepared command of text with input parameters only, executed without records, stays
+  // prepared on its connection for the next command of the same text.
   bool Prepared() const { return prepared_; }
   void SetPrepared(bool prepared) { prepared_ = prepared; }
 
@@ -40,6 +42,7 @@ class Command {
 
  private:
   QString StatementText(int type) const;
+  bool KeepsStatementPrepared(int type, bool noRecords) const;
 
   ConnectionPtr connection_;
   QString text_;

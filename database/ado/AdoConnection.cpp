@@ -60,6 +60,26 @@ void Connection::LimitStatementTime(long seconds) {
   sessionTimeLimit_ = seconds;
 }
 
+long Connection::ExecutePrepared(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds) {
+  constexpr size_t kMostKept = 16;
+  return Guarded([&] {
+    SQLHDBC connection = Handle();
+    auto kept = prepared_.find(text);
+    if (kept == prepared_.end() || !kept->second->Fits(parameters)) {
+      if (kept != prepared_.end()) prepared_.erase(kept);
+      if (prepared_.size() >= kMostKept) prepared_.clear();
+      kept = prepared_.emplace(text, std::make_unique<PreparedStatement>(connection, text, parameters)).first;
+    }
+    try {
+      return kept->second->Execute(parameters, timeoutSeconds);
+    } catch (const ComError&) {
+      // What a failed execution leaves prepared is the driver's own affair: prepare afresh.
+      prepared_.erase(kept);
+      throw;
+    }
+  });
+}
+
 size_t Connection::ReadBlock(RowStream& stream, RowStore& store) {
   return Guarded([&] {
     Handle();
@@ -145,6 +165,7 @@ void Connection::Close() {
     transactionLevel_ = 0;
   }
   directStatement_.Reset();
+  prepared_.clear();
   SQLRETURN rc = SQLDisconnect(connection_.Get());
   opened_ = false;
   OdbcHandle closing = std::move(connection_);
@@ -183,6 +204,7 @@ void Connection::EndTransaction(SQLSMALLINT completion) {
   }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
   transactionLevel_ = 0;
+  if (!prepared_.empty() && !KeepsPreparedStatements(completion)) prepared_.clear();
   try {
     Guarded([&] { return CheckOdbc(rc, connection_, kSource); });
   } catch (const ComError&) {
@@ -198,6 +220,13 @@ void Connection::KeepAutocommitOff() {
   if (autocommitKeptOff_) return;
   if (transactionLevel_ == 0) SetAutocommit(false);
   autocommitKeptOff_ = true;
+}
+
+bool Connection::KeepsPreparedStatements(SQLSMALLINT completion) const {
+  SQLUSMALLINT behaviour = SQL_CB_DELETE;
+  SQLGetInfo(connection_.Get(), completion == SQL_COMMIT ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR,
+             &behaviour, sizeof behaviour, nullptr);
+  return behaviour != SQL_CB_DELETE;
 }
 
 bool Connection::KeepsCursorsAcrossTransactions() {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,6 +63,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   RecordsetPtr OpenSchema(SchemaKind kind, const std::vector<QString>& restrictions);
   // RunStatement and RunCatalog on this connection, noting a lost connection.
   ResultSet Run(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds, RowReading reading);
+  // Executes `text` with input `parameters` on a statement prepared at its first execution on
+  // this connection and kept for the next ones with values of the same parameters, until the
+  // connection closes or an execution fails; any rows are discarded. Returns the rows affected,
+  // -1 when the statement returned a result set.
+  long ExecutePrepared(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds);
   // The stream's next block into `store`, noting a lost connection.
   size_t ReadBlock(RowStream& stream, RowStore& store);
   ResultSet Catalog(SchemaKind kind, const std::vector<QString>& restrictions);
@@ -78,6 +84,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void SetAutocommit(bool on);
   bool IsConnectionDead() const;
   void EndTransaction(SQLSMALLINT completion);
+  // Whether statements stay prepared when a transaction ends so; a driver that cannot tell is
+  // taken to drop them.
+  bool KeepsPreparedStatements(SQLSMALLINT completion) const;
   // Runs `action`; a failure with a connection-class SQLSTATE marks the connection lost.
   template <typename Action>
   auto Guarded(Action action) -> decltype(action());
@@ -94,6 +103,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<OdbcEnvironment> environment_;
   OdbcHandle connection_;
   OdbcHandle directStatement_;
+  // Statements kept prepared by their text; a few at most, as one run of a job uses them.
+  std::map<QString, std::unique_ptr<PreparedStatement>> prepared_;
   long directStatementTimeout_ = 0;
   std::optional<bool> takesQueryTimeout_;
   long sessionTimeLimit_ = -1;  // not set yet

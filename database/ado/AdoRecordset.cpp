@@ -410,6 +410,14 @@ Variant StoredValue(const FieldInfo& field, const Variant& value) {
 
 }  // namespace
 
+bool Recordset::StoredCell(int index, std::optional<std::string_view>& cell) const {
+  FieldIndex(index);
+  if (editMode_ != adEditNone) return false;
+  std::string_view bytes;
+  cell = store_->Cell(CurrentRow(), index, bytes) ? std::optional(bytes) : std::nullopt;
+  return true;
+}
+
 void Recordset::SetValue(int index, const Variant& value) {
   FieldIndex(index);
   RequireUpdatable();

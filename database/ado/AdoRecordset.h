@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace ado {
@@ -79,6 +80,9 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   int FieldIndex(int position) const;
   const FieldInfo& Field(int index) const;
   Variant Value(int index) const;
+  // The current row's cell as it was read (none for NULL), to be decoded by the caller; false
+  // while the row is being edited, its values then being the edit's.
+  bool StoredCell(int index, std::optional<std::string_view>& cell) const;
   void SetValue(int index, const Variant& value);
   std::int64_t ActualSize(int index) const;
   // The next `length` characters (text) or bytes (binary) of the value; null after the end.

@@ -37,6 +37,8 @@ class RowStore {
   // Drops every row; the largest block stays, to take the next rows.
   void Clear();
 
+  // The cell of `field` in a row: its bytes, or false for NULL.
+  bool Cell(size_t row, int field, std::string_view& bytes) const;
   Variant Value(size_t row, int field) const;
   Row Values(size_t row) const;
   bool IsDeleted(size_t row) const { return deleted_[row]; }
@@ -46,8 +48,6 @@ class RowStore {
 
  private:
   const char* Store(const std::string& cells);
-  // The cell of `field` in a row: its bytes, or none for NULL.
-  bool Cell(size_t row, int field, std::string_view& bytes) const;
   void EncodeCell(const Variant& value);
 
   std::vector<FieldInfo> fields_;

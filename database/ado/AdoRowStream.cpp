@@ -119,10 +119,12 @@ void RowStream::SetRowsPerFetch(SQLULEN rows) {
 
 bool RowStream::Fetch() {
   SQLRETURN rc;
-  if (reread_ == Reread::Scrolled) {
-    // A value fetched again left the cursor on its row and one row per fetch.
+  if (reread_ == Reread::Scrolled && movedAway_) {
+    // A value fetched again left the cursor on its row and one row per fetch. Only then is the
+    // block found by its number: some drivers walk their rows from the first to find it.
     SetRowsPerFetch(kRowsPerBlock);
     rc = SQLFetchScroll(statement_.Get(), SQL_FETCH_ABSOLUTE, blockStart_);
+    movedAway_ = false;
   } else {
     rc = SQLFetch(statement_.Get());
   }
@@ -182,6 +184,7 @@ void RowStream::PositionOn(SQLULEN row) {
   // The row fetched alone lands in the buffers' first row, which holds this row or one already
   // appended; the block's later rows stay as they are.
   const SQLULEN fetched = fetched_;
+  movedAway_ = true;
   SetRowsPerFetch(1);
   CheckOdbc(SQLFetchScroll(statement_.Get(), SQL_FETCH_ABSOLUTE, blockStart_ + static_cast<SQLLEN>(row)), statement_,
             kSource);

@@ -67,6 +67,7 @@ class RowStream {
   std::vector<BoundColumn> columns_;
   SQLULEN fetched_ = 0;
   SQLLEN blockStart_ = 1;  // the result's row number of the block's first row
+  bool movedAway_ = false;  // a row fetched again alone left the cursor off the block
   std::string scratch_;
   bool ended_ = false;
 };

@@ -442,6 +442,34 @@ MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& par
   return plan;
 }
 
+namespace {
+
+// Prepares the statement's text with its markers in ODBC's form; the plan of its markers.
+MarkerPlan PrepareMarkers(const OdbcHandle& statement, const QString& text, const std::vector<ParameterPtr>& parameters) {
+  MarkerPlan plan = PlanMarkers(text, parameters);
+  RequireOneValuePerMarker(plan, parameters);
+  QByteArray sql = ToOdbcText(plan.odbcText);
+  CheckOdbc(SQLPrepare(statement.Get(), OdbcChars(sql), SQL_NTS), statement, kSource);
+  return plan;
+}
+
+// Binds each marker's parameter value as it is now; the buffers must outlive the execution.
+void BindMarkers(const OdbcHandle& statement, const std::vector<ParameterPtr>& markers, std::vector<Binding>& bindings) {
+  bindings.resize(markers.size());
+  for (size_t i = 0; i < markers.size(); ++i) {
+    Binding& binding = bindings[i];
+    binding.parameter = markers[i];
+    PrepareBinding(binding, DescribedSize(statement, static_cast<SQLUSMALLINT>(i + 1), *binding.parameter));
+    CheckOdbc(SQLBindParameter(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), OdbcDirection(binding.parameter->Direction()),
+                               binding.cType, binding.sqlType, binding.columnSize, binding.digits,
+                               ValuePointer(binding), binding.buffer.size(),
+                               &binding.indicator),
+              statement, kSource);
+  }
+}
+
+}  // namespace
+
 ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters,
                        long timeoutSeconds, RowReading reading) {
   OdbcHandle statement = NewStatement(connection, timeoutSeconds, reading);
@@ -451,21 +479,7 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
     QByteArray sql = ToOdbcText(text);
     rc = SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS);
   } else {
-    MarkerPlan plan = PlanMarkers(text, parameters);
-    RequireOneValuePerMarker(plan, parameters);
-    QByteArray sql = ToOdbcText(plan.odbcText);
-    CheckOdbc(SQLPrepare(statement.Get(), OdbcChars(sql), SQL_NTS), statement, kSource);
-    bindings.resize(plan.markers.size());
-    for (size_t i = 0; i < plan.markers.size(); ++i) {
-      Binding& binding = bindings[i];
-      binding.parameter = plan.markers[i];
-      PrepareBinding(binding, DescribedSize(statement, static_cast<SQLUSMALLINT>(i + 1), *binding.parameter));
-      CheckOdbc(SQLBindParameter(statement.Get(), static_cast<SQLUSMALLINT>(i + 1), OdbcDirection(binding.parameter->Direction()),
-                                 binding.cType, binding.sqlType, binding.columnSize, binding.digits,
-                                 ValuePointer(binding), binding.buffer.size(),
-                                 &binding.indicator),
-                statement, kSource);
-    }
+    BindMarkers(statement, PrepareMarkers(statement, text, parameters).markers, bindings);
     rc = SQLExecute(statement.Get());
   }
   if (CheckOdbc(rc, statement, kSource, true) == SQL_NO_DATA) {
@@ -480,6 +494,45 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
     binding.parameter->SetValue(VariantFromOutput(binding));
   }
   return result;
+}
+
+PreparedStatement::PreparedStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters)
+    : statement_(NewStatement(connection, 0, RowReading::None)) {
+  for (const ParameterPtr& parameter : parameters) {
+    if (parameter->IsOutput()) {
+      throw ComError(kInvalidArgument, kSource, QStringLiteral("A kept prepared statement takes input parameters only."));
+    }
+    names_.push_back(parameter->Name());
+  }
+  for (const ParameterPtr& marker : PrepareMarkers(statement_, text, parameters).markers) {
+    markerParameters_.push_back(static_cast<size_t>(std::find(parameters.begin(), parameters.end(), marker) - parameters.begin()));
+  }
+}
+
+bool PreparedStatement::Fits(const std::vector<ParameterPtr>& parameters) const {
+  if (parameters.size() != names_.size()) return false;
+  for (size_t i = 0; i < parameters.size(); ++i)
+    if (parameters[i]->IsOutput() || parameters[i]->Name() != names_[i]) return false;
+  return true;
+}
+
+long PreparedStatement::Execute(const std::vector<ParameterPtr>& parameters, long timeoutSeconds) {
+  if (!Fits(parameters)) {
+    throw ComError(kInvalidParameter, kSource, QStringLiteral("The values do not fit the prepared statement's parameters."));
+  }
+  if (timeoutSeconds != timeout_) {
+    CheckOdbc(SQLSetStmtAttr(statement_.Get(), SQL_ATTR_QUERY_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0),
+              statement_, kSource);
+    timeout_ = timeoutSeconds;
+  }
+  std::vector<ParameterPtr> markers;
+  for (size_t index : markerParameters_) markers.push_back(parameters[index]);
+  std::vector<Binding> bindings;
+  BindMarkers(statement_, markers, bindings);
+  const ClosedAfterUse closed(statement_);
+  if (CheckOdbc(SQLExecute(statement_.Get()), statement_, kSource, true) == SQL_NO_DATA) return 0;
+  return ResultColumns(statement_) == 0 ? AffectedRows(statement_) : -1;
 }
 
 ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QString>& restrictions) {

@@ -53,6 +53,26 @@ long RunWithoutRows(const OdbcHandle& statement, const QString& text);
 ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters,
                        long timeoutSeconds, RowReading reading);
 
+// A statement with input parameters prepared once on a handle of its own and executed again
+// with each new set of values of parameters of the same names; the handle stays prepared between
+// executions.
+class PreparedStatement {
+ public:
+  PreparedStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters);
+  // Whether `parameters` take the markers the statement was prepared with: the same names, in
+  // the same order, none of them an output.
+  bool Fits(const std::vector<ParameterPtr>& parameters) const;
+  // Binds the values `parameters` hold now and executes (timeout 0 = none), discarding any rows;
+  // returns the rows affected, -1 when the statement returned a result set.
+  long Execute(const std::vector<ParameterPtr>& parameters, long timeoutSeconds);
+
+ private:
+  OdbcHandle statement_;
+  std::vector<QString> names_;
+  std::vector<size_t> markerParameters_;  // the parameter of each marker, by its place in the list
+  long timeout_ = 0;
+};
+
 // A catalog result; restrictions are catalog, schema, object name and a fourth value (table
 // type, column name, ...) as the kind uses them; empty ones restrict nothing.
 ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QString>& restrictions);

@@ -145,6 +145,55 @@ TEST_F(ConnectionTest, PreparedExecutionBindsValuesAndNulls) {
   EXPECT_TRUE(result.startsWith("Description = ")) << result.toStdString();
 }
 
+struct RepeatedRow {
+  const char* id;
+  QString name;
+  const char* amount;
+  bool succeeds;
+  enum { Plain, Committed, RolledBack } transaction;
+};
+
+// One statement executed again and again, as a job does row by row: each execution binds its own
+// values, whatever the earlier ones held (longer, NULL, failing) and however their transactions
+// ended, and a second statement between them does not disturb the first.
+TEST_F(ConnectionTest, PreparedExecutionRepeatedWithEachRowsValues) {
+  CreateItems(0);
+  auto database = OpenDatabase();
+  const QString insert = "INSERT INTO items (id, name, amount) VALUES (?, ?, ?)";
+  const RepeatedRow rows[] = {
+      {"1", "a", "1.5", true, RepeatedRow::Plain},
+      {"2", "", "", true, RepeatedRow::Plain},
+      {"3", QString(35, QChar(0x20AC)), "123456.75", true, RepeatedRow::Committed},
+      {"1", "twice", "2", false, RepeatedRow::RolledBack},
+      {"4", "after a failure", "2", true, RepeatedRow::Plain},
+      {"5", "rolled back", "3", true, RepeatedRow::RolledBack},
+      {"6", "b", "", true, RepeatedRow::Committed},
+  };
+  for (const RepeatedRow& row : rows) {
+    if (row.transaction != RepeatedRow::Plain) database->BeginTransaction();
+    CPreparedParamArray params;
+    params.Add({"", row.id, "", "", ""});
+    params.Add({"", row.name, "", "", ""});
+    params.Add({"", row.amount, "", "", ""});
+    QString result;
+    EXPECT_EQ(database->ExecutePrepared(insert, params, result), row.succeeds) << row.id << " " << result.toStdString();
+    CPreparedParamArray rename;
+    rename.Add({"", QStringLiteral("seen %1").arg(row.id), "", "", ""});
+    rename.Add({"", row.id, "", "", ""});
+    if (row.succeeds) ASSERT_TRUE(database->ExecutePrepared("UPDATE items SET name = ? WHERE id = ? AND name = 'b'", rename, result));
+    if (row.transaction == RepeatedRow::Committed) database->CommitTransaction();
+    if (row.transaction == RepeatedRow::RolledBack) database->RollbackTransaction();
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "5");
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 1"), "a");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items WHERE id = 2 AND name IS NULL AND amount IS NULL"), "1");
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 3"), QString(35, QChar(0x20AC)));
+  EXPECT_EQ(Scalar("SELECT amount FROM items WHERE id = 3"), "123456.75");
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 4"), "after a failure");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items WHERE id = 5"), "0");
+  EXPECT_EQ(Scalar("SELECT name FROM items WHERE id = 6"), "seen 6");
+}
+
 TEST_F(ConnectionTest, MultiByteTextIsNotCutByParameterSizes) {
   Run("CREATE TABLE texts (id INTEGER, body VARCHAR(200))");
   auto database = OpenDatabase();

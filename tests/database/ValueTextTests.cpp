@@ -1,5 +1,6 @@
 // The texts values become, independent of the runtime locale.
 #include "MorvelValueText.h"
+#include "ado/AdoRowStore.h"
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,11 @@ TEST(RealNumberText, WritesTheShortestDigitsInTheGeneralShape) {
       {99999999999.5, "9.99999999995e+010"},
       {1e-300, "1.e-300"},
       {-0.0, "0."},
+      {1e9, "1000000000"},
+      {123456789.0, "123456789."},
+      {-1.5e-5, "-1.5e-005"},
+      {1e100, "1.e+100"},
+      {0.25, "0.25"},
       {123456.0, "123456."},
       {1000.0, "1000."},
   };
@@ -153,6 +159,58 @@ TEST(ValueText, EachVariantTypeForFieldsAndParameters) {
   for (const OwnerCase& c : cases) {
     EXPECT_EQ(morvel::ValueText(c.value, "", ValueTextOwner::Field), c.field) << c.value.Type();
     EXPECT_EQ(morvel::ValueText(c.value, "", ValueTextOwner::Parameter), c.parameter) << c.value.Type();
+  }
+}
+
+struct CellCase {
+  const char* bytes;
+  ado::DataType type;
+};
+
+// A cell read as text gives the text of the value it decodes to, whether its bytes are a
+// driver's plain form (written straight) or not (decoded first).
+TEST(CellText, MatchesTheTextOfTheDecodedValue) {
+  const CellCase cases[] = {
+      {"name12", ado::adVarChar},          {"", ado::adVarChar},
+      {"\xc3\xa9t\xc3\xa9", ado::adVarChar},  {"\xff\xfe", ado::adVarChar},
+      {"42", ado::adInteger},              {"-42", ado::adInteger},
+      {"0", ado::adInteger},               {"-0", ado::adInteger},
+      {"007", ado::adInteger},             {"+5", ado::adInteger},
+      {"1.5", ado::adInteger},             {"99999999999", ado::adInteger},
+      {"-3000000000", ado::adUnsignedInt}, {"300", ado::adUnsignedTinyInt},
+      {"-5", ado::adUnsignedBigInt},       {"-0", ado::adUnsignedBigInt},
+      {"18446744073709551615", ado::adUnsignedBigInt},
+      {"123456789012345678901234", ado::adBigInt},
+      {"12.5000", ado::adNumeric},         {"-12.5000", ado::adNumeric},
+      {"12", ado::adNumeric},              {"12.", ado::adNumeric},
+      {"1234567890", ado::adNumeric},      {"1234567890.000", ado::adNumeric},
+      {"0.0625", ado::adNumeric},          {"-0.00", ado::adNumeric},
+      {"-0.10", ado::adNumeric},           {"007.5", ado::adNumeric},
+      {".5", ado::adNumeric},              {"1e3", ado::adNumeric},
+      {"NaN", ado::adNumeric},             {"12345678901234567890.123450", ado::adNumeric},
+      {"2018-01-27", ado::adDBDate},       {"2018-01-27 13:05:09", ado::adDBTimeStamp},
+      {"2018-01-27 13:05:09.120", ado::adDBTimeStamp},
+      {"2018-01-27 13:05:09.000000001", ado::adDBTimeStamp},
+      {"2018-01-27 13:05:09.1234567890", ado::adDBTimeStamp},
+      {"2018-02-30", ado::adDBDate},       {"2018-01-27 24:00:00", ado::adDBTimeStamp},
+      {"0999-01-01", ado::adDBDate},       {"0099-01-01", ado::adDBDate},
+      {"2018-1-7", ado::adDBDate},         {"2018-01-27T13:05:09", ado::adDBTimeStamp},
+      {" 2018-01-27", ado::adDBDate},      {"13:05:09", ado::adDBTime},
+      {"2018-01-27 13:05", ado::adDBTimeStamp},
+      {"1.25", ado::adDouble},             {"750000", ado::adDouble},
+      {"1,5", ado::adDouble},              {"1e300", ado::adDouble},
+      {"0.1", ado::adSingle},              {"x", ado::adDouble},
+      {"1", ado::adBoolean},               {"12.3400", ado::adCurrency},
+  };
+  for (const char* format : {"", "%d.%m.%Y %H:%M:%S"}) {
+    for (const CellCase& c : cases) {
+      ado::FieldInfo field;
+      field.type = c.type;
+      std::string_view bytes(c.bytes);
+      std::optional<QString> expected =
+          morvel::ValueText(ado::DecodeCell(bytes, field), format, ValueTextOwner::Field);
+      EXPECT_EQ(morvel::CellText(bytes, field, format), expected) << c.bytes << " as " << c.type << " with " << format;
+    }
   }
 }
 
