@@ -5,9 +5,9 @@
 #include "OdbcTestEnv.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <csignal>
-#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -196,10 +196,15 @@ TEST_F(NavigationTest, SavedRowsOpenAgainWithoutAConnection) {
   EXPECT_EQ(loaded.GetRecordCount(), 3);
 }
 
-// xmllint's verdict on a file: true when it is well-formed XML.
-bool WellFormed(const QString& path) {
-  std::string command = "xmllint --noout '" + path.toStdString() + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0;
+// A strict XML reader's verdict, independent of the writer's own library: empty when the file is
+// well-formed XML (characters, references, names, namespaces), else the reader's complaint.
+std::string XmlProblem(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return file.errorString().toStdString();
+  QXmlStreamReader reader(&file);
+  while (!reader.atEnd()) reader.readNext();
+  if (!reader.hasError()) return {};
+  return QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString()).toStdString();
 }
 
 TEST_F(NavigationTest, HostileTextsSaveAsWellFormedXmlAndComeBackWhole) {
@@ -227,7 +232,7 @@ TEST_F(NavigationTest, HostileTextsSaveAsWellFormedXmlAndComeBackWhole) {
   }
   const QString saved = QString::fromStdString(testenv::newTempPath(".xml"));
   ASSERT_TRUE(edited.SaveAsXML(saved)) << edited.GetLastErrorString().toStdString();
-  EXPECT_TRUE(WellFormed(saved));
+  EXPECT_EQ(XmlProblem(saved), "");
   CMorvelRecordset loaded;
   ASSERT_TRUE(loaded.OpenXML(saved)) << loaded.GetLastErrorString().toStdString();
   for (const QString& value : hostile) {
