@@ -85,7 +85,8 @@ void TMainForm::FormCreate() {
   DebugMode = false;
   LoadSettingsGlobals();
   const TStartupParameters startup = ScanStartupParameters(parameters_);
-  StartupFile = startup.StartupFile;
+  // Kept from the root, so that the recent list never holds a second, relative name of a file.
+  StartupFile = AbsolutePath(startup.StartupFile);
   DebugMode = startup.DebugMode;
   if (DebugMode) {
     OpenDebugLog();

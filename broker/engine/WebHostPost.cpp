@@ -1,6 +1,6 @@
 #include "WebHostPost.h"
 
-#include <QUrl>
+#include "ConnectionStringMask.h"
 
 #include <curl/curl.h>
 
@@ -87,8 +87,4 @@ WebHostPostResult PostToWebHost(const QString& url, const QByteArray& body, long
   return result;
 }
 
-QString WebHostUrlForLog(const QString& url) {
-  const QUrl parsed(url);
-  if (!parsed.isValid() || parsed.password().isEmpty()) return url;
-  return parsed.toString(QUrl::RemovePassword);
-}
+QString WebHostUrlForLog(const QString& url) { return QString::fromStdString(MaskUrlUserInfo(url.toStdString())); }

@@ -17,5 +17,5 @@ struct WebHostPostResult {
 // Waits at most `timeoutSeconds` for the whole exchange.
 WebHostPostResult PostToWebHost(const QString& url, const QByteArray& body, long timeoutSeconds = 60);
 
-// The URL as a log line may show it: a password in it is left out.
+// The URL as a log line may show it: its user-info (name and password) is masked.
 QString WebHostUrlForLog(const QString& url);

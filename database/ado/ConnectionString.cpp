@@ -26,6 +26,8 @@ void SetItem(std::vector<ConnectionItem>& items, const QString& key, const QStri
   }
 }
 
+QString Braced(const QString& value) { return u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}'; }
+
 }  // namespace
 
 std::vector<ConnectionItem> ParseConnectionString(const QString& text) {
@@ -36,12 +38,11 @@ std::vector<ConnectionItem> ParseConnectionString(const QString& text) {
 }
 
 QString OdbcValueText(const QString& value) {
-  bool needsBraces = value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
-                     (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
-  if (!needsBraces) return value;
-  QString escaped = value;
-  escaped.replace(u'}', QStringLiteral("}}"));
-  return u'{' + escaped + u'}';
+  // A leading quote would make the reader take the value as quoted, up to a later quote.
+  const bool needsBraces = value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
+                           (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace() ||
+                                                 value.front() == u'"' || value.front() == u'\''));
+  return needsBraces ? Braced(value) : value;
 }
 
 QString ToOdbcConnectionString(const QString& adoConnectionString, const QString& user, const QString& password) {
@@ -63,10 +64,8 @@ QString ToOdbcConnectionString(const QString& adoConnectionString, const QString
   QString odbc;
   for (const ConnectionItem& item : items) {
     // Driver names are conventionally braced even without special characters.
-    bool isDriver = item.key.compare(u"driver", Qt::CaseInsensitive) == 0;
-    QString value = isDriver && !item.value.startsWith(u'{') ? u'{' + QString(item.value).replace(u'}', QStringLiteral("}}")) + u'}'
-                                                            : OdbcValueText(item.value);
-    odbc += item.key + u'=' + value + u';';
+    const bool isDriver = item.key.compare(u"driver", Qt::CaseInsensitive) == 0;
+    odbc += item.key + u'=' + (isDriver ? Braced(item.value) : OdbcValueText(item.value)) + u';';
   }
   return odbc;
 }

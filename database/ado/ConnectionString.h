@@ -16,7 +16,7 @@ struct ConnectionItem {
 std::vector<ConnectionItem> ParseConnectionString(const QString& text);
 
 // The value written so that the driver manager reads it back unchanged: braced when it holds
-// ";", braces, or blanks at either end.
+// ";" or braces, begins with a quote, or has blanks at either end.
 QString OdbcValueText(const QString& value);
 
 // ADO keys become ODBC keys (User ID -> UID, Password -> PWD, Initial Catalog -> Database,

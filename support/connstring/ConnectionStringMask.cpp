@@ -2,6 +2,8 @@
 
 #include "ConnectionStringItems.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kMask = "****";
@@ -20,6 +22,16 @@ std::string Enclosed(const std::string& value, char enclosure) {
 
 }  // namespace
 
+std::string MaskUrlUserInfo(const std::string& url) {
+  const size_t start = url.find("//");
+  if (start == std::string::npos) return url;
+  const size_t authority = start + 2;
+  const size_t end = std::min(url.find('/', authority), url.size());
+  const size_t at = end == authority ? std::string::npos : url.rfind('@', end - 1);
+  if (at == std::string::npos || at < authority) return url;
+  return url.substr(0, authority) + kMask + url.substr(at);
+}
+
 std::string MaskConnectionString(const std::string& connectionString) {
   std::string masked;
   size_t copied = 0;
@@ -27,12 +39,10 @@ std::string MaskConnectionString(const std::string& connectionString) {
     std::string replacement;
     if (IsPasswordKey(item.key)) {
       replacement = kMask;
-    } else if (IsNestedItemsKey(item.key)) {
-      std::string inner = MaskConnectionString(item.value);
+    } else {
+      std::string inner = IsNestedItemsKey(item.key) ? MaskConnectionString(item.value) : MaskUrlUserInfo(item.value);
       if (inner == item.value) continue;
       replacement = Enclosed(inner, item.enclosure);
-    } else {
-      continue;
     }
     masked += connectionString.substr(copied, item.rawBegin - copied) + replacement;
     copied = item.rawEnd;

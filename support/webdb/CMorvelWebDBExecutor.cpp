@@ -1,5 +1,6 @@
 #include "CMorvelWebDBExecutor.h"
 
+#include "ConnectionStringMask.h"
 #include "SoapEnvelope.h"
 
 #include <curl/curl.h>
@@ -13,15 +14,37 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr long kDisconnectTimeoutSeconds = 2;
 constexpr long kDefaultTimeoutSeconds = 60;
+constexpr long kDefaultMaxReplyMB = 64;
 
-size_t appendBody(char* data, size_t size, size_t count, void* body) {
-  static_cast<QByteArray*>(body)->append(data, static_cast<qsizetype>(size * count));
+// A reply kept up to a limit: an agent that never stops answering must not take all the memory.
+struct ReplyBody {
+  QByteArray bytes;
+  qsizetype limit = 0;
+  bool overLimit = false;
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* target) {
+  auto* body = static_cast<ReplyBody*>(target);
+  const qsizetype bytes = static_cast<qsizetype>(size * count);
+  if (bytes > body->limit - body->bytes.size()) {
+    body->overLimit = true;
+    return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
+  }
+  body->bytes.append(data, bytes);
   return size * count;
+}
+
+// A positive whole number of an item, else `fallback`.
+long positiveNumber(const QString& value, long fallback) {
+  bool ok = false;
+  const long number = value.toLong(&ok);
+  return ok && number > 0 ? number : fallback;
 }
 
 struct ConnectionText {
   QString endpoint;
   long timeoutSeconds = kDefaultTimeoutSeconds;
+  long maxReplyMB = kDefaultMaxReplyMB;
   QString forAgent;  // the items the agent interprets
 };
 
@@ -34,9 +57,9 @@ ConnectionText parseConnectionText(const QString& text) {
     if (key.compare(QLatin1String("Endpoint"), Qt::CaseInsensitive) == 0) {
       parsed.endpoint = value;
     } else if (key.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0) {
-      bool ok = false;
-      long seconds = value.toLong(&ok);
-      if (ok && seconds > 0) parsed.timeoutSeconds = seconds;
+      parsed.timeoutSeconds = positiveNumber(value, kDefaultTimeoutSeconds);
+    } else if (key.compare(QLatin1String("MaxReplyMB"), Qt::CaseInsensitive) == 0) {
+      parsed.maxReplyMB = positiveNumber(value, kDefaultMaxReplyMB);
     } else {
       agentItems << item;
     }
@@ -64,7 +87,7 @@ struct CMorvelWebDBExecutor::Curl {
 
 struct CMorvelWebDBExecutor::Exchange {
   long status = 0;
-  QByteArray body;
+  ReplyBody body;
 };
 
 CMorvelWebDBExecutor::CMorvelWebDBExecutor() : curl(std::make_unique<Curl>()) {}
@@ -101,13 +124,18 @@ bool CMorvelWebDBExecutor::Post(const char* operation, const QByteArray& envelop
   curl_easy_setopt(handle, CURLOPT_POSTFIELDS, envelope.constData());
   curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(envelope.size()));
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
+  exchange.body.limit = static_cast<qsizetype>(maxReplyMB) << 20;
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange.body);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
   CURLcode code = curl_easy_perform(handle);
   curl_slist_free_all(headers);
   if (code != CURLE_OK) {
-    QString reason = QString::fromUtf8(message[0] ? message : curl_easy_strerror(code));
-    Fail(IResultTransportError, code, QStringLiteral("%1: %2").arg(endpoint, reason));
+    const QString reason =
+        exchange.body.overLimit
+            ? QStringLiteral("the reply is larger than the limit of %1 MB (MaxReplyMB)").arg(maxReplyMB)
+            : QString::fromUtf8(message[0] ? message : curl_easy_strerror(code));
+    const QString shownEndpoint = QString::fromStdString(MaskUrlUserInfo(endpoint.toStdString()));
+    Fail(IResultTransportError, code, QStringLiteral("%1: %2").arg(shownEndpoint, reason));
     return false;
   }
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
@@ -118,7 +146,7 @@ std::optional<soap::Reply> CMorvelWebDBExecutor::Call(const char* operation, con
                                                       long timeout) {
   Exchange exchange;
   if (!Post(operation, envelope, exchange, timeout)) return std::nullopt;
-  std::optional<soap::Reply> reply = soap::ParseReply(exchange.body, operation);
+  std::optional<soap::Reply> reply = soap::ParseReply(exchange.body.bytes, operation);
   if (!reply) {
     IResult result = exchange.status == 200 ? IResultBadReply : IResultHttpError;
     Fail(result, result == IResultHttpError ? exchange.status : 0,
@@ -141,6 +169,7 @@ IResult CMorvelWebDBExecutor::Connect(QString connectionText) {
   }
   endpoint = parsed.endpoint;
   timeoutSeconds = parsed.timeoutSeconds;
+  maxReplyMB = parsed.maxReplyMB;
   std::optional<soap::Reply> reply =
       Call("Connect", soap::BuildRequest("Connect", {{"ConnectionText", parsed.forAgent}}), timeoutSeconds);
   if (!reply) return static_cast<IResult>(lastError / 1000);

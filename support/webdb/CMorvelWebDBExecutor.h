@@ -1,8 +1,10 @@
 #pragma once
 // Client of the remote query agent. The connection text is a ";"-separated list of Key=Value
 // items: "Endpoint" is the agent's http:// or https:// URL (required), "Timeout" the seconds one
-// request may take (default 60); every other item is handed to the agent unchanged, which decides
-// what it means (typically the database it should run the requests on).
+// request may take (default 60), "MaxReplyMB" the largest reply taken, in MiB (default 64: a
+// larger one fails its request); every other item is handed to the agent unchanged, which decides
+// what it means (typically the database it should run the requests on). Error texts name the
+// endpoint with its user-info masked.
 //
 // Protocol: SOAP 1.1 over HTTP POST, namespace urn:morvel-webdb, operations Connect
 // (ConnectionText -> Session), Execute (Session, Request -> Result, optional Warning) and
@@ -59,6 +61,7 @@ class CMorvelWebDBExecutor {
   std::unique_ptr<Curl> curl;
   QString endpoint;
   long timeoutSeconds = 60;
+  long maxReplyMB = 64;
   QString session;
   std::uint32_t lastError = 0;
   QString lastErrorText;

@@ -1,9 +1,11 @@
 // Jobs whose steps go to the remote query agent (tools/morvel-test-agent on an SQLite file) or
 // post their rows to a web host (a loopback HTTP server), run by the job executor.
 #include "AgentTestServer.h"
+#include "CJobExecutor.h"
 #include "ExecutorTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "OdbcTestEnv.h"
+#include "PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,31 @@ TEST_F(AgentJob, AFailedAgentRequestLeavesTheRowUnmarked) {
   EXPECT_EQ(log.Count("No. 3 Job Tamsel Destination Execute Error result is emppty"), 1);
 }
 
+// An agent whose reply never ends fails the step at the reply limit with a line naming the job
+// and the limit; the broker's memory stays near the limit, the rows stay for the next run, and
+// the next job runs as usual.
+TEST_F(AgentJob, AnAgentReplyWithoutEndFailsTheJobAndTheNextJobGoesOn) {
+  SourceOnAgent();
+  job.sourceConnection = AgentConnection() + ";MaxReplyMB=2;Timeout=20";
+  job.sourceQuery = "!endless";
+  job.destConnection = local.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#NAME#')", {}});
+  testenv::ResetPeakMemory();
+  const long before = testenv::PeakMemoryMiB();
+  EXPECT_EQ(RunJob(job, log), 0);
+  EXPECT_LT(testenv::PeakMemoryMiB() - before, 40);
+  EXPECT_TRUE(log.HasLevel2Containing("No. 3 Job Tamsel Source Execute Error - Code 3023 - "));
+  EXPECT_TRUE(log.HasLevel2Containing("the reply is larger than the limit of 2 MB (MaxReplyMB)")) << log.Dump().toStdString();
+  EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 0"), "3\n");
+
+  job.number = 4;
+  job.sourceQuery = "SELECT id, name FROM src WHERE moved = 0 ORDER BY id";
+  LogRecorder nextLog;
+  ASSERT_EQ(RunJob(job, nextLog), 1) << nextLog.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT id FROM dst ORDER BY id"), "1\n2\n3\n");
+  EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), "3\n");
+}
+
 class WebHostJob : public AgentJob {
  protected:
   void PostOnly(const QString& url) {
@@ -257,6 +284,54 @@ TEST_F(WebHostJob, AgentRowsArePostedAndMarkedOnTheAgent) {
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].body, "id=1&name=O%27Brien%20%26%20%3CCo%3E");
   EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), "3\n");
+}
+
+// User-info in agent endpoints and web-host URLs, well-formed or not, reaches no log line at any
+// level: the log shows such a URL with "****" where the user-info was.
+TEST_F(WebHostJob, UserInfoOfAgentAndWebHostUrlsNeverReachesTheLog) {
+  LoopbackHttpServer host({200});
+  const QString agentPlace = QStringLiteral("127.0.0.1:%1").arg(agent.Port());
+  const QString hostPlace = host.Url("").mid(7);
+  struct Case {
+    QString endpoint;
+    QString webHost;
+  };
+  const QString agentUrl = "http://agentuser:AgentPa55word@" + agentPlace + "/morvel-webdb";
+  const QString hookUrl = "http://hookuser:HookPa55word@" + hostPlace + "/hook";
+  const Case cases[] = {
+      {agentUrl, hookUrl},
+      {"http://agentuser:AgentPa55word@" + agentPlace, "http://hookuser:HookPa55word@" + hostPlace + "?q=1"},
+      {"http://agentuser:AgentPa55word@@" + agentPlace + "/soap", hookUrl},
+      {"http://agentuser:AgentPa55word@127.0.0.1:99999/soap", hookUrl},
+      {"http://agentuser:Agent@Pa55word@[::1/soap", hookUrl},
+      {agentUrl, "http://hookuser:HookPa55word@@" + hostPlace + "/hook"},
+      {agentUrl, "http://hookuser:HookPa55word@127.0.0.1:99999/hook"},
+      {agentUrl, "http://hookuser:Hook Pa55word@[::1:x/hook"},
+  };
+  job.sourceTamsel = "Y";
+  job.sourceQuery = "SELECT id, name FROM src WHERE moved = 0 ORDER BY id";
+  job.markQuery = "UPDATE src SET moved = 1 WHERE id = #ID#";
+  job.webHostSendData = "id=#ID#";
+  job.useWebHost = true;
+  int maskedUrls = 0;
+  for (const Case& c : cases) {
+    job.sourceConnection = "Endpoint=" + c.endpoint + ";Database=" + QString::fromStdString(remote.name());
+    job.webHostUrl = c.webHost;
+    for (int level = Broker_Nolog; level <= Broker_Developer; ++level) {
+      SCOPED_TRACE(c.endpoint.toStdString() + " at level " + std::to_string(level));
+      remote.Run("UPDATE src SET moved = 0");
+      LogRecorder caseLog;
+      CJobExecutor executor(&job, caseLog.Sink(), level);
+      executor.Run();
+      executor.CloseDatabases();
+      EXPECT_EQ(caseLog.CountContaining("Pa55word"), 0) << caseLog.Dump().toStdString();
+      EXPECT_EQ(caseLog.CountContaining("agentuser"), 0) << caseLog.Dump().toStdString();
+      EXPECT_EQ(caseLog.CountContaining("hookuser"), 0) << caseLog.Dump().toStdString();
+      maskedUrls += caseLog.CountContaining("//****@");
+    }
+  }
+  EXPECT_GT(maskedUrls, 0);  // the URLs were logged, masked
+  EXPECT_FALSE(host.Requests().empty());  // a well-formed URL got its posts
 }
 
 }  // namespace

@@ -30,8 +30,31 @@ TEST(MaskConnectionString, HidesEveryPasswordItem) {
       {"DSN=x;Extended Properties='Server=s'", "DSN=x;Extended Properties='Server=s'"},
       {"", ""},
       {"no items at all", "no items at all"},
+      {"Endpoint=http://u:secret@h:1/soap;Timeout=5", "Endpoint=http://****@h:1/soap;Timeout=5"},
+      {"Endpoint={https://u:se;cret@h};PWD=x", "Endpoint={https://****@h};PWD=****"},
+      {"Endpoint=http://h:1/soap;UID=me@example.org", "Endpoint=http://h:1/soap;UID=me@example.org"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskConnectionString(c.input), c.expected) << c.input;
+}
+
+// By position, whether or not the URL is well-formed.
+TEST(MaskUrlUserInfo, HidesEverythingBetweenTheSlashesAndTheLastAtSign) {
+  const MaskCase cases[] = {
+      {"http://agent:Pa55@host:8080/soap", "http://****@host:8080/soap"},
+      {"https://agent:Pa55@host", "https://****@host"},
+      {"http://agent:Pa@55@host/x@y", "http://****@host/x@y"},
+      {"http://agent:Pa55@@host/", "http://****@host/"},
+      {"http://agent:Pa55@host:99999/", "http://****@host:99999/"},
+      {"http://agent:Pa 55@[::1/", "http://****@[::1/"},
+      {"//agent:Pa55@host", "//****@host"},
+      {"http://@host/", "http://****@host/"},
+      {"http://host:1/path?mail=a@b", "http://host:1/path?mail=a@b"},
+      {"http://host", "http://host"},
+      {"mailto:a@b", "mailto:a@b"},
+      {"http:///@x", "http:///@x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskUrlUserInfo(c.input), c.expected) << c.input;
 }
 
 }  // namespace

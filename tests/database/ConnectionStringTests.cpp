@@ -44,6 +44,26 @@ TEST(ConnectionString, ParsesQuotedAndBracedValues) {
   EXPECT_TRUE(items[4].value.isEmpty());
 }
 
+// A value written by the builder is read back as that value, and the items after it stay
+// items of their own: an appended password never ends up inside a user name or a driver name.
+TEST(ConnectionString, BuiltStringsParseBackIntoTheItemsThatBuiltThem) {
+  const QString values[] = {
+      "\"quoted", "'single", "\"both\"", "'x'", "{brace", "}close", "{whole}", "semi;colon", ";", "a=b",
+      "=", " blank", "blank ", "in side", "\"a;PWD=evil\"", "'", "\"", "{", "}}", "plain",
+  };
+  for (const QString& value : values) {
+    const QString braced = "{" + QString(value).replace("}", "}}") + "}";
+    const QString built = ado::ToOdbcConnectionString("Driver=" + braced + ";Database=" + braced, value, "pw;d");
+    const std::vector<ado::ConnectionItem> items = ado::ParseConnectionString(built);
+    ASSERT_EQ(items.size(), 4u) << value.toStdString() << " -> " << built.toStdString();
+    const std::pair<QString, QString> expected[] = {{"Driver", value}, {"Database", value}, {"UID", value}, {"PWD", "pw;d"}};
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(items[i].key, expected[i].first) << built.toStdString();
+      EXPECT_EQ(items[i].value, expected[i].second) << built.toStdString();
+    }
+  }
+}
+
 // Whatever the connection would send as the password never survives the mask, however the
 // string is written.
 TEST(ConnectionString, TheMaskHidesEveryPasswordTheConnectionSends) {

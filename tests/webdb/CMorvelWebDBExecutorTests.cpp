@@ -3,6 +3,7 @@
 #include "CMorvelMarkup.h"
 #include "CMorvelWebDBExecutor.h"
 #include "OdbcTestEnv.h"
+#include "PeakMemory.h"
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,47 @@ TEST_F(WebDBExecutorTest, RequestLongerThanTheTimeoutIsCutOff) {
   QString error;
   EXPECT_TRUE(executor.SoapExecute("!sleep 3", error).isEmpty());
   EXPECT_EQ(executor.GetLastError(), IResultTransportError * 1000u + 28);  // libcurl: timed out
+}
+
+// An agent that answers without end, quickly or slowly, in Connect or in Execute: the request
+// fails at the reply limit or at its timeout, the memory kept stays near the limit, and a
+// connected session goes on with its next request.
+TEST_F(WebDBExecutorTest, AReplyWithoutEndFailsAtTheLimitOrTheTimeout) {
+  constexpr std::uint32_t kTooLarge = IResultTransportError * 1000 + 23;  // libcurl: write error
+  constexpr std::uint32_t kTimedOut = IResultTransportError * 1000 + 28;
+  struct Case {
+    const char* connectItems;
+    const char* request;  // null: the Connect answers without end
+    std::uint32_t code;
+    const char* errorContains;
+    long memoryMiB;  // the most the peak may rise
+  };
+  const Case cases[] = {
+      {"MaxReplyMB=2;Timeout=20", "!endless", kTooLarge, "larger than the limit of 2 MB (MaxReplyMB)", 40},
+      {"Timeout=60", "!endless", kTooLarge, "larger than the limit of 64 MB (MaxReplyMB)", 3 * 64 + 40},
+      {"MaxReplyMB=1;Timeout=2", "!trickle", kTimedOut, "", 40},
+      {"MaxReplyMB=2;Timeout=20;!endless", nullptr, kTooLarge, "larger than the limit of 2 MB", 40},
+      {"Timeout=2;!trickle", nullptr, kTimedOut, "", 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.connectItems) + " " + (c.request ? c.request : "Connect"));
+    testenv::ResetPeakMemory();
+    const long before = testenv::PeakMemoryMiB();
+    CMorvelWebDBExecutor executor;
+    QString error;
+    if (c.request) {
+      Connect(executor, c.connectItems);
+      EXPECT_TRUE(executor.SoapExecute(c.request, error).isEmpty());
+    } else {
+      EXPECT_EQ(executor.Connect(agent.ConnectionText(database, c.connectItems)), IResultTransportError);
+      EXPECT_EQ(executor.connected, 0);
+      error = executor.GetLastErrorText();
+    }
+    EXPECT_EQ(executor.GetLastError(), c.code) << error.toStdString();
+    EXPECT_TRUE(error.contains(c.errorContains)) << error.toStdString();
+    EXPECT_LT(testenv::PeakMemoryMiB() - before, c.memoryMiB);
+    if (c.request) EXPECT_FALSE(MustExecute(executor, "SELECT 1 AS ONE").isEmpty());
+  }
 }
 
 }  // namespace
