@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,14 @@ bool BatchFailure(const TCmdLineOpt& options, const std::string& line) {
   const std::string failure = AppendOutputLine(options.OutputFile, line);
   if (!failure.empty()) OutputFailure(failure);
   return false;
+}
+
+// What a failed batch connection wrote into the output file: the lines of its last report.
+std::string FailureReport(const TDereviDB& connection) {
+  if (connection.ErrorList.empty()) return "Database connection not established";
+  std::vector<std::string> lines;
+  for (const TDBError& error : connection.ErrorList) lines.push_back(TDereviDB::ErrorLine(error));
+  return TDereviDB::SplitIntoPages(lines).back();
 }
 
 bool RunTemplateTask(const TCmdLineOpt& options, const std::string& templateFile,
@@ -58,6 +67,7 @@ bool RunScriptTask(const TCmdLineOpt& options) {
     // A failed connect has already written its report into the output file.
     const bool ran = connection.Connected && connection.ExecuteScriptToFile(script.Text);
     if (!connection.OutputFailure().empty()) return OutputFailure(connection.OutputFailure());
+    if (!ran && TrimText(options.OutputFile).empty()) OutputFailure(FailureReport(connection));
     return ran;
   } catch (const std::exception&) {
     return BatchFailure(options, "Query file was not found.");

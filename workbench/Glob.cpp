@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -249,13 +248,6 @@ std::string_view TrimView(std::string_view text) {
 }
 
 std::string TrimText(const std::string& text) { return std::string(TrimView(text)); }
-
-std::string AbsolutePath(const std::string& path) {
-  if (path.empty()) return path;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.lexically_normal().string();
-}
 
 StatementReader::StatementReader(std::string script, bool caseSensitive, std::string terminator,
                                  bool byLine, TSqlDialect dialect)

@@ -147,9 +147,6 @@ std::string_view TrimView(std::string_view text);
 // Path separators are "/" and "\".
 std::string GetPathPart(const std::string& path);
 std::string GetFileNamePart(const std::string& path);
-// `path` from the root: a relative one is taken from the current folder, "." and ".." steps are
-// resolved, links are kept. Empty stays empty.
-std::string AbsolutePath(const std::string& path);
 std::string GetOwnerPart(const std::string& name);
 std::string GetNamePart(const std::string& name);
 // Field n (from 1) of `text` cut at each `separator`; empty when there is no such field.

@@ -8,6 +8,7 @@
 #include "ProgramIcon.h"
 #include "QryThread.h"
 #include "QueryPrint.h"
+#include "RegularFile.h"
 #include "SyntaxStyles.h"
 #include "Work.h"
 #include "WorkTools.h"

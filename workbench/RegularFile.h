@@ -1,8 +1,12 @@
 #pragma once
-// Files that users name on the command line or in a dialog: why one cannot be read, in words, and
-// the bounded read of a whole regular file.
+// Files that users name on the command line or in a dialog: their names from the root, why one
+// cannot be read, in words, and the bounded read of a whole regular file.
 #include <cstddef>
 #include <string>
+
+// `path` from the root: a relative one is taken from the current folder, "." and ".." steps are
+// resolved, links are kept. Empty stays empty.
+std::string AbsolutePath(const std::string& path);
 
 // "no such file", "permission denied", "is a folder", ... for an errno value.
 std::string FileErrorText(int error);

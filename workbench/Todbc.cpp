@@ -78,7 +78,7 @@ TDereviDB::TDereviDB(MessageReceiver* owner, const std::string& user, const std:
 
 TDereviDB::TDereviDB(const std::string& user, const std::string& password,
                      const std::string& dataSource, const std::string& outputFileName)
-    : Quiet(true), batch_(true) {
+    : Quiet(true) {
   SetCredentials(user, password, dataSource);
   OpenOutputFile(outputFileName);
   AllocODBCEnvironment();
@@ -116,7 +116,7 @@ void TDereviDB::RecordFailure(const std::string& logLine, SQLRETURN rc, SQLSMALL
   WriteDebugLog(logLine);
   std::string report = ReportError(rc, handleType, handle);
   WriteDebugLog(report);
-  WriteFailure(report);
+  WriteOutput(report);
 }
 
 bool TDereviDB::Connect() {
@@ -424,13 +424,6 @@ void TDereviDB::OpenOutputFile(const std::string& fileName) {
     outputFailure_ = OutputFailureText("open", fileName, errno);
     OutputFile = 0;
   }
-}
-
-void TDereviDB::WriteFailure(const std::string& text) {
-  if (batch_ && TrimText(outputFileName_).empty())
-    std::fprintf(stderr, "%s\n", text.c_str());
-  else
-    WriteOutput(text);
 }
 
 void TDereviDB::WriteOutput(const std::string& text) {

@@ -199,8 +199,7 @@ class TDereviDB {
   static QDateTime TimestampToDateTime(const SQL_TIMESTAMP_STRUCT& stamp);
 
   // Logs `logLine`, reports the diagnostics of `handle` and writes them to the debug log and the
-  // output file (standard error for a batch connection without one): the one way a failed call
-  // of a batch connection is recorded.
+  // output file: the one way a failed call of a batch connection is recorded.
   void RecordFailure(const std::string& logLine, SQLRETURN rc, SQLSMALLINT handleType,
                      SQLHANDLE handle);
 
@@ -250,10 +249,6 @@ class TDereviDB {
   // reported: the first value of its first row ("" when it gives none), none when it failed.
   std::optional<std::string> ProbeValue(const std::string& sql);
 
-  // A batch failure: into the output file, or on standard error when the batch run has none.
-  void WriteFailure(const std::string& text);
-
-  bool batch_ = false;
   std::string outputFileName_;
   std::string outputFailure_;
 };

@@ -386,7 +386,7 @@ bool TDereviDB::ExecuteScriptToFile(const std::string& script) {
 
 bool TDereviDB::ExecuteToFile(const std::string& sql) {
   if (!Connected) {
-    WriteFailure("Database connection not established");
+    WriteOutput("Database connection not established");
     return false;
   }
   TBatchResultWriter writer(*this);
