@@ -3,8 +3,22 @@
 #include "Glob.h"
 #include "ado/AdoSqlText.h"
 
+#include <QString>
+
 #include <sql.h>
 #include <sqlext.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Servers whose SELECT takes a LIMIT clause and whose drivers leave the statement's
+// maximum-rows attribute unused, as SQL_DBMS_NAME names them. (The MySQL-family driver honours
+// the attribute by adding a LIMIT of its own, which a second one would break.)
+constexpr const char* kLimitServers[] = {"SQLite", "PostgreSQL"};
+
+}  // namespace
 
 std::string TableTypeList(int typeFilter) {
   switch (typeFilter) {
@@ -64,11 +78,23 @@ std::string QualifiedObjectName(const std::string& owner, const std::string& nam
   return owner + "." + name;
 }
 
+std::string QualifiedObjectName(const TObjectName& table) { return QualifiedObjectName(table.Owner, table.Name); }
+
 std::string QuotedTableName(const std::string& owner, const std::string& name,
                             const std::string& quote) {
   return ado::QualifiedName(QString::fromStdString(TrimText(owner)), QString::fromStdString(name),
                             QString::fromStdString(TrimText(quote)))
       .toStdString();
+}
+
+std::string BrowseStatement(const std::string& owner, const std::string& name, const std::string& quote,
+                            const std::string& dbmsName, int maxRows) {
+  const std::string sql = "select * from " + QuotedTableName(owner, name, quote);
+  const QString server = QString::fromStdString(dbmsName);
+  const bool takesLimit = std::any_of(std::begin(kLimitServers), std::end(kLimitServers), [&](const char* known) {
+    return server.contains(QLatin1String(known), Qt::CaseInsensitive);
+  });
+  return takesLimit ? sql + " limit " + std::to_string(std::max(maxRows, 0)) : sql;
 }
 
 std::string ParameterTypeText(std::int16_t columnType) {

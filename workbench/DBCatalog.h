@@ -34,6 +34,14 @@ struct TDBIndex {
   std::int32_t Pages = 0;  // PAGES of the index's first row
 };
 
+// A table as it is passed between windows: its owner and name kept apart, so that a dot in
+// either never moves the boundary between them.
+struct TObjectName {
+  std::string Owner;  // "" where the driver has none
+  std::string Name;
+  bool operator==(const TObjectName&) const = default;
+};
+
 // One table or view.
 struct TDBTables {
   std::string Name;
@@ -111,14 +119,21 @@ std::string EscapeSearchPattern(const std::string& name, const std::string& esca
 // The C type a column of `sqlType` is bound with (SQL_C_DEFAULT for types without a fixed one).
 std::int16_t CTypeForSQLType(std::int16_t sqlType);
 
-// "owner.name", or the bare name when the owner is empty after trimming.
+// "owner.name", or the bare name when the owner is empty after trimming; for showing only.
 std::string QualifiedObjectName(const std::string& owner, const std::string& name);
+std::string QualifiedObjectName(const TObjectName& table);
 
 // The table as SQL names it: owner and name each quoted with the driver's identifier quote
 // (embedded quotes doubled) and joined with "."; the owner is left out when blank, and a blank
 // quote means the driver has none.
 std::string QuotedTableName(const std::string& owner, const std::string& name,
                             const std::string& quote);
+
+// "select * from " the quoted table, with a LIMIT of `maxRows` on the servers named `dbmsName`
+// whose drivers read a result whole at execution and leave the maximum-rows attribute unused
+// (SQLite, PostgreSQL), so that a browse of a large table is not read whole.
+std::string BrowseStatement(const std::string& owner, const std::string& name, const std::string& quote,
+                            const std::string& dbmsName, int maxRows);
 
 // A procedure column's kind as the catalog shows it: "Input", "Input/Output", "Result Column",
 // "Output", "Return Value", else "Unknown".

@@ -1,6 +1,7 @@
 #include "SqlParams.h"
 
 #include "Glob.h"
+#include "SqlLiteral.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -54,14 +55,6 @@ bool IsBareLiteral(const std::string& value, bool afterPrefix) {
   const QString text = QString::fromStdString(value);
   if (afterPrefix) return hexDigits.match(text).hasMatch();
   return number.match(text).hasMatch() || word.match(text).hasMatch();
-}
-
-std::string Doubled(const std::string& value, const std::string& piece) {
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at; (at = value.find(piece, from)) != std::string::npos; from = at + piece.size())
-    out += value.substr(from, at - from) + piece + piece;
-  return out + value.substr(from);
 }
 
 }  // namespace
@@ -128,8 +121,7 @@ TParamLiteral ParamLiteral(const std::string& value, const std::string& prefix,
       return {false, {}, prefix.empty() ? "it is not a number" : "it is not a run of hex digits"};
     return {true, prefix + value, {}};
   }
-  std::string inside = backslashEscapes ? Doubled(value, "\\") : value;
-  return {true, prefix + Doubled(inside, suffix) + suffix, {}};
+  return {true, EnclosedLiteral(value, prefix, suffix, backslashEscapes), {}};
 }
 
 std::string SubstituteParams(const std::string& sql, const std::string& marker,

@@ -132,11 +132,17 @@ class TDereviDB {
   void FillColumnInformation(TDBTables& table);
   // The columns of a table, appended to `fieldList`.
   bool getColumnInfo(const std::string& qualifiedName, std::vector<TDBFields>* fieldList);
+  bool getColumnInfo(const TObjectName& table, std::vector<TDBFields>* fieldList);
   // The column names of a table; the list is emptied first.
   bool getColumnInfo(const std::string& qualifiedName, std::vector<std::string>* names);
+  bool getColumnInfo(const TObjectName& table, std::vector<std::string>* names);
   // The type-list record of one column: the type of its name, else the first of its data type.
   bool getColumnInfo(const std::string& qualifiedName, const std::string& columnName,
                      TDBTypeInfo& typeInfo);
+  bool getColumnInfo(const TObjectName& table, const std::string& columnName, TDBTypeInfo& typeInfo);
+  // The owner and name of «owner.name» split at its first "."; the whole text is the name unless
+  // the driver has owners.
+  TObjectName SplitQualifiedName(const std::string& qualifiedName) const;
   // The column named exactly `columnName` and its position (-1 when none); a name not in the list
   // shows "Field not found".
   TDBFields* GetFieldFromList(TDBTables* table, const std::string& columnName, int& index);

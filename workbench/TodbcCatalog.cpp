@@ -3,6 +3,8 @@
 #include "Glob.h"
 #include "Todbc.h"
 
+#include <QElapsedTimer>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -199,6 +201,22 @@ CatalogArgument OwnerPattern(const std::string& owner, const std::string& escape
   return TrimText(owner).empty() ? CatalogArgument::Null() : NamePattern(owner, escape);
 }
 
+// Lets the window handle its input now and then during a long read: every row would repaint
+// the status text once per row, which costs far more than reading the row.
+class TEventPulse {
+ public:
+  TEventPulse() { clock_.start(); }
+  void Beat() {
+    if (clock_.elapsed() < kIntervalMs) return;
+    ProcessPendingMessages();
+    clock_.restart();
+  }
+
+ private:
+  static constexpr qint64 kIntervalMs = 30;
+  QElapsedTimer clock_;
+};
+
 void SendCatalogProgress(TDereviDB& db, const std::string& owner, const std::string& name) {
   if (!db.Owner) return;
   std::string text = "Retrieving info for: " + QualifiedObjectName(owner, name);
@@ -222,13 +240,6 @@ const FetchTexts kTableFetch{"", "SQLFetch returned error while getting table na
                              "SQLFetch returned a warning while getting table name thru SQLTables",
                              false};
 const FetchTexts kPlainFetch{};
-
-// The owner and name of «owner.name»; the whole text is the name unless the driver has owners.
-std::pair<std::string, std::string> SplitQualifiedName(const TDereviDB& db,
-                                                       const std::string& qualifiedName) {
-  if (!db.OwnerQualified) return {std::string(), qualifiedName};
-  return {GetOwnerPart(qualifiedName), GetNamePart(qualifiedName)};
-}
 
 // A name column's buffer: the driver's longest name in characters of up to four UTF-8 bytes, and
 // never less than 255 characters, so a listed name is never cut (a cut name names another table).
@@ -265,6 +276,7 @@ bool ReadTables(TDereviDB& db, int typeFilter, const std::string& owner,
   if (!BindColumns(db, statement, {{2, &schema}, {3, &name}, {4, &type}, {5, &remarks}})) {
     return false;
   }
+  TEventPulse pulse;
   while (FetchRow(db, statement, kTableFetch)) {
     TDBTables table;
     table.Name = name.Value();
@@ -272,10 +284,10 @@ bool ReadTables(TDereviDB& db, int typeFilter, const std::string& owner,
     table.Remarks = remarks.Value();
     table.TableType = type.Value() == "TABLE" ? 0 : 1;
     SendCatalogProgress(db, table.Owner, table.Name);
-    ProcessPendingMessages();
     onRow(table);
-    ProcessPendingMessages();
+    pulse.Beat();
   }
+  ProcessPendingMessages();
   return true;
 }
 
@@ -395,7 +407,7 @@ bool TDereviDB::GetOwners(std::vector<std::string>& owners) {
 }
 
 TDBTables* TDereviDB::GetTableFromList(TDBTableList& list, const std::string& qualifiedName) {
-  auto [owner, name] = SplitQualifiedName(*this, qualifiedName);
+  auto [owner, name] = SplitQualifiedName(qualifiedName);
   for (auto& table : list) {
     if (table->Name == name && table->Owner == owner) return table.get();
   }
@@ -418,32 +430,48 @@ void TDereviDB::FillColumnInformation(TDBTables& table) {
 }
 
 bool TDereviDB::getColumnInfo(const std::string& qualifiedName, std::vector<TDBFields>* fieldList) {
+  return getColumnInfo(SplitQualifiedName(qualifiedName), fieldList);
+}
+
+bool TDereviDB::getColumnInfo(const TObjectName& table, std::vector<TDBFields>* fieldList) {
   if (!fieldList) {
     WriteDebugLog("Memory is not allocated for FieldList in getColumnInfo");
     return false;
   }
-  auto [owner, name] = SplitQualifiedName(*this, qualifiedName);
+  const auto& [owner, name] = table;
   return ReadColumns(*this, owner, name, nullptr, "",
                      [fieldList](const TDBFields& field) { fieldList->push_back(field); });
 }
 
+TObjectName TDereviDB::SplitQualifiedName(const std::string& qualifiedName) const {
+  if (!OwnerQualified) return {std::string(), qualifiedName};
+  return {GetOwnerPart(qualifiedName), GetNamePart(qualifiedName)};
+}
+
 bool TDereviDB::getColumnInfo(const std::string& qualifiedName, std::vector<std::string>* names) {
+  return getColumnInfo(SplitQualifiedName(qualifiedName), names);
+}
+
+bool TDereviDB::getColumnInfo(const TObjectName& table, std::vector<std::string>* names) {
   if (!names) return false;
   names->clear();
-  auto [owner, name] = SplitQualifiedName(*this, qualifiedName);
-  return ReadColumns(*this, owner, name, nullptr, "",
+  return ReadColumns(*this, table.Owner, table.Name, nullptr, "",
                      [names](const TDBFields& field) { names->push_back(field.Name); });
 }
 
 bool TDereviDB::getColumnInfo(const std::string& qualifiedName, const std::string& columnName,
                               TDBTypeInfo& typeInfo) {
+  return getColumnInfo(SplitQualifiedName(qualifiedName), columnName, typeInfo);
+}
+
+bool TDereviDB::getColumnInfo(const TObjectName& table, const std::string& columnName,
+                              TDBTypeInfo& typeInfo) {
   if (TypeInfoList.empty()) {
     WriteDebugLog("List of supported datatypes is empty. Error from getColumnInfo.");
     return false;
   }
-  auto [owner, name] = SplitQualifiedName(*this, qualifiedName);
   std::optional<TDBFields> column;
-  bool read = ReadColumns(*this, owner, name, &columnName, "", [&column](const TDBFields& field) {
+  bool read = ReadColumns(*this, table.Owner, table.Name, &columnName, "", [&column](const TDBFields& field) {
     if (!column) column = field;
   });
   if (!read || !column) return false;
@@ -667,7 +695,7 @@ bool TDereviDB::GetForeignKeyFields(const std::string& qualifiedName,
   if (!AllocateStatement(*this, statement, "SQLAllocHandle returned an error. Message is: ")) {
     return false;
   }
-  auto [ownerName, tableName] = SplitQualifiedName(*this, qualifiedName);
+  auto [ownerName, tableName] = SplitQualifiedName(qualifiedName);
   CatalogArgument owner = OwnerArgument(ownerName);
   CatalogArgument name = CatalogArgument::Text(tableName);
   CatalogArgument catalog = CurrentCatalog(*this);
@@ -710,15 +738,15 @@ bool TDereviDB::GetProcedures(TDBProcList& list, const std::string& owner) {
   if (!BindColumns(*this, statement, {{2, &schema}, {3, &name}})) return false;
   FetchTexts texts;
   texts.errorLine = "SQLFetch return an error. Message is: ";
+  TEventPulse pulse;
   while (FetchRow(*this, statement, texts)) {
-    ProcessPendingMessages();
     auto procedure = std::make_unique<TDBProcs>();
     procedure->Name = name.Value();
     procedure->Owner = schema.Value();
     procedure->Selected = true;
     SendCatalogProgress(*this, procedure->Owner, procedure->Name);
     list.push_back(std::move(procedure));
-    ProcessPendingMessages();
+    pulse.Beat();
   }
   return true;
 }
@@ -777,7 +805,7 @@ void TDereviDB::FillProcedureDetail(TDBProcs* procedure) {
 }
 
 TDBProcs* TDereviDB::GetProcFromList(TDBProcList& list, const std::string& qualifiedName) {
-  auto [owner, name] = SplitQualifiedName(*this, qualifiedName);
+  auto [owner, name] = SplitQualifiedName(qualifiedName);
   for (auto& procedure : list) {
     if (procedure->Name == name && procedure->Owner == owner) return procedure.get();
   }

@@ -209,7 +209,28 @@ void TDereviDB::CloseQuery() { SQLFreeStmt(hStmt, SQL_CLOSE); }
 
 void TDereviDB::CloseCursor() { CloseQuery(); }
 
+namespace {
+
+// The statement's maximum-rows attribute for one run; the connection's statement is shared, so
+// the attribute is taken off again.
+class TMaxRowsScope {
+ public:
+  TMaxRowsScope(SQLHSTMT statement, int maxRows) : statement_(statement) { Set(SQLULEN(std::max(maxRows, 0))); }
+  ~TMaxRowsScope() { Set(0); }
+  TMaxRowsScope(const TMaxRowsScope&) = delete;
+  TMaxRowsScope& operator=(const TMaxRowsScope&) = delete;
+
+ private:
+  void Set(SQLULEN rows) { SQLSetStmtAttr(statement_, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(rows), 0); }
+  SQLHSTMT statement_;
+};
+
+}  // namespace
+
 int TDereviDB::QueryToGrid(const std::string& sql, TStringGridTarget& grid, int maxRows) {
+  // The driver is asked for no more rows than are shown; one that ignores the attribute is
+  // stopped by the fetch loop (and by the statement's own LIMIT, where the caller wrote one).
+  const TMaxRowsScope limit(hStmt, maxRows);
   if (!ExecDerevi(sql)) return -1;
   const int columns = std::max(NumResultCols(), 0);
   grid.Clear();

@@ -21,14 +21,40 @@ std::optional<int> CMorvelApp::InitInstance() {
   dialog->onDestroyed = [] { QCoreApplication::exit(0); };
   switch (dialog->OnInitDialog()) {
     case CMorvelDlg::StartResult::Started:
+      started = true;
       return std::nullopt;
     case CMorvelDlg::StartResult::MissingList:
-      QMessageBox::warning(nullptr, QString(), kMissingListText, QMessageBox::Ok);
+      ShowStartupBox(MissingListText(dialog->MissingLists()));
       return kFailedStart;
     case CMorvelDlg::StartResult::LoadFailed:
+      dialog->hide();
+      ShowStartupBox(LoadFailedText(dialog->LoadErrors()));
       return kFailedStart;
   }
   return kFailedStart;
+}
+
+void CMorvelApp::ShowStartupBox(const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
+  startupBox = &box;
+  box.exec();
+  startupBox = nullptr;
+}
+
+void CMorvelApp::Terminate() {
+  if (startupBox) {
+    startupBox->reject();
+  } else if (started) {
+    dialog->DestroyWindow();
+  }
+}
+
+QString MissingListText(const QStringList& missing) {
+  return QStringLiteral(" XML Load File \r\n%1\r\n\r\n Program Exit").arg(missing.join(QStringLiteral("\r\n")));
+}
+
+QString LoadFailedText(const QStringList& reasons) {
+  return QStringLiteral(" The configuration did not load: \r\n%1\r\n\r\n Program Exit").arg(reasons.join(QStringLiteral("\r\n")));
 }
 
 void CMorvelApp::ExitInstance() {

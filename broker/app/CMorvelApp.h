@@ -5,7 +5,9 @@
 #include "BrokerSingleInstance.h"
 #include "CMorvelDlg.h"
 
+#include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -18,6 +20,9 @@ class CMorvelApp {
   // failed start (a list missing, after the box " XML Load File ... Program Exit"; a load that
   // failed, silently), 0 when another instance of the name was asked to show itself instead.
   std::optional<int> InitInstance();
+  // SIGTERM or SIGINT: a start-up box is closed (the start fails as it would), a running broker
+  // ends as by the tray's "Exit".
+  void Terminate();
   // Releases the instance name.
   void ExitInstance();
 
@@ -27,9 +32,16 @@ class CMorvelApp {
   QString programFolder;
   CJobScheduler::Clock clock;
   BrokerSettings settings;
+  // A modal box that SIGTERM can close.
+  void ShowStartupBox(const QString& text);
+
   std::unique_ptr<BrokerSingleInstance> instance;
   std::unique_ptr<CMorvelDlg> dialog;
+  bool started = false;
+  QMessageBox* startupBox = nullptr;  // while a failed start's box is open
 };
 
-// The box of a start without its lists.
-inline const QString kMissingListText = QStringLiteral(" XML Load File \r\n\r\n Program Exit");
+// The box of a start without its lists, naming them.
+QString MissingListText(const QStringList& missing);
+// The box of a start whose configuration did not load, with the lines that say why.
+QString LoadFailedText(const QStringList& reasons);

@@ -1,5 +1,6 @@
 #include "CMorvelDlg.h"
 
+#include "BrokerAboutDlg.h"
 #include "BrokerFonts.h"
 #include "BrokerLogLevel.h"
 #include "BrokerProgramIcon.h"
@@ -50,6 +51,7 @@ CMorvelDlg::CMorvelDlg(QString programFolder, BrokerSettings settings, CJobSched
       logger(this->programFolder + QStringLiteral("/Log"), this->clock),
       jobListCaption(this),
       logListCaption(this),
+      aboutAction(QStringLiteral("&About Morvel...")),
       configuration([this](int level, const QString& text) { OnAddLog(level, text); }, this->programFolder) {
   setWindowIcon(BrokerProgramIcon());
   jobListCaption.setText(QStringLiteral("Job List"));
@@ -60,7 +62,16 @@ CMorvelDlg::CMorvelDlg(QString programFolder, BrokerSettings settings, CJobSched
   trayMenu.addAction(QStringLiteral("Morvel Broker Open"), this, [this] { OnTrayOpen(); });
   trayMenu.addAction(QStringLiteral("Open DIR"), this, [this] { OnTrayOpenDir(); });
   trayMenu.addSeparator();
-  trayMenu.addAction(QStringLiteral("Exit"), this, [this] { DestroyWindow(); });
+  // Queued: the menu's event and the tray icon's are left before the tray icon goes away.
+  connect(trayMenu.addAction(QStringLiteral("Exit")), &QAction::triggered, this, [this] { DestroyWindow(); },
+          Qt::QueuedConnection);
+  connect(&aboutAction, &QAction::triggered, this, [this] { OnAbout(); });
+  addAction(&aboutAction);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  // The lists' right-click is the job menu, never the window's.
+  for (QWidget* list : {static_cast<QWidget*>(&jobList), static_cast<QWidget*>(&logList)}) {
+    list->setContextMenuPolicy(Qt::PreventContextMenu);
+  }
 }
 
 CMorvelDlg::~CMorvelDlg() {
@@ -70,9 +81,10 @@ CMorvelDlg::~CMorvelDlg() {
 
 CMorvelDlg::StartResult CMorvelDlg::OnInitDialog() {
   CMorvelMarkup& reader = configuration.Reader();
-  if (!QFileInfo::exists(reader.GetDBFileName()) || !QFileInfo::exists(reader.GetJobFileName())) {
-    return StartResult::MissingList;
+  for (const QString& list : {reader.GetDBFileName(), reader.GetJobFileName()}) {
+    if (!QFileInfo::exists(list)) missingLists << list;
   }
+  if (!missingLists.isEmpty()) return StartResult::MissingList;
   InitLog();
   InitLayout();
   if (!DataSetting()) return StartResult::LoadFailed;
@@ -119,9 +131,13 @@ void CMorvelDlg::InitTrayIcon() {
 }
 
 bool CMorvelDlg::DataSetting() {
-  if (!configuration.LoadConfiguration()) return false;
+  loading = true;
+  const bool loaded = configuration.LoadConfiguration();
+  loading = false;
+  if (!loaded) return false;
   if (configuration.Jobs().empty()) {
-    WriteLog(Broker_Error_Only, QStringLiteral("DataSetting : JobCount Fail"));
+    loadErrors << QStringLiteral("DataSetting : JobCount Fail");
+    WriteLog(Broker_Error_Only, loadErrors.back());
     return false;
   }
   for (const auto& job : configuration.Jobs()) {
@@ -147,7 +163,8 @@ void CMorvelDlg::CreateScheduler() {
   for (const auto& job : configuration.Jobs()) jobs.push_back(job.get());
   const int levelRead = std::max<int>(settings.logLevel, Broker_Simple);
   scheduler = std::make_unique<CJobScheduler>(
-      std::move(jobs), [this, levelRead](int number) { return configuration.RunJob(number, levelRead); },
+      std::move(jobs),
+      [this, levelRead](int number, const JobStop& stop) { return configuration.RunJob(number, levelRead, &stop); },
       [this](int level, const QString& text) { WriteLog(level, text); }, clock);
   connect(scheduler.get(), &CJobScheduler::jobRunStateChanged, this,
           [this](int number, bool enabled) { ShowJobState(number, enabled); });
@@ -179,6 +196,7 @@ void CMorvelDlg::ReceiveRunTimeMessage(int number, const QString& lastRunTime) {
 void CMorvelDlg::WriteLog(int level, const QString& text) { logger.Add(level, text); }
 
 void CMorvelDlg::OnAddLog(int level, const QString& text) {
+  if (loading && level == Broker_Error_Only) loadErrors << text;
   WriteLog(level, text);
   if (level == Broker_Error_Only || level == Broker_Simple) AddLogLine(text, level);
 }
@@ -231,6 +249,11 @@ void CMorvelDlg::OnActivateInstance() {
   OnTrayOpen();
 }
 
+void CMorvelDlg::OnAbout() {
+  CAboutDlg about(this);
+  about.exec();
+}
+
 void CMorvelDlg::OnTrayOpenDir() {
   modalBusy = true;
   QDesktopServices::openUrl(QUrl::fromLocalFile(programFolder + u'/'));
@@ -242,7 +265,8 @@ void CMorvelDlg::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
     OnTrayOpen();
   } else if (reason == QSystemTrayIcon::Context && !modalBusy) {
     activateWindow();
-    trayMenu.exec(QCursor::pos());
+    // Not a nested loop inside the tray icon's event: what the menu starts may remove the icon.
+    trayMenu.popup(QCursor::pos());
   }
 }
 

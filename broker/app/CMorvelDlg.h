@@ -3,7 +3,8 @@
 // with its menu, and the program's log route. It owns the configuration, the logger and the
 // scheduler (whose workers run the jobs). Hiding it (Cancel, the frame's close button) leaves
 // the broker running in the tray; only the EXIT button (after a question) and the tray's "Exit"
-// end it.
+// end it. The window's context menu offers the about box (the desktop's window menu is out of
+// reach).
 //
 // Log lines come from any thread: each goes to the logger, and lines of levels 2 and 3 also to
 // the log list, whose operations are safe from workers. Workers never wait for this window.
@@ -33,8 +34,12 @@ class CMorvelDlg : public MorvelDecorate::CMorvelDialog {
   // Checks the two lists, starts the log, lays the window out (shown unless SHOW is 0 and a
   // tray exists), loads the configuration and starts the workers and timers.
   StartResult OnInitDialog();
-  // Stops every job (a run in progress ends first), removes the tray icon, closes the window
-  // and then calls `onDestroyed`. Called again it does nothing.
+  // After MissingList: the lists that are not there. After LoadFailed: the lines that say why.
+  const QStringList& MissingLists() const { return missingLists; }
+  const QStringList& LoadErrors() const { return loadErrors; }
+  // Stops every job at its next row boundary (the row in work is committed or rolled back),
+  // removes the tray icon, closes the window and then calls `onDestroyed`. Called again it does
+  // nothing.
   void DestroyWindow();
   std::function<void()> onDestroyed;
 
@@ -42,6 +47,7 @@ class CMorvelDlg : public MorvelDecorate::CMorvelDialog {
   void OnTrayOpen();
   void OnTrayOpenDir();
   void OnActivateInstance();
+  void OnAbout();
   // Row and column of the job list; -1 for a row without a job.
   int OnListCtrlNMDblclk(int row, int column);
   int OnListCtrlNMRclk(int row, int column);
@@ -60,6 +66,7 @@ class CMorvelDlg : public MorvelDecorate::CMorvelDialog {
   CJobScheduler* Scheduler() { return scheduler.get(); }
   bool HasTrayIcon() const { return trayIcon.isVisible(); }
   QMenu& TrayMenu() { return trayMenu; }
+  QAction& AboutAction() { return aboutAction; }
 
  protected:
   bool event(QEvent* event) override;
@@ -90,6 +97,10 @@ class CMorvelDlg : public MorvelDecorate::CMorvelDialog {
   QLabel logListCaption;
   std::mutex logListMutex;  // the count-and-clear of the log list and the line after it
   bool modalBusy = false;
+  bool loading = false;  // the configuration is being loaded: its error lines are kept
+  QStringList missingLists;
+  QStringList loadErrors;
+  QAction aboutAction;
   bool destroyed = false;
   QSystemTrayIcon trayIcon;
   QMenu trayMenu;

@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
   // The window hides into the tray; closing it is not the end of the program.
   QApplication::setQuitOnLastWindowClosed(false);
   CMorvelApp broker(MorvelProgramFolder());
+  HandleTerminationSignals([&broker] { broker.Terminate(); });
   if (const std::optional<int> exitCode = broker.InitInstance()) return *exitCode;
-  HandleTerminationSignals([&broker] { broker.MainWindow()->DestroyWindow(); });
   const int exitCode = QApplication::exec();
   broker.ExitInstance();
   return exitCode;

@@ -65,6 +65,24 @@ QString unbraced(const QString& value) {
   return value.mid(1, value.size() - 2).replace(QLatin1String("}}"), QLatin1String("}"));
 }
 
+// The SQLite file a connection string opens, as an absolute path; empty for another driver or
+// a data source named by DSN.
+QString sqliteFile(const QString& connectionString) {
+  QString driver;
+  QString file;
+  for (const QString& item : connectionItems(connectionString)) {
+    const qsizetype equals = item.indexOf(QLatin1Char('='));
+    if (equals < 0) continue;
+    const QString key = item.left(equals).trimmed();
+    const QString value = unbraced(item.mid(equals + 1).trimmed());
+    if (key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0) driver = value;
+    if (key.compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) == 0) file = value;
+  }
+  if (file.isEmpty() || !driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) return QString();
+  const QFileInfo info(file);
+  return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
 }  // namespace
 
 QString QueryFileKindName(QueryFileKind kind) {
@@ -97,14 +115,14 @@ ST_Job* CJobData::Job(int number) const {
   return jobs[static_cast<size_t>(number - 1)].get();
 }
 
-int CJobData::RunJob(int number, int levelRead) {
+int CJobData::RunJob(int number, int levelRead, const JobStop* stop) {
   Log(Broker_Simple, QStringLiteral("No. %1 Job Start").arg(number));
-  const int result = ExecuteJob(number, levelRead);
+  const int result = ExecuteJob(number, levelRead, stop);
   Log(Broker_Simple, QStringLiteral("No. %1 Job End").arg(number));
   return result;
 }
 
-int CJobData::ExecuteJob(int number, int levelRead) {
+int CJobData::ExecuteJob(int number, int levelRead, const JobStop* stop) {
   const ST_Job* job = Job(number);
   if (!job) {
     Log(Broker_Error_Only, QStringLiteral("No. %1 Job Get Tamsel_JobData Fail").arg(number));
@@ -114,7 +132,7 @@ int CJobData::ExecuteJob(int number, int levelRead) {
     Log(Broker_Error_Only, QStringLiteral("No. %1 Job Tamsel Destination Job Count is zero").arg(number));
     return 0;
   }
-  CJobExecutor executor(job, sink, levelRead);
+  CJobExecutor executor(job, sink, levelRead, stop);
   const int result = executor.Run();
   executor.CloseDatabases();
   return result;
@@ -415,8 +433,21 @@ bool CJobData::InsertDatabaseInfo() {
     allBound &= BindStep(*job, "Destination", job->destDatabaseName, job->destTamsel, !job->destQueries.empty(),
                          job->destConnection, job->destUser, job->destPassword, job->destCharacterSet,
                          job->destListener, job->destCommandTimeout);
+    allBound &= !SharesSqliteFile(*job);
   }
   return allBound;
+}
+
+// SQLite lets one connection of a file write at a time: a destination waiting for the source's
+// mark (or the other way round) would wait on every row until its timeout.
+bool CJobData::SharesSqliteFile(const ST_Job& job) const {
+  if (IsYes(job.sourceTamsel) || IsYes(job.destTamsel) || job.destQueries.empty()) return false;
+  const QString file = sqliteFile(job.sourceConnection);
+  if (file.isEmpty() || file != sqliteFile(job.destConnection)) return false;
+  Fail(QStringLiteral("No. %1 Job Source and Destination are the same SQLite file [%2]: one connection of the file "
+                      "can write at a time, so no row could be delivered; use two files")
+           .arg(QString::number(job.number), file));
+  return true;
 }
 
 // An agent step gets the plain connection string; the agent holds its own credentials.
@@ -476,6 +507,9 @@ std::optional<QString> CJobData::ReadQueryFile(const QString& path, QueryFileKin
   }
   QueryFileText content = QueryTextFromBytes(bytes);
   Log(Broker_Detail, QStringLiteral("%1 Query File Path = %2").arg(kindName, path));
-  Log(Broker_Detail, QStringLiteral("%1 Query = %2").arg(kindName, content.untrimmed));
+  // The log shows the file's text as written, but a line end that closes it would split the line.
+  QString logged = content.untrimmed;
+  while (logged.endsWith(QLatin1Char('\n')) || logged.endsWith(QLatin1Char('\r'))) logged.chop(1);
+  Log(Broker_Detail, QStringLiteral("%1 Query = %2").arg(kindName, logged));
   return content.text;
 }

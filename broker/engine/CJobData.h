@@ -6,6 +6,7 @@
 #include "BrokerLogLevel.h"
 #include "CMorvelMarkup.h"
 #include "JobRecords.h"
+#include "JobStop.h"
 
 #include <QString>
 
@@ -51,9 +52,10 @@ class CJobData {
   static QString GetConnectionValue(const QString& connectionString, ConnectionValueKey key);
 
   // Runs job `number` once on the calling thread between the lines "No. n Job Start" and
-  // "No. n Job End"; 1 = success, 0 = failure. Lines above `levelRead` are not made.
-  int RunJob(int number, int levelRead);
-  int ExecuteJob(int number, int levelRead);
+  // "No. n Job End"; 1 = success, 0 = failure. Lines above `levelRead` are not made. A requested
+  // `stop` ends the run at its next row boundary.
+  int RunJob(int number, int levelRead, const JobStop* stop = nullptr);
+  int ExecuteJob(int number, int levelRead, const JobStop* stop = nullptr);
 
   CMorvelMarkup& Reader() { return reader; }
   const std::vector<std::unique_ptr<ST_Database>>& Databases() const { return databases; }
@@ -81,6 +83,8 @@ class CJobData {
   bool CheckPlaceholders(const ST_Job& job, QueryFileKind kind, const QString& fileName, const QString& query) const;
   std::vector<ST_Prepared> ReadPreparedChildren(bool withAttributes);
   bool ReadFilterFile(QueryFileKind kind, std::vector<ST_Filter>& filters);
+  // Logs and refuses a job whose source and destination open the same SQLite file.
+  bool SharesSqliteFile(const ST_Job& job) const;
   bool BindStep(const ST_Job& job, const char* label, const QString& databaseName, const QString& tamsel,
                 bool needsDatabase, QString& connection, QString& user, QString& password, QString& characterSet,
                 QString& listener, long& commandTimeout);

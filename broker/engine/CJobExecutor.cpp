@@ -48,11 +48,12 @@ QString JoinedKeys(const QStringList& keys) {
 
 }  // namespace
 
-CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead)
+CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead, const JobStop* stop)
     : job(job),
       jobNumber(job->number),
       log(std::move(log)),
       levelRead(levelRead),
+      stop(stop),
       pre{{}, {}, kPre, job->preDatabaseName, job->preCommandTimeout},
       source{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
       sourceReader{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
@@ -303,6 +304,7 @@ bool CJobExecutor::EndRowTransactions(bool commit) {
   // The destination first: a mark is committed only after the work it records.
   if (!EndTransaction(dest, destTransactionOpen, kDestination, commit, noRows) && commit) commit = false;
   if (!EndTransaction(source, markTransactionOpen, kMark, commit, markRows) && commit) commit = false;
+  if (!SendAgentMarks(commit) && commit) commit = false;
   if (!EndTransaction(pre, premarkTransactionOpen, kPreMark, commit, premarkRows) && commit) commit = false;
   return commit;
 }
@@ -414,6 +416,10 @@ int CJobExecutor::RunPreStep() {
   long preRowNumber = 0;
   RecordLayout layout;
   while (!lost) {
+    if (StopsHere()) {
+      result = 0;
+      break;
+    }
     bool atEnd = false;
     if (!AtEnd(preRows, kPre, atEnd)) {
       result = 0;
@@ -475,6 +481,8 @@ int CJobExecutor::RunDbRows(CMorvelRecordset& recordset, Step& reader) {
       return 0;
     }
     if (atEnd) break;
+    WaitForWebHost();
+    if (StopsHere()) return 0;
     rowNumber = ++sourceRowNumber;
     ++rows.read;
     RecordFields row;
@@ -504,8 +512,6 @@ bool CJobExecutor::EndSourceRow(bool succeeded) {
 }
 
 bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filterResults) {
-  const QString sendData =
-      !job->webHostUrl.isEmpty() && !job->webHostSendData.isEmpty() ? job->webHostSendData : QString();
   if (!preMode && DestinationIsDatabase() && !BeginTransaction(dest, destTransactionOpen, kDestination)) return false;
   for (const ST_DestinationQuery& destination : job->destQueries) {
     if (IsYes(job->destTamsel)) {
@@ -519,8 +525,8 @@ bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filter
     if (!Bind(row, query, destination.prepared, filterResults, dest, kDestination)) return false;
     if (!ExecuteQuery(dest, kDestination, query)) return false;
   }
-  if (!sendData.isEmpty()) {
-    QString filled = sendData;
+  if (PostsToWebHost()) {
+    QString filled = job->webHostSendData;
     BindRecordToFormData(row, filled);
     if (!SendToWebHost(filled)) return false;
   }
@@ -533,17 +539,40 @@ bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filter
   return true;
 }
 
+bool CJobExecutor::PostsToWebHost() const { return !job->webHostUrl.isEmpty() && !job->webHostSendData.isEmpty(); }
+
+void CJobExecutor::WaitForWebHost() const {
+  if (!PostsToWebHost() || job->webHostInterval <= 0) return;
+  const std::chrono::seconds interval(job->webHostInterval);
+  if (stop) {
+    stop->WaitFor(interval);
+  } else {
+    std::this_thread::sleep_for(interval);
+  }
+}
+
+bool CJobExecutor::StopsHere() {
+  if (!stop || !stop->Requested()) return false;
+  if (!stopLogged) {
+    stopLogged = true;
+    SendLog(Broker_Error_Only,
+            JobLine(QStringLiteral("stopped for shutdown after %1 rows read (%2 delivered, %3 failed): the rows not "
+                                   "yet read stay for the next run")
+                        .arg(QString::number(rows.read), QString::number(rows.delivered), QString::number(rows.failed))));
+  }
+  return true;
+}
+
 bool CJobExecutor::SendToWebHost(const QString& sendData) {
   SendLog(Broker_Simple, JobLine(QStringLiteral("Destination Send Data URL = %1?%2")
                                      .arg(WebHostUrlForLog(job->webHostUrl), sendData)));
-  if (job->webHostInterval > 0) std::this_thread::sleep_for(std::chrono::seconds(job->webHostInterval));
   const WebHostPostResult posted = PostToWebHost(job->webHostUrl, sendData.toUtf8());
   if (posted.ok) {
     SendLog(Broker_Simple, JobLine(QStringLiteral("Destination Send Request Success Read File = %1").arg(posted.replyText)));
     return true;
   }
-  SendLog(Broker_Error_Only, posted.failure);
-  SendLog(Broker_Error_Only, QStringLiteral("error code = %1, message = %2")
-                                 .arg(QString::number(posted.errorCode), posted.errorMessage));
+  SendLog(Broker_Error_Only, JobLine(posted.failure));
+  SendLog(Broker_Error_Only, JobLine(QStringLiteral("error code = %1, message = %2")
+                                         .arg(QString::number(posted.errorCode), posted.errorMessage)));
   return false;
 }

@@ -27,6 +27,7 @@
 #include "CMorvelWebDBExecutor.h"
 #include "ColumnFilters.h"
 #include "JobRecords.h"
+#include "JobStop.h"
 #include "QueryBinding.h"
 
 #include <MorvelDatabase.h>
@@ -40,7 +41,9 @@ class CJobExecutor {
  public:
   // `job` is read only and must outlive the executor. Lines above `levelRead` are neither made
   // nor sent (the main dialog reads up to the configured level, and always levels 2 and 3).
-  CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead = Broker_Developer);
+  // Once `stop` (when given) is requested, the run ends at the next row boundary: the row in
+  // work is committed or rolled back first, and the rows after it stay for the next run.
+  CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead = Broker_Developer, const JobStop* stop = nullptr);
   CJobExecutor(const CJobExecutor&) = delete;
   CJobExecutor& operator=(const CJobExecutor&) = delete;
 
@@ -126,6 +129,16 @@ class CJobExecutor {
   // Sends the request and reads its rows; nullopt when the request or its reply failed.
   std::optional<AgentReplyRows> QueryAgent(CMorvelWebDBExecutor& agent, const QString& label, const QString& text,
                                            CMorvelMarkup& reader, QString& rowName);
+  // An agent request that records a row as moved; it waits until the row's destination work is
+  // committed, so a failed commit leaves the row unmarked on the agent.
+  struct PendingAgentMark {
+    CMorvelWebDBExecutor* agent;
+    const QString* label;
+    QString request;
+    QString key;  // how a log line names the row
+  };
+  // Sends the waiting marks after a commit, drops them otherwise; false when one was not sent.
+  bool SendAgentMarks(bool committed);
   // Fills a database query from an agent row; a refusal is logged and fails the row.
   bool BindAgentRow(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                     const Step& step, const QString& label);
@@ -140,8 +153,12 @@ class CJobExecutor {
   // Whether the recordset is at its end; an error ends the loop as a failure.
   bool AtEnd(CMorvelRecordset& recordset, const QString& label, bool& atEnd);
   bool MoveNext(CMorvelRecordset& recordset, Step& step);
-  // Posts the filled send data to the job's web host after its wait.
+  bool PostsToWebHost() const;
+  // The web host's interval before a row's post, waited before the row's transactions begin.
+  void WaitForWebHost() const;
   bool SendToWebHost(const QString& sendData);
+  // Whether the run ends here for a shutdown; says so once, with how far the run came.
+  bool StopsHere();
 
   // Records the first connection-class failure of the run and logs it once.
   void NoteFailure(Step& step, const QString& sqlState);
@@ -158,6 +175,8 @@ class CJobExecutor {
   int jobNumber;
   BrokerLogSink log;
   int levelRead;
+  const JobStop* stop;
+  bool stopLogged = false;
   Step pre;
   Step source;
   Step sourceReader;
@@ -174,5 +193,6 @@ class CJobExecutor {
   PendingRows markRows;     // rows in the open mark transaction
   PendingRows premarkRows;  // the pre row in the open premark transaction
   PendingRows noRows;
+  std::vector<PendingAgentMark> agentMarks;  // mark and premark requests of the open row
   RowCounts rows;
 };

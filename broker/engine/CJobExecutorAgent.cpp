@@ -92,7 +92,7 @@ int CJobExecutor::RunAgentPreStep() {
   if (!preRows) return 0;
   if (*preRows == AgentReplyRows::None) return 1;
   long preRowNumber = 0;
-  while (!lost && reader.FindElem(rowName)) {
+  while (!lost && !StopsHere() && reader.FindElem(rowName)) {
     rowNumber = ++preRowNumber;
     AgentRowMap row;
     ReadAgentRows(reader, row);
@@ -107,10 +107,9 @@ int CJobExecutor::RunAgentPreStep() {
     }
     succeeded = succeeded && RunSourceStep(sourceQuery) == 1;
     if (succeeded && !job->premarkQuery.isEmpty()) {
-      rowNumber = preRowNumber;
       QString premark = job->premarkQuery;
       BindRowToAgentQuery(row, premark);
-      succeeded = SendAgentRequest(preAgent, kAgentPreMark, premark, nullptr);
+      agentMarks.push_back({&preAgent, &kAgentPreMark, std::move(premark), AgentRowKey(row, job->premarkQuery)});
     }
     EndRowCounts(EndRowTransactions(succeeded && !lost), rows.pending);
     rows.pending = 0;
@@ -138,6 +137,8 @@ int CJobExecutor::RunAgentRows(CMorvelMarkup& reader, const QString& rowName, bo
   if (preMode && toDatabase && !BeginTransaction(dest, destTransactionOpen, kDestination)) return 0;
   long sourceRowNumber = 0;
   while (reader.FindElem(rowName)) {
+    WaitForWebHost();
+    if (StopsHere()) return 0;
     rowNumber = ++sourceRowNumber;
     ++rows.read;
     AgentRowMap row;
@@ -161,16 +162,31 @@ bool CJobExecutor::RunAgentRow(const AgentRowMap& row, bool toAgent) {
     if (!BindAgentRow(row, query, destination.prepared, dest, kDestination)) return false;
     if (!ExecuteQuery(dest, kDestination, query)) return false;
   }
-  if (!job->webHostUrl.isEmpty() && !job->webHostSendData.isEmpty()) {
+  if (PostsToWebHost()) {
     QString filled = job->webHostSendData;
     BindRowToFormData(row, filled);
     if (!SendToWebHost(filled)) return false;
   }
   if (job->markQuery.isEmpty()) return true;
-  // The mark goes back to the agent the row came from, outside any transaction.
+  // The mark goes back to the agent the row came from once the destination has committed.
   QString mark = job->markQuery;
   BindRowToAgentQuery(row, mark);
-  return SendAgentRequest(sourceAgent, kMark, mark, nullptr);
+  agentMarks.push_back({&sourceAgent, &kMark, std::move(mark), AgentRowKey(row, job->markQuery)});
+  return true;
+}
+
+bool CJobExecutor::SendAgentMarks(bool committed) {
+  const std::vector<PendingAgentMark> marks = std::move(agentMarks);
+  agentMarks.clear();
+  if (!committed) return true;
+  bool allSent = true;
+  for (const PendingAgentMark& mark : marks) {
+    if (SendAgentRequest(*mark.agent, *mark.label, mark.request, nullptr)) continue;
+    allSent = false;
+    SendLog(Broker_Error_Only, JobLine(QStringLiteral("Tamsel %1 delivered but not marked, will be sent again: %2")
+                                           .arg(*mark.label, mark.key)));
+  }
+  return allSent;
 }
 
 bool CJobExecutor::BindAgentRow(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,

@@ -62,6 +62,8 @@ void CJobScheduler::SetJobRunState(bool run, int number) {
   JobState* state = State(number);
   if (!job || !state) return;
   job->enabled = run;
+  // Enabling or stopping by hand ends a pending run-once; ExecuteOnce sets it afterwards.
+  state->runOnce = false;
   if (run) {
     StartSetTimer(number);
   } else {
@@ -105,8 +107,8 @@ bool CJobScheduler::ExecuteOnce(int number) {
   ST_Job* job = Job(number);
   JobState* state = State(number);
   if (!job || !state || job->enabled) return false;
-  state->runOnce = true;
   SetJobRunState(true, number);
+  state->runOnce = true;
   return true;
 }
 
@@ -134,7 +136,7 @@ void CJobScheduler::WorkerLoop(int number) {
       state.event = false;
       if (exiting) break;
     }
-    runner(number);
+    runner(number, stop);
     if (state.runOnce.exchange(false)) {
       // Stopped here at once, so no tick wakes it again; the timer is killed on its own thread.
       Job(number)->enabled = false;
@@ -164,6 +166,8 @@ void CJobScheduler::StopAllJobs() {
   if (stopped) return;
   stopped = true;
   purgeTimer.Stop();
+  log(Broker_Error_Only, QStringLiteral("Shutdown: the jobs stop at their next row"));
+  stop.Request();
   {
     std::lock_guard<std::mutex> lock(jobMutex);
     exiting = true;

@@ -7,10 +7,11 @@
 // thread); runs happen on the workers. A tick that finds its job still running is dropped. The
 // workers never wait for the owning thread: what a window shows of a run (the last-run time, a
 // run-once job stopping itself) reaches it through queued signals, so StopAllJobs can wait for a
-// run in progress without a deadlock. A run is never cut short: stopping waits for it to end,
-// with its commits and rollbacks.
+// run in progress without a deadlock. Stopping asks every run to end at its next row boundary
+// (the row in work is committed or rolled back, never cut) and waits for that.
 #include "BrokerLogLevel.h"
 #include "JobRecords.h"
+#include "JobStop.h"
 #include "LongTimer.h"
 
 #include <QDateTime>
@@ -30,8 +31,9 @@ class CJobScheduler : public QObject {
   Q_OBJECT
 
  public:
-  // Runs job `number` once on the calling worker; the result is not used.
-  using JobRunner = std::function<int(int number)>;
+  // Runs job `number` once on the calling worker, ending at a row boundary once `stop` is
+  // requested; the result is not used.
+  using JobRunner = std::function<int(int number, const JobStop& stop)>;
   using Clock = std::function<QDateTime()>;
 
   // `jobs[i]` is job i + 1 and must outlive the scheduler; `log` takes the scheduler's own lines
@@ -44,8 +46,8 @@ class CJobScheduler : public QObject {
   void CreateJobThreads();
   // Arms job `number`'s timer when the job is enabled; 0, or -1 when there is no such job.
   int StartSetTimer(int number);
-  // Enables the job and arms its timer, or stops it and kills its timer. A run in progress
-  // goes on.
+  // Enables the job and arms its timer, or stops it and kills its timer; either ends a pending
+  // run-once. A run in progress goes on.
   void SetJobRunState(bool run, int number);
   // Wakes the job's worker unless it is running; false when the signal was dropped.
   bool SignalJob(int number);
@@ -63,9 +65,9 @@ class CJobScheduler : public QObject {
   void StartLogPurge(const QString& folder, int period);
   std::int64_t PurgeDelayMs() const { return purgeTimer.ArmedMs(); }
 
-  // Kills every timer, wakes every worker and waits until each has ended (a worker inside a run
-  // finishes it first), handling the owning thread's queued events meanwhile. Called again it
-  // does nothing.
+  // Kills every timer, asks the runs in progress to stop at their next row boundary, wakes every
+  // worker and waits until each has ended, handling the owning thread's queued events meanwhile.
+  // Called again it does nothing.
   void StopAllJobs();
 
  signals:
@@ -101,6 +103,7 @@ class CJobScheduler : public QObject {
   std::vector<std::unique_ptr<JobState>> states;  // states[n - 1] is job n's
   std::mutex jobMutex;
   std::atomic<bool> exiting{false};
+  JobStop stop;
   bool stopped = false;
   LongTimer purgeTimer;
   QString purgeFolder;

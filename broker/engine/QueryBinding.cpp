@@ -247,17 +247,6 @@ QString QuoteDoubled(const QString& value, SqlDialect dialect) {
   return Doubled(value, u'\'', dialect.backslashInLiterals);
 }
 
-void XmlEscape(QString& text) {
-  // "&" first, so the entities written afterwards are not escaped again.
-  text.replace(u'&', QStringLiteral("&amp;"));
-  text.replace(u'<', QStringLiteral("&lt;"));
-  text.replace(u'>', QStringLiteral("&gt;"));
-  text.replace(u'%', QStringLiteral("&#37;"));
-  text.replace(u'\'', QStringLiteral("&apos;"));
-  text.replace(u'"', QStringLiteral("&quot;"));
-  text.replace(QChar(0x1B), QStringLiteral("&ESC;"));
-}
-
 void ReplacePlaceholder(ST_BoundQuery& query, PlaceholderFill& fill, const std::vector<ST_Prepared>& prepared,
                         QString& placeholder, const QString& value, bool lowerCasePass, bool isNull) {
   fill.Add(placeholder, value, isNull);
@@ -345,11 +334,8 @@ FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, con
 
 void BindRecordToAgentQuery(const RecordFields& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
-  for (const ST_RecordField& field : row) {
-    QString value = QuoteDoubled(field.value);
-    XmlEscape(value);
-    fill.Add(field.placeholder, value);
-  }
+  // The request travels as the text of an XML element, escaped once where the envelope is built.
+  for (const ST_RecordField& field : row) fill.Add(field.placeholder, QuoteDoubled(field.value));
   ApplyPlainFill(fill, text);
 }
 

@@ -120,7 +120,7 @@ QString ExactRealText(double value, const QString& text);
 // null) replace field values. On a refusal the query is left as it was.
 FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                               const FilterResults* filterResults, SqlDialect dialect);
-// Agent request filled from a database row: quotes doubled, then XML-escaped.
+// Agent request filled from a database row: quotes doubled, the text otherwise as read.
 void BindRecordToAgentQuery(const RecordFields& row, QString& text);
 // Web-host send data filled from a database row, values as they are.
 void BindRecordToText(const RecordFields& row, QString& text);
@@ -147,5 +147,3 @@ QString JoinParamValues(const ST_BoundQuery& query);
 // A value as the content of an SQL string literal (quotes doubled; backslashes doubled too
 // where the dialect reads them as escapes).
 QString QuoteDoubled(const QString& value, SqlDialect dialect = {});
-// Entities for the characters an agent request must not carry raw.
-void XmlEscape(QString& text);

@@ -13,7 +13,6 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 10;
 // The log shows the start of the reply; a larger reply is read but not kept.
 constexpr qsizetype kReplyKept = 4096;
-constexpr long kFirstFailedStatus = 400;
 
 size_t keepReplyStart(char* data, size_t size, size_t count, void* kept) {
   auto* reply = static_cast<QByteArray*>(kept);
@@ -77,7 +76,8 @@ WebHostPostResult PostToWebHost(const QString& url, const QByteArray& body, long
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   WebHostPostResult result;
   result.replyText = QString::fromUtf8(reply);
-  if (status >= kFirstFailedStatus) {
+  // Only a 2xx status says the host took the row; a redirect is not followed for a POST.
+  if (status < 200 || status > 299) {
     result.failure = QStringLiteral("HttpStatus Error");
     result.errorCode = status;
     result.errorMessage = QStringLiteral("the host answered HTTP %1").arg(status);

@@ -1,8 +1,8 @@
 #pragma once
 // One post of a row to a web host: "POST" over HTTP/1.0 with the user agent "Broker_Morvel" and
 // the body as application/x-www-form-urlencoded, the URL's path and query sent as written.
-// https certificates are verified; redirects are not followed. A reply status of 400 or more
-// is a failed post, since the host did not take the row.
+// https certificates are verified; redirects are not followed. Only a 2xx status is a post
+// the host took; any other status fails it.
 #include <QByteArray>
 #include <QString>
 

@@ -155,7 +155,14 @@ void Connection::EndTransaction(SQLSMALLINT completion) {
   }
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
   transactionLevel_ = 0;
-  Guarded([&] { return CheckOdbc(rc, connection_, kSource); });
+  try {
+    Guarded([&] { return CheckOdbc(rc, connection_, kSource); });
+  } catch (const ComError&) {
+    // A driver may keep the transaction open after a failed commit (SQLite at a deferred foreign
+    // key): end it, or the next transaction would carry the failed work along.
+    if (completion == SQL_COMMIT) SQLEndTran(SQL_HANDLE_DBC, Handle(), SQL_ROLLBACK);
+    throw;
+  }
   if (!autocommitKeptOff_) SetAutocommit(true);
 }
 

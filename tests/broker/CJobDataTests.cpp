@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -164,7 +165,8 @@ TEST_F(FullConfigurationTest, LogsEveryStepAtItsLevelAndNeverThePassword) {
   EXPECT_TRUE(has(5, "No. 2 Database ConnectString = " + kPgConnection + ";Password=****;"));
   EXPECT_TRUE(has(4, "Source Query File Path = " + folder.Path() + "/queries/source_orders.sql"));
   EXPECT_TRUE(has(4, "Pre Query File Path = " + folder.Path() + "/queries/pre_batches.sql")) << "\\ read as /";
-  EXPECT_TRUE(has(4, "PreMark Query = UPDATE batches SET state = 'DONE' WHERE batch_id = #BATCH_ID#\n"));
+  EXPECT_TRUE(has(4, "PreMark Query = UPDATE batches SET state = 'DONE' WHERE batch_id = #BATCH_ID#"))
+      << "the file's closing line end is not logged";
   EXPECT_EQ(folder.LogAtLevel(2), std::vector<LogLine>({{2, "Mark Query File failed to find."},
                                                         {2, "Mark Query File Path = " + folder.Path() + "/queries/missing_mark.sql"}}));
   for (const LogLine& line : log) {
@@ -177,7 +179,7 @@ class JobListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder.Write("Morvel Database.xml",
-                 "<morvel_database><item database_name=\"db\"><connection_string>Driver=SQLite3;Database=x.db"
+                 "<morvel_database><item database_name=\"db\"><connection_string>DSN=store"
                  "</connection_string><password/></item></morvel_database>");
     folder.Write("q.sql", "SELECT 1");
     folder.Write("f.flt", "#A#=BASE64_ENCODING(#B#)");
@@ -394,6 +396,42 @@ TEST_F(JobListTest, EachStepTakesTheCommandTimeoutOfItsDatabase) {
   EXPECT_EQ(job.preCommandTimeout, 0);
   EXPECT_EQ(job.sourceCommandTimeout, -1) << "no attribute: the library's default";
   EXPECT_EQ(job.destCommandTimeout, 600);
+}
+
+// One SQLite file as source and destination would wait for its own lock on every row.
+TEST_F(JobListTest, ASourceAndDestinationInOneSqliteFileAreRefused) {
+  const QString file = folder.Path() + "/shop.db";
+  const struct {
+    const char* name;
+    QString source;
+    QString destination;
+    bool refused;
+  } cases[] = {
+      {"the same file", "Driver=SQLite3;Database=" + file, "DRIVER={SQLite3};Database=" + file + ";Timeout=5000", true},
+      {"the same file by another path", "Driver=SQLite3;Database=" + file,
+       "Driver=SQLite3;Database=" + folder.Path() + "/./shop.db", true},
+      {"two files", "Driver=SQLite3;Database=" + file, "Driver=SQLite3;Database=" + folder.Path() + "/archive.db", false},
+      {"another driver", "Driver=SQLite3;Database=" + file, "Driver=PostgreSQL;Database=" + file, false},
+  };
+  QFile(file).open(QIODevice::WriteOnly);
+  const QString line = QStringLiteral("No. 1 Job Source and Destination are the same SQLite file [%1]: one connection "
+                                      "of the file can write at a time, so no row could be delivered; use two files")
+                           .arg(QFileInfo(file).canonicalFilePath());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t linesBefore = folder.Log().size();
+    folder.Write("Morvel Database.xml", "<morvel_database><item database_name=\"src\"><connection_string>" +
+                                            c.source.toUtf8() + "</connection_string><password/></item>"
+                                            "<item database_name=\"dst\"><connection_string>" +
+                                            c.destination.toUtf8() + "</connection_string><password/></item>"
+                                            "</morvel_database>");
+    QByteArray job = jobList(kSource + kDestination);
+    job.replace("<source database_name=\"db\"", "<source database_name=\"src\"")
+        .replace("<destination database_name=\"db\"", "<destination database_name=\"dst\"");
+    EXPECT_EQ(Load(job), !c.refused);
+    const std::vector<LogLine> lines(folder.Log().begin() + linesBefore, folder.Log().end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), LogLine{2, line}), c.refused ? 1 : 0);
+  }
 }
 
 TEST(CJobData, OperationsOnAnEmptyConfigurationSayWhatIsMissing) {

@@ -13,6 +13,14 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace executortest {
 namespace {
 
@@ -70,16 +78,51 @@ TEST_F(AgentJob, AgentRowsGoIntoTheDatabaseAndAreMarkedOnTheAgent) {
   EXPECT_EQ(log.Count("No. 3 Job Tamsel Mark Execute Success"), 3);
 }
 
-TEST_F(AgentJob, DatabaseRowsGoToTheAgentEscapedAndAreMarkedInTheDatabase) {
+// Row 2 breaks a deferred foreign key, so the destination fails only at its commit: the agent
+// must not have marked it by then.
+TEST_F(AgentJob, ARowWhoseDestinationCommitFailsStaysUnmarkedOnTheAgent) {
+  SourceOnAgent();
+  ASSERT_EQ(local.Run("CREATE TABLE allowed (id INTEGER PRIMARY KEY);"
+                      "INSERT INTO allowed VALUES (1), (3);"
+                      "CREATE TABLE checked (id INTEGER REFERENCES allowed (id) DEFERRABLE INITIALLY DEFERRED);"),
+            "");
+  job.destConnection = local.ConnectionString() + QStringLiteral(";FKSupport=1");
+  job.destQueries.push_back({"INSERT INTO checked (id) VALUES (#ID#)", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT id FROM checked ORDER BY id"), "1\n3\n");
+  EXPECT_EQ(remote.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|0\n3|1\n");
+  EXPECT_EQ(log.Count("No. 3 Job Run Summary: rows read = 3, delivered = 2, failed = 1"), 1) << log.Dump().toStdString();
+
+  ASSERT_EQ(local.Run("INSERT INTO allowed VALUES (2)"), "");
+  LogRecorder second;
+  ASSERT_EQ(RunJob(job, second), 1) << second.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT id FROM checked ORDER BY id"), "1\n2\n3\n");
+  EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), "3\n");
+}
+
+// The mark request fails on the agent after the destination committed: the line names the row
+// that will arrive again.
+TEST_F(AgentJob, AMarkThatFailsAfterTheCommitIsLoggedAsDeliveredButNotMarked) {
+  SourceOnAgent();
+  ASSERT_EQ(remote.Run("CREATE TRIGGER refuse_two BEFORE UPDATE ON src WHEN new.id = 2 "
+                       "BEGIN SELECT RAISE(ABORT, 'row 2 refused'); END;"),
+            "");
+  job.destConnection = local.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#NAME#')", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT id FROM dst ORDER BY id"), "1\n2\n3\n");
+  EXPECT_EQ(remote.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|0\n3|1\n");
+  EXPECT_EQ(log.Count("No. 3 Job Tamsel Mark delivered but not marked, will be sent again: #ID#=2"), 1)
+      << log.Dump().toStdString();
+}
+
+TEST_F(AgentJob, DatabaseRowsArriveAtTheAgentAsSentAndAreMarkedInTheDatabase) {
   SourceOnDatabase();
   job.destTamsel = "y";
   job.destConnection = AgentConnection();
   job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#id#, '#name#')", {}});
   ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
-  // The request carries the value with its quotes doubled and XML-escaped; the agent gets the
-  // entities as text.
-  EXPECT_EQ(remote.Run("SELECT id, name FROM dst ORDER BY id"),
-            "1|O&apos;&apos;Brien &amp; &lt;Co&gt;\n2|50&#37;\n3|plain\n");
+  EXPECT_EQ(remote.Run("SELECT id, name FROM dst ORDER BY id"), "1|O'Brien & <Co>\n2|50%\n3|plain\n");
   EXPECT_EQ(local.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|1\n3|1\n");
 }
 
@@ -191,10 +234,23 @@ TEST_F(WebHostJob, PostsEachRowAsAFormAndMarksOnlyTheRowsTheHostTook) {
   }
   EXPECT_EQ(local.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|0\n3|1\n");
   EXPECT_EQ(log.Count("No. 3 Job Destination Send Request Success Read File = ok 1"), 1);
-  EXPECT_TRUE(log.HasLevel2Containing("HttpStatus Error"));
-  EXPECT_TRUE(log.HasLevel2Containing("error code = 500, message = the host answered HTTP 500"));
+  EXPECT_EQ(log.Count("No. 3 Job HttpStatus Error"), 1) << log.Dump().toStdString();
+  EXPECT_EQ(log.Count("No. 3 Job error code = 500, message = the host answered HTTP 500"), 1);
   EXPECT_EQ(log.CountContaining("Destination Send Data URL = " + host.Url("/hook/in%20box?token=a%2Fb") + "?id=2&name=50%25"),
             1);
+}
+
+// Only a 2xx status is a delivery; a redirect is neither followed nor taken for one.
+TEST_F(WebHostJob, OnlyA2xxStatusMarksTheRow) {
+  LoopbackHttpServer host({302, 201, 303});
+  PostOnly(host.Url("/hook"));
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(host.Requests().size(), 3u) << "no redirect followed";
+  EXPECT_EQ(local.Run("SELECT id, moved FROM src ORDER BY id"), "1|0\n2|1\n3|0\n");
+  EXPECT_EQ(log.Count("No. 3 Job HttpStatus Error"), 2) << log.Dump().toStdString();
+  EXPECT_EQ(log.Count("No. 3 Job error code = 302, message = the host answered HTTP 302"), 1);
+  EXPECT_EQ(log.Count("No. 3 Job error code = 303, message = the host answered HTTP 303"), 1);
+  EXPECT_EQ(log.Count("No. 3 Job Run Summary: rows read = 3, delivered = 1, failed = 2"), 1);
 }
 
 TEST_F(WebHostJob, AHostThatCannotBeReachedOrNamedFailsEveryRow) {
@@ -204,15 +260,15 @@ TEST_F(WebHostJob, AHostThatCannotBeReachedOrNamedFailsEveryRow) {
     const char* code;
   };
   const Case cases[] = {
-      {LoopbackHttpServer::RefusingUrl(), "HttpSendRequest Error", "error code = 7, message = "},
-      {"http://[not a host/hook", "Url Crack error", "error code = "},
-      {"file:///etc/passwd", "HttpSendRequest Error", "error code = 1, message = "},
+      {LoopbackHttpServer::RefusingUrl(), "HttpSendRequest Error", "No. 3 Job error code = 7, message = "},
+      {"http://[not a host/hook", "Url Crack error", "No. 3 Job error code = "},
+      {"file:///etc/passwd", "HttpSendRequest Error", "No. 3 Job error code = 1, message = "},
   };
   for (const Case& c : cases) {
     LogRecorder caseLog;
     PostOnly(c.url);
     EXPECT_EQ(RunJob(job, caseLog), 1) << caseLog.Dump().toStdString();
-    EXPECT_EQ(caseLog.Count(c.failure), 3) << c.url.toStdString();
+    EXPECT_EQ(caseLog.Count(QStringLiteral("No. 3 Job ") + c.failure), 3) << c.url.toStdString();
     EXPECT_EQ(caseLog.CountContaining(c.code), 3) << caseLog.Dump().toStdString();
     EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
   }
@@ -227,6 +283,35 @@ TEST_F(WebHostJob, EveryPostWaitsTheHostsInterval) {
   ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
   EXPECT_GE(elapsed.elapsed(), 3000) << "three rows, one second before each post";
   EXPECT_EQ(host.Requests().size(), 3u);
+}
+
+// The interval before each post passes outside the row's transactions: another writer of the
+// destination file, waiting a fifth of a second at most, is never kept out.
+TEST_F(WebHostJob, TheIntervalHoldsNoLockOnTheDestination) {
+  LoopbackHttpServer host({200});
+  PostOnly(host.Url("/hook"));
+  TestDatabase archive{Engine::Sqlite, "archive"};
+  ASSERT_EQ(archive.Run("CREATE TABLE dst (id INTEGER PRIMARY KEY); CREATE TABLE other (x INTEGER);"), "");
+  // Destination queries and a post, as a job list with both gives them.
+  job.useWebHost = false;
+  job.destConnection = archive.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id) VALUES (#id#)", {}});
+  job.webHostInterval = 1;
+  std::atomic<bool> running{true};
+  std::vector<std::string> refusals;
+  std::thread writer([&] {
+    while (running) {
+      const std::string said = archive.Run("PRAGMA busy_timeout = 200; INSERT INTO other VALUES (1);");
+      if (said.find("locked") != std::string::npos) refusals.push_back(said);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const int result = RunJob(job, log);
+  running = false;
+  writer.join();
+  ASSERT_EQ(result, 1) << log.Dump().toStdString();
+  EXPECT_EQ(archive.Run("SELECT id FROM dst ORDER BY id"), "1\n2\n3\n");
+  EXPECT_TRUE(refusals.empty()) << refusals.size() << " writes refused, the first: " << refusals.front();
 }
 
 // An https host whose certificate no trusted authority signed, on a server that prints a line
@@ -265,8 +350,8 @@ TEST_F(WebHostJob, AnHttpsHostWithoutATrustedCertificateGetsNothing) {
   ASSERT_TRUE(portLine.startsWith("PORT ")) << portLine.toStdString() << host.readAllStandardError().toStdString();
   PostOnly(QStringLiteral("https://127.0.0.1:%1/hook").arg(QString::fromLatin1(portLine.mid(5))));
   EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
-  EXPECT_EQ(log.Count("HttpSendRequest Error"), 3);
-  EXPECT_EQ(log.CountContaining("error code = 60, message = "), 3) << log.Dump().toStdString();
+  EXPECT_EQ(log.Count("No. 3 Job HttpSendRequest Error"), 3);
+  EXPECT_EQ(log.CountContaining("No. 3 Job error code = 60, message = "), 3) << log.Dump().toStdString();
   EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
   host.kill();
   host.waitForFinished();
@@ -332,6 +417,70 @@ TEST_F(WebHostJob, UserInfoOfAgentAndWebHostUrlsNeverReachesTheLog) {
   }
   EXPECT_GT(maskedUrls, 0);  // the URLs were logged, masked
   EXPECT_FALSE(host.Requests().empty());  // a well-formed URL got its posts
+}
+
+// Rows of the volume runs below; SABREL_BROKER_VOLUME_ROWS sets another count (100000 for a
+// full-size run by hand).
+int VolumeRows() {
+  const int rows = qEnvironmentVariableIntValue("SABREL_BROKER_VOLUME_ROWS");
+  return rows > 0 ? rows : 1000;
+}
+
+std::string SourceRows(int rows) {
+  return "INSERT INTO src (id, name) WITH RECURSIVE n(i) AS (SELECT 101 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(100 + rows) + ") SELECT i, 'row ' || i FROM n;";
+}
+
+// Every row of a long agent reply arrives once and is marked once; a second run finds none.
+TEST_F(AgentJob, EveryRowOfALongAgentSourceArrivesOnce) {
+  const int rows = VolumeRows();
+  ASSERT_EQ(remote.Run("DELETE FROM src;" + SourceRows(rows)), "");
+  SourceOnAgent();
+  job.destConnection = local.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#NAME#')", {}});
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().right(3000).toStdString();
+  const std::string all = std::to_string(rows);
+  EXPECT_EQ(local.Run("SELECT count(*), count(DISTINCT id), min(id), max(id) FROM dst"),
+            all + "|" + all + "|101|" + std::to_string(100 + rows) + "\n");
+  EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), all + "\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 3 Job Run Summary: rows read = %1, delivered = %1, failed = 0").arg(rows)), 1);
+  LogRecorder second;
+  ASSERT_EQ(RunJob(job, second), 1);
+  EXPECT_EQ(second.Count("No. 3 Job Tamsel Source No Data"), 1);
+}
+
+// A host that fails every 1000th post: those rows stay unmarked and go with the next run; every
+// row is taken by the host exactly once.
+TEST_F(WebHostJob, RowsAHostFailedGoWithTheNextRunAndEveryRowIsTakenOnce) {
+  const int rows = VolumeRows();
+  ASSERT_EQ(local.Run("DELETE FROM src;" + SourceRows(rows)), "");
+  std::vector<int> statuses;
+  for (int request = 1; request <= rows; ++request) statuses.push_back(request % 1000 == 0 ? 500 : 200);
+  statuses.push_back(200);
+  LoopbackHttpServer host(statuses);
+  PostOnly(host.Url("/hook"));
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().right(3000).toStdString();
+  const int failed = rows / 1000;
+  EXPECT_EQ(log.Count(QStringLiteral("No. 3 Job Run Summary: rows read = %1, delivered = %2, failed = %3")
+                          .arg(rows)
+                          .arg(rows - failed)
+                          .arg(failed)),
+            1);
+  EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 0"), std::to_string(failed) + "\n");
+  LogRecorder second;
+  ASSERT_EQ(RunJob(job, second), 1);
+  EXPECT_EQ(second.Count(QStringLiteral("No. 3 Job Run Summary: rows read = %1, delivered = %1, failed = 0").arg(failed)),
+            1);
+  EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 0"), "0\n");
+
+  const std::vector<LoopbackHttpServer::Request> requests = host.Requests();
+  ASSERT_EQ(requests.size(), static_cast<std::size_t>(rows + failed));
+  std::map<QByteArray, int> taken;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (i >= statuses.size() - 1 || statuses[i] == 200) ++taken[requests[i].body.split('&').value(0)];
+  }
+  EXPECT_EQ(taken.size(), static_cast<std::size_t>(rows));
+  EXPECT_TRUE(std::all_of(taken.begin(), taken.end(), [](const auto& entry) { return entry.second == 1; }));
 }
 
 }  // namespace

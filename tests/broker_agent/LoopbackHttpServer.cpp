@@ -97,7 +97,10 @@ void LoopbackHttpServer::Answer(int connection) {
     status = statuses[std::min(number, statuses.size()) - 1];
   }
   const QByteArray body = "ok " + QByteArray::number(static_cast<qulonglong>(number));
-  const QByteArray reply = "HTTP/1.0 " + QByteArray::number(status) + " Scripted\r\nContent-Length: " +
-                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  // A redirect points back at this server, so a client that followed it would be seen here.
+  const QByteArray location = status >= 300 && status < 400 ? "Location: /redirected\r\n" : "";
+  const QByteArray reply = "HTTP/1.0 " + QByteArray::number(status) + " Scripted\r\n" + location +
+                           "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                           body;
   ::send(connection, reply.constData(), static_cast<size_t>(reply.size()), MSG_NOSIGNAL);
 }

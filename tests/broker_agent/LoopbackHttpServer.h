@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for the web-host tests: it answers each request with the next
-// status of its script (the last one repeats), body "ok <n>", and keeps every request as it
-// arrived on the wire.
+// status of its script (the last one repeats), body "ok <n>" (a 3xx with a Location on this
+// server), and keeps every request as it arrived on the wire.
 #include <QByteArray>
 #include <QString>
 

@@ -257,11 +257,11 @@ TEST(QueryBinding, OnlyPlainSqlNumbersCountAsNumbers) {
   }
 }
 
-TEST(QueryBinding, AgentRequestsAreEscapedAndSendDataIsRaw) {
+TEST(QueryBinding, AgentRequestsDoubleQuotesOnlyAndSendDataIsRaw) {
   const RecordFields row = {Field("V", QStringLiteral("O'Brien & <x> 5%"))};
-  QString request = QStringLiteral("<q>#V#</q>");
+  QString request = QStringLiteral("UPDATE t SET v = '#V#'");
   BindRecordToAgentQuery(row, request);
-  EXPECT_EQ(request, QStringLiteral("<q>O&apos;&apos;Brien &amp; &lt;x&gt; 5&#37;</q>"));
+  EXPECT_EQ(request, QStringLiteral("UPDATE t SET v = 'O''Brien & <x> 5%'"));
   QString sendData = QStringLiteral("v=#V#");
   BindRecordToText(row, sendData);
   EXPECT_EQ(sendData, QStringLiteral("v=O'Brien & <x> 5%"));
@@ -276,12 +276,6 @@ TEST(QueryBinding, FormDataValuesArePercentEncodedAndStayOneValue) {
   QString agentData = QStringLiteral("v=#V#&u=#v#");
   BindRowToFormData(agentRow, agentData);
   EXPECT_EQ(agentData, QStringLiteral("v=x%20y&u=x%20y"));
-}
-
-TEST(QueryBinding, XmlEscapeDoesNotEscapeItsOwnEntities) {
-  QString text = QString::fromUtf8("<&%'\"\x1b>");
-  XmlEscape(text);
-  EXPECT_EQ(text, QStringLiteral("&lt;&amp;&#37;&apos;&quot;&ESC;&gt;"));
 }
 
 TEST(QueryBinding, WholeNumericValuesLoseTheirPointOthersKeepTheirText) {

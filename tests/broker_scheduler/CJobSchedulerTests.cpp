@@ -43,7 +43,7 @@ class Jobs {
   ST_Job& operator[](int number) { return *records[number - 1]; }
 
   CJobScheduler::JobRunner Runner() {
-    return [this](int number) {
+    return [this](int number, const JobStop&) {
       std::unique_lock<std::mutex> lock(mutex);
       ++started[number];
       released.wait(lock, [&] { return !holding; });
@@ -181,6 +181,21 @@ TEST(CJobScheduler, ExecuteOnceRunsAtTheNextTickThenStopsTheJob) {
   // No further tick comes.
   QTest::qWait(2500);
   EXPECT_EQ(f.jobs.Finished(1), 1);
+}
+
+// Stopped by hand before its run and enabled again, a run-once job is an ordinary enabled job.
+TEST(CJobScheduler, EnablingAStoppedRunOnceJobClearsItsRunOnce) {
+  Fixture f(1);
+  ASSERT_TRUE(f.scheduler.ExecuteOnce(1));
+  f.scheduler.SetJobRunState(false, 1);
+  f.scheduler.SetJobRunState(true, 1);
+  EXPECT_FALSE(f.scheduler.RunOncePending(1));
+  QSignalSpy ran(&f.scheduler, &CJobScheduler::jobRan);
+  ASSERT_TRUE(f.scheduler.RunImmediately(1)) << "the menu offers Run Immediately again";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ran.count() == 1; }, kWaitMs));
+  QTest::qWait(100);
+  EXPECT_TRUE(f.jobs[1].enabled) << "it does not stop itself after the run";
+  EXPECT_EQ(f.scheduler.TimerDelayMs(1), 3600 * 1000);
 }
 
 TEST(CJobScheduler, StopWaitsForTheRunInProgressAndDeliversItsLastSignals) {

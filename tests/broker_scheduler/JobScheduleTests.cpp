@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
+#include <ctime>
 #include <cstdint>
 #include <set>
 
@@ -53,6 +54,71 @@ TEST(GetMsToHour, CountsRealTimeUntilTheNextWallClockHour) {
     const QDateTime fired = c.now.addMSecs(-c.now.time().msec()).addMSecs(GetMsToHour(c.now, c.hour));
     EXPECT_EQ(fired.time(), QTime(std::max(c.hour, 0) % 24, 0)) << c.what;
   }
+}
+
+// An hour-mode timer as the scheduler runs it from `start` to `end`: armed, fired, a second's
+// run, armed again. The times it fired at, by the clock's own zone.
+QStringList FireTimes(const QDateTime& start, const QDateTime& end, int hour) {
+  QStringList fired;
+  QDateTime now = start;
+  while (fired.size() < 20) {
+    const std::int64_t delay = GetMsToHour(now, hour);
+    if (delay <= 0) return fired << QStringLiteral("at once after ") + now.toString(Qt::ISODate);
+    now = now.addMSecs(delay);
+    if (now > end) break;
+    fired << now.toString(Qt::ISODate);
+    now = now.addSecs(1);
+  }
+  return fired;
+}
+
+QDateTime InZone(const char* zone, int year, int month, int day, int hour, int minute = 0, int second = 0) {
+  return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone(zone));
+}
+
+struct ChangeCase {
+  const char* what;
+  QDateTime start;
+  QDateTime end;
+  int hour;
+  QStringList fired;
+};
+
+// Once a wall-clock day, across both changes: an hour the spring change skips comes at the end
+// of its gap, an hour the autumn change shows twice comes once.
+TEST(GetMsToHour, FiresOnceADayAcrossDaylightSavingChanges) {
+  const ChangeCase cases[] = {
+      {"Berlin, 2 o'clock skipped", InZone("Europe/Berlin", 2027, 3, 27, 1, 59, 50),
+       InZone("Europe/Berlin", 2027, 3, 29, 12), 2,
+       {"2027-03-27T02:00:00+01:00", "2027-03-28T03:00:00+02:00", "2027-03-29T02:00:00+02:00"}},
+      {"Berlin, 2 o'clock twice", InZone("Europe/Berlin", 2027, 10, 30, 1), InZone("Europe/Berlin", 2027, 11, 1, 12),
+       2, {"2027-10-30T02:00:00+02:00", "2027-10-31T02:00:00+01:00", "2027-11-01T02:00:00+01:00"}},
+      {"New York, 2 o'clock skipped", InZone("America/New_York", 2027, 3, 13, 0),
+       InZone("America/New_York", 2027, 3, 15, 12), 2,
+       {"2027-03-13T02:00:00-05:00", "2027-03-14T03:00:00-04:00", "2027-03-15T02:00:00-04:00"}},
+      {"New York, 1 o'clock twice", InZone("America/New_York", 2027, 11, 6, 0),
+       InZone("America/New_York", 2027, 11, 8, 12), 1,
+       {"2027-11-06T01:00:00-04:00", "2027-11-07T01:00:00-05:00", "2027-11-08T01:00:00-05:00"}},
+      {"Santiago, midnight skipped", InZone("America/Santiago", 2027, 9, 3, 12),
+       InZone("America/Santiago", 2027, 9, 6, 12), 24,
+       {"2027-09-04T00:00:00-04:00", "2027-09-05T01:00:00-03:00", "2027-09-06T00:00:00-03:00"}},
+      {"Santiago, the hour before midnight twice", InZone("America/Santiago", 2027, 4, 2, 12),
+       InZone("America/Santiago", 2027, 4, 5, 12), 24,
+       {"2027-04-03T00:00:00-03:00", "2027-04-04T00:00:00-04:00", "2027-04-05T00:00:00-04:00"}},
+  };
+  for (const ChangeCase& c : cases) EXPECT_EQ(FireTimes(c.start, c.end, c.hour), c.fired) << c.what;
+}
+
+// The program's clock is local time: the process's zone decides.
+TEST(GetMsToHour, LocalTimeFollowsTheProcessZone) {
+  const QByteArray saved = qgetenv("TZ");
+  qputenv("TZ", "Europe/Berlin");
+  tzset();
+  const QDateTime start(QDate(2027, 3, 27), QTime(1, 59, 50), Qt::LocalTime);
+  const QStringList fired = FireTimes(start, start.addDays(2), 2);
+  if (saved.isNull()) qunsetenv("TZ"); else qputenv("TZ", saved);
+  tzset();
+  EXPECT_EQ(fired, (QStringList{"2027-03-27T02:00:00", "2027-03-28T03:00:00"}));
 }
 
 TEST(JobTimerDelayMs, IntervalInSecondsWithoutWrapElseHourMode) {

@@ -115,29 +115,50 @@ TEST(BrokerProgram, MovesOrdersFromMariaDbToPostgreSqlAndBack) {
   }
 }
 
-TEST(BrokerProgram, StoppedWhileAJobRunsItFinishesTheRunAndLosesNothing) {
+// SIGTERM mid-run: the job stops at the next row boundary, so the program ends within seconds
+// with every row it archived also marked; the next start delivers the rest, each row once.
+TEST(BrokerProgram, SignalledWhileAJobRunsItStopsAtARowAndLosesNothing) {
   REQUIRE_PG();
-  constexpr int kOrders = 1000;
+  constexpr int kOrders = 3000;
+  constexpr int kSecondsToEnd = 10;
   TestDatabase source(Engine::Sqlite, "orders");
   TestDatabase dest(Engine::Postgres, "archive");
   BrokerFolder folder(source, dest, kOrders);
-  folder.WriteIni({Name("stop"), 1, 3});
+  folder.WriteIni({Name("stop"), 1, 2});
   folder.WriteJobList(BrokerFolder::JobItem("Orders to archive", "1", "0", true));
 
-  Broker broker(folder.Path());
-  ASSERT_TRUE(broker.process.waitForStarted());
-  ASSERT_TRUE(WaitUntil([&] { return folder.ArchivedOrders() > 0; }, kWaitMs));
-  broker.process.terminate();
-  const bool midRun = folder.ArchivedOrders() < kOrders;
-  ASSERT_TRUE(broker.process.waitForFinished(kWaitMs * 3));
-  EXPECT_EQ(broker.process.exitCode(), 0);
-  EXPECT_TRUE(midRun) << "the stop came after the run";
-  EXPECT_EQ(folder.ArchivedOrders(), kOrders);
-  EXPECT_EQ(folder.SentOrders(), kOrders);
-  EXPECT_TRUE(folder.LogText().contains("[3] No. 1 Job End"));
+  {
+    Broker broker(folder.Path());
+    ASSERT_TRUE(broker.process.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return folder.ArchivedOrders() > 100; }, kWaitMs));
+    const auto signalled = std::chrono::steady_clock::now();
+    broker.process.terminate();
+    ASSERT_TRUE(broker.process.waitForFinished(kWaitMs * 3));
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(broker.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(broker.process.exitCode(), 0);
+    EXPECT_LT(took, std::chrono::seconds(kSecondsToEnd));
+  }
+  const int archived = folder.ArchivedOrders();
+  EXPECT_LT(archived, kOrders) << "the run was not stopped";
+  EXPECT_EQ(folder.SentOrders(), archived) << "a row archived but not marked, or marked but not archived";
+  const QString log = folder.LogText();
+  EXPECT_TRUE(log.contains("[2] Shutdown: the jobs stop at their next row")) << log.right(3000).toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("[2] No. 1 Job stopped for shutdown after "))) << log.right(3000).toStdString();
+
+  Broker again(folder.Path());
+  ASSERT_TRUE(again.process.waitForStarted());
+  ASSERT_TRUE(WaitUntil([&] { return folder.SentOrders() == kOrders; }, kWaitMs * 3)) << folder.SentOrders();
+  EXPECT_EQ(dest.Run("SELECT count(*), count(DISTINCT order_id), min(order_id), max(order_id) FROM archive"),
+            "3000|3000|1|3000\n");
+  EXPECT_EQ(folder.LogText().count("[2] No. 1 Job"), 1) << "no job error but the stop: "
+                                                        << folder.LogText().right(3000).toStdString();
+  again.process.terminate();
+  ASSERT_TRUE(again.process.waitForFinished(kWaitMs));
+  EXPECT_EQ(again.process.exitCode(), 0);
 }
 
-TEST(BrokerProgram, AFailedLoadEndsWithMinusOne) {
+TEST(BrokerProgram, AFailedLoadShowsWhyUntilSignalledAndEndsWithMinusOne) {
   TestDatabase source(Engine::Sqlite, "orders");
   TestDatabase dest(Engine::Sqlite, "archive");
   BrokerFolder folder(source, dest, 1);
@@ -145,9 +166,12 @@ TEST(BrokerProgram, AFailedLoadEndsWithMinusOne) {
   // A job list whose step names a database the list lacks: the load fails, silently.
   folder.WriteJobList(BrokerFolder::JobItem("Orders", "60", "0", true).replace("\"Archive\"", "\"Nowhere\""));
   Broker broker(folder.Path());
+  // The box that says why waits for its OK; a service manager's SIGTERM closes it.
+  ASSERT_TRUE(WaitUntil([&] { return folder.LogText().contains("Nowhere"); })) << folder.LogText().toStdString();
+  EXPECT_FALSE(broker.process.waitForFinished(500)) << "ended without showing why";
+  broker.process.terminate();
   ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
   EXPECT_EQ(broker.process.exitCode(), 255);
-  EXPECT_TRUE(folder.LogText().contains("Nowhere")) << folder.LogText().toStdString();
 }
 
 }  // namespace

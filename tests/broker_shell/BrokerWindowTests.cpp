@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -255,6 +256,47 @@ TEST_F(BrokerWindow, OnlyExitWithYesEndsTheProgram) {
   EXPECT_FALSE(dialog->Scheduler()->SignalJob(1)) << "workers ended";
 }
 
+TEST_F(BrokerWindow, TheWindowsContextMenuOpensTheAboutBox) {
+  auto dialog = Start();
+  EXPECT_EQ(dialog->contextMenuPolicy(), Qt::ActionsContextMenu);
+  EXPECT_TRUE(dialog->actions().contains(&dialog->AboutAction()));
+  EXPECT_EQ(dialog->AboutAction().text(), "&About Morvel...");
+  EXPECT_EQ(dialog->JobList().contextMenuPolicy(), Qt::PreventContextMenu) << "the job list keeps its own menu";
+  QString title;
+  QString text;
+  WhenOpen([&] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!box) return false;
+    title = box->windowTitle();
+    if (auto* version = box->findChild<QLabel*>("versionLabel")) text = version->text();
+    box->accept();
+    return true;
+  });
+  dialog->AboutAction().trigger();
+  EXPECT_EQ(title, "About Morvel");
+  EXPECT_EQ(text, "Morvel, Version 1.0");
+}
+
+// The tray menu's "Exit" ends the broker only once the menu's event (and the tray icon's, which
+// opened the menu) has been left: ending inside it freed the tray icon under its own handler.
+TEST_F(BrokerWindow, TrayExitEndsTheBrokerAfterTheMenusEvent) {
+  auto dialog = Start();
+  int ended = 0;
+  dialog->onDestroyed = [&] { ++ended; };
+  QAction* exit = dialog->TrayMenu().actions().last();
+  ASSERT_EQ(exit->text(), "Exit");
+  dialog->TrayMenu().popup(QPoint(10, 10));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog->TrayMenu()));
+  QTest::keyClick(&dialog->TrayMenu(), Qt::Key_Up);
+  ASSERT_EQ(dialog->TrayMenu().activeAction(), exit);
+  QTest::keyClick(&dialog->TrayMenu(), Qt::Key_Return);
+  EXPECT_EQ(ended, 0) << "ended inside the menu's event";
+  EXPECT_TRUE(dialog->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, kWaitMs));
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(dialog->Scheduler()->SignalJob(1)) << "workers ended";
+}
+
 TEST(BrokerStart, AMissingListShowsTheBoxBeforeAnyLogLineAndFails) {
   TestDatabase source(Engine::Sqlite, "orders");
   TestDatabase dest(Engine::Sqlite, "archive");
@@ -272,19 +314,31 @@ TEST(BrokerStart, AMissingListShowsTheBoxBeforeAnyLogLineAndFails) {
   });
   CMorvelApp app(folder.Path());
   EXPECT_EQ(app.InitInstance(), -1);
-  EXPECT_EQ(shown, " XML Load File \r\n\r\n Program Exit");
+  EXPECT_EQ(shown, " XML Load File \r\n" + folder.Path() + "/Morvel Joblist.xml\r\n\r\n Program Exit");
   EXPECT_EQ(folder.LogText(), "");
 }
 
-TEST(BrokerStart, ALoadThatFailsEndsWithoutABox) {
+// The box says why, with the window put away behind it.
+TEST(BrokerStart, ALoadThatFailsShowsWhyInABox) {
   TestDatabase source(Engine::Sqlite, "orders");
   TestDatabase dest(Engine::Sqlite, "archive");
   BrokerFolder folder(source, dest, 1);
   folder.WriteIni({QString(), 1, 2});
   folder.WriteJobList("  <job_item job_name=\"broken\" interval=\"60\"><destination/></job_item>\n");
+  QString shown;
+  bool windowShown = true;
   CMorvelApp app(folder.Path());
+  WhenOpen([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return false;
+    shown = box->text();
+    windowShown = app.MainWindow()->isVisible();
+    box->accept();
+    return true;
+  });
   EXPECT_EQ(app.InitInstance(), -1);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(shown, " The configuration did not load: \r\nsource xml structure Fail\r\n\r\n Program Exit");
+  EXPECT_FALSE(windowShown);
   EXPECT_TRUE(folder.LogText().contains("[2] source xml structure Fail")) << folder.LogText().toStdString();
 }
 

@@ -30,7 +30,7 @@ const std::vector<std::string>& CommonSchema() {
 }  // namespace
 
 std::intptr_t AddTableRecorder::HandleMessage(int message, std::intptr_t, std::intptr_t lParam) {
-  if (message == WM_ADD_TABLE) names.emplace_back(reinterpret_cast<const char*>(lParam));
+  if (message == WM_ADD_TABLE) names.push_back(QualifiedObjectName(*reinterpret_cast<const TObjectName*>(lParam)));
   return 0;
 }
 

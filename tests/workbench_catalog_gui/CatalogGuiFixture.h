@@ -33,6 +33,9 @@ class GuiSchemaDriver {
   virtual std::vector<std::string> SessionSetup() const { return {}; }
   // Further statements after the common ones.
   virtual std::vector<std::string> ExtraSchema() const { return {}; }
+  // The table "Big" of 200,000 rows (ids 1 to 200,000 in reading order) and the view
+  // "BigChecked" of its ids, whose row 101 fails with an error when it is read.
+  virtual std::vector<std::string> BrowsedTableSchema() const = 0;
 
   std::string Qualified(const std::string& name) const {
     return Owner().empty() ? name : Owner() + "." + name;

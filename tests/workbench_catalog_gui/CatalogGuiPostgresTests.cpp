@@ -29,6 +29,11 @@ class PostgresSchema final : public GuiSchemaDriver {
   std::string User() const override { return testenv::pgServer()->user; }
   std::string Password() const override { return testenv::pgServer()->password; }
   std::string Owner() const override { return "public"; }
+  std::vector<std::string> BrowsedTableSchema() const override {
+    return {R"(CREATE TABLE "Big" ("id" INTEGER PRIMARY KEY))",
+            R"(INSERT INTO "Big" SELECT generate_series(1, 200000))",
+            R"(CREATE VIEW "BigChecked" AS SELECT "id", 1 / ("id" - 101) AS "check" FROM "Big")"};
+  }
   std::vector<std::string> ExtraSchema() const override {
     return {R"(CREATE SCHEMA "sales")",
             R"(CREATE TABLE "sales"."Items" ("ItemID" INTEGER PRIMARY KEY,
@@ -135,7 +140,7 @@ TEST_F(CatalogGuiTest, ChoosersRefuseToReadWhileAScriptRunsOnTheConnection) {
   // Were they shown, these would close them again.
   WhenShown(tables, [&] { tables.close(); });
   WhenShown(fields, [&] { fields.close(); });
-  EXPECT_EQ(tables.Execute(window->Connection()), "");
+  EXPECT_EQ(tables.Execute(window->Connection()), TObjectName{});
   EXPECT_EQ(fields.Execute(window->Connection(), "public.Orders"), "");
   EXPECT_EQ(tables.Form()->lstMain->count(), 0);
   EXPECT_THAT(host.BoxTexts(), ElementsAre(TQryThread::kRunningText, TQryThread::kRunningText));

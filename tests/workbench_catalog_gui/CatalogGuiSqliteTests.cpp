@@ -6,6 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QKeyEvent>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
 namespace {
 
 class SqliteSchema final : public GuiSchemaDriver {
@@ -21,6 +25,14 @@ class SqliteSchema final : public GuiSchemaDriver {
   std::string User() const override { return "tester"; }
   std::string Password() const override { return ""; }
   std::string Owner() const override { return ""; }
+  // abs() of the smallest integer overflows; other sums overflow to a real and pass.
+  std::vector<std::string> BrowsedTableSchema() const override {
+    return {R"(CREATE TABLE "Big" ("id" INTEGER PRIMARY KEY))",
+            R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)
+               INSERT INTO "Big" SELECT i FROM n)",
+            R"(CREATE VIEW "BigChecked" AS
+               SELECT "id", abs(("id" - 101) + (-9223372036854775807 - 1)) AS "check" FROM "Big")"};
+  }
 };
 
 }  // namespace
@@ -47,6 +59,39 @@ TEST_F(CatalogGuiTest, ANameLongerThan255CharactersReachesTheNotifyWindowWhole) 
   chooser.ShowTables(db.get(), &window);
   EXPECT_THAT(window.names, ::testing::ElementsAre(longName));
   EXPECT_FALSE(chooser.Form()->cmbUsers->isEnabled());
+}
+
+// A key typed while 2,000 tables are read and put in the tree reaches its box before the tree
+// is full.
+TEST_F(CatalogPageTest, TheWindowTakesInputWhileALargeTreeFills) {
+  constexpr int kTables = 2000;
+  {
+    std::unique_ptr<TDereviDB> db = ConnectSchema();
+    ASSERT_TRUE(Execute(*db, "BEGIN"));
+    for (int table = 0; table < kTables; ++table)
+      ASSERT_TRUE(Execute(*db, "CREATE TABLE \"t" + std::to_string(table) + "\" (\"x\" INTEGER)"));
+    ASSERT_TRUE(Execute(*db, "COMMIT"));
+  }
+  Ui::TfrmWork& ui = ShowCatalog();
+  ui.txtFilter->setFocus();
+  bool typed = false;
+  int tablesWhenTyped = -1;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!typed) {
+      typed = true;
+      QCoreApplication::postEvent(ui.txtFilter, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    } else if (tablesWhenTyped < 0 && ui.txtFilter->text() == "x") {
+      tablesWhenTyped = Group("Tables")->childCount();
+    }
+  });
+  poll.start();
+  Expand(Root());
+  poll.stop();
+  EXPECT_GE(tablesWhenTyped, 0) << "the key was handled only after the tree was filled";
+  EXPECT_LT(tablesWhenTyped, kTables + 4);
+  EXPECT_EQ(Group("Tables")->childCount(), kTables + 4);  // and the schema's own four
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The catalog page of the query window on real widgets, the same on every driver.
 #include "CatalogGuiFixture.h"
+#include "PickTables.h"
 
 #include <gmock/gmock.h>
 
 #include <QLabel>
+#include <QStyle>
+#include <QTreeWidget>
 #include <QTimer>
 
 using ::testing::Contains;
@@ -156,6 +159,31 @@ TEST_F(CatalogPageTest, BrowseDataReadsTheRecordsTableQuotedAndCappedAtBrowseCou
   EXPECT_TRUE(ui.lstCatalog->isVisibleTo(window));
 }
 
+// Row 101 of the browsed view fails when it is read: a driver that reads past the rows shown
+// (the whole table, at execution) reports the failure instead of showing the rows.
+TEST_F(CatalogPageTest, BrowseDataOfALargeTableReadsNoMoreRowsThanItShows) {
+  BrowseCount = 100;
+  std::unique_ptr<TDereviDB> db = ConnectSchema();
+  for (const std::string& sql : driver->BrowsedTableSchema()) ASSERT_TRUE(Execute(*db, sql)) << sql;
+  Ui::TfrmWork& ui = ShowCatalog();
+  Expand(Root());
+  QTreeWidgetItem* view = Child(Group("Views"), driver->Qualified("BigChecked"));
+  ASSERT_TRUE(view);
+  Select(Child(view, "Browse Data"));
+  EXPECT_THAT(Lines(*ui.txtAnswer), IsEmpty());
+  const TStringGridModel& grid = DataGrid().Grid();
+  ASSERT_EQ(grid.rowCount(), 100);
+  EXPECT_EQ(grid.Cell(1, 100), "100");
+  // The window's statement reads whole results again afterwards.
+  TDereviDB& own = *window->Connection();
+  const auto quoted = [&own](const char* name) { return QuotedTableName("", name, own.IdentifierQuote); };
+  ASSERT_TRUE(own.ExecDerevi("SELECT * FROM " + quoted("Big") + " WHERE " + quoted("id") + " <= 150"));
+  int rows = 0;
+  while (own.Fetch()) ++rows;
+  own.CloseQuery();
+  EXPECT_EQ(rows, 150);
+}
+
 TEST_F(CatalogPageTest, TheFilterRestrictsTablesAndViewsToItsPrefix) {
   Ui::TfrmWork& ui = ShowCatalog();
   ui.txtFilter->setText("Cust");
@@ -192,6 +220,40 @@ TEST_F(CatalogPageTest, RefreshOwnerChangeAndCloseAreRefusedWhileTheCatalogIsRea
   EXPECT_THAT(host.BoxTexts(), ElementsAre(loading, loading, loading));
   EXPECT_THAT(host.Questions(), IsEmpty());
   EXPECT_THAT(ChildTexts(Group("Tables")), Contains(driver->Qualified("Orders")));
+}
+
+// Each caption shows whole: its column is as wide as its longest text.
+TEST_F(CatalogPageTest, DetailCaptionsShowWhole) {
+  Ui::TfrmWork& ui = ShowCatalog();
+  Expand(Root());
+  const auto captionFits = [&ui] {
+    QTreeWidget& list = *ui.lstCatalog;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+      QTreeWidgetItem* item = list.topLevelItem(row);
+      const int icon = list.style()->pixelMetric(QStyle::PM_SmallIconSize);
+      const int needed = list.fontMetrics().horizontalAdvance(item->text(0)) + icon;
+      if (list.columnWidth(0) < needed) return item->text(0).toStdString();
+    }
+    return std::string();
+  };
+  Select(Root());
+  EXPECT_EQ(captionFits(), "");
+  Select(Child(Group("Tables"), driver->Qualified("Orders")));
+  EXPECT_EQ(captionFits(), "");
+}
+
+// The chooser's reads tell the window of each table; closed, it leaves no such text behind.
+TEST_F(CatalogPageTest, TheChoosersProgressLeavesTheStatusBarWithIt) {
+  ShowCatalog();
+  TfrmPickTables chooser;
+  std::string shownWhileOpen;
+  WhenShown(chooser, [&] {
+    shownWhileOpen = StatusPanel()->text().toStdString();
+    chooser.close();
+  });
+  chooser.ShowTables(window->Connection(), nullptr);
+  EXPECT_THAT(shownWhileOpen, ::testing::StartsWith("Retrieving info for: "));
+  EXPECT_EQ(StatusPanel()->text(), "");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(CatalogGuiTest, PlainPickHidesAddAndADoubleClickClosesWithTheEntry) {
     addShown = chooser.Form()->btnAdd->isVisible();
     if (SelectEntry(chooser, list, driver->Qualified("Views"))) DoubleClickEntry(list, IndexOf(list));
   });
-  EXPECT_EQ(chooser.Execute(db.get()), driver->Qualified("Views"));
+  EXPECT_EQ(chooser.Execute(db.get()), (TObjectName{driver->Owner(), "Views"}));
   EXPECT_FALSE(chooser.isVisible());
   EXPECT_FALSE(addShown);
   EXPECT_EQ(chooser.windowTitle(), "List of tables");
@@ -86,7 +86,7 @@ TEST_F(CatalogGuiTest, AChooserShownAgainKeepsItsList) {
     listed = Entries(*chooser.Form()->lstMain);
     chooser.close();
   });
-  EXPECT_EQ(chooser.Execute(db.get()), "");
+  EXPECT_EQ(chooser.Execute(db.get()), TObjectName{});
   EXPECT_THAT(listed, ::testing::Not(::testing::Contains(driver->Qualified("Later"))));
   EXPECT_THAT(listed, ::testing::Contains(driver->Qualified("Views")));
 }

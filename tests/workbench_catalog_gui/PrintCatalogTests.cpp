@@ -48,6 +48,17 @@ class PrintCatalogTest : public CatalogGuiTest {
   // Prints through the wizard: `choose` sets its first pages up, then Next leads to the summary
   // and Finish is pressed (or Cancel with `cancel`).
   bool Print(const std::function<void(TfrmPrintWiz&)>& choose, bool cancel = false) {
+    bool printed = false;
+    WithWizard(choose, cancel, [&] {
+      printed = PrintCatalog(nullptr, {*db, tables, procedures}, ChoosePdf(),
+                             [this](const std::string& text) { statuses.push_back(text); });
+    });
+    return printed;
+  }
+
+  // Runs `print` while a poll works the print wizard once it shows.
+  static void WithWizard(const std::function<void(TfrmPrintWiz&)>& choose, bool cancel,
+                         const std::function<void()>& print) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       auto* wizard = qobject_cast<TfrmPrintWiz*>(QApplication::activeModalWidget());
@@ -58,12 +69,15 @@ class PrintCatalogTest : public CatalogGuiTest {
       (cancel ? wizard->btnCancel : wizard->btnFinish)->click();
     });
     poll.start(10);
-    const auto choosePrinter = [this](QPrinter& printer) {
+    print();
+  }
+
+  // The printer set up to write the PDF file.
+  std::function<bool(QPrinter&)> ChoosePdf() {
+    return [this](QPrinter& printer) {
       ++printerChoices;
       return ChoosePrintTarget(printer, nullptr, {}, [this] { return QString::fromStdString(pdf); });
     };
-    return PrintCatalog(nullptr, {*db, tables, procedures}, choosePrinter,
-                        [this](const std::string& text) { statuses.push_back(text); });
   }
 
   // The text of each page of the PDF.
@@ -104,15 +118,15 @@ TEST_F(PrintCatalogTest, EveryChosenSectionPrintsToPdf) {
   EXPECT_THAT(pages[0], HasSubstr("For: " + db->GetDatabaseName()));
   EXPECT_THAT(pages[0], HasSubstr("Company Name: Acme Tools"));
   for (const char* table : {"Customers", "Orders", "Views", kOddTable, "Wide", "BigOrders"})
-    EXPECT_GT(PageWith(pages, std::string("Field list for: ") + table), 0) << table;
-  EXPECT_GT(PageWith(pages, "Index list for: Orders"), 0);
-  EXPECT_THAT(pages[PageWith(pages, "Index list for: Orders")], HasSubstr("ixCust"));
-  EXPECT_EQ(PageWith(pages, "Index list for: BigOrders"), -1);
+    EXPECT_GT(PageWith(pages, "Field list for: " + driver->Qualified(table)), 0) << table;
+  EXPECT_GT(PageWith(pages, "Index list for: " + driver->Qualified("Orders")), 0);
+  EXPECT_THAT(pages[PageWith(pages, "Index list for: " + driver->Qualified("Orders"))], HasSubstr("ixCust"));
+  EXPECT_EQ(PageWith(pages, "Index list for: " + driver->Qualified("BigOrders")), -1);
   // The wide table's 42nd column heads the next page under its continued header.
-  const int wide = PageWith(pages, "Field list for: Wide");
+  const int wide = PageWith(pages, "Field list for: " + driver->Qualified("Wide"));
   EXPECT_THAT(pages[wide], HasSubstr("w41"));
   EXPECT_THAT(pages[wide], Not(HasSubstr("w42")));
-  EXPECT_THAT(pages[wide + 1], HasSubstr("Field list for: Wide"));
+  EXPECT_THAT(pages[wide + 1], HasSubstr("Field list for: " + driver->Qualified("Wide")));
   EXPECT_THAT(pages[wide + 1], HasSubstr("Continued..."));
   EXPECT_THAT(pages[wide + 1], HasSubstr("w42"));
   EXPECT_THAT(pages[wide + 1], HasSubstr("w45"));
@@ -130,6 +144,20 @@ TEST_F(PrintCatalogTest, EveryChosenSectionPrintsToPdf) {
   EXPECT_EQ(statuses.back(), "");
 }
 
+// Printed from a window whose tree was never expanded, the report reads the catalog the tree
+// would have read.
+TEST_F(PrintCatalogTest, AReportPrintedBeforeTheTreeWasExpandedListsTheCatalog) {
+  TfrmWork* window = OpenSchemaWindow();
+  ASSERT_TRUE(window);
+  window->Form()->pgcMain->setCurrentWidget(window->Form()->tbCatalog);
+  WithWizard([](TfrmPrintWiz&) {}, false, [&] { window->PrintShownPage(ChoosePdf()); });
+  const std::vector<std::string> pages = PdfPages();
+  ASSERT_FALSE(pages.empty());
+  EXPECT_GT(PageWith(pages, "Field list for: " + driver->Qualified("Customers")), 0);
+  // The values follow the labels: the database name, then the number of tables.
+  EXPECT_THAT(pages.back(), ::testing::ContainsRegex("Total Procedures:\n\n[^\n]*\n[1-9][0-9]*\n"));
+}
+
 TEST_F(PrintCatalogTest, UnchosenTablesAndSectionsStayOut) {
   ASSERT_TRUE(Print([](TfrmPrintWiz& wizard) {
     for (QCheckBox* box : {wizard.chkPrintTitle, wizard.chkPrintViews, wizard.chkStoredProcs,
@@ -144,7 +172,7 @@ TEST_F(PrintCatalogTest, UnchosenTablesAndSectionsStayOut) {
   }));
   const std::vector<std::string> pages = PdfPages();
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_THAT(pages[0], HasSubstr("Index list for: Orders"));
+  EXPECT_THAT(pages[0], HasSubstr("Index list for: " + driver->Qualified("Orders")));
   EXPECT_THAT(pages[0], Not(HasSubstr("Field list for:")));
   EXPECT_THAT(pages[0], Not(HasSubstr("Customers")));
   EXPECT_THAT(pages[0], HasSubstr("Page 1"));

@@ -15,15 +15,20 @@
 
 bool DesignerFixture::DesignFrom(TfrmWork& window, const std::function<void(TfrmNewTable&)>& drive) {
   bool driven = false;
-  QTimer::singleShot(0, [&] {
+  // Polled: the designer's set-up reads the owners, which lets events run before it shows.
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* designer = qobject_cast<TfrmNewTable*>(QApplication::activeModalWidget());
-    if (designer) {
-      driven = true;
-      drive(*designer);
-      designer->btnClose->click();
-    }
+    if (!designer || driven) return;
+    driven = true;
+    poll.stop();
+    drive(*designer);
+    designer->btnClose->click();
   });
+  poll.start();
   const bool created = window.RunNewTableWizard(false);
+  poll.stop();
   EXPECT_TRUE(driven) << "the designer did not open";
   return created;
 }

@@ -5,6 +5,7 @@
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 
+#include <QComboBox>
 #include <QTableWidget>
 
 namespace {
@@ -76,6 +77,29 @@ TEST_F(PostgresDesigner, CreatesTwoTablesAndTheCatalogShowsThem) {
   std::vector<std::string> names;
   ASSERT_TRUE(db.getColumnInfo("public.second table", &names));
   EXPECT_EQ(names, std::vector<std::string>{"n"});
+}
+
+// The owner is chosen from the list; a dot typed into the name is part of the name.
+TEST_F(PostgresDesigner, TheOwnerComesFromItsListAndADottedNameIsOneName) {
+  REQUIRE_PG();
+  testenv::pgPsql(database, "create schema sales");
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  DesignFrom(*window, [&](TfrmNewTable& designer) {
+    ASSERT_TRUE(designer.cmbOwner->isVisibleTo(&designer));
+    const int sales = designer.cmbOwner->findText("sales");
+    ASSERT_GE(sales, 0);
+    designer.cmbOwner->setCurrentIndex(sales);
+    emit designer.cmbOwner->activated(sales);
+    TypeTableName(designer, "q1.parts");
+    TypeCell(designer, 0, kColName, "id");
+    Choose(designer, 0, kColType, "int4");
+    EXPECT_EQ(Script(designer), "create table sales.\"q1.parts\"(\n\tid\tint4\n)");
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"Table successfully created"});
+  });
+  EXPECT_EQ(testenv::pgPsql(database, "select table_schema || '|' || table_name from information_schema.tables "
+                                      "where table_name like 'q1%'"),
+            "sales|q1.parts\n");
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QComboBox>
 
 namespace {
 
@@ -122,6 +124,97 @@ TEST_F(SqliteDesigner, DriverErrorKeepsTheDesignAndNothingIsReportedCreated) {
     EXPECT_EQ(Script(designer), "create table parts(\n\tid\tinteger\n)");
   });
   EXPECT_FALSE(created);
+}
+
+// The table's column names as the driver lists them.
+std::vector<std::string> ColumnNames(const std::string& dsn, const std::string& table) {
+  TDereviDB db("sabrel", "", dsn, "");
+  std::vector<std::string> names;
+  EXPECT_TRUE(db.getColumnInfo(table, &names));
+  return names;
+}
+
+TEST_F(SqliteDesigner, CreateTakesTheCellStillBeingEdited) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  DesignFrom(*window, [&](TfrmNewTable& designer) {
+    TypeTableName(designer, "parts");
+    TypeCell(designer, 0, kColName, "label");
+    Choose(designer, 0, kColType, "varchar");
+    TypeCell(designer, 0, kColSize, "10");
+    designer.grdMain->setCurrentCell(0, kColDefault);
+    Settle();
+    const QModelIndex cell = designer.grdMain->model()->index(0, kColDefault);
+    designer.grdMain->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(designer.grdMain->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "bolt");  // neither Return nor Tab
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"Table successfully created"});
+  });
+  TDereviDB db("sabrel", "", dsn, "");
+  ASSERT_TRUE(db.ExecDerevi("insert into parts default values"));
+  ASSERT_TRUE(db.ExecDerevi("select label from parts"));
+  ASSERT_TRUE(db.Fetch());
+  EXPECT_EQ(db.GetData(1, 64), "bolt");
+}
+
+TEST_F(SqliteDesigner, ADeletedRowLeavesTheScriptAndTheRowsBelowStay) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  DesignFrom(*window, [&](TfrmNewTable& designer) {
+    TypeTableName(designer, "parts");
+    for (int row = 0; row < 3; ++row) {
+      TypeCell(designer, row, kColName, std::string(1, char('a' + row)));
+      Choose(designer, row, kColType, "integer");
+    }
+    designer.grdMain->setCurrentCell(1, kColName);
+    Settle();
+    designer.DeleteRow1Click();
+    EXPECT_EQ(Script(designer), "create table parts(\n\ta\tinteger,\n\tc\tinteger\n)");
+    EXPECT_EQ(designer.grdMain->rowCount(), 9);
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"Table successfully created"});
+  });
+  EXPECT_EQ(ColumnNames(dsn, "parts"), (std::vector<std::string>{"a", "c"}));
+}
+
+// Found by fuzzing the script builder: a name is one name, whatever it holds.
+TEST_F(SqliteDesigner, AHostileTableNameNamesOneTable) {
+  const std::string hostile = "t1 (id int); drop table people; create table \"t2\"";
+  {
+    TDereviDB db("sabrel", "", dsn, "");
+    ASSERT_TRUE(db.ExecDerevi("create table people(id integer)"));
+  }
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  DesignFrom(*window, [&](TfrmNewTable& designer) {
+    EXPECT_FALSE(designer.cmbOwner->isVisibleTo(&designer));  // SQLite has no owners
+    TypeTableName(designer, hostile);
+    TypeCell(designer, 0, kColName, "a");
+    Choose(designer, 0, kColType, "integer");
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"Table successfully created"});
+  });
+  EXPECT_EQ(ColumnNames(dsn, hostile), std::vector<std::string>{"a"});
+  EXPECT_EQ(ColumnNames(dsn, "people"), std::vector<std::string>{"id"});
+}
+
+// SQLite's numeric names no create parameters, yet takes a precision and scale.
+TEST_F(SqliteDesigner, PrecisionAndScaleOfATypeWithoutParametersAreKept) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  DesignFrom(*window, [&](TfrmNewTable& designer) {
+    TypeTableName(designer, "prices");
+    TypeCell(designer, 0, kColName, "amount");
+    Choose(designer, 0, kColType, "numeric");
+    TypeCell(designer, 0, kColPrecision, "12");
+    TypeCell(designer, 0, kColScale, "3");
+    EXPECT_EQ(Script(designer), "create table prices(\n\tamount\tnumeric(12, 3)\n)");
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"Table successfully created"});
+  });
+  TDereviDB db("sabrel", "", dsn, "");
+  std::vector<TDBFields> columns;
+  ASSERT_TRUE(db.getColumnInfo("prices", &columns));
+  ASSERT_EQ(columns.size(), 1u);
+  EXPECT_EQ(columns[0].TypeName, "numeric(12, 3)");
 }
 
 }  // namespace

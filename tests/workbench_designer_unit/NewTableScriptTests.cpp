@@ -107,25 +107,60 @@ TEST(NewTableScript, DefaultsWithBackslashesForEitherReading) {
   }
 }
 
+// A typed name is one name: dots, parentheses and quotes in it never make SQL of their own; the
+// owner comes from its own field.
 TEST(NewTableScript, TableNames) {
   struct Case {
+    const char* owner;
     const char* typed;
     const char* quote;
     const char* written;
   } cases[] = {
-      {"parts", "\"", "parts"},
-      {"  stock.parts ", "\"", "stock.parts"},
-      {"my parts", "\"", "\"my parts\""},
-      {"stock.my parts", "\"", "\"stock\".\"my parts\""},
-      {"stock.order", "\"", "\"stock\".\"order\""},
-      {"\"My Parts\"", "\"", "\"My Parts\""},
-      {"my parts", "`", "`my parts`"},
-      {"my parts", " ", "my parts"},  // a driver without a quote
+      {"", "parts", "\"", "parts"},
+      {"", "  stock.parts ", "\"", "\"stock.parts\""},
+      {"", "my parts", "\"", "\"my parts\""},
+      {"", "\"My Parts\"", "\"", "\"\"\"My Parts\"\"\""},
+      {"", "t1 (id int); drop table people; create table \"t2\"", "\"",
+       "\"t1 (id int); drop table people; create table \"\"t2\"\"\""},
+      {"", "my parts", "`", "`my parts`"},
+      {"", "order", "`", "`order`"},
+      {"stock", "my parts", "\"", "stock.\"my parts\""},
+      {"my stock", "parts", "\"", "\"my stock\".parts"},
+      {"a.b", "c.d", "\"", "\"a.b\".\"c.d\""},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Build(c.typed, {Row("a", "integer")}, c.quote).Script,
+    EXPECT_EQ(BuildCreateScript(c.typed, {Row("a", "integer")}, kTypes, c.quote, "", false, c.owner).Script,
               std::string("create table ") + c.written + "(\n\ta\tinteger\n)")
         << c.typed;
+}
+
+TEST(NewTableScript, NamesThatNeedAQuoteTheDriverLacksAreRefused) {
+  for (const auto& [table, column] : {std::pair{"my parts", "a"}, std::pair{"parts", "a b"}}) {
+    const TCreateScriptBuild build = Build(table, {Row(column, "integer")}, " ");
+    EXPECT_EQ(build.Outcome, TBuildOutcome::UnquotableName) << table << " " << column;
+    EXPECT_FALSE(build.Ready);
+    EXPECT_NE(build.Status.find("is not a plain name"), std::string::npos) << build.Status;
+  }
+  EXPECT_EQ(Build("parts", {Row("a", "integer")}, " ").Script, "create table parts(\n\ta\tinteger\n)");
+}
+
+// Precision and scale reach the script where the type takes them or its driver names no
+// parameters at all; where the type names others, the status says they were left out.
+TEST(NewTableScript, PrecisionAndScaleKeptOrReported) {
+  struct Case {
+    const char* type;
+    const char* line;
+    const char* status;
+  } cases[] = {
+      {"numeric", "\ta\tnumeric(12, 3)", ""},
+      {"integer", "\ta\tinteger(12, 3)", ""},
+      {"varchar", "\ta\tvarchar", "Precision and scale of a are left out: varchar takes none"},
+  };
+  for (const Case& c : cases) {
+    const TCreateScriptBuild build = Build("t", {Row("a", c.type, "", "12", "3")});
+    EXPECT_EQ(build.Script, std::string("create table t(\n") + c.line + "\n)") << c.type;
+    EXPECT_EQ(build.Status, c.status) << c.type;
+  }
 }
 
 TEST(NewTableScript, WalkEndsAtFirstBlankName) {

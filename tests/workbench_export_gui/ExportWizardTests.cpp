@@ -208,6 +208,26 @@ TEST_F(ExportWizard, ExistingTableWithTargetsMovedIntoPlaceAndOneColumnLeftOut) 
   EXPECT_EQ(lite.Shell("select a, coalesce(b, 'null'), c from dst"), "1|null|y\n");
 }
 
+TEST_F(ExportWizard, ATargetTableWithADotInItsNameIsOneName) {
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table src(a integer); insert into src values (7); create table \"a.b\"(a integer);");
+  TfrmExport& w = Open(lite, "SELECT a FROM src");
+  StartNew();
+  w.rdbExistingCurrent->click();
+  w.btnNext->click();
+  const QList<QListWidgetItem*> found = w.lstTables->findItems("a.b", Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  w.lstTables->setCurrentItem(found.front());
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbMapCols);
+  ASSERT_NE(w.grdMap->item(0, 1), nullptr);
+  EXPECT_TRUE(w.grdMap->item(0, 1)->text().startsWith("a"));
+  w.btnNext->click();
+  RunFrom(w.btnRunOnly);
+  EXPECT_EQ(w.InsertText, "insert into \"a.b\" (\"a\") values(?)");
+  EXPECT_EQ(lite.Shell("select a from \"a.b\""), "7\n");
+}
+
 TEST_F(ExportWizard, ModifyQueryReplacesTheInsertAndItsSummary) {
   const Endpoint lite = exporttest::SqliteEndpoint();
   lite.Shell("create table src(a integer); create table dst(a integer);");

@@ -27,10 +27,6 @@ TEST(ExportWizardRules, SeparatorsPathsCellsAndEntries) {
   EXPECT_EQ(ColumnCellText(name), "Name - varchar(40)");
   EXPECT_EQ(ColumnCellText(wide), "W - nvarchar(8)");
   EXPECT_EQ(ColumnCellText(id), "ID - integer");
-
-  EXPECT_EQ(SplitTableEntry("public.people"), std::make_pair(std::string("public"), std::string("people")));
-  EXPECT_EQ(SplitTableEntry("a.b.c"), std::make_pair(std::string("a"), std::string("b.c")));
-  EXPECT_EQ(SplitTableEntry("people"), std::make_pair(std::string(), std::string("people")));
 }
 
 TEST(ExportWizardRules, TheTemporaryTemplateNeverTakesAnExistingFile) {

@@ -115,7 +115,8 @@ void BuilderFixture::BuildAndRunShopQuery(TfrmWork& window, const std::string& c
     ASSERT_EQ(wizard.TableWindows().size(), 2u);
     TfrmTable& left = *wizard.TableWindows()[0];
     TfrmTable& right = *wizard.TableWindows()[1];
-    EXPECT_EQ(right.geometry().topLeft(), QPoint(200, 25));
+    // beside the left one, which is as wide as its title needs
+    EXPECT_EQ(right.geometry().topLeft(), QPoint(left.geometry().right() + 21, 25));
     Drag(left, 0, right, 0);
     ASSERT_EQ(wizard.Model().relations.size(), 1u);
     Tick(left, 1);

@@ -28,4 +28,31 @@ TEST_F(PostgresBuilder, BuildsPastesAndRunsAJoinedQuery) {
                         "Group By cus.name, cus.\"order\""});
 }
 
+// Schema "a.b" and table "c.d": the chooser, the window and the statement keep owner and
+// name apart, and the statement runs.
+TEST_F(PostgresBuilder, DotsInASchemaAndATableNameKeepThemApart) {
+  REQUIRE_PG();
+  const std::string database = testenv::createPgDatabase("dots");
+  testenv::addPgDsn("pg_" + database, database);
+  testenv::pgPsql(database,
+                  "create schema \"a.b\"; create table \"a.b\".\"c.d\" (id int);"
+                  "insert into \"a.b\".\"c.d\" values (7)");
+  loginUser = testenv::pgServer()->user;
+  loginPassword = testenv::pgServer()->password;
+  TfrmWork* window = OpenWindow("pg_" + database);
+  ASSERT_TRUE(window->IsConnected());
+  window->Form()->txtQuery->setText("");
+  UseBuilder(*window, [&](TfrmWizard& wizard) {
+    ASSERT_EQ(wizard.TableWindows().size(), 1u);
+    EXPECT_EQ(wizard.Model().tables[0].name, (TObjectName{"a.b", "c.d"}));
+    EXPECT_EQ(wizard.TableWindows()[0]->windowTitle(), "a.b.c.d (c.d)");
+    Tick(*wizard.TableWindows()[0], 0);
+    EXPECT_EQ(Lines(wizard), std::vector<std::string>({"select \"c.d\".id", "from \"a.b\".\"c.d\" \"c.d\"", ""}));
+    QTest::mouseClick(wizard.Form()->btnClose, Qt::LeftButton);
+  }, AddTables({"a.b.c.d"}));
+  ResultInGrid = true;
+  Run(*window, window->Form()->txtQuery->text().toStdString());
+  EXPECT_EQ(ResultRows(*window), std::multiset<std::string>{"7"});
+}
+
 }  // namespace

@@ -27,8 +27,8 @@ class SqliteBuilder : public BuilderFixture {
   // Two windows, customers at the left and "Order Items" at the right, joined id -> Cust ID.
   TfrmWizard& JoinedBuilder() {
     TfrmWizard& wizard = *ShowBuilder(*window);
-    wizard.AddTableWindow("customers");
-    wizard.AddTableWindow("Order Items");
+    wizard.AddTableWindow({"", "customers"});
+    wizard.AddTableWindow({"", "Order Items"});
     Drag(Left(), 0, Right(), 0);
     return wizard;
   }
@@ -78,8 +78,8 @@ TEST_F(SqliteBuilder, TheChooserOpensByItselfAndEachAddedTableBecomesAWindow) {
 
 TEST_F(SqliteBuilder, DropsOnTheSameWindowOrBelowTheItemsMakeNoJoin) {
   TfrmWizard& wizard = *ShowBuilder(*window);
-  wizard.AddTableWindow("customers");
-  wizard.AddTableWindow("Order Items");
+  wizard.AddTableWindow({"", "customers"});
+  wizard.AddTableWindow({"", "Order Items"});
   Drag(Left(), 0, Left(), 1);
   QWidget* source = Left().List()->viewport();
   const QPoint below = source->mapFromGlobal(Right().List()->viewport()->mapToGlobal(
@@ -143,10 +143,59 @@ TEST_F(SqliteBuilder, ClosingAWindowDropsItsJoinsAndColumnsAndAddingItAgainGives
   EXPECT_FALSE(Right().isVisible());
   EXPECT_TRUE(wizard.Model().relations[0].deleted);
   EXPECT_EQ(Lines(wizard), std::vector<std::string>({"select ", "from customers cus", ""}));
-  wizard.AddTableWindow("Order Items");
+  wizard.AddTableWindow({"", "Order Items"});
   EXPECT_EQ(wizard.Model().tables[2].alias, "Ord1");
   EXPECT_EQ(wizard.TableWindows()[2]->windowTitle(), "Order Items (Ord1)");
   EXPECT_EQ(wizard.TableWindows()[2]->geometry().topLeft(), QPoint(375, 25));
+}
+
+// What named the closed window leaves the grids with it, so the statement still runs.
+TEST_F(SqliteBuilder, ClosingAWindowTakesItsCriteriaAggregatesAndGroupingAlong) {
+  TfrmWizard& wizard = JoinedBuilder();
+  Ui::TfrmWizard& form = *wizard.Form();
+  Tick(Left(), 1);
+  Choose(*form.grdCriteria, 1, 0, "Ord.Total");
+  Choose(*form.grdCriteria, 1, 1, "Greater than");
+  TypeValue(*form.grdCriteria, 1, 2, "5");
+  form.pgMain->setCurrentWidget(form.tbAggregate);
+  Choose(*form.grdAggregate, 1, 0, "Ord.Total");
+  Choose(*form.grdAggregate, 1, 1, "SUM");
+  Right().close();
+  EXPECT_EQ(Lines(wizard), std::vector<std::string>({"select cus.name", "from customers cus", ""}));
+  EXPECT_EQ(form.grdCriteria->Text(1, 0), "");
+  EXPECT_EQ(form.grdAggregate->Text(1, 0), "");
+  ResultInGrid = true;
+  Run(*window, form.txtQuery->text().toStdString());
+  EXPECT_EQ(ResultRows(*window), (std::multiset<std::string>{"Ada", "Alan", "Bob", "O'Brien"}));
+}
+
+// Ticking a column takes the focus from the open list, which hides it; a click on the same
+// cell opens it again.
+TEST_F(SqliteBuilder, OneClickOpensTheCriteriaListAfterAColumnWasTicked) {
+  TfrmWizard& wizard = JoinedBuilder();
+  TChoiceGrid& criteria = *wizard.Form()->grdCriteria;
+  const QPoint cell = criteria.visualRect(criteria.model()->index(0, 1)).center();
+  QTest::mouseClick(criteria.viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_TRUE(criteria.Choices()->isVisible());
+  QListWidget& columns = *Left().List();
+  QTest::mouseClick(columns.viewport(), Qt::LeftButton, {}, columns.visualItemRect(columns.item(1)).center());
+  Tick(Left(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !criteria.Choices()->isVisible(); }, 2000));
+  QTest::mouseClick(criteria.viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_TRUE(criteria.Choices()->isVisible());
+}
+
+// A window's title shows the table and its alias whole, and the grids' captions show whole.
+TEST_F(SqliteBuilder, TitlesAndCaptionsShowWhole) {
+  TDereviDB db("sabrel", "", dsn, "");
+  ASSERT_TRUE(db.ExecDerevi("create table \"Quarterly Order Items of the Year\" (x integer)"));
+  TfrmWizard& wizard = *ShowBuilder(*window);
+  wizard.AddTableWindow({"", "Quarterly Order Items of the Year"});
+  TfrmTable& table = *wizard.TableWindows()[0];
+  EXPECT_GT(table.width(), 155);
+  EXPECT_EQ(table.WidthForTitle(table.width()), table.width());
+  TChoiceGrid& aggregate = *wizard.Form()->grdAggregate;
+  EXPECT_GE(aggregate.columnWidth(0), aggregate.fontMetrics().horizontalAdvance("Function Name"));
 }
 
 TEST_F(SqliteBuilder, ChoiceListsFollowTheWindowsAndTheColumnsType) {

@@ -10,7 +10,7 @@ namespace {
 
 struct AliasCase {
   const char* name;
-  std::vector<std::string> tables;  // added in this order
+  std::vector<TObjectName> tables;  // added in this order
   std::vector<std::string> aliases;
 };
 
@@ -19,9 +19,9 @@ class Aliases : public ::testing::TestWithParam<AliasCase> {};
 TEST_P(Aliases, EveryNewWindowGetsAnUnusedAlias) {
   std::vector<TBuilderTable> windows;
   std::vector<std::string> aliases;
-  for (const std::string& table : GetParam().tables) {
+  for (const TObjectName& table : GetParam().tables) {
     TBuilderTable window;
-    window.tableName = table;
+    window.name = table;
     window.alias = MakeAlias(table, windows);
     aliases.push_back(window.alias);
     windows.push_back(window);
@@ -32,12 +32,13 @@ TEST_P(Aliases, EveryNewWindowGetsAnUnusedAlias) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Aliases,
     ::testing::Values(
-        AliasCase{"OwnerPartIsSkipped", {"dbo.customers", "sales.custody"}, {"cus", "cus1"}},
-        AliasCase{"ShortName", {"ab", "ab"}, {"ab", "ab1"}},
-        AliasCase{"CountNamesATakenAlias", {"t1", "t"}, {"t1", "t2"}},
-        AliasCase{"RaisedPastEveryTakenAlias", {"ab2", "ab", "ab"}, {"ab2", "ab1", "ab3"}},
-        AliasCase{"CaseDoesNotMakeAnAliasNew", {"Customers", "cusp"}, {"Cus", "cus1"}},
-        AliasCase{"CharactersNotBytes", {"größe", "grün"}, {"grö", "grü"}}),
+        AliasCase{"OwnerIsSkipped", {{"dbo", "customers"}, {"sales", "custody"}}, {"cus", "cus1"}},
+        AliasCase{"DotsInANameAreItsOwn", {{"a.b", "c.d"}}, {"c.d"}},
+        AliasCase{"ShortName", {{"", "ab"}, {"", "ab"}}, {"ab", "ab1"}},
+        AliasCase{"CountNamesATakenAlias", {{"", "t1"}, {"", "t"}}, {"t1", "t2"}},
+        AliasCase{"RaisedPastEveryTakenAlias", {{"", "ab2"}, {"", "ab"}, {"", "ab"}}, {"ab2", "ab1", "ab3"}},
+        AliasCase{"CaseDoesNotMakeAnAliasNew", {{"", "Customers"}, {"", "cusp"}}, {"Cus", "cus1"}},
+        AliasCase{"CharactersNotBytes", {{"", "größe"}, {"", "grün"}}, {"grö", "grü"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableWindowPlacement, FirstAtTheCornerThenBesideTheLastCreatedOne) {

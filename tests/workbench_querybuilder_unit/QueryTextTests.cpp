@@ -21,10 +21,10 @@ TDBTypeInfo Type(const char* prefix, const char* suffix, std::int16_t searchable
 const TDBTypeInfo kText = Type("'", "'");
 const TDBTypeInfo kNumber = Type("", "");
 
-TBuilderTable Window(const std::string& name, const std::string& alias,
+TBuilderTable Window(const TObjectName& name, const std::string& alias,
                      std::vector<std::string> columns, std::vector<bool> ticked) {
   TBuilderTable table;
-  table.tableName = name;
+  table.name = name;
   table.alias = alias;
   table.columns = std::move(columns);
   table.ticked = std::move(ticked);
@@ -34,8 +34,8 @@ TBuilderTable Window(const std::string& name, const std::string& alias,
 // customers cus (id, name) and orders ord (cust_id, total), nothing ticked.
 TQueryModel Shop() {
   TQueryModel model;
-  model.tables.push_back(Window("customers", "cus", {"id", "name"}, {false, false}));
-  model.tables.push_back(Window("orders", "ord", {"cust_id", "total"}, {false, false}));
+  model.tables.push_back(Window({"", "customers"}, "cus", {"id", "name"}, {false, false}));
+  model.tables.push_back(Window({"", "orders"}, "ord", {"cust_id", "total"}, {false, false}));
   return model;
 }
 
@@ -54,7 +54,7 @@ struct SqlCase {
   const char* name;
   std::function<void(TQueryModel&)> arrange;
   std::vector<std::string> lines;
-  TIdentifierRules rules = {"\"", SQL_IC_MIXED, false};
+  TSqlRules rules = {"\"", SQL_IC_MIXED};
 };
 
 class BuildSql : public ::testing::TestWithParam<SqlCase> {};
@@ -127,33 +127,56 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"DeletedJoinAndClosedWindowLeftOut",
                 [](TQueryModel& m) {
                   m.AddRelation({}, {}, "id", "cust_id", 0, 1).deleted = true;
-                  m.tables.push_back(Window("items", "ite", {"sku"}, {true}));
+                  m.tables.push_back(Window({"", "items"}, "ite", {"sku"}, {true}));
                   m.AddRelation({}, {}, "id", "sku", 0, 2);
                   m.tables[0].ticked[0] = true;
                   m.CloseTable(1);
                 },
                 {"select cus.id, ite.sku", "from customers cus, items ite",
                  "where cus.id = ite.sku", ""}},
+        SqlCase{"ClosedWindowTakesItsCriteriaAggregatesAndGroupingAlong",
+                [](TQueryModel& m) {
+                  m.tables[0].ticked[1] = true;
+                  Criterion(m, 0, {1, "note"}, "Contains", {"late"});
+                  Criterion(m, 1, kCusName, "Equals", {"Ada"});
+                  m.aggregates[0] = {kOrdTotal, "SUM"};
+                  m.aggregates[1] = {kCusId, "COUNT"};
+                  m.groupBy[0] = kOrdCust;
+                  m.CloseTable(1);
+                },
+                {"select cus.name, COUNT(cus.id)", "from customers cus",
+                 "where (cus.name = 'Ada')", "Group By cus.name"}},
         SqlCase{"EmbeddedDelimitersDoubled",
                 [](TQueryModel& m) { Criterion(m, 0, kCusName, "Contains", {"O'Brien", "''"}); },
                 {"select ", "from customers cus, orders ord",
                  "where (cus.name like '%O''Brien%' or cus.name like '%''''%')", ""}},
+        SqlCase{"BackslashesDoubledWhereTheServerReadsEscapes",
+                [](TQueryModel& m) {
+                  Criterion(m, 0, kCusName, "Equals", {R"(C:\temp\new.txt)", R"(ends\)"});
+                },
+                {"select ", "from customers cus, orders ord",
+                 R"(where (cus.name = 'C:\\temp\\new.txt' or cus.name = 'ends\\'))", ""},
+                {"\"", SQL_IC_MIXED, "", true}},
+        SqlCase{"BackslashesKeptWhereTheServerReadsThemPlainly",
+                [](TQueryModel& m) { Criterion(m, 0, kCusName, "Starts with", {R"(C:\temp)"}); },
+                {"select ", "from customers cus, orders ord",
+                 R"(where (cus.name like 'C:\temp%'))", ""}},
         SqlCase{"NamesThatAreNotPlainIdentifiersQuoted",
                 [](TQueryModel& m) {
                   m.tables.push_back(
-                      Window("public.Order Lines", "Ord", {"Unit \"Price\"", "qty", "1st"},
+                      Window({"public", "Order Lines"}, "Ord", {"Unit \"Price\"", "qty", "1st"},
                              {true, true, true}));
                   Criterion(m, 0, {2, "qty"}, "Equals", {"2"}, kNumber);
                 },
                 {"select \"Ord\".\"Unit \"\"Price\"\"\", \"Ord\".qty, \"Ord\".\"1st\"",
                  "from customers cus, orders ord, \"public\".\"Order Lines\" \"Ord\"",
                  "where (\"Ord\".qty = 2)", ""},
-                {"\"", SQL_IC_LOWER, true}},
+                {"\"", SQL_IC_LOWER}},
         SqlCase{"ReservedWordsQuotedWhateverTheirCase",
                 [](TQueryModel& m) {
-                  m.tables.push_back(Window("order", "ord1", {"select", "Group", "limit", "glob_id"},
+                  m.tables.push_back(Window({"", "order"}, "ord1", {"select", "Group", "limit", "glob_id"},
                                             {true, true, true, true}));
-                  m.tables.push_back(Window("end_dates", "end", {"day"}, {true}));
+                  m.tables.push_back(Window({"", "end_dates"}, "end", {"day"}, {true}));
                   m.AddRelation({}, {}, "select", "day", 2, 3);
                   m.aggregates[0] = {{2, "Group"}, "COUNT"};
                 },
@@ -162,17 +185,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "from customers cus, orders ord, \"order\" ord1, end_dates \"end\"",
                  "where ord1.\"select\" = \"end\".\"day\"",
                  "Group By ord1.\"select\", ord1.\"Group\", ord1.\"limit\", ord1.glob_id, \"end\".\"day\""},
-                {"\"", SQL_IC_MIXED, false, "LIMIT, GLOB"}},
+                {"\"", SQL_IC_MIXED, "LIMIT, GLOB"}},
         SqlCase{"LowerCaseNamesPlainOnAnUpperCaseDriver",
                 [](TQueryModel& m) { m.tables[0].ticked[0] = true; },
                 {"select \"cus\".\"id\"", "from \"customers\" \"cus\", \"orders\" \"ord\"", ""},
-                {"\"", SQL_IC_UPPER, false}},
+                {"\"", SQL_IC_UPPER}},
         SqlCase{"DriverWithoutQuoteCharacter",
                 [](TQueryModel& m) { m.tables[0].alias = "c s"; },
-                {"select ", "from customers c s, orders ord", ""}, {" ", SQL_IC_MIXED, false}},
+                {"select ", "from customers c s, orders ord", ""}, {" ", SQL_IC_MIXED}},
         SqlCase{"DotInANameOfADriverWithoutOwners",
-                [](TQueryModel& m) { m.tables[0].tableName = "a.b"; },
-                {"select ", "from \"a.b\" cus, orders ord", ""}}),
+                [](TQueryModel& m) { m.tables[0].name = {"", "a.b"}; },
+                {"select ", "from \"a.b\" cus, orders ord", ""}},
+        SqlCase{"DotsInOwnerAndNameKeepThemApart",
+                [](TQueryModel& m) { m.tables[0].name = {"a.b", "c.d"}; },
+                {"select ", "from \"a.b\".\"c.d\" cus, orders ord", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OperatorCase {
@@ -185,7 +211,7 @@ class Operators : public ::testing::TestWithParam<OperatorCase> {};
 TEST_P(Operators, WriteTheirSqlAndPatternDelimiters) {
   TQueryModel model = Shop();
   Criterion(model, 0, kCusName, GetParam().op, {"v"});
-  const TBuiltSQL built = BuildSQL(model, {"\"", SQL_IC_MIXED, false});
+  const TBuiltSQL built = BuildSQL(model, {"\"", SQL_IC_MIXED});
   ASSERT_EQ(built.lines.size(), 4u);
   EXPECT_EQ(built.lines[2], std::string("where (cus.name") + GetParam().condition + ")");
 }
@@ -206,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Operators,
 TEST(BuildSqlTypes, AColumnWithoutTypeIsWrittenWithoutDelimitersAndCounted) {
   TQueryModel model = Shop();
   Criterion(model, 0, kCusName, "Starts with", {"A", "B"}, std::nullopt);
-  const TBuiltSQL built = BuildSQL(model, {"\"", SQL_IC_MIXED, false});
+  const TBuiltSQL built = BuildSQL(model, {"\"", SQL_IC_MIXED});
   EXPECT_EQ(built.lines[2], "where (cus.name like A% or cus.name like B%)");
   EXPECT_EQ(built.missingTypes, 4);
 }
@@ -247,7 +273,7 @@ TEST(OperatorChoices, FollowTheTypesSearchableValue) {
 
 TEST(FieldChoices, OpenWindowsInOrderTickedOnlyOnRequest) {
   TQueryModel model = Shop();
-  model.tables.push_back(Window("gone", "gon", {"g"}, {true}));
+  model.tables.push_back(Window({"", "gone"}, "gon", {"g"}, {true}));
   model.tables[2].closed = true;
   model.tables[1].ticked[0] = true;
   std::vector<std::string> all, ticked;

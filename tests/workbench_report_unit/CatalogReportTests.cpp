@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
@@ -122,7 +123,7 @@ TEST_F(CatalogReportTest, ColumnListBreaksAfterFortyOneRows) {
     if (c.pages == 1) continue;
     // The next page repeats the header, marked as continued, and the headings.
     EXPECT_EQ(TextOn(pages[1], "t_c42").y, 1900) << c.columns;
-    EXPECT_EQ(TextOn(pages[1], "Field list for: t").text, "Field list for: t     Continued...");
+    EXPECT_EQ(TextOn(pages[1], "Field list for: dbo.t").text, "Field list for: dbo.t     Continued...");
     EXPECT_EQ(TextOn(pages[1], "Data Type").y, 1600);
   }
 }
@@ -134,11 +135,11 @@ TEST_F(CatalogReportTest, IndexListLeavesAWiderGapOnlyUnderItsFirstHeadings) {
   TCatPrint options = OnlyTables(true);
   options.tableIndexes = true;
   const auto pages = Build(options);
-  const int indexPage = PageOf(pages, "Index list for: t");
+  const int indexPage = PageOf(pages, "Index list for: dbo.t");
   ASSERT_EQ(indexPage, 1);
   ASSERT_EQ(pages.size(), 3u);
   // Under a header at the top of a page: headings at 1600, the first row 400 below them.
-  EXPECT_EQ(TextOn(pages[indexPage], "Index list for: t").y, 1100);
+  EXPECT_EQ(TextOn(pages[indexPage], "Index list for: dbo.t").y, 1100);
   EXPECT_EQ(TextOn(pages[indexPage], "ix1").y, 2000);
   EXPECT_EQ(TextOn(pages[indexPage], "ix41").y, 10000);
   EXPECT_EQ(TextOn(pages[indexPage + 1], "ix42").y, 1900);
@@ -156,8 +157,8 @@ TEST_F(CatalogReportTest, HeaderTooCloseToTheFootStartsTheNextPage) {
     tables.push_back(Table("a", c.firstColumns));
     tables.push_back(Table("b", 1));
     const auto pages = Build(OnlyTables());
-    ASSERT_EQ(PageOf(pages, "Field list for: b"), c.headerPage) << c.firstColumns;
-    EXPECT_EQ(TextOn(pages[c.headerPage], "Field list for: b").y, c.headerTop + 100) << c.firstColumns;
+    ASSERT_EQ(PageOf(pages, "Field list for: dbo.b"), c.headerPage) << c.firstColumns;
+    EXPECT_EQ(TextOn(pages[c.headerPage], "Field list for: dbo.b").y, c.headerTop + 100) << c.firstColumns;
     EXPECT_EQ(TextOn(pages[c.headerPage], "b_c1").y, c.headerTop + 900) << c.firstColumns;
     // Nothing reaches the footer rule.
     for (const TReportPage& page : pages)
@@ -202,8 +203,8 @@ TEST_F(CatalogReportTest, EverySectionStartsOnAPageOfItsOwn) {
   TCatPrint options = OnlyTables();
   options.printViews = options.viewColumns = options.storedProcs = options.dataTypes = true;
   const auto pages = Build(options);
-  EXPECT_EQ(PageOf(pages, "Field list for: a"), 0);
-  EXPECT_EQ(PageOf(pages, "Field list for: v"), 1);
+  EXPECT_EQ(PageOf(pages, "Field list for: dbo.a"), 0);
+  EXPECT_EQ(PageOf(pages, "Field list for: dbo.v"), 1);
   EXPECT_EQ(PageOf(pages, "Parameter list for: p"), 2);
   EXPECT_EQ(PageOf(pages, "Supported data types: "), 3);
   EXPECT_EQ(pages.size(), 4u);
@@ -221,8 +222,8 @@ TEST_F(CatalogReportTest, ViewsListUnderTheirOwnTitleWithoutIndexSections) {
 
   options.viewColumns = true;
   pages = Build(options);
-  EXPECT_EQ(CountOf(pages, "Index list for: a"), 1);
-  EXPECT_EQ(CountOf(pages, "Index list for: v"), 0);
+  EXPECT_EQ(CountOf(pages, "Index list for: dbo.a"), 1);
+  EXPECT_EQ(CountOf(pages, "Index list for: dbo.v"), 0);
   EXPECT_EQ(CountOf(pages, "vx"), 0);
 }
 
@@ -358,6 +359,25 @@ TEST(PrintSummaryLines, ListTheChosenItems) {
     expected.insert(expected.end(), c.items.begin(), c.items.end());
     EXPECT_EQ(PrintSummaryLines(c.options), expected);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A long name or index column list is cut within its column, so it never prints over the next.
+TEST_F(CatalogReportTest, ListCellsAreCutWithinTheirColumn) {
+  tables.push_back(Table("t", 0));
+  const std::string longName(200, 'n');
+  tables[0]->FieldList->push_back({longName, "integer", 4});
+  const auto pages = Build(OnlyTables());
+  std::map<int, int> widthAt;  // the row's cell widths by column start
+  for (const TReportOp& op : pages[0])
+    if (const auto* at = std::get_if<TReportTextAt>(&op); at && at->text == longName)
+      for (const TReportOp& cell : pages[0])
+        if (const auto* other = std::get_if<TReportTextAt>(&cell); other && other->at.y == at->at.y)
+          widthAt[other->at.x] = other->width;
+  EXPECT_EQ(widthAt, (std::map<int, int>{{1000, 2450}, {3500, 1450}, {5000, 1950}, {7000, 500}}));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 namespace {
 
 using NodeKind = TCatalogPage::NodeKind;
@@ -24,14 +26,15 @@ constexpr int kKindRole = Qt::UserRole;
 constexpr int kRecordRole = Qt::UserRole + 1;
 constexpr int kTablesAndViews = 4;
 constexpr std::size_t kPercentFrom = 500;
+constexpr std::size_t kSliceNodes = 250;
 
 constexpr const char* kLoadingText =
     "The catalog is being read. Wait until it has been read.";
 
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-// The pictures of the tree and the list, one per kind of node.
-QIcon NodeIcon(NodeKind kind) {
+// The picture of one kind of node, as the style draws it.
+QIcon StyleIcon(NodeKind kind) {
   const QStyle* look = QApplication::style();
   switch (kind) {
     case NodeKind::Root: return look->standardIcon(QStyle::SP_DriveNetIcon);
@@ -52,7 +55,6 @@ QIcon NodeIcon(NodeKind kind) {
   return {};
 }
 
-QIcon DetailIcon() { return QApplication::style()->standardIcon(QStyle::SP_ArrowRight); }
 
 std::string YesNo(bool yes) { return yes ? "Yes" : "No"; }
 
@@ -133,14 +135,29 @@ TCatalogPage::~TCatalogPage() = default;
 
 TDereviDB* TCatalogPage::Db() const { return window.IsConnected() ? window.Connection() : nullptr; }
 
-QTreeWidgetItem* TCatalogPage::AddNode(QTreeWidgetItem* parent, const std::string& text,
-                                       NodeKind kind, const void* record) {
-  auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(window.Form()->trvCatalog);
+QTreeWidgetItem* TCatalogPage::MakeNode(const std::string& text, NodeKind kind, const void* record) {
+  auto* node = new QTreeWidgetItem();
   node->setText(0, qs(text));
   node->setIcon(0, NodeIcon(kind));
   node->setData(0, kKindRole, int(kind));
   node->setData(0, kRecordRole, QVariant::fromValue(quintptr(record)));
   return node;
+}
+
+QTreeWidgetItem* TCatalogPage::AddNode(QTreeWidgetItem* parent, const std::string& text,
+                                       NodeKind kind, const void* record) {
+  QTreeWidgetItem* node = MakeNode(text, kind, record);
+  if (parent) parent->addChild(node);
+  else window.Form()->trvCatalog->addTopLevelItem(node);
+  return node;
+}
+
+// Asked of the style once per kind: a style may look each picture up in its icon theme, which
+// for thousands of nodes takes far longer than the catalog reads.
+const QIcon& TCatalogPage::NodeIcon(NodeKind kind) {
+  auto found = icons_.find(kind);
+  if (found == icons_.end()) found = icons_.emplace(kind, StyleIcon(kind)).first;
+  return found->second;
 }
 
 TCatalogPage::NodeKind TCatalogPage::KindOf(const QTreeWidgetItem& item) {
@@ -303,34 +320,56 @@ void TCatalogPage::LoadProcedureList() {
   Db()->GetProcedures(procList, ChosenOwner(*window.Form()->cmbUsers));
 }
 
+// The nodes are made apart from the tree and handed to it a slice at a time: the tree announces
+// each slice once instead of each node, and between slices the window handles its input.
 void TCatalogPage::PopulateTables() {
   const std::size_t count = tableList.size();
+  QList<QTreeWidgetItem*> tables, views;
   for (std::size_t i = 0; i < count; ++i) {
-    if (count > kPercentFrom) {
-      SetStatus("Populating table. " + std::to_string(i * 100 / count) + " % done.");
-      ProcessPendingMessages();
+    if (i % kSliceNodes == 0) {
+      AddSlice(NodeKind::TablesGroup, tables);
+      AddSlice(NodeKind::ViewsGroup, views);
+      if (count > kPercentFrom) {
+        SetStatus("Populating table. " + std::to_string(i * 100 / count) + " % done.");
+        ProcessPendingMessages();
+      }
     }
-    AddTableNode(*tableList[i]);
+    const TDBTables& table = *tableList[i];
+    (table.TableType != 0 ? views : tables).append(MakeTableNode(table));
   }
+  AddSlice(NodeKind::TablesGroup, tables);
+  AddSlice(NodeKind::ViewsGroup, views);
 }
 
-void TCatalogPage::AddTableNode(const TDBTables& table) {
+void TCatalogPage::AddSlice(NodeKind group, QList<QTreeWidgetItem*>& nodes) {
+  if (nodes.isEmpty()) return;
+  GroupNode(group)->addChildren(nodes);
+  nodes.clear();
+}
+
+QTreeWidgetItem* TCatalogPage::MakeTableNode(const TDBTables& table) {
   const bool view = table.TableType != 0;
-  QTreeWidgetItem* group = GroupNode(view ? NodeKind::ViewsGroup : NodeKind::TablesGroup);
-  QTreeWidgetItem* node = AddNode(group, QualifiedObjectName(table.Owner, table.Name),
-                                  view ? NodeKind::View : NodeKind::Table, &table);
-  AddNode(node, "Fields", NodeKind::Fields);
-  if (!view) AddNode(node, "Indices", NodeKind::Indices);
-  AddNode(node, "Browse Data", NodeKind::BrowseData);
+  QTreeWidgetItem* node =
+      MakeNode(QualifiedObjectName(table.Owner, table.Name), view ? NodeKind::View : NodeKind::Table, &table);
+  node->addChild(MakeNode("Fields", NodeKind::Fields));
+  if (!view) node->addChild(MakeNode("Indices", NodeKind::Indices));
+  node->addChild(MakeNode("Browse Data", NodeKind::BrowseData));
+  return node;
 }
 
 void TCatalogPage::PopulateProcedures() {
-  QTreeWidgetItem* group = GroupNode(NodeKind::ProceduresGroup);
-  for (const auto& procedure : procList) {
+  QList<QTreeWidgetItem*> procedures;
+  for (std::size_t i = 0; i < procList.size(); ++i) {
+    if (i % kSliceNodes == 0) {
+      AddSlice(NodeKind::ProceduresGroup, procedures);
+      ProcessPendingMessages();
+    }
+    const TDBProcs& procedure = *procList[i];
     const std::string text =
-        procedure->Owner.empty() ? procedure->Name : procedure->Owner + "." + procedure->Name;
-    AddNode(group, text, NodeKind::Procedure, procedure.get());
+        procedure.Owner.empty() ? procedure.Name : procedure.Owner + "." + procedure.Name;
+    procedures.append(MakeNode(text, NodeKind::Procedure, &procedure));
   }
+  AddSlice(NodeKind::ProceduresGroup, procedures);
 }
 
 void TCatalogPage::PopulateDataTypes() {
@@ -399,8 +438,16 @@ void TCatalogPage::StartDetails(const std::vector<std::pair<const char*, int>>& 
 
 void TCatalogPage::AddDetailRow(const std::vector<std::string>& cells) {
   auto* row = new QTreeWidgetItem(window.Form()->lstCatalog);
-  row->setIcon(0, DetailIcon());
+  if (detailIcon_.isNull()) detailIcon_ = QApplication::style()->standardIcon(QStyle::SP_ArrowRight);
+  row->setIcon(0, detailIcon_);
   for (std::size_t cell = 0; cell < cells.size(); ++cell) row->setText(int(cell), qs(cells[cell]));
+  // A column as wide as its longest text, or as first laid out where that is wider.
+  QTreeWidget& list = *window.Form()->lstCatalog;
+  for (int column = 0; column < list.columnCount(); ++column) {
+    const int laidOut = list.columnWidth(column);
+    list.resizeColumnToContents(column);
+    list.setColumnWidth(column, std::max(laidOut, list.columnWidth(column)));
+  }
 }
 
 void TCatalogPage::ShowSourceDetails() {
@@ -493,7 +540,7 @@ void TCatalogPage::BrowseData(const TDBTables& table) {
   grdCatalog->setSelectionBehavior(selectRowInGrid ? QAbstractItemView::SelectRows
                                                    : QAbstractItemView::SelectItems);
   TCatalogGridTarget target(*grdCatalog);
-  const std::string sql = "select * from " + QuotedTableName(table.Owner, table.Name, db.IdentifierQuote);
+  const std::string sql = BrowseStatement(table.Owner, table.Name, db.IdentifierQuote, db.GetDBMSName(), BrowseCount);
   // A failed browse (reported through the connection) leaves no other table's rows behind.
   if (db.QueryToGrid(sql, target, BrowseCount) < 0) target.Clear();
   target.Show();
@@ -503,6 +550,12 @@ void TCatalogPage::BrowseData(const TDBTables& table) {
 
 void TCatalogPage::PrintCatalog(const std::function<bool(QPrinter&)>& choosePrinter) {
   if (RefuseWhileLoading() || !CanRead()) return;
+  // The report lists what the tree lists: a catalog not read yet is read first, as the tree
+  // reads it at the root's first expansion.
+  if (catalogPending) {
+    if (!RefreshCatalog()) return;
+    catalogPending = false;
+  }
   // The status texts let the window react; meanwhile nothing may free the records.
   LoadingScope loading(*this);
   ::PrintCatalog(&window, {*Db(), tableList, procList}, choosePrinter, [this](const std::string& text) {

@@ -12,10 +12,13 @@
 // owns the connection's statement and diagnostics.
 #include "DBCatalog.h"
 
+#include <QIcon>
+#include <QList>
 #include <QObject>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,7 +71,10 @@ class TCatalogPage : public QObject {
   class LoadingScope;
 
   static NodeKind KindOf(const QTreeWidgetItem& item);
+  const QIcon& NodeIcon(NodeKind kind);
   TDereviDB* Db() const;
+  // A node not in the tree yet.
+  QTreeWidgetItem* MakeNode(const std::string& text, NodeKind kind, const void* record = nullptr);
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& text, NodeKind kind,
                            const void* record = nullptr);
   QTreeWidgetItem* GroupNode(NodeKind kind) const;
@@ -88,7 +94,9 @@ class TCatalogPage : public QObject {
   void PopulateTables();
   void PopulateProcedures();
   void PopulateDataTypes();
-  void AddTableNode(const TDBTables& table);
+  QTreeWidgetItem* MakeTableNode(const TDBTables& table);
+  // Appends `nodes` to the group's children and empties the list.
+  void AddSlice(NodeKind group, QList<QTreeWidgetItem*>& nodes);
   void PopulateFieldNamesInTreeView(QTreeWidgetItem& parent, const TDBTables& table);
   void PopulateIndexNamesInTreeView(QTreeWidgetItem& parent, const TDBTables& table);
 
@@ -110,4 +118,6 @@ class TCatalogPage : public QObject {
   bool catalogPending = true;
   int loading_ = 0;
   int shownOwner_ = 0;  // the owner entry of the last read, restored when a change is refused
+  std::map<NodeKind, QIcon> icons_;
+  QIcon detailIcon_;
 };

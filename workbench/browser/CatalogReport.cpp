@@ -43,7 +43,7 @@ std::vector<TDBFields> ColumnsInPrintOrder(const std::vector<TDBFields>& fields,
 }
 
 TReportList ColumnList(const TDBTables& table, bool sorted) {
-  TReportList list{"Field list for: " + table.Name,
+  TReportList list{"Field list for: " + QualifiedObjectName(table.Owner, table.Name),
                    {{1000, "Name"}, {3500, "Data Type"}, {5000, "Size"}, {7000, "Nullable"}},
                    TReportLayout::kHeadingGap, kRowFont, {}};
   for (const TDBFields& field : ColumnsInPrintOrder(*table.FieldList, sorted))
@@ -52,7 +52,7 @@ TReportList ColumnList(const TDBTables& table, bool sorted) {
 }
 
 TReportList IndexList(const TDBTables& table) {
-  TReportList list{"Index list for: " + table.Name,
+  TReportList list{"Index list for: " + QualifiedObjectName(table.Owner, table.Name),
                    {{1000, "Name"}, {3000, "Columns"}, {5500, "Unique"}, {6250, "Ascending"}, {7000, "Pages"}},
                    kFirstIndexGap, kRowFont, {}};
   for (const TDBIndex& index : *table.IndexList)
@@ -62,7 +62,7 @@ TReportList IndexList(const TDBTables& table) {
 }
 
 TReportList ParameterList(const TDBProcs& procedure) {
-  TReportList list{"Parameter list for: " + procedure.Name,
+  TReportList list{"Parameter list for: " + QualifiedObjectName(procedure.Owner, procedure.Name),
                    {{1000, "Parameter"}, {2500, "Data Type"}, {4000, "Type"}, {5500, "Size"}, {6500, "Nullable"}},
                    TReportLayout::kHeadingGap, kRowFont, {}};
   for (const TDBProcFields& field : *procedure.Fields) {

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int kTablesAndViews = 4;
+constexpr int kOwnerRole = Qt::UserRole;
+constexpr int kNameRole = Qt::UserRole + 1;
 
 }  // namespace
 
@@ -27,7 +29,7 @@ TfrmPickTables::TfrmPickTables(QWidget* parent)
 
 TfrmPickTables::~TfrmPickTables() = default;
 
-std::string TfrmPickTables::Execute(TDereviDB* connection) {
+TObjectName TfrmPickTables::Execute(TDereviDB* connection) {
   ShowTables(connection, nullptr);
   return SelectedEntry();
 }
@@ -45,18 +47,27 @@ void TfrmPickTables::ShowTables(TDereviDB* connection, MessageReceiver* notify) 
   }
   ui->btnAdd->setVisible(notifyWindow != nullptr);
   exec();
+  // The list's read told the connection's window of each table; that text ends with the chooser.
+  if (dereviDB && dereviDB->Owner)
+    CurrentHost().SendMessage(*dereviDB->Owner, WM_CATALOG_PROGRESS, 1, reinterpret_cast<std::intptr_t>(""));
 }
 
 void TfrmPickTables::FillTables(int typeFilter, const std::string& owner) {
-  std::vector<std::string> names;
-  if (dereviDB) dereviDB->GetTableNames(typeFilter, &names, owner, "");
+  TDBTableList tables;
+  if (dereviDB) dereviDB->GetTableList(typeFilter, tables, owner, "");
   ui->lstMain->clear();
-  for (const std::string& name : names) ui->lstMain->addItem(QString::fromStdString(name));
+  for (const auto& table : tables) {
+    auto* item = new QListWidgetItem(QString::fromStdString(QualifiedObjectName(table->Owner, table->Name)));
+    item->setData(kOwnerRole, QString::fromStdString(table->Owner));
+    item->setData(kNameRole, QString::fromStdString(table->Name));
+    ui->lstMain->addItem(item);
+  }
 }
 
-std::string TfrmPickTables::SelectedEntry() const {
+TObjectName TfrmPickTables::SelectedEntry() const {
   const QListWidgetItem* item = ui->lstMain->currentItem();
-  return item && item->isSelected() ? item->text().toStdString() : std::string();
+  if (!item || !item->isSelected()) return {};
+  return {item->data(kOwnerRole).toString().toStdString(), item->data(kNameRole).toString().toStdString()};
 }
 
 void TfrmPickTables::cmbUsersClick() {
@@ -66,11 +77,9 @@ void TfrmPickTables::cmbUsersClick() {
 }
 
 void TfrmPickTables::btnAddClick() {
-  const std::string name = SelectedEntry();
-  if (!notifyWindow || name.empty()) return;
-  // The whole name: a cut one would name another table or none.
-  CurrentHost().SendMessage(*notifyWindow, WM_ADD_TABLE, 0,
-                            reinterpret_cast<std::intptr_t>(name.c_str()));
+  const TObjectName table = SelectedEntry();
+  if (!notifyWindow || table.Name.empty()) return;
+  CurrentHost().SendMessage(*notifyWindow, WM_ADD_TABLE, 0, reinterpret_cast<std::intptr_t>(&table));
 }
 
 void TfrmPickTables::lstMainDblClick() {

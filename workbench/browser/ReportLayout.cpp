@@ -49,8 +49,8 @@ void TReportLayout::WrappedText(const TReportRect& rect, const TReportFont& font
   Page().push_back(TReportTextInRect{rect, THorzAlign::Left, TVertAlign::Top, true, font, text});
 }
 
-void TReportLayout::TextAt(TReportPoint at, const TReportFont& font, const std::string& text) {
-  Page().push_back(TReportTextAt{at, font, text});
+void TReportLayout::TextAt(TReportPoint at, const TReportFont& font, const std::string& text, int width) {
+  Page().push_back(TReportTextAt{at, font, text, width});
 }
 
 void TReportLayout::Line(TReportPoint from, TReportPoint to, int penWidth) {
@@ -99,8 +99,11 @@ int TReportLayout::PrintList(int y, const TReportList& list) {
       FinishPage();
       y = ListHeadings(kTop, list, true);
     }
-    for (std::size_t column = 0; column < row.size() && column < list.columns.size(); ++column)
-      TextAt({list.columns[column].x, y}, list.rowFont, row[column]);
+    for (std::size_t column = 0; column < row.size() && column < list.columns.size(); ++column) {
+      const int x = list.columns[column].x;
+      const int end = column + 1 < list.columns.size() ? list.columns[column + 1].x - kCellGap : kRight;
+      TextAt({x, y}, list.rowFont, row[column], end - x);
+    }
     y += kRowPitch;
   }
   return y;

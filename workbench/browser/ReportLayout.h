@@ -44,11 +44,12 @@ struct TReportTextInRect {
   bool operator==(const TReportTextInRect&) const = default;
 };
 
-// Text whose top-left corner is at `at`.
+// Text whose top-left corner is at `at`; with a `width`, cut to it (a list's cell within its column).
 struct TReportTextAt {
   TReportPoint at;
   TReportFont font;
   std::string text;
+  int width = 0;  // 0: as long as it is
   bool operator==(const TReportTextAt&) const = default;
 };
 
@@ -94,6 +95,7 @@ class TReportLayout {
   static constexpr int kLastRowTop = 10000;  // a row below this starts a new page
   static constexpr int kFooterRule = 10100;
   static constexpr int kRulePen = 7;
+  static constexpr int kCellGap = 50;  // between a cut cell and the next column
 
   // `date` heads every page.
   explicit TReportLayout(std::string date);
@@ -101,7 +103,7 @@ class TReportLayout {
   void Text(const TReportRect& rect, THorzAlign horz, TVertAlign vert, const TReportFont& font,
             const std::string& text);
   void WrappedText(const TReportRect& rect, const TReportFont& font, const std::string& text);
-  void TextAt(TReportPoint at, const TReportFont& font, const std::string& text);
+  void TextAt(TReportPoint at, const TReportFont& font, const std::string& text, int width = 0);
   void Line(TReportPoint from, TReportPoint to, int penWidth);
 
   // The date, the title (marked when it continues a list) and a rule, from y down.

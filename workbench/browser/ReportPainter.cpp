@@ -46,7 +46,9 @@ class TOpPainter {
 
   void operator()(const TReportTextAt& op) const {
     painter_.setFont(ReportFont(op.font));
-    painter_.drawText(QPoint(op.at.x, op.at.y + painter_.fontMetrics().ascent()), qs(op.text));
+    const QFontMetrics metrics = painter_.fontMetrics();
+    const QString text = op.width > 0 ? metrics.elidedText(qs(op.text), Qt::ElideRight, op.width) : qs(op.text);
+    painter_.drawText(QPoint(op.at.x, op.at.y + metrics.ascent()), text);
   }
 
   void operator()(const TReportLine& op) const {

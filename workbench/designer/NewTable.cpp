@@ -6,6 +6,7 @@
 #include "SqlEditor.h"
 #include "Todbc.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -79,11 +82,15 @@ QWidget* TfrmNewTable::BuildToolBar() {
   btnCreateTable = ToolButton(bar, "Create", "Create table");
   btnCopyToClipboard = ToolButton(bar, "Copy", "Copy script to clipboard");
   txtTableName = new QLineEdit(bar);
+  lblOwner = new QLabel("Owner:", bar);
+  cmbOwner = new QComboBox(bar);
   for (QWidget* item : {static_cast<QWidget*>(btnClose), static_cast<QWidget*>(btnCreateTable),
                         static_cast<QWidget*>(btnCopyToClipboard),
                         static_cast<QWidget*>(new QLabel("Table Name:", bar)),
-                        static_cast<QWidget*>(txtTableName)})
+                        static_cast<QWidget*>(txtTableName), static_cast<QWidget*>(lblOwner),
+                        static_cast<QWidget*>(cmbOwner)})
     row->addWidget(item);
+  connect(cmbOwner, &QComboBox::activated, this, &TfrmNewTable::PostBuild);
   connect(btnClose, &QToolButton::clicked, this, &QDialog::accept);
   connect(btnCreateTable, &QToolButton::clicked, this, &TfrmNewTable::btnCreateTableClick);
   connect(btnCopyToClipboard, &QToolButton::clicked, this, &TfrmNewTable::btnCopyToClipboardClick);
@@ -105,7 +112,20 @@ void TfrmNewTable::Prepare(TDereviDB* connection) {
   QStringList typeNames;
   for (const TDBTypeInfo& type : dereviDB->TypeInfoList) typeNames << QString::fromUtf8(type.TypeName);
   grdMain->setItemDelegate(new TNewTableCellDelegate(typeNames, grdMain));
+  FillOwners();
   ClearGrid();
+}
+
+// The table goes to the session's own owner unless one is chosen; an owner is never typed into
+// the name, which is one name whatever it holds.
+void TfrmNewTable::FillOwners() {
+  cmbOwner->clear();
+  std::vector<std::string> owners;
+  if (dereviDB->OwnerQualified) dereviDB->GetOwners(owners);
+  cmbOwner->addItem(QString());
+  for (const std::string& owner : owners) cmbOwner->addItem(QString::fromStdString(owner));
+  lblOwner->setVisible(dereviDB->OwnerQualified);
+  cmbOwner->setVisible(dereviDB->OwnerQualified);
 }
 
 void TfrmNewTable::ClearGrid() {
@@ -160,7 +180,8 @@ void TfrmNewTable::BuildCreateScript() {
   if (grdMain->currentRow() == grdMain->rowCount() - 1) grdMain->insertRow(grdMain->rowCount());
   const TCreateScriptBuild build =
       ::BuildCreateScript(txtTableName->text().toStdString(), Rows(), dereviDB->TypeInfoList,
-                          dereviDB->IdentifierQuote, dereviDB->Keywords, backslashEscapes);
+                          dereviDB->IdentifierQuote, dereviDB->Keywords, backslashEscapes,
+                          cmbOwner->currentText().toStdString());
   if (!build.Status.empty()) SetStatusText(build.Status);
   switch (build.Outcome) {
     case TBuildOutcome::Built:
@@ -196,9 +217,19 @@ void TfrmNewTable::grdMainSelectCell(int row, int column, int previousRow, int p
       break;
     }
     case kColPrecision:
-    case kColScale:
-      if (!TrimText(Cell(row, kColSize)).empty()) MoveGridCursor(kColDefault, row);
+    case kColScale: {
+      if (!TrimText(Cell(row, kColSize)).empty()) {
+        MoveGridCursor(kColDefault, row);
+        break;
+      }
+      const TDBTypeInfo* type = RowType(row);
+      if (type && !TakesPrecisionAndScale(*type)) {
+        SetStatusText(std::string(type->TypeName) + " takes no precision or scale");
+        MoveGridCursor(previousColumn, previousRow);
+        return;
+      }
       break;
+    }
   }
   BuildCreateScript();
 }
@@ -224,7 +255,18 @@ void TfrmNewTable::NullChosen(int row) {
   grdMain->setFocus();
 }
 
+void TfrmNewTable::CommitOpenEditor() {
+  QWidget* editor = grdMain->indexWidget(grdMain->currentIndex());
+  if (!editor) return;
+  QAbstractItemDelegate* delegate = grdMain->itemDelegate();
+  emit delegate->commitData(editor);
+  emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TfrmNewTable::btnCreateTableClick() {
+  // The button takes no focus, so a cell may still be in its editor: it belongs to the design.
+  CommitOpenEditor();
+  BuildCreateScript();
   if (!scriptReady) {
     ShowErrorMsg("More information required.");
     return;
@@ -254,11 +296,17 @@ void TfrmNewTable::btnCopyToClipboardClick() {
 void TfrmNewTable::DeleteRow1Click() {
   const int row = grdMain->currentRow();
   if (row < 0) return;
-  for (int column = 0; column < kColumnCount; ++column) SetCell(row, column, "");
-  grdMain->setCurrentCell(row, kColName);
+  // The row goes, so the rows below it still follow the row above and stay in the design.
+  grdMain->removeRow(row);
+  if (grdMain->rowCount() < kStartRows) grdMain->insertRow(grdMain->rowCount());
+  grdMain->setCurrentCell(std::min(row, grdMain->rowCount() - 1), kColName);
+  BuildCreateScript();
 }
 
-void TfrmNewTable::Startover1Click() { ClearGrid(); }
+void TfrmNewTable::Startover1Click() {
+  ClearGrid();
+  BuildCreateScript();
+}
 
 void TfrmNewTable::ShowGridMenu(const QPoint& at) {
   QMenu menu(this);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QStatusBar;
@@ -41,6 +42,8 @@ class TfrmNewTable : public QDialog {
   bool TableCreated() const { return tableCreated; }
 
   QLineEdit* txtTableName;
+  QLabel* lblOwner;
+  QComboBox* cmbOwner;  // shown where the driver has owners
   QTableWidget* grdMain;
   TSqlEditor* txtMain;
   QStatusBar* stBar;
@@ -60,6 +63,9 @@ class TfrmNewTable : public QDialog {
 
  private:
   void BuildForm();
+  void FillOwners();
+  // A cell still in its editor is written to the grid, as Return would.
+  void CommitOpenEditor();
   void SetColumnWidths();
   QWidget* BuildToolBar();
   void grdMainSelectCell(int row, int column, int previousRow, int previousColumn);

@@ -1,7 +1,8 @@
 #pragma once
 // The new-table designer's engine: the rows of the design grid, which of Size, Precision and
 // Scale a type takes (from its create parameters), and the CREATE TABLE script built from the
-// rows. Names that are not plain identifiers are quoted with the driver's identifier quote; a
+// rows. Each name the user typed is one name: when it is not a plain identifier it is quoted
+// whole with the driver's identifier quote (that quote doubled inside); an owner comes apart. A
 // default value is written between the type's literal delimiters with embedded delimiters
 // doubled (and backslashes too for a server that reads them as escapes), so a value such as
 // O'Brien or C:\temp cannot end or change the literal.
@@ -32,6 +33,10 @@ const TDBTypeInfo* GetDataTypeStruct(const std::vector<TDBTypeInfo>& types, cons
 bool TakesLength(const TDBTypeInfo& type);
 // The type's create parameters name a precision (Precision and Scale apply).
 bool TakesPrecision(const TDBTypeInfo& type);
+// The driver names no create parameters for the type (it may still take numbers).
+bool NamesNoParameters(const TDBTypeInfo& type);
+// Precision and Scale may be given: the type names a precision, or names no parameters at all.
+bool TakesPrecisionAndScale(const TDBTypeInfo& type);
 // Where the cursor goes once a type was chosen: Size, Precision or Default.
 TDesignColumn ColumnAfterType(const TDBTypeInfo& type);
 
@@ -42,6 +47,7 @@ enum class TBuildOutcome {
   MissingType,  // a named row has no type: the script stays, creation refused
   UnknownType,  // a type not in the driver's list: nothing changes
   BadNumber,    // Size, Precision or Scale holds more than digits: Status says where
+  UnquotableName,  // a name needs quoting and the driver has no quote: Status names it
 };
 struct TCreateScriptBuild {
   TBuildOutcome Outcome = TBuildOutcome::Built;
@@ -53,11 +59,11 @@ struct TCreateScriptBuild {
 // The script for `rows` (the walk ends at the first row whose name is blank); `identifierQuote`
 // blank or empty means the driver has none; `keywords` are the driver's reserved words besides
 // ODBC's (comma-separated); `backslashEscapes`: the server reads a backslash in a literal as an
-// escape.
+// escape; `owner` (blank: none) is written before the table name.
 TCreateScriptBuild BuildCreateScript(const std::string& tableName, const std::vector<TNewTableRow>& rows,
                                      const std::vector<TDBTypeInfo>& types,
                                      const std::string& identifierQuote, const std::string& keywords,
-                                     bool backslashEscapes = false);
+                                     bool backslashEscapes = false, const std::string& owner = "");
 
 // `value` as a default of `type`: enclosed in its literal delimiters (embedded suffixes, and
 // with `backslashEscapes` backslashes, doubled) when the type has a prefix and the value is not

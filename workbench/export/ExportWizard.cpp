@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int kMapStartRows = 10;
+constexpr int kOwnerRole = Qt::UserRole;
+constexpr int kNameRole = Qt::UserRole + 1;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string ss(const QString& text) { return text.toStdString(); }
@@ -392,16 +394,16 @@ void TfrmExport::NextFromOption() {
 void TfrmExport::NextFromCreate() {
   CreateText = ss(txtInsertQuery->text());
   if (!TargetDB->ExecuteToFile(CreateText)) return;
-  const std::string table = TrimText(ss(txtTableName->text()));
+  const TObjectName table = TargetDB->SplitQualifiedName(TrimText(ss(txtTableName->text())));
   lstTables->clear();
-  lstTables->addItem(qs(table));
+  AddTableEntry(table);
   lstTables->setCurrentRow(0);
   ReadTargetColumns(table);
   ShowPage(tbMapCols, true, true, false);
 }
 
 void TfrmExport::NextFromTable() {
-  if (SelectedTable().empty()) {
+  if (SelectedTable().Name.empty()) {
     ShowInfoMsg("Please select a target table.");
     return;
   }
@@ -502,9 +504,17 @@ void TfrmExport::btnBrowseTemplateClick(QPushButton* button) {
 
 std::string TfrmExport::SelectedTemplateName() const { return ss(cmbTemplate->currentText()); }
 
-std::string TfrmExport::SelectedTable() const {
+TObjectName TfrmExport::SelectedTable() const {
   const QListWidgetItem* item = lstTables->currentItem();
-  return item && item->isSelected() ? ss(item->text()) : std::string();
+  if (!item || !item->isSelected()) return {};
+  return {ss(item->data(kOwnerRole).toString()), ss(item->data(kNameRole).toString())};
+}
+
+void TfrmExport::AddTableEntry(const TObjectName& table) {
+  auto* item = new QListWidgetItem(qs(QualifiedObjectName(table)));
+  item->setData(kOwnerRole, qs(table.Owner));
+  item->setData(kNameRole, qs(table.Name));
+  lstTables->addItem(item);
 }
 
 // ---------------------------------------------------------------- connections and columns
@@ -541,8 +551,7 @@ void TfrmExport::FillTableList() {
   TDBTableList tables;
   TargetDB->GetTableList(0, tables, "", "");
   lstTables->clear();
-  for (const auto& table : tables)
-    lstTables->addItem(qs(table->Owner.empty() ? table->Name : table->Owner + "." + table->Name));
+  for (const auto& table : tables) AddTableEntry({table->Owner, table->Name});
 }
 
 bool TfrmExport::ReadSourceColumns(bool onOptionPage) {
@@ -570,9 +579,9 @@ bool TfrmExport::ReadSourceColumns(bool onOptionPage) {
   return true;
 }
 
-void TfrmExport::ReadTargetColumns(const std::string& entry) {
+void TfrmExport::ReadTargetColumns(const TObjectName& table) {
   TargetColumns.clear();
-  TargetDB->getColumnInfo(entry, &TargetColumns);
+  TargetDB->getColumnInfo(table, &TargetColumns);
   mapping_.SetTargets(TargetColumns);
   ShowMapping();
 }
@@ -627,7 +636,7 @@ void TfrmExport::btnDownClick() {
 // ---------------------------------------------------------------- summary
 
 void TfrmExport::BuildInsertText() {
-  const auto [owner, table] = SplitTableEntry(SelectedTable());
+  const auto [owner, table] = SelectedTable();
   InsertText = BuildInsertStatement(TargetDB->IdentifierQuote, owner, table,
                                     mapping_.IncludedTargets());
 }
@@ -644,7 +653,7 @@ bool TfrmExport::ShowSummary() {
   lblProgress2->clear();
   memSummary->clear();
   if (ExportOption() >= 2) {
-    ShowSummaryLines(TableSummary(SelectedTable(), InsertText));
+    ShowSummaryLines(TableSummary(QualifiedObjectName(SelectedTable()), InsertText));
     btnModifyQuery->show();
     return true;
   }
@@ -682,7 +691,7 @@ bool TfrmExport::SaveTemplate(std::string& fileName) {
                               SelectText, chkNullText->isChecked() ? 1 : 0) &&
            text.WriteToFile();
   }
-  const auto [owner, table] = SplitTableEntry(SelectedTable());
+  const auto [owner, table] = SelectedTable();
   TExpFmt transfer(fileName, '0');
   if (!transfer.SetTransfer(SourceUser, SourcePassword, SourceDataSource, TargetUser,
                             TargetPassword, TargetDataSource, table, owner, SelectText,

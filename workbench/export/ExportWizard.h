@@ -115,9 +115,12 @@ class TfrmExport : public QDialog, public MessageReceiver {
   bool ConnectTarget(int option);
   void FillTableList();
   bool ReadSourceColumns(bool onOptionPage);
-  void ReadTargetColumns(const std::string& entry);
+  void ReadTargetColumns(const TObjectName& table);
+  // A target list entry showing "owner.name" that keeps owner and name apart.
+  void AddTableEntry(const TObjectName& table);
   void ShowMapping();
-  std::string SelectedTable() const;
+  // The selected target table; an empty name when none is selected.
+  TObjectName SelectedTable() const;
   std::string SelectedTemplateName() const;
   void BuildInsertText();
   bool ShowSummary();

@@ -59,12 +59,6 @@ std::string ColumnCellText(const TDBFields& column) {
   return text;
 }
 
-std::pair<std::string, std::string> SplitTableEntry(const std::string& entry) {
-  const std::size_t dot = entry.find('.');
-  if (dot == std::string::npos) return {"", entry};
-  return {entry.substr(0, dot), entry.substr(dot + 1)};
-}
-
 std::string UnusedTemplatePath(const std::string& folder) {
   std::string path = JoinOutputPath(folder, "fmtTemp.sxt");
   for (int i = 1; std::filesystem::exists(path); ++i)

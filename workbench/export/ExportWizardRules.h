@@ -21,8 +21,6 @@ std::string SeparatorFromChoice(const std::string& choice);
 std::string JoinOutputPath(const std::string& location, const std::string& name);
 // "name - type" in lower case, with "(size)" for character types.
 std::string ColumnCellText(const TDBFields& column);
-// The target list's entry split at its first ".": owner (empty without one) and table.
-std::pair<std::string, std::string> SplitTableEntry(const std::string& entry);
 // A name in `folder` for the template of a run that is not kept: "fmtTemp.sxt", or the first of
 // "fmtTemp1.sxt", "fmtTemp2.sxt", ... that does not exist, so a user's own file is never touched.
 std::string UnusedTemplatePath(const std::string& folder);

@@ -3,6 +3,9 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QMouseEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,7 +28,9 @@ void TChoiceGrid::Layout(int columns, int rows, const QStringList& captions, int
   setColumnCount(columns);
   setRowCount(0);
   for (int row = 0; row < rows; ++row) AddRow(row < captions.size() ? captions[row] : QString());
-  setColumnWidth(0, kCaptionWidth);
+  // Wide enough for its longest caption ("Function Name"), never narrower than the usual width.
+  resizeColumnToContents(0);
+  setColumnWidth(0, std::max(kCaptionWidth, columnWidth(0)));
   for (int column = 1; column < columns; ++column) setColumnWidth(column, dataWidth);
 }
 
@@ -83,4 +88,12 @@ bool TChoiceGrid::eventFilter(QObject* watched, QEvent* event) {
 void TChoiceGrid::scrollContentsBy(int dx, int dy) {
   HideChoices();
   QTableWidget::scrollContentsBy(dx, dy);
+}
+
+void TChoiceGrid::mousePressEvent(QMouseEvent* event) {
+  const QModelIndex before = currentIndex();
+  QTableWidget::mousePressEvent(event);
+  const QModelIndex clicked = indexAt(event->position().toPoint());
+  if (clicked.isValid() && clicked == before && clicked == currentIndex() && !choices_->isVisible())
+    emit CurrentCellClicked(clicked.row(), clicked.column());
 }

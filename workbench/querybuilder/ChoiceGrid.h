@@ -29,10 +29,14 @@ class TChoiceGrid final : public QTableWidget {
   void Chosen(int index);
   // The list lost the focus to something other than its own pop-up.
   void ChoicesLeft();
+  // The current cell was clicked again while its list was hidden (the current cell did not
+  // change, so no currentCellChanged tells of it).
+  void CurrentCellClicked(int row, int column);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   QComboBox* choices_;

@@ -50,6 +50,16 @@ void TQueryModel::CloseTable(int table) {
   for (TRelation& relation : relations) {
     if (relation.fromTable == table || relation.toTable == table) relation.deleted = true;
   }
+  // Rows naming the closed window would name a table the statement no longer reads.
+  for (TCriteriaColumn& column : criteria) {
+    if (column.field.table == table) column = {};
+  }
+  for (TAggregateColumn& column : aggregates) {
+    if (column.field.table == table) column = {};
+  }
+  for (TFieldRef& field : groupBy) {
+    if (field.table == table) field = {};
+  }
 }
 
 namespace {
@@ -66,8 +76,8 @@ bool AliasInUse(const QString& alias, const std::vector<TBuilderTable>& tables) 
 
 }  // namespace
 
-std::string MakeAlias(const std::string& tableName, const std::vector<TBuilderTable>& tables) {
-  const QString prefix = QString::fromStdString(GetNamePart(tableName)).left(3);
+std::string MakeAlias(const TObjectName& table, const std::vector<TBuilderTable>& tables) {
+  const QString prefix = QString::fromStdString(table.Name).left(3);
   auto sharing = std::count_if(tables.begin(), tables.end(), [&prefix](const TBuilderTable& table) {
     return StartsWithNoCase(QString::fromStdString(table.alias), prefix);
   });

@@ -21,7 +21,7 @@ struct TFieldRef {
 };
 
 struct TBuilderTable {
-  std::string tableName;  // as chosen: "owner.name" or the bare name
+  TObjectName name;  // as chosen, owner and name apart
   std::string alias;
   std::vector<std::string> columns;
   std::vector<bool> ticked;  // one per column
@@ -74,11 +74,12 @@ struct TQueryModel {
   // A new join numbered after the last one, appended and returned.
   TRelation& AddRelation(QPoint start, QPoint end, const std::string& fromField,
                          const std::string& toField, int fromTable, int toTable);
-  // Marks the table closed and every join that ends at it deleted.
+  // Marks the table closed, every join that ends at it deleted, and empties the criteria,
+  // aggregate and group-by entries of its columns.
   void CloseTable(int table);
 };
 
-// The alias for a new window of `tableName`: up to three characters of its name part (after the
-// first "."), followed by the number of windows whose alias starts with them, raised until no
+// The alias for a new window of `table`: up to three characters of its name (never the owner),
+// followed by the number of windows whose alias starts with them, raised until no
 // window has that alias (compared without regard to case).
-std::string MakeAlias(const std::string& tableName, const std::vector<TBuilderTable>& tables);
+std::string MakeAlias(const TObjectName& table, const std::vector<TBuilderTable>& tables);

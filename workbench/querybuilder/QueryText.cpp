@@ -1,6 +1,7 @@
 #include "QueryText.h"
 
 #include "Glob.h"
+#include "SqlLiteral.h"
 #include "ado/AdoSqlText.h"
 
 #include <algorithm>
@@ -12,22 +13,20 @@ const std::vector<std::string> kComparisons{"Equals", "Less than", "Less than or
                                             "Greater than", "Greater than or equals"};
 const std::vector<std::string> kPatterns{"Starts with", "Ends with", "Contains"};
 
-std::string Name(const std::string& name, const TIdentifierRules& rules) {
+std::string Name(const std::string& name, const TSqlRules& rules) {
   return ado::QuoteIdentifierIfNeeded(QString::fromStdString(name),
                                       QString::fromStdString(TrimText(rules.quote)),
                                       rules.identifierCase, QString::fromStdString(rules.keywords))
       .toStdString();
 }
 
-std::string TableReference(const std::string& tableName, const TIdentifierRules& rules) {
-  if (!rules.ownerQualified || tableName.find('.') == std::string::npos) {
-    return Name(tableName, rules);
-  }
-  return Name(GetOwnerPart(tableName), rules) + "." + Name(GetNamePart(tableName), rules);
+std::string TableReference(const TObjectName& table, const TSqlRules& rules) {
+  if (TrimText(table.Owner).empty()) return Name(table.Name, rules);
+  return Name(table.Owner, rules) + "." + Name(table.Name, rules);
 }
 
 std::string FieldReference(const TQueryModel& model, const TFieldRef& field,
-                           const TIdentifierRules& rules) {
+                           const TSqlRules& rules) {
   return Name(model.tables[std::size_t(field.table)].alias, rules) + "." + Name(field.column, rules);
 }
 
@@ -67,43 +66,32 @@ TOperatorText OperatorText(const std::string& op) {
   return {" = ", false, false};
 }
 
-// The value between its delimiters; a delimiter inside the value is doubled, so the value
-// cannot end the literal early.
-std::string LiteralValue(const std::string& value, const std::string& suffix) {
-  if (suffix.empty()) return value;
-  const char delimiter = suffix.front();
-  std::string doubled;
-  for (char c : value) {
-    doubled += c;
-    if (c == delimiter) doubled += c;
-  }
-  return doubled;
-}
-
 std::string ValueCondition(const std::string& field, const std::string& value,
                            const TOperatorText& op, const std::optional<TDBTypeInfo>& type,
-                           int& missingTypes) {
+                           const TSqlRules& rules, int& missingTypes) {
   const std::string prefix = type ? type->LiteralPrefix : "";
   const std::string suffix = type ? type->LiteralSuffix : "";
   // Opening and closing each miss their delimiter.
   if (!type) missingTypes += 2;
-  return field + op.sql + prefix + (op.percentBefore ? "%" : "") + LiteralValue(value, suffix) +
-         (op.percentAfter ? "%" : "") + suffix;
+  const std::string pattern = (op.percentBefore ? "%" : "") + value + (op.percentAfter ? "%" : "");
+  // A value of a type without a closing delimiter (a number) is written as typed.
+  if (suffix.empty()) return field + op.sql + prefix + pattern;
+  return field + op.sql + EnclosedLiteral(pattern, prefix, suffix, rules.backslashEscapes);
 }
 
 std::string CriteriaGroup(const TQueryModel& model, const TCriteriaColumn& column,
-                          const TIdentifierRules& rules, int& missingTypes) {
+                          const TSqlRules& rules, int& missingTypes) {
   const std::string field = FieldReference(model, column.field, rules);
   const TOperatorText op = OperatorText(column.op);
   std::vector<std::string> conditions;
   for (const std::string& value : column.values) {
     if (TrimText(value).empty()) continue;
-    conditions.push_back(ValueCondition(field, value, op, column.type, missingTypes));
+    conditions.push_back(ValueCondition(field, value, op, column.type, rules, missingTypes));
   }
   return Joined(conditions, " or ") + ")";
 }
 
-std::string WhereText(const TQueryModel& model, const TIdentifierRules& rules, int& missingTypes) {
+std::string WhereText(const TQueryModel& model, const TSqlRules& rules, int& missingTypes) {
   std::string where;
   int parts = 0;
   for (const TRelation& relation : model.relations) {
@@ -144,7 +132,7 @@ void TidyGrids(TQueryModel& model) {
                                    [](const TCriteriaColumn& c) { return c.IsBlank(); });
 }
 
-TBuiltSQL BuildSQL(TQueryModel& model, const TIdentifierRules& rules) {
+TBuiltSQL BuildSQL(TQueryModel& model, const TSqlRules& rules) {
   TidyGrids(model);
   std::vector<std::string> selected;
   for (const TFieldRef& field : model.FieldChoices(true)) {
@@ -168,7 +156,7 @@ TBuiltSQL BuildSQL(TQueryModel& model, const TIdentifierRules& rules) {
   }
   std::vector<std::string> sources;
   for (const TBuilderTable& table : model.tables) {
-    if (!table.closed) sources.push_back(TableReference(table.tableName, rules) + " " + Name(table.alias, rules));
+    if (!table.closed) sources.push_back(TableReference(table.name, rules) + " " + Name(table.alias, rules));
   }
   TBuiltSQL built;
   built.lines.push_back("select " + Joined(outputs, ", "));

@@ -1,19 +1,19 @@
 #pragma once
 // The SELECT statement the query builder writes from its model, and the choice lists of its
 // grids. Names that are not plain identifiers for the driver are quoted with its identifier
-// quote; values keep the literal delimiters of their column's type, embedded ones doubled.
+// quote; values are written as literals of their column's type (SqlLiteral.h).
 #include "QueryModel.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// What the statement needs to know about the driver's names.
-struct TIdentifierRules {
+// What the statement needs to know about the driver's names and literals.
+struct TSqlRules {
   std::string quote;              // the identifier quote; empty or blank: none
   std::uint16_t identifierCase = 0;  // SQL_IC_*: how unquoted names fold
-  bool ownerQualified = false;    // table names read "owner.name"
   std::string keywords = {};      // the driver's reserved words, comma-separated
+  bool backslashEscapes = false;  // the server reads a backslash in a literal as an escape
 };
 
 // The operators offered for a column of that SEARCHABLE value: none for 0, the LIKE forms for 1,
@@ -34,4 +34,4 @@ struct TBuiltSQL {
   std::vector<std::string> lines;
   int missingTypes = 0;
 };
-TBuiltSQL BuildSQL(TQueryModel& model, const TIdentifierRules& rules);
+TBuiltSQL BuildSQL(TQueryModel& model, const TSqlRules& rules);

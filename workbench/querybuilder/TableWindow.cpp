@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 TfrmTable::TfrmTable(QWidget* parent) : QMdiSubWindow(parent), lstMain(new QListWidget(this)) {
   setWidget(lstMain);
@@ -112,4 +115,18 @@ bool TfrmTable::DragEvent(QEvent* event) {
   if (dropped) emit ColumnDropped(pressedRow_, mouse->globalPosition().toPoint());
   pressedRow_ = -1;
   return dropped;
+}
+
+int TfrmTable::WidthForTitle(int width) const {
+  QStyleOptionTitleBar bar;
+  bar.initFrom(this);
+  bar.text = windowTitle();
+  bar.titleBarFlags = windowFlags();
+  bar.subControls = QStyle::SC_All;
+  bar.rect = QRect(0, 0, width, style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, this));
+  const QRect label = style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, this);
+  const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+  // A few pixels beyond the text, for the margins some styles keep inside the label.
+  const int missing = metrics.horizontalAdvance(windowTitle()) + 8 - label.width();
+  return missing > 0 ? width + missing : width;
 }

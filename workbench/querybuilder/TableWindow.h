@@ -21,6 +21,8 @@ class TfrmTable final : public QMdiSubWindow {
   explicit TfrmTable(QWidget* parent = nullptr);
 
   void SetColumns(const std::vector<std::string>& columns);
+  // The width at least `width` at which the title bar shows the whole title (the alias last).
+  int WidthForTitle(int width) const;
   QListWidget* List() const { return lstMain; }
   // The first item showing `field` (any case), in the list's coordinates.
   std::optional<TItemSpan> ItemSpanOf(const std::string& field) const;

@@ -71,6 +71,7 @@ void TfrmWizard::LayoutGrids() {
 void TfrmWizard::ConnectGrids() {
   TChoiceGrid* criteria = ui->grdCriteria;
   connect(criteria, &QTableWidget::currentCellChanged, this, &TfrmWizard::grdCriteriaSelectCell);
+  connect(criteria, &TChoiceGrid::CurrentCellClicked, this, &TfrmWizard::grdCriteriaSelectCell);
   connect(criteria, &TChoiceGrid::Chosen, this, &TfrmWizard::cmbCriteriaClick);
   // Every choice reaches the cell as it is made, so leaving the list only hides it.
   connect(criteria, &TChoiceGrid::ChoicesLeft, criteria, &TChoiceGrid::HideChoices);
@@ -78,10 +79,12 @@ void TfrmWizard::ConnectGrids() {
   criteria->installEventFilter(this);
   TChoiceGrid* aggregate = ui->grdAggregate;
   connect(aggregate, &QTableWidget::currentCellChanged, this, &TfrmWizard::grdAggregateSelectCell);
+  connect(aggregate, &TChoiceGrid::CurrentCellClicked, this, &TfrmWizard::grdAggregateSelectCell);
   connect(aggregate, &TChoiceGrid::Chosen, this, &TfrmWizard::cmbAggregateClick);
   connect(aggregate, &TChoiceGrid::ChoicesLeft, this, &TfrmWizard::cmbAggregateExit);
   TChoiceGrid* groupBy = ui->grdGroupBy;
   connect(groupBy, &QTableWidget::currentCellChanged, this, &TfrmWizard::grdGroupBySelectCell);
+  connect(groupBy, &TChoiceGrid::CurrentCellClicked, this, &TfrmWizard::grdGroupBySelectCell);
   connect(groupBy, &TChoiceGrid::Chosen, this, &TfrmWizard::cmbGroupByClick);
   connect(groupBy, &TChoiceGrid::ChoicesLeft, groupBy, &TChoiceGrid::HideChoices);
   // Only the value rows of the criteria are typed into the grid.
@@ -106,37 +109,39 @@ void TfrmWizard::btnAddTableClick() {
 
 void TfrmWizard::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Asked at each showing: a script run meanwhile may have changed the session's mode.
+  backslashEscapes = dereviDB && dereviDB->ReadsBackslashEscapes();
   ui->grdCriteria->setCurrentCell(2, 1);
 }
 
 std::intptr_t TfrmWizard::HandleMessage(int message, std::intptr_t, std::intptr_t lParam) {
   switch (message) {
     case WM_REDRAW_JOINS: PaintJoins(); return 0;
-    case WM_ADD_TABLE: return AddTableWindow(reinterpret_cast<const char*>(lParam)) ? 1 : 0;
+    case WM_ADD_TABLE: return AddTableWindow(*reinterpret_cast<const TObjectName*>(lParam)) ? 1 : 0;
     case WM_BUILD_SQL: WMBuildSQL(); return 0;
     default: return 0;
   }
 }
 
-TIdentifierRules TfrmWizard::Rules() const {
+TSqlRules TfrmWizard::Rules() const {
   if (!dereviDB) return {};
-  return {dereviDB->IdentifierQuote, dereviDB->IdentifierCase, dereviDB->OwnerQualified,
-          dereviDB->Keywords};
+  return {dereviDB->IdentifierQuote, dereviDB->IdentifierCase, dereviDB->Keywords, backslashEscapes};
 }
 
 // ---- Table windows and joins ----
 
-bool TfrmWizard::AddTableWindow(const std::string& tableName) {
+bool TfrmWizard::AddTableWindow(const TObjectName& name) {
   const int index = int(model.tables.size());
   TBuilderTable table;
-  table.tableName = tableName;
-  table.alias = MakeAlias(tableName, model.tables);
+  table.name = name;
+  table.alias = MakeAlias(name, model.tables);
   table.geometry = QRect(NextTableWindowPosition(model.tables), kTableWindowSize);
-  const bool read = dereviDB && dereviDB->getColumnInfo(tableName, &table.columns);
+  const bool read = dereviDB && dereviDB->getColumnInfo(name, &table.columns);
   table.ticked.assign(table.columns.size(), false);
 
   auto* window = new TfrmTable();
-  window->setWindowTitle(Text(tableName + " (" + table.alias + ")"));
+  window->setWindowTitle(Text(QualifiedObjectName(name) + " (" + table.alias + ")"));
+  table.geometry.setWidth(window->WidthForTitle(table.geometry.width()));
   window->SetColumns(table.columns);
   model.tables.push_back(table);
   tableWindows.push_back(window);
@@ -273,10 +278,10 @@ QStringList TfrmWizard::FillFieldChoices(bool tickedOnly, bool withBlank) {
 std::optional<TDBTypeInfo> TfrmWizard::GetCriteriaFieldType(int column) {
   const TFieldRef& field = model.criteria[std::size_t(column - 1)].field;
   if (field.IsBlank() || !dereviDB) return std::nullopt;
-  const std::string& table = model.tables[std::size_t(field.table)].tableName;
+  const TObjectName& table = model.tables[std::size_t(field.table)].name;
   TDBTypeInfo type;
   if (!dereviDB->getColumnInfo(table, field.column, type)) {
-    WriteDebugLog("Could not get data type from " + table + "." + field.column);
+    WriteDebugLog("Could not get data type from " + QualifiedObjectName(table) + "." + field.column);
     return std::nullopt;
   }
   return type;
@@ -421,5 +426,5 @@ void TfrmWizard::txtQueryDblClick() {
     return;
   }
   TDBTypeInfo type;
-  ShowInfoMsg(dereviDB->getColumnInfo(table->tableName, column, type) ? type.TypeName : "Error");
+  ShowInfoMsg(dereviDB->getColumnInfo(table->name, column, type) ? type.TypeName : "Error");
 }

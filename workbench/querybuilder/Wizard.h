@@ -36,8 +36,8 @@ class TfrmWizard final : public QDialog, public MessageReceiver {
   // first time, the table chooser opens by itself shortly after the builder.
   std::string Execute();
   std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
-  // A new window for `tableName` with its columns, none ticked; false when they could not be read.
-  bool AddTableWindow(const std::string& tableName);
+  // A new window for the table with its columns, none ticked; false when they could not be read.
+  bool AddTableWindow(const TObjectName& name);
 
   const TQueryModel& Model() const { return model; }
   const std::vector<TfrmTable*>& TableWindows() const { return tableWindows; }
@@ -59,7 +59,7 @@ class TfrmWizard final : public QDialog, public MessageReceiver {
   void PaintJoins();
   void WMBuildSQL();
   void ShowGrids();
-  TIdentifierRules Rules() const;
+  TSqlRules Rules() const;
 
   // Table windows and joins.
   void RepositionJoins(int table);
@@ -92,6 +92,7 @@ class TfrmWizard final : public QDialog, public MessageReceiver {
 
   std::unique_ptr<Ui::TfrmWizard> ui;
   TDereviDB* dereviDB = nullptr;
+  bool backslashEscapes = false;  // of the connection's session, read when the builder is shown
   TQueryModel model;
   std::vector<TfrmTable*> tableWindows;  // by the model's table index; owned by the canvas
   std::vector<TFieldRef> fieldChoices_;  // what the entries of the open field list stand for

@@ -389,8 +389,8 @@ void TfrmTestData::btnBrowseClick() {
 
 void TfrmTestData::btnBrowseTablesClick() {
   TfrmPickTables chooser(this);
-  const std::string table = chooser.Execute(DB);
-  if (!TrimText(table).empty()) txtTableName->setText(Q(table));
+  const TObjectName table = chooser.Execute(DB);
+  if (!TrimText(table.Name).empty()) txtTableName->setText(Q(QualifiedObjectName(table)));
 }
 
 void TfrmTestData::btnBrowseFieldsClick() {

@@ -45,7 +45,7 @@ void Choose(TChoiceGrid& grid, int column, int row, const QString& entry) {
   emit grid.Choices()->activated(index);
 }
 
-bool SaveJoinedTables(TfrmWizard& wizard, const std::string& left, const std::string& right,
+bool SaveJoinedTables(TfrmWizard& wizard, const TObjectName& left, const TObjectName& right,
                       const QString& path) {
   wizard.resize(640, 520);
   wizard.show();
@@ -79,7 +79,8 @@ int main(int argc, char* argv[]) {
   bool ok = connection.Connected;
   if (ok) {
     TfrmWizard wizard(nullptr, &connection);
-    ok = SaveJoinedTables(wizard, argv[4], argv[5], QString::fromLocal8Bit(argv[1]));
+    ok = SaveJoinedTables(wizard, connection.SplitQualifiedName(argv[4]), connection.SplitQualifiedName(argv[5]),
+                          QString::fromLocal8Bit(argv[1]));
   }
   SetHost(nullptr);
   return ok ? 0 : 1;
