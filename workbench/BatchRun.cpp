@@ -7,25 +7,36 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 TTemplateRunner exportTemplateRunner;
 TTemplateRunner htmlTemplateRunner;
 
-// The output file cannot take the run's results: standard error is the only place left to say so.
+// No output file can take the reason: standard error is the only place left to say it.
 bool OutputFailure(const std::string& reason) {
   WriteDebugLog(reason);
   std::fprintf(stderr, "%s\n", reason.c_str());
   return false;
 }
 
-// A batch failure that no connection reported: the debug log and the output file get the line.
+// A batch failure that no connection reported: the debug log and the output file get the line,
+// standard error when there is no output file.
 bool BatchFailure(const TCmdLineOpt& options, const std::string& line) {
+  if (TrimText(options.OutputFile).empty()) return OutputFailure(line);
   WriteDebugLog(line);
   const std::string failure = AppendOutputLine(options.OutputFile, line);
   if (!failure.empty()) OutputFailure(failure);
   return false;
+}
+
+// What a failed batch connection wrote into the output file: the lines of its last report.
+std::string FailureReport(const TDereviDB& connection) {
+  if (connection.ErrorList.empty()) return "Database connection not established";
+  std::vector<std::string> lines;
+  for (const TDBError& error : connection.ErrorList) lines.push_back(TDereviDB::ErrorLine(error));
+  return TDereviDB::SplitIntoPages(lines).back();
 }
 
 bool RunTemplateTask(const TCmdLineOpt& options, const std::string& templateFile,
@@ -33,10 +44,10 @@ bool RunTemplateTask(const TCmdLineOpt& options, const std::string& templateFile
                      const std::string& unavailableLine) {
   if (templateFile.empty()) return true;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(templateFile, error))
-    return BatchFailure(options, missingLine);
+  if (!std::filesystem::exists(templateFile, error)) return BatchFailure(options, missingLine);
   if (!runner) return BatchFailure(options, unavailableLine);
-  return runner(templateFile);
+  const std::string failure = runner(templateFile);
+  return failure.empty() || BatchFailure(options, failure);
 }
 
 }  // namespace
@@ -56,6 +67,7 @@ bool RunScriptTask(const TCmdLineOpt& options) {
     // A failed connect has already written its report into the output file.
     const bool ran = connection.Connected && connection.ExecuteScriptToFile(script.Text);
     if (!connection.OutputFailure().empty()) return OutputFailure(connection.OutputFailure());
+    if (!ran && TrimText(options.OutputFile).empty()) OutputFailure(FailureReport(connection));
     return ran;
   } catch (const std::exception&) {
     return BatchFailure(options, "Query file was not found.");
@@ -63,6 +75,8 @@ bool RunScriptTask(const TCmdLineOpt& options) {
 }
 
 bool RunBatchTasks(const TCmdLineOpt& options) {
+  if (options.AutoClose && !options.OptionWithoutValue.empty())
+    return BatchFailure(options, MissingValueText(options.OptionWithoutValue));
   bool ok = RunScriptTask(options);
   ok = RunTemplateTask(options, options.ExportTemplate, exportTemplateRunner,
                        "Sabrel export template file not found",

@@ -1,14 +1,15 @@
 #pragma once
 // The command line's batch tasks: the script run into the output file and the template runs.
-// Every failure is also written into the output file (when one is given), so an unattended run
-// leaves its reason where its results would be; the result says whether every task succeeded.
+// Every failure is also written into the output file, so an unattended run leaves its reason
+// where its results would be; without an output file, or when it takes no more, the reason goes
+// to standard error. The result says whether every task succeeded.
 #include "CmdLineOpt.h"
 
 #include <functional>
 #include <string>
 
-// Runs one template file; false when it failed (its own log says why).
-using TTemplateRunner = std::function<bool(const std::string& templateFile)>;
+// Runs one template file; returns why it failed, or an empty text.
+using TTemplateRunner = std::function<std::string(const std::string& templateFile)>;
 
 // The export and HTML template runs join the batch run here once they are built.
 void SetExportTemplateRunner(TTemplateRunner runner);
@@ -18,5 +19,6 @@ void SetHTMLTemplateRunner(TTemplateRunner runner);
 // into the output file. True when nothing was asked or everything succeeded.
 bool RunScriptTask(const TCmdLineOpt& options);
 
-// The script run, then the export template run, then the HTML template run.
+// The script run, then the export template run, then the HTML template run. With auto-close, a
+// command line with an option that lacks its value runs nothing and fails.
 bool RunBatchTasks(const TCmdLineOpt& options);

@@ -1,10 +1,16 @@
 #include "CmdLineOpt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace {
+
+const char* const kValueRule =
+    "There should not be any <space> between the option and its value and if a value contains a "
+    "space, it must be enclosed in quotes.";
 
 std::string AsciiLower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -36,10 +42,18 @@ TStartupParameters ScanStartupParameters(const std::vector<std::string>& paramet
 
 TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters) {
   TCmdLineOpt options;
+  std::vector<std::string> withoutValue;  // by letter, in the order they were written
   for (const std::string& parameter : parameters) {
     if (parameter.size() < 2 || !IsOptionParameter(parameter)) continue;
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(parameter[1])));
     const std::string value = parameter.substr(2);
+    if (std::string_view("dupoxhq").find(letter) != std::string_view::npos) {
+      const auto sameLetter = [&](const std::string& written) {
+        return std::tolower(static_cast<unsigned char>(written[1])) == letter;
+      };
+      withoutValue.erase(std::remove_if(withoutValue.begin(), withoutValue.end(), sameLetter), withoutValue.end());
+      if (value.empty()) withoutValue.push_back(parameter);
+    }
     switch (letter) {
       case 'd': options.DSN = value; break;
       case 'u': options.UID = value; break;
@@ -53,6 +67,7 @@ TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters) {
       default: break;
     }
   }
+  if (!withoutValue.empty()) options.OptionWithoutValue = withoutValue.front();
   return options;
 }
 
@@ -71,7 +86,11 @@ std::string UsageText() {
          "Example:\n"
          "Sabrel \"-dMy DSN Name\" -uAdmin -ppassword -qMyQuery.sql -s\n"
          "\n"
-         "Important:\n"
-         "There should not be any <space> between the option and its value and if a value contains a "
-         "space, it must be enclosed in quotes.";
+         "Important:\n" +
+         std::string(kValueRule);
+}
+
+std::string MissingValueText(const std::string& option) {
+  return "The option " + option + " has no value: write it right after the option, as in " + option +
+         "VALUE. " + kValueRule;
 }

@@ -15,6 +15,9 @@ struct TCmdLineOpt {
   std::string HTMLTemplate;    // -h
   bool AutoClose = false;      // -a
   bool ShowUsage = false;      // -?
+  // The first option, as written, that takes a value but was left without one ("-x" of
+  // "-x /path/t.sxt"); a later occurrence with a value makes up for it.
+  std::string OptionWithoutValue;
 };
 
 // "-" always starts an option; "/" starts one only when the parameter names no existing file or
@@ -35,3 +38,6 @@ TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters);
 
 // The text of the usage box (lines separated by LF).
 std::string UsageText();
+
+// What to say about `option`, written without its value: which it is and how to write a value.
+std::string MissingValueText(const std::string& option);

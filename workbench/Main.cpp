@@ -8,6 +8,7 @@
 #include "ProgramIcon.h"
 #include "QryThread.h"
 #include "QueryPrint.h"
+#include "RegularFile.h"
 #include "SyntaxStyles.h"
 #include "Work.h"
 #include "WorkTools.h"
@@ -85,7 +86,8 @@ void TMainForm::FormCreate() {
   DebugMode = false;
   LoadSettingsGlobals();
   const TStartupParameters startup = ScanStartupParameters(parameters_);
-  StartupFile = startup.StartupFile;
+  // Kept from the root, so that the recent list never holds a second, relative name of a file.
+  StartupFile = AbsolutePath(startup.StartupFile);
   DebugMode = startup.DebugMode;
   if (DebugMode) {
     OpenDebugLog();

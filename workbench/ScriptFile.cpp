@@ -1,35 +1,16 @@
 #include "ScriptFile.h"
 
+#include "RegularFile.h"
 #include "SqlScan.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::string FailureText(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return "no such file";
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    case EISDIR:
-      return "is a folder";
-    case ENOSPC:
-      return "the disk is full";
-    case EROFS:
-      return "the file system is read-only";
-    default:
-      return std::strerror(error);
-  }
-}
 
 // The whole file; false with errno set when it cannot be read.
 bool ReadAllBytes(int handle, std::string& bytes) {
@@ -101,7 +82,7 @@ TScriptFile ReadScriptFile(const std::string& fileName) {
   TScriptFile file;
   const int handle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (handle < 0) {
-    file.Failure = FailureText(errno);
+    file.Failure = FileErrorText(errno);
     return file;
   }
   std::string bytes;
@@ -109,7 +90,7 @@ TScriptFile ReadScriptFile(const std::string& fileName) {
   const int error = errno;
   ::close(handle);
   if (!read) {
-    file.Failure = FailureText(error);
+    file.Failure = FileErrorText(error);
   } else if (bytes.find('\0') != std::string::npos) {
     file.Failure = "holds NUL bytes, so it is not a text file";
   } else if (IsValidUtf8(bytes)) {
@@ -148,13 +129,13 @@ std::string Latin1Notice(const std::string& fileName) {
 std::string WriteScriptFile(const std::string& fileName, const std::string& text) {
   const std::string target = SaveTarget(fileName);
   struct stat info {};
-  if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return FailureText(EISDIR);
+  if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return FileErrorText(EISDIR);
   // The temporary file sits beside the target, so the rename never crosses file systems.
   const std::size_t slash = target.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   std::string temporary = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";
   const int handle = ::mkstemp(temporary.data());
-  if (handle < 0) return FailureText(errno);
+  if (handle < 0) return FileErrorText(errno);
   bool ok = ::fchmod(handle, SaveMode(target)) == 0 && WriteAllBytes(handle, text) &&
             ::fsync(handle) == 0;
   int error = ok ? 0 : errno;
@@ -168,5 +149,5 @@ std::string WriteScriptFile(const std::string& fileName, const std::string& text
   }
   if (ok) return {};
   ::unlink(temporary.c_str());
-  return FailureText(error);
+  return FileErrorText(error);
 }

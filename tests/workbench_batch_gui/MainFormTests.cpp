@@ -267,7 +267,7 @@ TEST_F(MainForm, DebugSwitchOpensTheDebugLog) {
     TMainForm frame({"-g", "start.sql"});
     EXPECT_TRUE(DebugMode);
     EXPECT_EQ(frame.windowTitle(), "Sabrel; DEBUG MODE");
-    EXPECT_EQ(StartupFile, "start.sql");
+    EXPECT_EQ(StartupFile, folder + "/start.sql");
     WriteDebugLog("a line");
     frame.close();
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -142,11 +143,58 @@ TEST_F(SqliteBatch, ProgramReportsEachFailureAndEndsWithAnErrorCode) {
     SCOPED_TRACE(c.name);
     const std::string out = testenv::newTempPath(".txt");
     std::vector<std::string> parameters = c.parameters;
-    parameters.push_back("-o" + out);
     parameters.push_back("-a");
-    EXPECT_EQ(RunSabrel(parameters), 1);
+    // Without an output file the reason goes to standard error.
+    std::string errors;
+    EXPECT_EQ(RunSabrel(parameters, errors), 1);
+    EXPECT_EQ(errors, c.output.substr(0, c.output.size() - 2) + "\n");
+    parameters.push_back("-o" + out);
+    EXPECT_EQ(RunSabrel(parameters, errors), 1);
     EXPECT_EQ(ReadFile(out), c.output);
+    EXPECT_EQ(errors, "");
   }
+}
+
+// A value lost to a blank ("-x /path/t.sxt") fails an unattended run before anything runs, naming
+// the option and how to write it: in the output file when one is given, else on standard error.
+TEST_F(SqliteBatch, AnOptionWithoutItsValueFailsTheRunBeforeAnythingRuns) {
+  const std::string script = Script("DELETE FROM people");
+  const std::string rule =
+      "There should not be any <space> between the option and its value and if a value contains a "
+      "space, it must be enclosed in quotes.";
+  struct Case {
+    std::vector<std::string> parameters;
+    std::string option;
+    bool toOutputFile;
+  };
+  const std::vector<Case> cases = {
+      {{"-d" + dsn, "-uadmin", "-q", script, "-o" + output}, "-q", true},
+      {{"-d" + dsn, "-u", "admin", "-q" + script, "-o" + output}, "-u", true},
+      {{"-d" + dsn, "-uadmin", "-q" + script, "-o", output}, "-o", false},
+      {{"/D", dsn, "-uadmin", "-q" + script}, "/D", false},
+      {{"-x", "/no/such/t.sxt"}, "-x", false},
+      {{"-d" + dsn, "-uadmin", "-q" + script, "-H"}, "-H", false},
+      {{"-d" + dsn, "-uadmin", "-q" + Script("SELECT 1"), "-p", "-pfine"}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::remove(output.c_str());
+    std::vector<std::string> parameters = c.parameters;
+    parameters.push_back("-a");
+    std::string errors;
+    if (c.option.empty()) {  // a later value makes up for the missing one
+      EXPECT_EQ(RunSabrel(parameters, errors), 0) << errors;
+      continue;
+    }
+    EXPECT_EQ(RunSabrel(parameters, errors), 1);
+    const std::string message = "The option " + c.option + " has no value: write it right after the option, as in " +
+                                c.option + "VALUE. " + rule;
+    EXPECT_EQ(c.toOutputFile ? ReadFile(output) : errors, message + (c.toOutputFile ? "\r\n" : "\n"));
+    EXPECT_EQ(c.toOutputFile ? errors : ReadFile(output), "");
+  }
+  TDereviDB db("u", "", dsn, output);
+  ASSERT_TRUE(db.ExecuteToFile("SELECT count(*) AS n FROM people"));
+  EXPECT_NE(ReadFile(output).find("3 "), std::string::npos) << ReadFile(output);
 }
 
 TEST_F(SqliteBatch, ProgramSaysWhyItCannotReadTheScript) {

@@ -8,6 +8,9 @@
 #include "TransferLog.h"
 #include "XFerData.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -153,6 +156,70 @@ TEST(SqliteTemplateRun, CommandLineExitCodeFollowsTheRun) {
   const std::string damaged = testenv::newTempPath(".sxt");
   std::ofstream(damaged, std::ios::binary) << "0garbage";
   EXPECT_EQ(batchtest::RunSabrel({"-x" + damaged, "-a"}), 1);
+}
+
+// An unattended template run that fails says why, in the output file or, without one, on
+// standard error: damaged and hostile template files (a folder, a FIFO, a link to /dev/zero, a
+// file larger than any template) and export outputs that cannot be written. Nothing of a file
+// larger than any template is read.
+TEST(SqliteTemplateRun, CommandLineSaysWhyATemplateRunFailed) {
+  const Endpoint source = exporttest::SqliteEndpoint();
+  source.CreateItems();
+  const std::string folder = testenv::newTempPath("-templates");
+  std::filesystem::create_directories(folder);
+  const auto textTemplate = [&](const std::string& name, const std::string& output) {
+    TExpFmt t(folder + "/" + name, '1');
+    EXPECT_TRUE(t.SetTextExport(source.user, "", source.dsn, output, ",", false, true, "SELECT id FROM items", 0));
+    EXPECT_TRUE(t.WriteToFile());
+    return t.GetFileName();
+  };
+  const std::string cut = textTemplate("cut.sxt", folder + "/out.txt");
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 3);
+  const std::string aFolder = folder + "/folder.sxt", fifo = folder + "/fifo.sxt", zero = folder + "/zero.sxt";
+  const std::string huge = folder + "/huge.sxt", hugeHtml = folder + "/huge.het", fifoHtml = folder + "/fifo.het";
+  std::filesystem::create_directory(aFolder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(fifoHtml.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const std::string& name : {huge, hugeHtml}) {
+    std::ofstream(name) << '1';
+    std::filesystem::resize_file(name, std::uintmax_t(1) << 30);  // 1 GiB, no disk used
+  }
+  const std::string noFolder = textTemplate("no-folder.sxt", folder + "/none/out.txt");
+  const std::string intoFolder = textTemplate("into-folder.sxt", folder);
+  const std::string full = textTemplate("full.sxt", "/dev/full");
+  const auto refused = [](const std::string& kind, const std::string& file, const std::string& reason) {
+    return kind + " template file \"" + file + "\": " + reason + ".";
+  };
+  const auto failed = [](const std::string& file, const std::string& reason) {
+    return "Export template file \"" + file + "\" failed: " + reason + " (the transfer log " +
+           file.substr(0, file.size() - 4) + ".err has the details)";
+  };
+  const struct {
+    std::string option;
+    std::string message;
+  } cases[] = {
+      {"-x" + cut, "The export template file " + cut + " is damaged: it ends inside its SELECT text."},
+      {"-x" + aFolder, refused("Export", aFolder, "is a folder")},
+      {"-x" + fifo, refused("Export", fifo, "is a FIFO, not a regular file")},
+      {"-x" + zero, refused("Export", zero, "is a device, not a regular file")},
+      {"-x" + huge, refused("Export", huge, "is larger than 37814795 bytes, more than such a file can hold")},
+      {"-h" + fifoHtml, refused("HTML", fifoHtml, "is a FIFO, not a regular file")},
+      {"-h" + hugeHtml, refused("HTML", hugeHtml, "is larger than 16782568 bytes, more than such a file can hold")},
+      {"-x" + noFolder, failed(noFolder, "Could not create export text file." + folder + "/none/out.txt: No such file or directory")},
+      {"-x" + intoFolder, failed(intoFolder, "Could not create export text file." + folder + ": Is a directory")},
+      {"-x" + full, failed(full, "Could not write the export text file /dev/full: No space left on device.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::string errors;
+    EXPECT_EQ(batchtest::RunSabrel({c.option, "-a"}, errors), 1);
+    EXPECT_EQ(errors, c.message + "\n");
+    const std::string output = testenv::newTempPath(".txt");
+    EXPECT_EQ(batchtest::RunSabrel({c.option, "-o" + output, "-a"}, errors), 1);
+    EXPECT_EQ(exporttest::ReadFile(output), c.message + "\r\n");
+    EXPECT_EQ(errors, "");
+  }
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ struct Damage {
   const char* name;
   const char* golden;
   std::function<void(std::string&)> apply;
+  const char* reason;
 };
 
 void PutInt(std::string& bytes, std::size_t at, std::int32_t value) {
@@ -128,17 +129,25 @@ void PutInt(std::string& bytes, std::size_t at, std::int32_t value) {
 
 TEST_F(TemplateFile, ShortAndCorruptFilesAreRefused) {
   const std::vector<Damage> cases = {
-      {"empty file", "text.sxt", [](std::string& b) { b.clear(); }},
-      {"kind byte only", "text.sxt", [](std::string& b) { b.resize(1); }},
-      {"text header cut", "text.sxt", [](std::string& b) { b.resize(300); }},
-      {"SELECT cut", "text.sxt", [](std::string& b) { b.resize(b.size() - 1); }},
-      {"SELECT length beyond the file", "text.sxt", [](std::string& b) { PutInt(b, 1, 1 << 30); }},
-      {"negative SELECT length", "text.sxt", [](std::string& b) { PutInt(b, 1, -5); }},
-      {"transfer header cut", "transfer.sxt", [](std::string& b) { b.resize(600); }},
-      {"INSERT length beyond the file", "transfer.sxt", [](std::string& b) { PutInt(b, 5, 100000); }},
-      {"more records than the file holds", "transfer.sxt", [](std::string& b) { PutInt(b, 9, 4); }},
-      {"negative record count", "transfer.sxt", [](std::string& b) { PutInt(b, 9, -1); }},
-      {"file ends inside a record", "transfer.sxt", [](std::string& b) { b.resize(b.size() - 1); }},
+      {"empty file", "text.sxt", [](std::string& b) { b.clear(); }, "it is empty."},
+      {"kind byte only", "text.sxt", [](std::string& b) { b.resize(1); }, "it ends inside its header."},
+      {"text header cut", "text.sxt", [](std::string& b) { b.resize(300); }, "it ends inside its header."},
+      {"SELECT cut", "text.sxt", [](std::string& b) { b.resize(b.size() - 1); }, "it ends inside its SELECT text."},
+      {"SELECT length beyond the file", "text.sxt", [](std::string& b) { PutInt(b, 1, 100000); },
+       "it ends inside its SELECT text."},
+      {"SELECT length beyond any template", "text.sxt", [](std::string& b) { PutInt(b, 1, 1 << 30); },
+       "its SELECT text is longer than 16777216 bytes."},
+      {"negative SELECT length", "text.sxt", [](std::string& b) { PutInt(b, 1, -5); }, "its SELECT length is negative."},
+      {"transfer header cut", "transfer.sxt", [](std::string& b) { b.resize(600); }, "it ends inside its header."},
+      {"INSERT length beyond the file", "transfer.sxt", [](std::string& b) { PutInt(b, 5, 100000); },
+       "it ends inside its INSERT text."},
+      {"more records than the file holds", "transfer.sxt", [](std::string& b) { PutInt(b, 9, 4); },
+       "it ends inside its column records."},
+      {"more records than a result has columns", "transfer.sxt", [](std::string& b) { PutInt(b, 9, 40000); },
+       "it holds more column records than a result has columns."},
+      {"negative record count", "transfer.sxt", [](std::string& b) { PutInt(b, 9, -1); }, "its column count is negative."},
+      {"file ends inside a record", "transfer.sxt", [](std::string& b) { b.resize(b.size() - 1); },
+       "it ends inside its column records."},
   };
   for (const Damage& damage : cases) {
     SCOPED_TRACE(damage.name);
@@ -151,6 +160,7 @@ TEST_F(TemplateFile, ShortAndCorruptFilesAreRefused) {
     const std::size_t logBefore = DebugLog().size();
     t.FileName = Path("bad.sxt");
     EXPECT_FALSE(t.ReadFromFile());
+    EXPECT_EQ(t.LastError, "The export template file " + Path("bad.sxt") + " is damaged: " + damage.reason);
     EXPECT_NE(DebugLog().find("Unexpected number of bytes read from the file. Inside "
                               "TExpFmt::ReadFromFile",
                               logBefore),

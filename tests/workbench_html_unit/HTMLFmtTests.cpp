@@ -128,8 +128,10 @@ TEST_F(HtmlTemplateFile, ShortAndCorruptFilesAreRefusedWithTheirReason) {
       {"empty file", [](std::string& b) { b.clear(); }, "it ends inside its settings record."},
       {"record cut", [](std::string& b) { b.resize(5351); }, "it ends inside its settings record."},
       {"SELECT cut", [](std::string& b) { b.resize(b.size() - 1); }, "it ends inside its SELECT text."},
-      {"SELECT length beyond the file", [](std::string& b) { PutInt(b, 5348, 1 << 30); },
+      {"SELECT length beyond the file", [](std::string& b) { PutInt(b, 5348, 100000); },
        "it ends inside its SELECT text."},
+      {"SELECT length beyond any template", [](std::string& b) { PutInt(b, 5348, 1 << 30); },
+       "its SELECT text is longer than 16777216 bytes."},
       {"negative SELECT length", [](std::string& b) { PutInt(b, 5348, -1); },
        "its SELECT length is negative."},
   };
@@ -159,13 +161,17 @@ TEST_F(HtmlTemplateFile, ShortAndCorruptFilesAreRefusedWithTheirReason) {
 TEST_F(HtmlTemplateFile, MissingUnnamedAndUnwritableFilesAreReported) {
   const std::string missingLine =
       "Either the HTML template file name is empty or the file does not exist. Cannot read";
-  for (const std::string& name : {Path("none.het"), std::string("  "), folder}) {
+  for (const std::string& name : {Path("none.het"), std::string("  ")}) {
     SCOPED_TRACE(name);
     THTMLFmt t;
     t.setFileName(name);
     EXPECT_FALSE(t.readFromFile());
     EXPECT_EQ(t.LastError, missingLine);
   }
+  THTMLFmt aFolder;
+  aFolder.setFileName(folder);
+  EXPECT_FALSE(aFolder.readFromFile());
+  EXPECT_EQ(aFolder.LastError, "HTML template file \"" + folder + "\": is a folder.");
   THTMLFmt unnamed;
   EXPECT_FALSE(unnamed.writeToFile());
   EXPECT_EQ(unnamed.LastError, "File name for HTML Export template is empty. Cannot save.");

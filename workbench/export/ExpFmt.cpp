@@ -1,6 +1,7 @@
 #include "ExpFmt.h"
 
 #include "Glob.h"
+#include "RegularFile.h"
 #include "SqlScan.h"
 #include "TemplateBytes.h"
 #include "TemplatePassword.h"
@@ -28,6 +29,43 @@ constexpr std::size_t kRecordNameWidth = 128;
 
 constexpr const char* kShortReadLine =
     "Unexpected number of bytes read from the file. Inside TExpFmt::ReadFromFile";
+
+// A transfer with the longest texts and the most columns: no valid template is larger.
+constexpr std::size_t kMaxFileBytes = 1 + TExpFmt::kTransferHeaderSize + 2 * kMaxTemplateSqlBytes +
+                                      kMaxResultColumns * TExpFmt::kColumnRecordSize;
+
+std::string ReadTextExport(FieldReader& reader, TExpFmt& read) {
+  std::string_view piece;
+  if (!reader.Take(TExpFmt::kTextHeaderSize, piece)) return "it ends inside its header.";
+  std::memcpy(read.TextHeader.data(), piece.data(), TExpFmt::kTextHeaderSize);
+  return TakeSqlText(reader, GetInt32(read.TextHeader.data() + text::kSqlLength), read.SourceSQL, "SELECT");
+}
+
+std::string ReadTransfer(FieldReader& reader, TExpFmt& read) {
+  std::string_view piece;
+  if (!reader.Take(TExpFmt::kTransferHeaderSize, piece)) return "it ends inside its header.";
+  std::memcpy(read.TransferHeader.data(), piece.data(), TExpFmt::kTransferHeaderSize);
+  const char* header = read.TransferHeader.data();
+  std::string damage = TakeSqlText(reader, GetInt32(header + transfer::kSqlLength), read.SourceSQL, "SELECT");
+  if (damage.empty()) damage = TakeSqlText(reader, GetInt32(header + transfer::kInsertLength), read.TargetSQL, "INSERT");
+  if (!damage.empty()) return damage;
+  const std::int32_t count = GetInt32(header + transfer::kRecordCount);
+  if (count < 0) return "its column count is negative.";
+  if (std::size_t(count) > kMaxResultColumns) return "it holds more column records than a result has columns.";
+  TTargetFieldList fields;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (!reader.Take(TExpFmt::kColumnRecordSize, piece)) return "it ends inside its column records.";
+    // A name is written back as it was read: one that is not UTF-8 would change on the way.
+    const std::string name(piece.data(), strnlen(piece.data(), kRecordNameWidth - 1));
+    if (!IsValidUtf8(name)) {
+      return "Column record " + std::to_string(i + 1) + " of the template " + read.FileName +
+             " holds a name that is not valid UTF-8.";
+    }
+    fields.push_back({name, GetInt16(piece.data() + kRecordNameWidth)});
+  }
+  read.targetFields = std::move(fields);
+  return {};
+}
 
 }  // namespace
 
@@ -152,6 +190,12 @@ bool TExpFmt::WriteToFile() {
     WriteDebugLog("targetFields List is NULL. Inside TExpFmt::WriteToFile function");
     return false;
   }
+  if (SourceSQL.size() > kMaxTemplateSqlBytes || TargetSQL.size() > kMaxTemplateSqlBytes ||
+      (targetFields && targetFields->size() > kMaxResultColumns)) {
+    LastError = WriteDebugLog("The template " + FileName +
+                              " was not written: a SQL text or its column list is longer than a template holds.");
+    return false;
+  }
   if (!ReplaceFile(FileName, ToBytes())) {
     const int error = errno;
     LastError = WriteDebugLog("Could not write the template file " + FileName + ": " +
@@ -164,11 +208,15 @@ bool TExpFmt::WriteToFile() {
 
 bool TExpFmt::ReadFromFile() {
   std::string bytes;
-  if (TrimText(FileName).empty() || !ReadWholeFile(FileName, bytes)) {
-    LastError = "The template file " + FileName + " could not be read.";
+  const std::string failure =
+      TrimText(FileName).empty() ? "no file is named" : ReadRegularFile(FileName, kMaxFileBytes, bytes);
+  if (!failure.empty()) {
+    LastError = "Export template file \"" + FileName + "\": " + failure + ".";
     return false;
   }
-  return ReadFromBytes(bytes);
+  if (ReadFromBytes(bytes)) return true;
+  LastError = "The export template file " + FileName + " is damaged: " + LastError;
+  return false;
 }
 
 bool TExpFmt::ReadFromBytes(const std::string& bytes) {
@@ -177,37 +225,14 @@ bool TExpFmt::ReadFromBytes(const std::string& bytes) {
   read.targetFields = targetFields;
   FieldReader reader(bytes);
   std::string_view piece;
-  bool ok = reader.Take(1, piece);
-  if (ok) read.Kind = piece[0];
-  if (ok && read.IsTextExport()) {
-    ok = reader.Take(kTextHeaderSize, piece);
-    if (ok) std::memcpy(read.TextHeader.data(), piece.data(), kTextHeaderSize);
-    ok = ok && reader.TakeText(GetInt32(read.TextHeader.data() + text::kSqlLength), read.SourceSQL);
-  } else if (ok) {
-    ok = reader.Take(kTransferHeaderSize, piece);
-    if (ok) std::memcpy(read.TransferHeader.data(), piece.data(), kTransferHeaderSize);
-    const char* header = read.TransferHeader.data();
-    ok = ok && reader.TakeText(GetInt32(header + transfer::kSqlLength), read.SourceSQL) &&
-         reader.TakeText(GetInt32(header + transfer::kInsertLength), read.TargetSQL);
-    const std::int32_t count = ok ? GetInt32(header + transfer::kRecordCount) : -1;
-    ok = ok && count >= 0;
-    TTargetFieldList fields;
-    for (std::int32_t i = 0; ok && i < count; ++i) {
-      ok = reader.Take(kColumnRecordSize, piece);
-      if (!ok) break;
-      // A name is written back as it was read: one that is not UTF-8 would change on the way.
-      const std::string name(piece.data(), strnlen(piece.data(), kRecordNameWidth - 1));
-      if (!IsValidUtf8(name)) {
-        LastError = WriteDebugLog("Column record " + std::to_string(i + 1) + " of the template " +
-                                  FileName + " holds a name that is not valid UTF-8.");
-        return false;
-      }
-      fields.push_back({name, GetInt16(piece.data() + kRecordNameWidth)});
-    }
-    if (ok) read.targetFields = std::move(fields);
+  std::string damage = "it is empty.";
+  if (reader.Take(1, piece)) {
+    read.Kind = piece[0];
+    damage = read.IsTextExport() ? ReadTextExport(reader, read) : ReadTransfer(reader, read);
   }
-  if (!ok) {
-    LastError = WriteDebugLog(kShortReadLine);
+  if (!damage.empty()) {
+    WriteDebugLog(kShortReadLine);
+    LastError = damage;
     return false;
   }
   *this = std::move(read);

@@ -70,11 +70,14 @@ class TExpFmt {
   std::string GetTargetOwner() const;
   const std::optional<TTargetFieldList>& GetTargetFields() const { return targetFields; }
 
-  // Both set LastError when they fail.
+  // Both set LastError when they fail. False, writing nothing, when a SQL text or the column list
+  // is longer than a template holds.
   bool WriteToFile();
+  // Only a regular file no larger than the largest valid template is read; LastError says why a
+  // file was refused.
   bool ReadFromFile();
   // The file's bytes in and out, for callers that hold them already. A failed read changes
-  // nothing.
+  // nothing but LastError.
   bool ReadFromBytes(const std::string& bytes);
   std::string ToBytes() const;
 

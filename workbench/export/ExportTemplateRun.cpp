@@ -2,20 +2,20 @@
 
 #include "ExpFmt.h"
 #include "Glob.h"
+#include "TransferLog.h"
 #include "XFerData.h"
 
-#include <cstdio>
-
-bool RunExportTemplate(const std::string& templateFile) {
+std::string RunExportTemplate(const std::string& templateFile) {
   TExpFmt exportTemplate(templateFile, '0');
   if (!exportTemplate.ReadFromFile()) {
     WriteDebugLog("Could not read the export template " + templateFile);
-    return false;
+    return exportTemplate.LastError;
   }
   TXFerData runner(nullptr);
   const bool ok = runner.Run(exportTemplate);
-  // Like the batch output, an output file that takes no more is named on standard error too.
-  if (!runner.OutputFailure.empty()) std::fprintf(stderr, "%s\n", runner.OutputFailure.c_str());
   SetBusyCursor(false);
-  return ok;
+  if (ok) return {};
+  return "Export template file \"" + templateFile + "\" failed" +
+         (runner.Failure().empty() ? std::string() : ": " + runner.Failure()) + " (the transfer log " +
+         TransferLogName(templateFile) + " has the details)";
 }

@@ -56,6 +56,15 @@ bool FieldReader::TakeText(std::int32_t length, std::string& out) {
   return true;
 }
 
+std::string TakeSqlText(FieldReader& reader, std::int32_t length, std::string& sql, const char* name) {
+  const std::string its = std::string("its ") + name;
+  if (length < 0) return its + " length is negative.";
+  if (std::size_t(length) > kMaxTemplateSqlBytes)
+    return its + " text is longer than " + std::to_string(kMaxTemplateSqlBytes) + " bytes.";
+  if (!reader.TakeText(length, sql)) return "it ends inside " + its + " text.";
+  return {};
+}
+
 bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
   std::ifstream file(fileName, std::ios::binary);
   if (!file) return false;

@@ -9,6 +9,12 @@
 #include <string>
 #include <string_view>
 
+// The longest SQL text a template holds, far beyond any real statement: with it, a template file
+// has a largest valid size, and a larger file is refused before it is read.
+constexpr std::size_t kMaxTemplateSqlBytes = std::size_t(16) << 20;
+// The most columns a result can have (ODBC counts them in a SQLSMALLINT).
+constexpr std::size_t kMaxResultColumns = 32767;
+
 // Stores `value` cut to width - 1 bytes (never inside a UTF-8 sequence) and zeros behind it.
 void PutTextField(char* field, std::size_t width, const std::string& value);
 // The text of a field: up to its terminator, at most width - 1 bytes.
@@ -42,6 +48,10 @@ class FieldReader {
   std::string_view bytes_;
   std::size_t position_ = 0;
 };
+
+// One stored SQL text of `length` bytes (at most kMaxTemplateSqlBytes); empty when read, else
+// what is wrong, as "its SELECT length is negative." for `name` "SELECT".
+std::string TakeSqlText(FieldReader& reader, std::int32_t length, std::string& sql, const char* name);
 
 bool ReadWholeFile(const std::string& fileName, std::string& bytes);
 

@@ -125,7 +125,7 @@ class TXFerData::TTextOutput {
     while (error_ == 0 && done < buffer_.size()) {
       const ssize_t written = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) error_ = written < 0 ? errno : ENOSPC;
+      if (written <= 0) error_ = written == 0 ? ENOSPC : errno;
       else done += std::size_t(written);
     }
     buffer_.clear();
@@ -236,7 +236,15 @@ bool TXFerData::Run(const TExpFmt& exportTemplate) {
   return ok;
 }
 
-void TXFerData::LogBoth(const std::string& text) { LogFile.Write(WriteDebugLog(text)); }
+void TXFerData::LogBoth(const std::string& text) {
+  LogFile.Write(WriteDebugLog(text));
+  failure_ = text;
+}
+
+void TXFerData::LogFailure(const std::string& text) {
+  LogFile.Write(text);
+  failure_ = text;
+}
 
 void TXFerData::SendProgress(long rowsBefore) {
   if (!OwnerForm) return;
@@ -260,11 +268,11 @@ bool TXFerData::Connect() {
   // A template is replayed unattended as well: its empty user name is the login it was made with.
   SourceDB = std::make_unique<TDereviDB>(OwnerForm, info.SourceUser, info.SourcePassword,
                                          info.SourceDSN, true, TDereviDB::EmptyUser::IsLogin);
-  if (!SourceDB->Connected) LogFile.Write("Could not establish connection to source database.");
+  if (!SourceDB->Connected) LogFailure("Could not establish connection to source database.");
   if (Template->IsTextExport()) return SourceDB->Connected;
   TargetDB = std::make_unique<TDereviDB>(OwnerForm, info.TargetUser, info.TargetPassword,
                                          info.TargetDSN, true, TDereviDB::EmptyUser::IsLogin);
-  if (!TargetDB->Connected) LogFile.Write("Could not establish connection to target database.");
+  if (!TargetDB->Connected) LogFailure("Could not establish connection to target database.");
   return SourceDB->Connected && TargetDB->Connected;
 }
 
@@ -286,9 +294,7 @@ bool TXFerData::ExportText() {
   const std::string outputName = Template->GetOutputFile();
   TTextOutput output;
   if (!output.Create(outputName)) {
-    const int error = errno;
-    OutputFailure = "Could not create export text file." + outputName;
-    LogBoth(OutputFailure + ": " + std::strerror(error));
+    LogBoth("Could not create export text file." + outputName + ": " + std::strerror(errno));
     return false;
   }
   SQLRETURN rc = SQLExecDirect(statement, SqlText(SourceText), SQL_NTS);
@@ -388,9 +394,7 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
     if (!output.FlushIfFull()) break;
   }
   if (!output.Flush()) {
-    OutputFailure = "Could not write the export text file " + Template->GetOutputFile() + ": " +
-                    output.Failure() + ".";
-    LogBoth(OutputFailure);
+    LogBoth("Could not write the export text file " + Template->GetOutputFile() + ": " + output.Failure() + ".");
     return false;
   }
   if (layout.Cut)
@@ -424,12 +428,12 @@ bool TXFerData::Transfer() {
 
 bool TXFerData::PrepareTransfer() {
   if (!SourceDB->Prepare(SourceText)) {
-    LogFile.Write("Could not prepare the input select statement. Run Sabrel in debug mode and "
+    LogFailure("Could not prepare the input select statement. Run Sabrel in debug mode and "
                   "check the debug.log file for more info.");
     return false;
   }
   if (!SourceDB->GetResultColumns(SourceColumns, nullptr)) {
-    LogFile.Write("Unable to retrieve column lists from input query");
+    LogFailure("Unable to retrieve column lists from input query");
     return false;
   }
   if (!LongColumnsAreLast(SourceColumns)) {
@@ -460,7 +464,7 @@ bool TXFerData::PrepareTransfer() {
   }
   if (BindIOColumns(mapped) == 0) {
     WriteDebugLog("Could not bind source columns with target columns. BindIOColumns returned 0");
-    LogFile.Write("Could not bind source columns with target columns.");
+    LogFailure("Could not bind source columns with target columns.");
     return false;
   }
   return true;
@@ -521,7 +525,7 @@ int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
     if (!SQL_SUCCEEDED(rc)) {
       WriteDebugLog("SQLBindCol failed in BindIOColumn function. Message was:");
       WriteDebugLog(StatementDiagnostics(*SourceDB, source));
-      LogFile.Write("SQLBindCol failed in BindIOColumn.");
+      LogFailure("SQLBindCol failed in BindIOColumn.");
       return 0;
     }
     if (!BindParameter(pair, pair.Data.data(), SQLLEN(pair.Data.size()))) return 0;
@@ -637,7 +641,7 @@ bool TXFerData::BindParameter(TBufferPair& pair, void* data, SQLLEN length) {
   if (SQL_SUCCEEDED(rc)) return true;
   WriteDebugLog("SQLBindParameter failed in BindIOColumn function. Message was:");
   WriteDebugLog(StatementDiagnostics(*TargetDB, TargetDB->hStmt));
-  LogFile.Write("SQLBindParameter failed in BindIOColumn.");
+  LogFailure("SQLBindParameter failed in BindIOColumn.");
   return false;
 }
 

@@ -76,6 +76,8 @@ class TXFerData {
 
   // True when the export or transfer succeeded. One run per object.
   bool Run(const TExpFmt& exportTemplate);
+  // After a failed run: why, as the transfer log says it.
+  const std::string& Failure() const { return failure_; }
 
   std::vector<TDBFields> SourceColumns;
   std::unique_ptr<TDBTables> TargetTable;
@@ -85,8 +87,6 @@ class TXFerData {
   const TExpFmt* Template = nullptr;
   TTransferLog LogFile;
   std::unique_ptr<TDereviDB> SourceDB, TargetDB;
-  // Why the text export's output file could not be created or written; empty otherwise.
-  std::string OutputFailure;
 
  private:
   bool Connect();
@@ -109,7 +109,10 @@ class TXFerData {
   void LogFetchWarning(bool fixed);
   bool Transfer();
   void Disconnect();
+  // A failure or notice for the transfer log and the debug log; the last one is Failure().
   void LogBoth(const std::string& text);
+  // A failure for the transfer log only.
+  void LogFailure(const std::string& text);
   void SendProgress(long rowsBefore);
   void SendSuccess(long rows);
 
@@ -131,4 +134,5 @@ class TXFerData {
   bool rereadBound_ = false;
   bool timestampsAsText_ = false;
   std::vector<char> transferBuffer_;
+  std::string failure_;
 };

@@ -1,6 +1,7 @@
 #include "HTMLFmt.h"
 
 #include "Glob.h"
+#include "RegularFile.h"
 #include "TemplateBytes.h"
 #include "TemplatePassword.h"
 
@@ -70,6 +71,11 @@ bool THTMLFmt::writeToFile() {
     LastError = WriteDebugLog("File name for HTML Export template is empty. Cannot save.");
     return false;
   }
+  if (SelectText.size() > kMaxTemplateSqlBytes) {
+    LastError = WriteDebugLog("The HTML template file " + FileName + " was not written: its SELECT text is longer than " +
+                              std::to_string(kMaxTemplateSqlBytes) + " bytes.");
+    return false;
+  }
   if (!ReplaceFile(FileName, ToBytes())) {
     LastError = WriteDebugLog("Could not write the HTML template file " + FileName + ".");
     return false;
@@ -81,9 +87,13 @@ bool THTMLFmt::readFromFile() {
   LastError.clear();
   std::error_code error;
   std::string bytes;
-  if (TrimText(FileName).empty() || !std::filesystem::is_regular_file(FileName, error) ||
-      !ReadWholeFile(FileName, bytes)) {
+  if (TrimText(FileName).empty() || !std::filesystem::exists(FileName, error)) {
     LastError = WriteDebugLog(kMissingLine);
+    return false;
+  }
+  const std::string failure = ReadRegularFile(FileName, kRecordSize + kMaxTemplateSqlBytes, bytes);
+  if (!failure.empty()) {
+    LastError = WriteDebugLog("HTML template file \"" + FileName + "\": " + failure + ".");
     return false;
   }
   if (ReadFromBytes(bytes)) return true;
@@ -100,12 +110,9 @@ bool THTMLFmt::ReadFromBytes(std::string_view bytes) {
     LastError = "it ends inside its settings record.";
     return false;
   }
-  const std::int32_t length = GetInt32(record.data() + kSelectLength);
   std::string select;
-  if (!reader.TakeText(length, select)) {
-    LastError = length < 0 ? "its SELECT length is negative." : "it ends inside its SELECT text.";
-    return false;
-  }
+  LastError = TakeSqlText(reader, GetInt32(record.data() + kSelectLength), select, "SELECT");
+  if (!LastError.empty()) return false;
   std::memcpy(Record.data(), record.data(), kRecordSize);
   SelectText = std::move(select);
   return true;
