@@ -72,8 +72,8 @@ std::string_view TBlockFetch::Value(SQLULEN row, SQLSMALLINT column) const {
   const char* value = &values_[columnStart_[std::size_t(column)] + row * std::size_t(bytes)];
   if (indicator != SQL_NO_TOTAL && indicator >= 0 && indicator < bytes)
     return {value, std::size_t(indicator)};
-  // Cut to the buffer: the driver's terminating NUL ends it, and a character split by the cut
-  // is dropped.
-  const std::string_view cut(value, strnlen(value, std::size_t(bytes)));
+  // Cut to the buffer less its terminator (the MariaDB driver fills the whole buffer, the others
+  // end it with a NUL), and a character split by the cut is dropped.
+  const std::string_view cut(value, strnlen(value, std::size_t(std::max<SQLLEN>(bytes - 1, 0))));
   return cut.substr(0, DropIncompleteTail(std::string(cut)).size());
 }

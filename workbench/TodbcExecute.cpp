@@ -71,7 +71,9 @@ bool IsNumericSqlType(SQLLEN type) {
 
 std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator) {
   if (indicator == SQL_NULL_DATA) return {};
-  std::string text(buffer, strnlen(buffer, std::size_t(bufferSize)));
+  // The MariaDB driver fills a cut value's whole buffer, leaving no room for the terminator the
+  // others write: a value shows at most the buffer less one byte on every server.
+  std::string text(buffer, strnlen(buffer, std::size_t(std::max<SQLLEN>(bufferSize - 1, 0))));
   const bool cut = indicator == SQL_NO_TOTAL || indicator >= bufferSize;
   return cut ? DropIncompleteTail(text) : text;
 }

@@ -3,69 +3,33 @@
 // arrive twice is named.
 #include "ExecutorTestSupport.h"
 #include "PgTestServer.h"
+#include "PrivateServer.h"
 
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
-
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <thread>
 
 namespace executortest {
 namespace {
 
 // A PostgreSQL server of this test's own, which it may stop and start again.
-class PrivateServer {
+class PrivatePgServer : public PrivateServer {
  public:
-  PrivateServer() {
-    const QString started = QString::fromStdString(RunProgram({PG_TEST_SERVER_SCRIPT, "start"}));
-    const auto dirMatch = QRegularExpression(QStringLiteral("SABREL_PG_DIR=(\\S+)")).match(started);
-    const auto portMatch = QRegularExpression(QStringLiteral("SABREL_PG_PORT=(\\d+)")).match(started);
-    if (dirMatch.hasMatch() && portMatch.hasMatch()) {
-      dir = dirMatch.captured(1).toStdString();
-      port = portMatch.captured(1).toStdString();
-    }
-  }
-  ~PrivateServer() {
-    if (!dir.empty()) RunProgram({PG_TEST_SERVER_SCRIPT, "stop", dir});
-  }
-  bool Started() const { return !dir.empty(); }
+  PrivatePgServer() : PrivateServer(PG_TEST_SERVER_SCRIPT, "SABREL_PG", "data/postmaster.pid") {}
   std::string ConnectionString() const {
-    return "DRIVER={PostgreSQL};Servername=127.0.0.1;Port=" + port + ";Database=sabrel_test;UID=sabrel;PWD=sabrel;";
+    return "DRIVER={PostgreSQL};Servername=127.0.0.1;Port=" + Port() + ";Database=sabrel_test;UID=sabrel;PWD=sabrel;";
   }
   std::string Psql(const std::string& sql) const {
     setenv("PGPASSWORD", "sabrel", 1);
-    return RunProgram({"psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", port, "-U",
+    return RunProgram({"psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", Port(), "-U",
                        "sabrel", "-d", "sabrel_test", "-c", sql});
   }
-  // Stops the server the hard way, by its process id, and waits until it is gone.
-  void Kill() const {
-    std::ifstream pidFile(dir + "/data/postmaster.pid");
-    pid_t pid = 0;
-    pidFile >> pid;
-    ASSERT_GT(pid, 0);
-    ::kill(pid, SIGQUIT);
-    for (int i = 0; i < 600 && Alive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_FALSE(Alive(pid));
-  }
-  void StartAgain() const { RunProgram({PG_TEST_SERVER_SCRIPT, "start-again", dir}); }
-
- private:
-  static bool Alive(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string ignored, state;
-    return stat >> ignored >> ignored >> state && state != "Z";
-  }
-
-  std::string dir;
-  std::string port;
 };
 
 TEST(LostServer, TheRunEndsAtTheLossAndTheNextRunDeliversEveryRowExactlyOnce) {
   REQUIRE_PG();
-  PrivateServer server;
+  PrivatePgServer server;
   ASSERT_TRUE(server.Started());
   TestDatabase source(Engine::Postgres, "lostsrc");
   ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), moved INTEGER NOT NULL DEFAULT 0);"
@@ -85,8 +49,7 @@ TEST(LostServer, TheRunEndsAtTheLossAndTheNextRunDeliversEveryRowExactlyOnce) {
   bool killed = false;
   first.onLine = [&](const LogLine& line) {
     if (!killed && line.text == QStringLiteral("No. 2 Job Destination DB Commit") && first.Count(line.text) == 5000) {
-      server.Kill();
-      killed = true;
+      killed = server.Kill(SIGQUIT);
     }
   };
   EXPECT_EQ(RunJob(job, first), 0);

@@ -251,10 +251,8 @@ TEST_F(ResultPath, TextModeShowsWhatTheBatchOutputWrites) {
     EXPECT_LE(CharacterCount(line), 512u + 1 + 11 + 1);  // a server's INTEGER shows a sign too
     EXPECT_TRUE(IsValidUtf8(line));
   }
-  // The MariaDB driver hands over one byte more of a cut value than the others.
-  const std::size_t shown = kServer && kServer->IsMariadb() ? 512 : 511;
-  EXPECT_EQ(text[2].find(ascii.substr(0, shown) + " "), 0u);
-  EXPECT_EQ(text[2].find(ascii.substr(0, shown + 1)), std::string::npos);
+  EXPECT_EQ(text[2].find(ascii.substr(0, 511) + " "), 0u);
+  EXPECT_EQ(text[2].find(ascii.substr(0, 512)), std::string::npos);
 }
 
 TEST_F(ResultPath, StopEndsTheScriptAndSaysWhere) {
@@ -335,11 +333,7 @@ TEST_F(ResultPath, LongValuesInManyBlocksArriveWholeAndInOrder) {
     Lines expected;
     if (mode == Mode::Text) expected = {result.at(0), result.at(1)};  // heading and rule
     // Text shows 511 bytes of a value in a column 512 wide, as the batch output does.
-    // (The MariaDB driver hands over one byte more of a cut value than the others.)
-    const std::size_t cut = kServer && kServer->IsMariadb() ? 512 : 511;
-    const auto shown = [cut](const std::string& text) {
-      return text.substr(0, cut) + std::string(513 - cut, ' ');
-    };
+    const auto shown = [](const std::string& text) { return text.substr(0, 511) + "  "; };
     for (int row = 1; row <= kRows; ++row)
       expected.push_back(mode == Mode::Text ? shown(value(row, 'a')) + shown(value(row, 'b'))
                                             : value(row, 'a') + "|" + value(row, 'b'));
