@@ -1,9 +1,9 @@
 // The lean anchor of the batch benchmark: what a careful C programmer writes to dump a result to
 // a file over the same driver. Every column bound as text with a buffer of its display size,
-// rows fetched in blocks of 1024, each value copied straight into one large output buffer that is
+// rows fetched in blocks of 1024 (or BLOCK_ROWS, the data source's own fetch size), each value copied straight into one large output buffer that is
 // written in 1 MB pieces, every write checked and completed. Lines are comma-separated values.
 // Prints the number of rows on standard output.
-// Usage: BareOdbcLoop DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE
+// Usage: BareOdbcLoop DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE [BLOCK_ROWS]
 #include <sql.h>
 #include <sqlext.h>
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr SQLULEN kRowsPerBlock = 1024;
+constexpr SQLULEN kDefaultRowsPerBlock = 1024;
 constexpr SQLLEN kMaxValueBytes = 512;
 constexpr std::size_t kWriteBytes = 1 << 20;
 
@@ -63,8 +63,9 @@ std::string ReadScript(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: %s DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE\n", argv[0]);
+  const SQLULEN rowsPerBlock = argc == 7 ? std::strtoul(argv[6], nullptr, 10) : kDefaultRowsPerBlock;
+  if ((argc != 6 && argc != 7) || rowsPerBlock == 0) {
+    std::fprintf(stderr, "usage: %s DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE [BLOCK_ROWS]\n", argv[0]);
     return 2;
   }
   const std::string script = ReadScript(argv[4]);
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         SQL_HANDLE_DBC, dbc, "SQLConnect");
   Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
   SQLULEN fetched = 0;
-  Check(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsPerBlock), 0),
+  Check(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsPerBlock), 0),
         SQL_HANDLE_STMT, stmt, "SQLSetStmtAttr");
   SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
   Check(SQLExecDirect(stmt, (SQLCHAR*)script.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
   // Column-wise binding, each column's buffer as wide as its display size (and a NUL).
   std::vector<SQLLEN> widths(columns);
   std::vector<std::vector<char>> values(columns);
-  std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(kRowsPerBlock));
+  std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(rowsPerBlock));
   SQLLEN lineBytes = 1;
   for (SQLSMALLINT c = 0; c < columns; ++c) {
     SQLLEN display = 0;
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     // A size the driver does not know (0) takes the largest buffer.
     widths[c] = display > 0 ? std::min<SQLLEN>(display + 1, kMaxValueBytes) : kMaxValueBytes;
     lineBytes += widths[c];
-    values[c].resize(std::size_t(widths[c]) * kRowsPerBlock);
+    values[c].resize(std::size_t(widths[c]) * rowsPerBlock);
     Check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_CHAR, values[c].data(), widths[c],
                      indicators[c].data()),
           SQL_HANDLE_STMT, stmt, "SQLBindCol");

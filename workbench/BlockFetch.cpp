@@ -1,5 +1,6 @@
 #include "BlockFetch.h"
 
+#include "FetchBlockRows.h"
 #include "Glob.h"
 
 #include <algorithm>
@@ -7,11 +8,13 @@
 #include <string>
 
 TBlockFetch::TBlockFetch(SQLHSTMT statement, const std::vector<SQLLEN>& valueBytes,
-                         std::size_t budgetBytes, SQLULEN maxRows)
+                         std::size_t budgetBytes, SQLULEN maxRows, SQLULEN driverFetchRows)
     : statement_(statement), columns_(SQLSMALLINT(valueBytes.size())), valueBytes_(valueBytes) {
   std::size_t rowBytes = 1;
   for (SQLLEN bytes : valueBytes_) rowBytes += std::size_t(bytes);
-  blockRows_ = std::clamp<SQLULEN>(budgetBytes / rowBytes, 1, std::max<SQLULEN>(maxRows, 1));
+  blockRows_ = FetchBlockRows(
+      std::clamp<SQLULEN>(budgetBytes / rowBytes, 1, std::max<SQLULEN>(maxRows, 1)),
+      driverFetchRows);
   SQLGetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, &previousRows_, 0, nullptr);
   SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows_), 0);
   // A driver that gives a smaller array fills the first slots of each column.

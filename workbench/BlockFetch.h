@@ -16,9 +16,10 @@
 class TBlockFetch {
  public:
   // `valueBytes`: each column's buffer for one value (a longer value is cut, never inside a
-  // character); rows per block: as many as `budgetBytes` of buffers hold, between 1 and `maxRows`.
+  // character); rows per block: as many as `budgetBytes` of buffers hold, between 1 and `maxRows`,
+  // fitted to the driver's own `driverFetchRows` (FetchBlockRows).
   TBlockFetch(SQLHSTMT statement, const std::vector<SQLLEN>& valueBytes, std::size_t budgetBytes,
-              SQLULEN maxRows);
+              SQLULEN maxRows, SQLULEN driverFetchRows);
   ~TBlockFetch();
   TBlockFetch(const TBlockFetch&) = delete;
   TBlockFetch& operator=(const TBlockFetch&) = delete;

@@ -265,7 +265,8 @@ bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
   }
   AddLine(heading);
   AddLine(rule);
-  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock,
+                    DereviDB.DriverRowsPerFetch);
   if (!Bind(block)) return true;
   long rows = 0;
   for (;;) {
@@ -306,7 +307,8 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
   int tag = 0;
   RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
   Send(WM_RESULTSET_READY);
-  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock,
+                    DereviDB.DriverRowsPerFetch);
   if (!Bind(block)) return true;
   TGridRows pending = spareRows_->Take();
   pending.Reset(count);

@@ -1,39 +1,33 @@
 // The Sabrel program. An auto-close run without the usage box is unattended: it runs the batch
 // tasks without a window (so it also works where no display is available) and its exit code says
-// whether every task succeeded. Otherwise the frame window starts and runs them from its timer.
-#include "About.h"
+// whether every task succeeded. Otherwise the frame window starts and runs them from its timer;
+// the windows live in a module loaded only then, so an unattended run never loads the GUI
+// libraries (they double its start-up time and memory).
 #include "BatchRun.h"
 #include "CmdLineOpt.h"
-#include "EditSQL.h"
-#include "Find_Rep.h"
-#include "GridSrch.h"
 #include "ExportTemplateRun.h"
-#include "HTMLTemplateRun.h"
 #include "Glob.h"
-#include "InstallWorkTools.h"
-#include "Main.h"
-#include "ProgramIcon.h"
-#include "QtHost.h"
-#include "Work.h"
+#include "HTMLTemplateRun.h"
+#include "SabrelWindows.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
 #include <csignal>
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
-void NameApplication() {
-  QCoreApplication::setApplicationName("Sabrel");
-  QCoreApplication::setOrganizationName("Pellow");
-}
-
 int RunUnattended(int argc, char* argv[], const std::vector<std::string>& parameters,
                   const TCmdLineOpt& options) {
+  SetExportTemplateRunner(RunExportTemplate);
+  SetHTMLTemplateRunner(RunHTMLTemplate);
   QCoreApplication app(argc, argv);
-  NameApplication();
+  NameSabrelApplication();
   OpenSettingsKey();
   LoadSettingsGlobals();
   DebugMode = ScanStartupParameters(parameters).DebugMode;
@@ -42,6 +36,23 @@ int RunUnattended(int argc, char* argv[], const std::vector<std::string>& parame
   CloseDebugLog();
   CloseSettingsKey();
   return ok ? 0 : 1;
+}
+
+// The windows module beside the program file.
+int RunWindows(int argc, char* argv[]) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string module = (program.parent_path() / kSabrelWindowsModule).string();
+  void* handle = error ? nullptr : dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  using Entry = int (*)(int, char*[]);
+  auto entry = handle ? reinterpret_cast<Entry>(dlsym(handle, kSabrelRunWindowsSymbol)) : nullptr;
+  if (!entry) {
+    std::fprintf(stderr, "The windows of Sabrel could not be loaded from %s: %s\n", module.c_str(),
+                 error ? error.message().c_str() : dlerror());
+    return 1;
+  }
+  // The module stays loaded: Qt's own exit handlers may still reach into it.
+  return entry(argc, argv);
 }
 
 }  // namespace
@@ -53,35 +64,7 @@ int main(int argc, char* argv[]) {
   // The program path is never read as an option.
   const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
   const TCmdLineOpt options = ParseCommandLine(parameters);
-  SetExportTemplateRunner(RunExportTemplate);
-  SetHTMLTemplateRunner(RunHTMLTemplate);
   if (options.AutoClose && !options.ShowUsage)
     return RunUnattended(argc, argv, parameters, options);
-
-  QApplication app(argc, argv);
-  NameApplication();
-  // Every window and dialog shows the program's icon. No display name is set: the frame's title
-  // names the program already, and Qt would add the name to every title a second time.
-  QApplication::setWindowIcon(ProgramIcon());
-  QtHost host;
-  SetHost(&host);
-  OpenSettingsKey();
-  InstallWorkTools();
-  TMainForm::SetQueryWindowFactory(
-      [](TMainForm& frame) -> QWidget* { return new TfrmWork(nullptr, &frame); });
-  int exitCode = 0;
-  {
-    TMainForm frame(parameters);
-    TfrmAbout about(&frame);
-    TfrmSQL editSql(&frame);
-    TfrmGridSearch gridSearch(&frame);
-    TfrmFindRep findReplace(&frame);
-    frame.UpdateMenuItems();
-    if (!frame.CmdLineOpt().AutoClose) frame.show();
-    app.exec();
-    exitCode = frame.ExitCode();
-  }
-  CloseSettingsKey();
-  SetHost(nullptr);
-  return exitCode;
+  return RunWindows(argc, argv);
 }

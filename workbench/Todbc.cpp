@@ -1,5 +1,6 @@
 #include "Todbc.h"
 
+#include "FetchBlockRows.h"
 #include "Glob.h"
 #include "QryThread.h"
 #include "TodbcExecute.h"
@@ -150,6 +151,7 @@ bool TDereviDB::Connect() {
     return false;
   }
   Connected = true;
+  DriverRowsPerFetch = DriverFetchRows(hDbc, std::string());
 
   if (ServerSideCursor) {
     rc = SQLSetStmtAttr(hStmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_DYNAMIC), 0);

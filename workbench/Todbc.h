@@ -228,6 +228,8 @@ class TDereviDB {
   std::int32_t LastNativeError = 0;
   std::string LastSQLState;
   OdbcConnectionHandle hDbc;
+  // The driver's own rows per round trip (DriverFetchRows), which block fetches fit.
+  SQLULEN DriverRowsPerFetch = 0;
   OdbcStatementHandle hStmt;
   bool Connected = false;
   std::uint16_t MaxColumnNameLen = 0;

@@ -368,7 +368,8 @@ class TBatchResultWriter {
     out_.Add(heading);
     out_.Add(rule);
 
-    TBlockFetch block(db_.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock);
+    TBlockFetch block(db_.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock,
+                      db_.DriverRowsPerFetch);
     SQLRETURN rc = block.Bind();
     if (!SQL_SUCCEEDED(rc)) return Failure("SQLBindCol returned an error. Message is: ", rc);
     bool ok = true;

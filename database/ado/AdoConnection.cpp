@@ -2,6 +2,7 @@
 
 #include "AdoRecordset.h"
 #include "ConnectionString.h"
+#include "FetchBlockRows.h"
 
 #include <QtGlobal>
 
@@ -35,7 +36,7 @@ ResultSet Connection::Run(const QString& text, const std::vector<ParameterPtr>& 
                           RowReading reading) {
   return Guarded([&] {
     LimitStatementTime(timeoutSeconds);
-    return RunStatement(Handle(), text, parameters, timeoutSeconds, reading);
+    return RunStatement(Handle(), text, parameters, timeoutSeconds, reading, driverFetchRows_);
   });
 }
 
@@ -88,7 +89,7 @@ size_t Connection::ReadBlock(RowStream& stream, RowStore& store) {
 }
 
 ResultSet Connection::Catalog(SchemaKind kind, const std::vector<QString>& restrictions) {
-  return Guarded([&] { return RunCatalog(Handle(), kind, restrictions); });
+  return Guarded([&] { return RunCatalog(Handle(), kind, restrictions, driverFetchRows_); });
 }
 
 ConnectionPtr Connection::Create() { return ConnectionPtr(new Connection()); }
@@ -142,6 +143,7 @@ void Connection::Open(const QString& connectionString, const QString& user, cons
   CheckOdbc(SQLDriverConnect(connection.Get(), nullptr, OdbcChars(odbcText), SQL_NTS, nullptr, 0, nullptr,
                              SQL_DRIVER_NOPROMPT),
             connection, kSource);
+  driverFetchRows_ = DriverFetchRows(connection.Get(), odbcText.toStdString());
   connection_ = std::move(connection);
   opened_ = true;
   lost_ = false;

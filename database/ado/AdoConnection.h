@@ -112,6 +112,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool lost_ = false;
   std::optional<ComError> lostError_;
   QString connectionString_;
+  SQLULEN driverFetchRows_ = 0;  // DriverFetchRows, read once per opening
   long connectionTimeout_ = 15;
   long commandTimeout_ = 30;
   ConnectMode mode_ = adModeUnknown;

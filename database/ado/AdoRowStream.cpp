@@ -1,8 +1,11 @@
 #include "AdoRowStream.h"
 
 #include "AdoSqlText.h"
+#include "FetchBlockRows.h"
 
 #include <sqlext.h>
+
+#include <algorithm>
 
 namespace ado {
 namespace {
@@ -74,11 +77,15 @@ RowStream::Reread RowStream::RereadFor(SQLHDBC connection, const OdbcHandle& sta
   return cursor == SQL_CURSOR_FORWARD_ONLY || !ScrollsToRows(connection) ? Reread::RowAtATime : Reread::Scrolled;
 }
 
-RowStream::RowStream(OdbcHandle statement, SQLHDBC connection, const std::vector<FieldInfo>& fields)
-    : statement_(std::move(statement)), reread_(RereadFor(connection, statement_)), columns_(fields.size()) {
+RowStream::RowStream(OdbcHandle statement, SQLHDBC connection, const std::vector<FieldInfo>& fields,
+                     SQLULEN driverFetchRows)
+    : statement_(std::move(statement)),
+      rowsPerFetch_(FetchBlockRows(kRowsPerBlock, driverFetchRows)),
+      reread_(RereadFor(connection, statement_)),
+      columns_(fields.size()) {
   if (reread_ == Reread::RowAtATime) return;
   BindBlockColumns(fields);
-  SetRowsPerFetch(kRowsPerBlock);
+  SetRowsPerFetch(rowsPerFetch_);
   CheckOdbc(SQLSetStmtAttr(statement_.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0), statement_, kSource);
 }
 
@@ -105,8 +112,8 @@ void RowStream::BindColumn(SQLUSMALLINT index, SQLSMALLINT cType, SQLLEN width) 
   column.bound = true;
   column.cType = cType;
   column.width = width;
-  column.values.resize(static_cast<size_t>(width) * kRowsPerBlock);
-  column.indicators.resize(kRowsPerBlock);
+  column.values.resize(static_cast<size_t>(width) * rowsPerFetch_);
+  column.indicators.resize(rowsPerFetch_);
   CheckOdbc(SQLBindCol(statement_.Get(), static_cast<SQLUSMALLINT>(index + 1), cType, column.values.data(), width,
                        column.indicators.data()),
             statement_, kSource);
@@ -119,10 +126,12 @@ void RowStream::SetRowsPerFetch(SQLULEN rows) {
 
 bool RowStream::Fetch() {
   SQLRETURN rc;
+  blockStart_ += static_cast<SQLLEN>(fetched_);
+  nextRow_ = 0;
   if (reread_ == Reread::Scrolled && movedAway_) {
     // A value fetched again left the cursor on its row and one row per fetch. Only then is the
     // block found by its number: some drivers walk their rows from the first to find it.
-    SetRowsPerFetch(kRowsPerBlock);
+    SetRowsPerFetch(rowsPerFetch_);
     rc = SQLFetchScroll(statement_.Get(), SQL_FETCH_ABSOLUTE, blockStart_);
     movedAway_ = false;
   } else {
@@ -136,15 +145,15 @@ bool RowStream::Fetch() {
 size_t RowStream::ReadBlock(RowStore& store) {
   size_t added = 0;
   while (!ended_ && added < kRowsPerBlock) {
-    if (!Fetch()) {
+    if (nextRow_ == fetched_ && !Fetch()) {
       ended_ = true;
       // The statement's locks and cursor go now, not when the reader lets go of the stream.
       statement_.Reset();
       break;
     }
-    for (SQLULEN row = 0; row < fetched_; ++row) AppendFetchedRow(row, store);
-    added += fetched_;
-    blockStart_ += static_cast<SQLLEN>(fetched_);
+    // A fetch that outgrows the block leaves its last rows for the next block.
+    const SQLULEN end = std::min<SQLULEN>(fetched_, nextRow_ + (kRowsPerBlock - added));
+    for (; nextRow_ < end; ++nextRow_, ++added) AppendFetchedRow(nextRow_, store);
   }
   return added;
 }

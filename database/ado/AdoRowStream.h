@@ -14,7 +14,8 @@ namespace ado {
 
 class RowStream {
  public:
-  // Rows a block holds at most.
+  // Rows a block holds at most. The driver is asked for rows in fetches of about this many,
+  // fitted to its own fetch size (FetchBlockRows).
   static constexpr size_t kRowsPerBlock = 256;
 
   // A driver that cannot read unbound values of a block's rows still fetches blocks when the
@@ -22,8 +23,9 @@ class RowStream {
   // alone. Asked before the statement is executed.
   static bool WantsScrollableCursor(SQLHDBC connection);
 
-  // Takes over `statement`, executed and with a result of `fields`.
-  RowStream(OdbcHandle statement, SQLHDBC connection, const std::vector<FieldInfo>& fields);
+  // Takes over `statement`, executed and with a result of `fields`; `driverFetchRows`: the
+  // connection's DriverFetchRows.
+  RowStream(OdbcHandle statement, SQLHDBC connection, const std::vector<FieldInfo>& fields, SQLULEN driverFetchRows);
   // The fetch buffers are bound by address.
   RowStream(const RowStream&) = delete;
   RowStream& operator=(const RowStream&) = delete;
@@ -63,10 +65,12 @@ class RowStream {
   void ReadCell(SQLUSMALLINT column, const FieldInfo& field, RowStore& store);
 
   OdbcHandle statement_;
+  SQLULEN rowsPerFetch_;
   Reread reread_ = Reread::RowAtATime;
   std::vector<BoundColumn> columns_;
   SQLULEN fetched_ = 0;
-  SQLLEN blockStart_ = 1;  // the result's row number of the block's first row
+  SQLULEN nextRow_ = 0;  // the first row of the fetch not yet appended
+  SQLLEN blockStart_ = 1;  // the result's row number of the fetch's first row
   bool movedAway_ = false;  // a row fetched again alone left the cursor off the block
   std::string scratch_;
   bool ended_ = false;

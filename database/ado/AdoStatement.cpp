@@ -347,7 +347,7 @@ long AffectedRows(const OdbcHandle& statement) {
   return static_cast<long>(affected);
 }
 
-ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading reading) {
+ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading reading, SQLULEN driverFetchRows) {
   ResultSet result;
   const SQLSMALLINT columns = ResultColumns(statement);
   if (columns == 0) {
@@ -357,7 +357,7 @@ ResultSet ReadResult(SQLHDBC connection, OdbcHandle statement, RowReading readin
   result.hasColumns = true;
   if (reading == RowReading::None) return result;
   result.rows = std::make_shared<RowStore>(DescribeColumns(statement, columns));
-  auto stream = std::make_shared<RowStream>(std::move(statement), connection, result.rows->Fields());
+  auto stream = std::make_shared<RowStream>(std::move(statement), connection, result.rows->Fields(), driverFetchRows);
   if (reading == RowReading::Forward) {
     result.readForward = true;
     stream->ReadBlock(*result.rows);
@@ -471,7 +471,7 @@ void BindMarkers(const OdbcHandle& statement, const std::vector<ParameterPtr>& m
 }  // namespace
 
 ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters,
-                       long timeoutSeconds, RowReading reading) {
+                       long timeoutSeconds, RowReading reading, SQLULEN driverFetchRows) {
   OdbcHandle statement = NewStatement(connection, timeoutSeconds, reading);
   SQLRETURN rc;
   std::vector<Binding> bindings;
@@ -487,7 +487,7 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
     none.recordsAffected = 0;
     return none;
   }
-  ResultSet result = ReadResult(connection, std::move(statement), reading);
+  ResultSet result = ReadResult(connection, std::move(statement), reading, driverFetchRows);
   for (Binding& binding : bindings) {
     if (!binding.parameter->IsOutput()) continue;
     RequireWholeOutput(binding);
@@ -535,7 +535,8 @@ long PreparedStatement::Execute(const std::vector<ParameterPtr>& parameters, lon
   return ResultColumns(statement_) == 0 ? AffectedRows(statement_) : -1;
 }
 
-ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QString>& restrictions) {
+ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QString>& restrictions,
+                     SQLULEN driverFetchRows) {
   OdbcHandle statement = NewStatement(connection, 0, RowReading::Whole);
   CatalogArgument argument[4];
   for (size_t i = 0; i < 4 && i < restrictions.size(); ++i) {
@@ -581,7 +582,7 @@ ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QStr
                      QStringLiteral("Schema kind %1 is not supported.").arg(static_cast<int>(kind)));
   }
   CheckOdbc(rc, statement, kSource);
-  return ReadResult(connection, std::move(statement), RowReading::Whole);
+  return ReadResult(connection, std::move(statement), RowReading::Whole, driverFetchRows);
 }
 
 }  // namespace ado

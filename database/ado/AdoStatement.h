@@ -49,9 +49,10 @@ OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds, RowReading read
 long RunWithoutRows(const OdbcHandle& statement, const QString& text);
 
 // Executes `text` (prepared when it has parameters) and writes output parameter values back
-// (for a forward reading, once the first block is read).
+// (for a forward reading, once the first block is read). `driverFetchRows`: the connection's
+// DriverFetchRows, which the row blocks fit.
 ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vector<ParameterPtr>& parameters,
-                       long timeoutSeconds, RowReading reading);
+                       long timeoutSeconds, RowReading reading, SQLULEN driverFetchRows);
 
 // A statement with input parameters prepared once on a handle of its own and executed again
 // with each new set of values of parameters of the same names; the handle stays prepared between
@@ -75,6 +76,7 @@ class PreparedStatement {
 
 // A catalog result; restrictions are catalog, schema, object name and a fourth value (table
 // type, column name, ...) as the kind uses them; empty ones restrict nothing.
-ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QString>& restrictions);
+ResultSet RunCatalog(SQLHDBC connection, SchemaKind kind, const std::vector<QString>& restrictions,
+                     SQLULEN driverFetchRows);
 
 }  // namespace ado
