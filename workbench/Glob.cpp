@@ -486,14 +486,22 @@ std::string ReplaceFirst(const std::string& text, const std::string& find,
   return text.substr(0, at) + replace + text.substr(at + find.size());
 }
 
+std::size_t FindFirstNoCase(std::string_view text, std::string_view find, std::size_t& end) {
+  end = std::string::npos;
+  if (find.empty()) return std::string::npos;
+  for (std::size_t at = 0; at < text.size(); at += TextUnitAt(text, at).Length) {
+    end = MatchEnd(text, at, find, false);
+    if (end != std::string::npos) return at;
+  }
+  return std::string::npos;
+}
+
 std::string ReplaceFirstNoCase(const std::string& text, const std::string& find,
                                const std::string& replace) {
-  if (find.empty()) return text;
-  for (std::size_t at = 0; at < text.size(); at += TextUnitAt(text, at).Length) {
-    const std::size_t end = MatchEnd(text, at, find, false);
-    if (end != std::string::npos) return text.substr(0, at) + replace + text.substr(end);
-  }
-  return text;
+  std::size_t end = 0;
+  const std::size_t at = FindFirstNoCase(text, find, end);
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + replace + text.substr(end);
 }
 
 std::string GetTailField(const std::string& text) {

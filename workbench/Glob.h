@@ -154,6 +154,9 @@ std::string GetToken(const std::string& text, const std::string& separator, int 
 std::string ReplaceChar(const std::string& text, char from, char to);
 std::string ReplaceFirst(const std::string& text, const std::string& find,
                          const std::string& replace);
+// Where `find` first stands in `text` in any case (npos when nowhere or empty); `end` is where
+// that occurrence ends.
+std::size_t FindFirstNoCase(std::string_view text, std::string_view find, std::size_t& end);
 std::string ReplaceFirstNoCase(const std::string& text, const std::string& find,
                                const std::string& replace);
 std::string GetTailField(const std::string& text);

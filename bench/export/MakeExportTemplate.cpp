@@ -2,16 +2,20 @@
 // Usage: MakeExportTemplate text FILE DSN USER PASSWORD OUTPUT SEPARATOR SELECT
 //        MakeExportTemplate transfer FILE SRC_DSN SRC_USER SRC_PASSWORD DST_DSN DST_USER
 //                           DST_PASSWORD TABLE SELECT COLUMN...
+//        MakeExportTemplate html FILE DSN USER PASSWORD FOLDER PREFIX ROWS_PER_PAGE HEADER FOOTER
+//                           HEADING_CELL EVEN_ROW ODD_ROW EVEN_CELL ODD_CELL SELECT
 //        MakeExportTemplate propose SRC_DSN SRC_USER SRC_PASSWORD DST_DSN DST_USER DST_PASSWORD
 //                           TABLE SELECT
 //          creates TABLE on the target with the statement the export wizard proposes for SELECT
 //          and prints it.
 #include "CreateTable.h"
 #include "ExpFmt.h"
+#include "HTMLFmt.h"
 #include "Todbc.h"
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -33,6 +37,20 @@ int main(int argc, char** argv) {
                    t.WriteToFile()
                ? 0
                : 1;
+  }
+  if (kind == "html" && argc == 17) {
+    using Field = THTMLFmt::Field;
+    THTMLFmt t;
+    t.setFileName(argv[2]);
+    const std::pair<Field, const char*> fields[] = {
+        {Field::DataSource, argv[3]}, {Field::User, argv[4]},         {Field::TargetFolder, argv[6]},
+        {Field::Prefix, argv[7]},     {Field::HeaderFile, argv[9]},   {Field::FooterFile, argv[10]},
+        {Field::HeadingCell, argv[11]}, {Field::EvenRow, argv[12]},   {Field::OddRow, argv[13]},
+        {Field::EvenColumn, argv[14]}, {Field::OddColumn, argv[15]}};
+    for (const auto& [field, value] : fields) t.Set(field, value);
+    t.SetRowsPerPage(std::stoi(argv[8]));
+    t.SelectText = argv[16];
+    return t.SetPassword(argv[5]) && t.writeToFile() ? 0 : 1;
   }
   if (kind == "propose" && argc == 10) {
     TDereviDB source(nullptr, argv[3], argv[4], argv[2], true);

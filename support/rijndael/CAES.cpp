@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,6 +32,11 @@ struct CipherContextDeleter {
   void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+struct DigestContextDeleter {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using CipherDigest = std::unique_ptr<EVP_MD_CTX, DigestContextDeleter>;
 
 // Plain text must not outlive its use in our own buffers.
 struct WipedBytes {
@@ -55,6 +63,20 @@ QString macText(const std::vector<std::uint8_t>& address) {
   return parts.join(QLatin1Char(':'));
 }
 
+// The cache's name for a key text and salt: a digest, so the cache holds no key text.
+std::string KeyCacheName(const QByteArray& keyText) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  CipherDigest context(EVP_MD_CTX_new());
+  const auto salt = std::string_view(kKeySalt);
+  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
+      EVP_DigestUpdate(context.get(), salt.data(), salt.size() + 1) != 1 ||
+      EVP_DigestUpdate(context.get(), keyText.constData(), std::size_t(keyText.size())) != 1 ||
+      EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
+    throw CAESError("The cipher key could not be derived from the key setting");
+  return std::string(reinterpret_cast<const char*>(digest.data()), length);
+}
+
 }  // namespace
 
 struct CAES::Key {
@@ -64,18 +86,32 @@ struct CAES::Key {
 
 CAES::CAES() : CAES(KeySetting(), std::make_shared<SystemAddressProvider>()) {}
 
-CAES::CAES(const QString& keyText, std::shared_ptr<const AddressProvider> addresses,
-           RandomSource random)
-    : addresses(std::move(addresses)), random(std::move(random)) {
-  auto derived = std::make_shared<Key>();
+// Deriving a key costs some tens of milliseconds on purpose; a process asks for the same few
+// keys again and again (every template password, every job-list read), so each derivation is
+// kept, per key text and salt, for the life of the process.
+std::shared_ptr<const CAES::Key> CAES::DerivedKey(const QString& keyText) {
+  static std::mutex guard;
+  static std::map<std::string, std::shared_ptr<const Key>> derivedKeys;
+  // The few key settings a process meets; the bound keeps a caller that loops over texts in check.
+  constexpr std::size_t kMaxKeys = 16;
   WipedBytes text{keyText.toUtf8()};
+  const std::string name = KeyCacheName(text.bytes);
+  const std::lock_guard lock(guard);
+  if (auto found = derivedKeys.find(name); found != derivedKeys.end()) return found->second;
+  auto derived = std::make_shared<Key>();
   if (PKCS5_PBKDF2_HMAC(text.bytes.constData(), static_cast<int>(text.bytes.size()),
                         reinterpret_cast<const unsigned char*>(kKeySalt),
                         static_cast<int>(std::char_traits<char>::length(kKeySalt)), kKeyIterations,
                         EVP_sha256(), static_cast<int>(kKeyLength), derived->bytes.data()) != 1)
     throw CAESError("The cipher key could not be derived from the key setting");
-  key = std::move(derived);
+  if (derivedKeys.size() >= kMaxKeys) derivedKeys.clear();
+  derivedKeys.emplace(name, derived);
+  return derived;
 }
+
+CAES::CAES(const QString& keyText, std::shared_ptr<const AddressProvider> addresses,
+           RandomSource random)
+    : key(DerivedKey(keyText)), addresses(std::move(addresses)), random(std::move(random)) {}
 
 CAES::~CAES() = default;
 

@@ -4,7 +4,8 @@
 // Cipher text: one line of base64 holding a format byte, a random 12-byte nonce, the AES-256-GCM
 // cipher text and its 16-byte tag; it fits an XML element's content unescaped. The key is derived
 // (PBKDF2-HMAC-SHA256) from the key setting: the environment variable MORVEL_CIPHER_KEY, or a
-// built-in default when it is unset or empty. Tool and broker must see the same setting.
+// built-in default when it is unset or empty. Tool and broker must see the same setting. A key
+// is derived once per process and key text; ciphers made afterwards share it (thread-safe).
 //
 // Every failure throws CAESError; an output argument is left empty then, never holding a stale or
 // partial value. Error texts never contain the plain text.
@@ -64,6 +65,7 @@ class CAES {
 
  private:
   struct Key;
+  static std::shared_ptr<const Key> DerivedKey(const QString& keyText);
   QString Seal(const QString& plainText, const Layout& layout) const;
   QString Open(const QString& cipherText, const Layout& layout) const;
   std::shared_ptr<const Key> key;

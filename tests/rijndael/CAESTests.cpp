@@ -7,7 +7,11 @@
 #include <QByteArray>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -130,6 +134,55 @@ TEST(CAES, AnotherKeyCannotDecrypt) {
   QString plain;
   EXPECT_THROW(cipherWithKey(QStringLiteral("key two")).DecryptCipherText(cipherText, plain), CAESError);
   EXPECT_EQ(decrypt(cipherWithKey(QStringLiteral("key one")), cipherText), QStringLiteral("pw"));
+}
+
+// Keys are derived once per process and key text: a cipher made later must still get its own
+// key, whichever keys came before, however many there were and on whichever thread.
+TEST(CAESDerivedKeys, KeyTextsALossyNameWouldMergeStayApart) {
+  const std::pair<QString, QString> pairs[] = {
+      {QString(QChar(0x5BC6)), QStringLiteral("?")},                      // one Latin-1 byte each
+      {QStringLiteral("key"), QStringLiteral("key ")},                     // blanks
+      {QStringLiteral("Key"), QStringLiteral("key")},                      // case
+  };
+  for (const auto& [first, second] : pairs) {
+    const QString cipherText = encrypt(cipherWithKey(first), QStringLiteral("pw"));
+    QString plain;
+    EXPECT_THROW(cipherWithKey(second).DecryptCipherText(cipherText, plain), CAESError)
+        << second.toStdString();
+    EXPECT_EQ(decrypt(cipherWithKey(first), cipherText), QStringLiteral("pw"));
+  }
+}
+
+TEST(CAESDerivedKeys, ManyKeysEachDecryptOnlyTheirOwnTexts) {
+  std::vector<QString> cipherTexts;
+  for (int k = 0; k < 40; ++k)
+    cipherTexts.push_back(encrypt(cipherWithKey(QStringLiteral("key %1").arg(k)), QString::number(k)));
+  for (int k = 0; k < 40; ++k) {
+    EXPECT_EQ(decrypt(cipherWithKey(QStringLiteral("key %1").arg(k)), cipherTexts[k]), QString::number(k));
+    QString plain;
+    EXPECT_THROW(cipherWithKey(QStringLiteral("key %1").arg((k + 1) % 40)).DecryptCipherText(cipherTexts[k], plain),
+                 CAESError);
+  }
+}
+
+TEST(CAESDerivedKeys, CiphersMadeOnManyThreadsAtOnceAgree) {
+  const QString cipherText = encrypt(cipherWithKey(QStringLiteral("shared key")), QStringLiteral("pw"));
+  std::atomic<int> agreed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        // A key of this thread's own, first seen here, next to the one all threads share.
+        const CAES own = cipherWithKey(QStringLiteral("thread %1 round %2").arg(t).arg(round));
+        QString ownText, ownPlain, sharedPlain;
+        own.EncryptPlainText(QStringLiteral("mine"), ownText);
+        own.DecryptCipherText(ownText, ownPlain);
+        cipherWithKey(QStringLiteral("shared key")).DecryptCipherText(cipherText, sharedPlain);
+        if (ownPlain == QStringLiteral("mine") && sharedPlain == QStringLiteral("pw")) ++agreed;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(agreed.load(), 8 * 5);
 }
 
 TEST(CAES, FailedRandomSourceIsAnErrorAndLeavesNoCipherText) {

@@ -79,6 +79,9 @@ TEST_F(HtmlPages, RowsSpreadOverLinkedValidPages) {
       {60, 25, {{"p1.htm", 25}, {"p2.htm", 25}, {"pLast.htm", 10}}},
       {60, -1, {{"pLast.htm", 60}}},
       {3, 1, {{"p1.htm", 1}, {"p2.htm", 1}, {"pLast.htm", 1}}},
+      // Pages that end inside a block of fetched rows and blocks that end inside a page.
+      {1001, 1000, {{"p1.htm", 1000}, {"pLast.htm", 1}}},
+      {2001, 999, {{"p1.htm", 999}, {"p2.htm", 999}, {"pLast.htm", 3}}},
   };
   for (const Spread& spread : spreads) {
     SCOPED_TRACE(std::to_string(spread.rows) + " rows at " + std::to_string(spread.perPage));
@@ -167,6 +170,50 @@ TEST_F(HtmlPages, TemplatesGoInAsMarkupAtTheirFirstPlaceholder) {
   EXPECT_NE(Page("pLast.htm").find("<tr class=\"r\"><td>[a]</td><td class=\"odd\">b</td><td>[" +
                                    std::string(515, 'v') + "]</td>|::DATA</tr>\r\n"),
             std::string::npos);
+}
+
+// A template without the placeholder goes in as it is and shows no value: a row template
+// without one drops its cells, a cell template without one its value.
+TEST_F(HtmlPages, TemplatesWithoutAPlaceholderShowNoValue) {
+  struct Case {
+    const char* name;
+    const char* evenRow;
+    const char* evenColumn;
+    const char* oddColumn;
+    const char* rowLine;
+  };
+  const Case cases[] = {
+      {"row without", "<tr class=\"e\"></tr>", "<td>::DATA</td>", "<td>::DATA</td>",
+       "<tr class=\"e\"></tr>\r\n"},
+      {"even cell without", "<tr>::DATA</tr>", "<td>-</td>", "<td>::data</td>",
+       "<tr><td>-</td><td>x</td><td>-</td></tr>\r\n"},
+      {"empty cells", "<tr>::DATA!</tr>", "", "", "<tr>!</tr>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    THTMLFmt t = Template("SELECT 'w' AS one, 'x' AS two, 'y' AS three", 25);
+    t.Set(Field::EvenRow, c.evenRow);
+    t.Set(Field::EvenColumn, c.evenColumn);
+    t.Set(Field::OddColumn, c.oddColumn);
+    TXFerHTMLData run(nullptr);
+    ASSERT_TRUE(run.Run(t, nullptr)) << run.Failure();
+    EXPECT_NE(Page("pLast.htm").find("</tr>\r\n" + std::string(c.rowLine) + "<tr> <td>&nbsp;"),
+              std::string::npos)
+        << Page("pLast.htm");
+  }
+}
+
+// What of a value reaches its cell: at most 515 bytes, never part of a character, nothing past
+// a NUL byte, no blanks around it.
+TEST_F(HtmlPages, ValuesAreCutToTheirCellsLimit) {
+  THTMLFmt t = Template("SELECT '" + std::string(514, 'v') + "\xC3\xA4' AS split, '" +
+                            std::string(513, 'w') + "\xC3\xA4z' AS whole, CAST(X'6100622020' AS TEXT) AS nul, "
+                            "char(9) || ' t ' || char(10) AS blanks",
+                        25);
+  TXFerHTMLData run(nullptr);
+  ASSERT_TRUE(run.Run(t, nullptr)) << run.Failure();
+  EXPECT_EQ(CellValues(Page("pLast.htm")),
+            (std::vector<std::string>{std::string(514, 'v'), std::string(513, 'w') + "&#228;", "a", "t"}));
 }
 
 TEST_F(HtmlPages, ImagePathsMakeImageLinksAndBlankOnesTextLinks) {

@@ -33,17 +33,34 @@ void AppendCharacter(std::string& out, char32_t code) {
   out += ';';
 }
 
+// Printable ASCII but the five special characters: copied as it is.
+bool Plain(char ch) {
+  return ch >= 0x20 && ch < 0x7F && ch != '&' && ch != '<' && ch != '>' && ch != '"' && ch != '\'';
+}
+
 }  // namespace
 
-std::string HtmlEscape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
+    // Most values are plain ASCII: runs of it go in whole.
+    std::size_t plainEnd = at;
+    while (plainEnd < text.size() && Plain(text[plainEnd])) ++plainEnd;
+    if (plainEnd != at) {
+      out.append(text, at, plainEnd - at);
+      at = plainEnd;
+      continue;
+    }
     const TTextUnit unit = TextUnitAt(text, at);
     if (Readable(unit.Code)) AppendCharacter(out, unit.Code);
     else out += kReplacement;
     at += unit.Length;
   }
+}
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendHtmlEscaped(out, text);
   return out;
 }
 

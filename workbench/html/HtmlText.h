@@ -8,6 +8,8 @@
 #include <string_view>
 
 std::string HtmlEscape(std::string_view text);
+// HtmlEscape(text) appended to `out`.
+void AppendHtmlEscaped(std::string& out, std::string_view text);
 
 // A file path as the path of a relative URL in an attribute: every byte that may not stand in a
 // URL path (blanks, quotes, "%", "?", "#", "\", non-ASCII ...) percent-encoded, then escaped.

@@ -1,5 +1,6 @@
 #include "XFerHTMLData.h"
 
+#include "BlockFetch.h"
 #include "Glob.h"
 #include "HtmlText.h"
 #include "TemplateBytes.h"
@@ -12,10 +13,22 @@ namespace {
 using Field = THTMLFmt::Field;
 
 constexpr const char* kPlaceholder = "::DATA";
-// GetData's buffer: values of up to 515 bytes reach the page.
-constexpr std::size_t kValueBuffer = 516;
+// Each value's bound buffer: values of up to 515 bytes reach the page, so none is read again.
+constexpr SQLLEN kValueBuffer = 516;
+constexpr std::size_t kBlockBufferBytes = 4 << 20;
+constexpr SQLULEN kMaxRowsPerBlock = 1000;
 
 std::string Line(const std::string& text) { return text + "\r\n"; }
+
+// A heading cell's line: the template with the (escaped) name at its place.
+void AppendHeadingCell(std::string& out, const TPlaceholderText& text, std::string_view value) {
+  out += text.Before();
+  if (text.HasPlace()) {
+    out += value;
+    out += text.After();
+  }
+  out += "\r\n";
+}
 
 }  // namespace
 
@@ -93,17 +106,59 @@ bool TXFerHTMLData::RunQuery() {
     Connection->GetColumnName(column, displaySize, name);
     ColumnNames.push_back(std::move(name));
   }
-  const bool ok = WritePages();
+  ParseTemplates();
+  const bool ok = ReadRowsIntoPages();
   Connection->CloseQuery();
   return ok;
 }
 
+bool TXFerHTMLData::ReadRowsIntoPages() {
+  TBlockFetch block(Connection->hStmt, std::vector<SQLLEN>(ColumnNames.size(), kValueBuffer),
+                    kBlockBufferBytes, kMaxRowsPerBlock);
+  const SQLRETURN rc = block.Bind();
+  if (!SQL_SUCCEEDED(rc))
+    return Fail("Reading the query's rows failed: " +
+                Connection->ReportError(rc, SQL_HANDLE_STMT, Connection->hStmt));
+  block_ = &block;
+  // The block before the first is empty: the first step fetches.
+  blockRow_ = SQLULEN(-1);
+  blockResult_ = SQL_SUCCESS;
+  const bool ok = WritePages();
+  block_ = nullptr;
+  return ok;
+}
+
+void TXFerHTMLData::ParseTemplates() {
+  headingRow_ = Line("<tr>");
+  const TPlaceholderText heading(Template.Get(Field::HeadingCell), kPlaceholder);
+  for (const std::string& name : ColumnNames)
+    AppendHeadingCell(headingRow_, heading, HtmlEscape(name));
+  headingRow_ += Line("</tr>");
+  rowTexts_ = {TPlaceholderText(Template.Get(Field::EvenRow), kPlaceholder),
+               TPlaceholderText(Template.Get(Field::OddRow), kPlaceholder)};
+  cellTexts_ = {TPlaceholderText(Template.Get(Field::EvenColumn), kPlaceholder),
+                TPlaceholderText(Template.Get(Field::OddColumn), kPlaceholder)};
+}
+
+// Steps to the next row of the current block, fetching the next block after its last row. The
+// rows a failing block read come first; the failure ends the run where that block's good rows
+// end, as a fetch of row after row stops at the failing row.
 TXFerHTMLData::FetchResult TXFerHTMLData::FetchRow() {
-  const SQLRETURN rc = SQLFetch(Connection->hStmt);
-  if (rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) return FetchResult::Row;
-  if (rc == SQL_NO_DATA) return FetchResult::End;
-  const std::string report = Connection->ReportError(rc, SQL_HANDLE_STMT, Connection->hStmt);
-  Fail("Reading the query's rows failed: " + report);
+  if (++blockRow_ >= block_->Rows()) {
+    if (blockResult_ != SQL_SUCCESS && blockResult_ != SQL_SUCCESS_WITH_INFO) return BlockEnd();
+    blockResult_ = block_->Next();
+    blockRow_ = 0;
+    if (block_->Rows() == 0) return BlockEnd();
+  }
+  if (!block_->RowFailed(blockRow_)) return FetchResult::Row;
+  blockResult_ = SQL_ERROR;
+  return BlockEnd();
+}
+
+TXFerHTMLData::FetchResult TXFerHTMLData::BlockEnd() {
+  if (blockResult_ == SQL_NO_DATA || SQL_SUCCEEDED(blockResult_)) return FetchResult::End;
+  Fail("Reading the query's rows failed: " +
+       Connection->ReportError(blockResult_, SQL_HANDLE_STMT, Connection->hStmt));
   return FetchResult::Error;
 }
 
@@ -145,26 +200,35 @@ bool TXFerHTMLData::WriteEmptyPage() {
 }
 
 TXFerHTMLData::FetchResult TXFerHTMLData::WriteRows(TFileReplacement& page) {
-  const std::string heading = Template.Get(Field::HeadingCell);
-  page.Write(Line("<tr>"));
-  for (const std::string& name : ColumnNames)
-    page.Write(Line(ReplaceFirstNoCase(heading, kPlaceholder, HtmlEscape(name))));
-  page.Write(Line("</tr>"));
-  const std::string rowTemplates[] = {Template.Get(Field::EvenRow), Template.Get(Field::OddRow)};
-  const std::string cellTemplates[] = {Template.Get(Field::EvenColumn),
-                                       Template.Get(Field::OddColumn)};
+  page.Write(headingRow_);
   const long rowsPerPage = Template.GetRowsPerPage();
+  std::string line;
   for (long row = 0; rowsPerPage < 0 || row < rowsPerPage; ++row) {
-    std::string cells;
-    for (std::size_t column = 0; column < ColumnNames.size(); ++column) {
-      const std::string value = TrimText(Connection->GetData(int(column) + 1, kValueBuffer));
-      cells += ReplaceFirstNoCase(cellTemplates[column % 2], kPlaceholder, HtmlEscape(value));
-    }
-    page.Write(Line(ReplaceFirstNoCase(rowTemplates[row % 2], kPlaceholder, cells)));
+    line.clear();
+    AppendRow(line, rowTexts_[std::size_t(row % 2)]);
+    page.Write(line);
     const FetchResult next = FetchRow();
     if (next != FetchResult::Row) return next;
   }
   return FetchResult::Row;
+}
+
+void TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText) const {
+  line += rowText.Before();
+  if (rowText.HasPlace()) {
+    for (std::size_t column = 0; column < ColumnNames.size(); ++column) {
+      const TPlaceholderText& cell = cellTexts_[column % 2];
+      line += cell.Before();
+      if (!cell.HasPlace()) continue;
+      std::string_view value = block_->Value(blockRow_, SQLSMALLINT(column));
+      // A value reached the page as a C string: it ends at a NUL byte.
+      value = value.substr(0, value.find('\0'));
+      AppendHtmlEscaped(line, TrimView(value));
+      line += cell.After();
+    }
+    line += rowText.After();
+  }
+  line += "\r\n";
 }
 
 void TXFerHTMLData::WriteNavigation(TFileReplacement& page, int number,

@@ -9,7 +9,7 @@
 //
 // A page is written under a temporary name and renamed once it is complete, and it is held back
 // until the next page is filled, so every Next link names a page that the run writes. Only the
-// current row and at most two open page files are held, whatever the size of the result.
+// current block of rows and at most two open page files are held, whatever the size of the result.
 //
 // Run refuses, before it connects, a rows-per-page value other than -1 or 1 and more, a prefix
 // that is not a plain file name start, and a missing include file; after connecting it fails on
@@ -18,11 +18,15 @@
 #include "HTMLFmt.h"
 #include "HTMLIncludes.h"
 #include "Host.h"
+#include "PlaceholderText.h"
+
+#include <sql.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class TBlockFetch;
 class TDereviDB;
 class TFileReplacement;
 
@@ -58,10 +62,14 @@ class TXFerHTMLData {
   bool CheckTemplate();
   bool Connect(TDereviDB* given);
   bool RunQuery();
+  void ParseTemplates();
+  bool ReadRowsIntoPages();
   bool WritePages();
   bool WriteEmptyPage();
   FetchResult FetchRow();
+  FetchResult BlockEnd();
   FetchResult WriteRows(TFileReplacement& page);
+  void AppendRow(std::string& line, const TPlaceholderText& rowText) const;
   void WriteNavigation(TFileReplacement& page, int number, const std::string& nextName);
   bool SavePage(TFileReplacement& page, const std::string& name);
   void SendProgress(const std::string& text);
@@ -74,4 +82,13 @@ class TXFerHTMLData {
   THTMLIncludes includes_;
   std::string failure_;
   std::vector<std::string> pagesWritten_;
+  // The templates with their places found once per run: the heading row, even and odd rows and
+  // cells.
+  std::string headingRow_;
+  std::vector<TPlaceholderText> rowTexts_;
+  std::vector<TPlaceholderText> cellTexts_;
+  // The rows read in blocks; the current row of the current block; the block's fetch result.
+  TBlockFetch* block_ = nullptr;
+  SQLULEN blockRow_ = 0;
+  SQLRETURN blockResult_ = SQL_SUCCESS;
 };
