@@ -39,7 +39,11 @@ TResultText::TResultText(QWidget* parent) : QAbstractScrollArea(parent) {
 TResultText::~TResultText() = default;
 
 void TResultText::AppendLine(std::string_view utf8) {
-  const LineRef ref{bytes_.Add(utf8), std::uint32_t(utf8.size()), std::uint32_t(CharacterCount(utf8))};
+  const std::size_t lastText = utf8.find_last_not_of(' ');
+  const std::string_view text = utf8.substr(0, lastText == std::string_view::npos ? 0 : lastText + 1);
+  const std::size_t blanks = utf8.size() - text.size();
+  const LineRef ref{bytes_.Add(text), std::uint32_t(text.size()), std::uint32_t(blanks),
+                    std::uint32_t(CharacterCount(text) + blanks)};
   lines_.push_back(ref);
   if (int(ref.characters) > widestLine_) {
     widestLine_ = int(ref.characters);
@@ -81,8 +85,11 @@ std::string_view TResultText::LineView(int index) const {
 }
 
 QString TResultText::Line(int index) const {
-  const std::string_view line = LineView(index);
-  return QString::fromUtf8(line.data(), qsizetype(line.size()));
+  if (index < 0 || index >= LineCount()) return {};
+  const std::string_view text = LineView(index);
+  QString line = QString::fromUtf8(text.data(), qsizetype(text.size()));
+  line.append(QString(qsizetype(lines_[std::size_t(index)].blanks), u' '));
+  return line;
 }
 
 QString TResultText::Text() const {

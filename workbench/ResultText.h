@@ -32,7 +32,7 @@ class TResultText final : public QAbstractScrollArea {
   QString Text() const;
   int LineCount() const { return int(lines_.size()); }
   QString Line(int index) const;
-  // Bytes held for the lines (texts and their bookkeeping).
+  // Bytes held for the lines (texts and their bookkeeping; trailing blanks are only counted).
   std::size_t MemoryUsed() const;
 
   void SelectAll();
@@ -56,10 +56,13 @@ class TResultText final : public QAbstractScrollArea {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // A line's text without its trailing blanks, which are counted instead: result columns are
+  // padded to their width, and a short value in a wide column is mostly blanks.
   struct LineRef {
     TByteChunks::Place place;
-    std::uint32_t length = 0;  // bytes
-    std::uint32_t characters = 0;
+    std::uint32_t length = 0;  // bytes kept
+    std::uint32_t blanks = 0;  // trailing blanks not kept
+    std::uint32_t characters = 0;  // blanks included
   };
   struct Position {
     int line = 0;

@@ -160,6 +160,16 @@ TEST(ResultText, LinesSelectionAndCopy) {
   EXPECT_EQ(view.CaretLine(), 1);
   EXPECT_EQ(view.CaretColumn(), 2);
 
+  // Column padding at the ends of lines comes back whole.
+  view.SetText(QString::fromUtf8("ä   \n   \nx y  "));
+  EXPECT_EQ(view.Line(0), QString::fromUtf8("ä   "));
+  EXPECT_EQ(view.Line(1), "   ");
+  EXPECT_EQ(view.Text(), QString::fromUtf8("ä   \n   \nx y  "));
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(view.CaretColumn(), 4);
+  EXPECT_EQ(view.SelectedText(), QString::fromUtf8("ä   "));
+
   view.SetText("a\r\nb\nc");
   EXPECT_EQ(view.LineCount(), 3);
   EXPECT_EQ(view.Line(0), "a");
@@ -177,6 +187,13 @@ TEST(ResultText, LargeTextCostsLittleMoreThanItself) {
     text += line.size();
   }
   EXPECT_LT(double(view.MemoryUsed()), 1.5 * double(text));
+
+  // A short value padded to a wide column costs its text, not its blanks.
+  view.Clear();
+  const std::string padded = "a value" + std::string(505, ' ');
+  for (int i = 0; i < 50000; ++i) view.AppendLine(padded);
+  EXPECT_LT(double(view.MemoryUsed()), 0.2 * 50000 * double(padded.size()));
+  EXPECT_EQ(view.Line(49999).toStdString(), padded);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ bool TXFerHTMLData::RunQuery() {
 
 bool TXFerHTMLData::ReadRowsIntoPages() {
   TBlockFetch block(Connection->hStmt, std::vector<SQLLEN>(ColumnNames.size(), kValueBuffer),
-                    kBlockBufferBytes, kMaxRowsPerBlock);
+                    kBlockBufferBytes, kMaxRowsPerBlock, Connection->DriverRowsPerFetch);
   const SQLRETURN rc = block.Bind();
   if (!SQL_SUCCEEDED(rc))
     return Fail("Reading the query's rows failed: " +
