@@ -64,6 +64,7 @@ void Connection::LimitStatementTime(long seconds) {
 long Connection::ExecutePrepared(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds) {
   constexpr size_t kMostKept = 16;
   return Guarded([&] {
+    LimitStatementTime(timeoutSeconds);
     SQLHDBC connection = Handle();
     auto kept = prepared_.find(text);
     if (kept == prepared_.end() || !kept->second->Fits(parameters)) {

@@ -53,7 +53,8 @@ enum CommandType : int {
 };
 // Execute options that may be or-ed into a command type.
 inline constexpr int adExecuteNoRecords = 0x80;
-inline constexpr int adCommandTypeMask = 0x1FF;
+// The command type of such an or-ed value: every type's bit, none of the options'.
+inline constexpr int adCommandTypeMask = adCmdText | adCmdTable | adCmdStoredProc | adCmdUnknown | adCmdFile | adCmdTableDirect;
 
 enum ParameterDirection : int {
   adParamUnknown = 0,

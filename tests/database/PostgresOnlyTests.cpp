@@ -157,6 +157,33 @@ TEST_F(PostgresTest, AnOutputParameterWithoutASizeTakesTheWholeValue) {
   EXPECT_EQ(command.GetCommand()->Parameters().front()->Value().ToPlainText(), QString("x").repeated(300) + "end");
 }
 
+// A job inserts row after row with one statement, a commit after each: the server keeps a single
+// prepared statement for it on the connection, not one per row nor none at all.
+TEST_F(PostgresTest, ARepeatedStatementStaysPreparedOnTheServerAcrossCommits) {
+  CreateItems(0);
+  auto database = OpenDatabase();
+  database->KeepAutocommitOff();
+  for (int id = 1; id <= 3; ++id) {
+    database->BeginTransaction();
+    CPreparedParamArray params;
+    params.Add({"", QString::number(id), "", "", ""});
+    params.Add({"", QStringLiteral("row %1").arg(id), "", "", ""});
+    QString result;
+    ASSERT_TRUE(database->ExecutePrepared("INSERT INTO items (id, name) VALUES (?, ?)", params, result))
+        << result.toStdString();
+    database->CommitTransaction();
+  }
+  CMorvelRecordset kept;
+  QString error;
+  ASSERT_TRUE(kept.Open(error, database->GetActiveConnection(),
+                        "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE 'INSERT INTO items%'", 0))
+      << error.toStdString();
+  long statements = -1;
+  ASSERT_TRUE(kept.GetFieldValue(0, statements));
+  EXPECT_EQ(statements, 1);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM items WHERE name LIKE 'row %'"), "3");
+}
+
 TEST_F(PostgresTest, MarkersAreNotTakenFromDollarBodiesOrEscapeStrings) {
   Run("CREATE TABLE docs (id INTEGER, data JSONB)");
   Run("INSERT INTO docs VALUES (1, '{\"a\": 1}')");
