@@ -12,13 +12,13 @@
 // owns the connection's statement and diagnostics.
 #include "DBCatalog.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QObject>
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,10 +71,9 @@ class TCatalogPage : public QObject {
   class LoadingScope;
 
   static NodeKind KindOf(const QTreeWidgetItem& item);
-  const QIcon& NodeIcon(NodeKind kind);
   TDereviDB* Db() const;
   // A node not in the tree yet.
-  QTreeWidgetItem* MakeNode(const std::string& text, NodeKind kind, const void* record = nullptr);
+  QTreeWidgetItem* MakeNode(const QString& text, NodeKind kind, const void* record = nullptr);
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& text, NodeKind kind,
                            const void* record = nullptr);
   QTreeWidgetItem* GroupNode(NodeKind kind) const;
@@ -118,6 +117,6 @@ class TCatalogPage : public QObject {
   bool catalogPending = true;
   int loading_ = 0;
   int shownOwner_ = 0;  // the owner entry of the last read, restored when a change is refused
-  std::map<NodeKind, QIcon> icons_;
+  QElapsedTimer progressShown_;  // since a read's progress last reached the status panel
   QIcon detailIcon_;
 };
