@@ -668,6 +668,10 @@ void TDereviDB::FillKeyInformation(TDBTables& table) {
 
 bool TDereviDB::GetForeignKeyFields(const std::string& qualifiedName,
                                     std::vector<TFKField>* list) {
+  return GetForeignKeyFields(SplitQualifiedName(qualifiedName), list);
+}
+
+bool TDereviDB::GetForeignKeyFields(const TObjectName& table, std::vector<TFKField>* list) {
   if (!IsFunctionSupported(SQL_API_SQLFOREIGNKEYS)) {
     WriteDebugLog("SQLForeignKeys function is not supported");
     return false;
@@ -680,7 +684,7 @@ bool TDereviDB::GetForeignKeyFields(const std::string& qualifiedName,
   if (!AllocateStatement(*this, statement, "SQLAllocHandle returned an error. Message is: ")) {
     return false;
   }
-  auto [ownerName, tableName] = SplitQualifiedName(qualifiedName);
+  const auto& [ownerName, tableName] = table;
   CatalogArgument owner = OwnerArgument(ownerName);
   CatalogArgument name = CatalogArgument::Text(tableName);
   CatalogArgument catalog = CurrentCatalog(*this);

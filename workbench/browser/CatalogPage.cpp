@@ -220,6 +220,12 @@ Record* TCatalogPage::RecordOf(const QTreeWidgetItem& node) {
   return reinterpret_cast<Record*>(node.data(0, kRecordRole).value<quintptr>());
 }
 
+std::optional<TObjectName> TCatalogPage::TableOf(const QTreeWidgetItem& node) {
+  const auto* table = KindOf(node) == NodeKind::Table ? RecordOf<TDBTables>(node) : nullptr;
+  if (!table) return std::nullopt;
+  return TObjectName{table->Owner, table->Name};
+}
+
 QTreeWidgetItem* TCatalogPage::GroupNode(NodeKind kind) const {
   QTreeWidgetItem* root = window.Form()->trvCatalog->topLevelItem(0);
   return root ? ChildOfKind(*root, kind) : nullptr;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,8 @@ class TCatalogPage : public QObject {
   // The catalog report of the records read so far, through the print wizard, on the printer
   // `choosePrinter` sets up; refused like a refresh while a read or a script runs.
   void PrintCatalog(const std::function<bool(QPrinter&)>& choosePrinter);
+  // The table a table node of the tree stands for, owner and name apart; none for other nodes.
+  static std::optional<TObjectName> TableOf(const QTreeWidgetItem& node);
 
  private slots:
   void trvCatalogExpanding(QTreeWidgetItem* node);
