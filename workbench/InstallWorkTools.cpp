@@ -26,7 +26,7 @@ void InstallWorkTools() {
   };
   tools.QueryBuilder = [](TfrmWork& window) { return QueryBuilderOf(window).Execute(); };
   tools.NewTable = [](TfrmWork& window) { return TfrmNewTable(&window).Execute(window.Connection()); };
-  tools.TestData = [](TfrmWork& window, const std::string& table) {
+  tools.TestData = [](TfrmWork& window, const TObjectName& table) {
     TfrmTestData(&window).Execute(table, window.Connection());
   };
   tools.RefreshCatalog = [](TfrmWork& window) { window.RefreshCatalog(); };

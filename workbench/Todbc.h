@@ -159,6 +159,7 @@ class TDereviDB {
   void FillKeyInformation(TDBTables& table);
   // One record per foreign-key column of the table, appended to `list`.
   bool GetForeignKeyFields(const std::string& qualifiedName, std::vector<TFKField>* list);
+  bool GetForeignKeyFields(const TObjectName& table, std::vector<TFKField>* list);
 
   // The procedures of `owner` (blank: all owners).
   bool GetProcedures(TDBProcList& list, const std::string& owner);

@@ -1,9 +1,8 @@
 // The catalog reads of TDereviDB. Each read runs on a statement handle of its own, so the
 // connection's hStmt (and a script running on it) is never disturbed.
+#include "EventPulse.h"
 #include "Glob.h"
 #include "Todbc.h"
-
-#include <QElapsedTimer>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -203,20 +202,6 @@ CatalogArgument OwnerPattern(const std::string& owner, const std::string& escape
 
 // Lets the window handle its input now and then during a long read: every row would repaint
 // the status text once per row, which costs far more than reading the row.
-class TEventPulse {
- public:
-  TEventPulse() { clock_.start(); }
-  void Beat() {
-    if (clock_.elapsed() < kIntervalMs) return;
-    ProcessPendingMessages();
-    clock_.restart();
-  }
-
- private:
-  static constexpr qint64 kIntervalMs = 30;
-  QElapsedTimer clock_;
-};
-
 void SendCatalogProgress(TDereviDB& db, const std::string& owner, const std::string& name) {
   if (!db.Owner) return;
   std::string text = "Retrieving info for: " + QualifiedObjectName(owner, name);
@@ -683,6 +668,10 @@ void TDereviDB::FillKeyInformation(TDBTables& table) {
 
 bool TDereviDB::GetForeignKeyFields(const std::string& qualifiedName,
                                     std::vector<TFKField>* list) {
+  return GetForeignKeyFields(SplitQualifiedName(qualifiedName), list);
+}
+
+bool TDereviDB::GetForeignKeyFields(const TObjectName& table, std::vector<TFKField>* list) {
   if (!IsFunctionSupported(SQL_API_SQLFOREIGNKEYS)) {
     WriteDebugLog("SQLForeignKeys function is not supported");
     return false;
@@ -695,7 +684,7 @@ bool TDereviDB::GetForeignKeyFields(const std::string& qualifiedName,
   if (!AllocateStatement(*this, statement, "SQLAllocHandle returned an error. Message is: ")) {
     return false;
   }
-  auto [ownerName, tableName] = SplitQualifiedName(qualifiedName);
+  const auto& [ownerName, tableName] = table;
   CatalogArgument owner = OwnerArgument(ownerName);
   CatalogArgument name = CatalogArgument::Text(tableName);
   CatalogArgument catalog = CurrentCatalog(*this);

@@ -2,6 +2,7 @@
 // transactions, the history window, the tools and the two pop-up menus.
 #include "About.h"
 #include "BlockEdit.h"
+#include "CatalogPage.h"
 #include "Find_Rep.h"
 #include "Glob.h"
 #include "GridSrch.h"
@@ -378,7 +379,8 @@ QTreeWidgetItem* TfrmWork::SelectedTableNode() const {
 
 void TfrmWork::RunTestDataWizard() {
   if (!WorkTools().TestData || !ConnectedForTool()) return;
-  if (QTreeWidgetItem* table = SelectedTableNode()) WorkTools().TestData(*this, utf8(table->text(0)));
+  const QTreeWidgetItem* node = SelectedTableNode();
+  if (const auto table = node ? TCatalogPage::TableOf(*node) : std::nullopt) WorkTools().TestData(*this, *table);
   else ShowInfoMsg("You must select the table for which you want to generate data.");
 }
 

@@ -3,6 +3,8 @@
 // new table designer, the test-data wizard and the catalog page's refresh. The unit
 // that brings a tool sets its entry once at program start; while an entry is empty the window's
 // buttons, pop-up items and the frame's menu items for it stay disabled.
+#include "DBCatalog.h"
+
 #include <functional>
 #include <string>
 
@@ -15,8 +17,8 @@ struct TWorkTools {
   std::function<std::string(TfrmWork& window)> QueryBuilder;
   // The new table designer: true when it created a table.
   std::function<bool(TfrmWork& window)> NewTable;
-  // The test-data wizard for the named table.
-  std::function<void(TfrmWork& window, const std::string& table)> TestData;
+  // The test-data wizard for `table`.
+  std::function<void(TfrmWork& window, const TObjectName& table)> TestData;
   // Reads the catalog page anew.
   std::function<void(TfrmWork& window)> RefreshCatalog;
 };

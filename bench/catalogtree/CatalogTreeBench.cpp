@@ -32,13 +32,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
+// The catalog sizes run unless the command line names others (catalogtree-bench 2000).
 constexpr int kSizes[] = {500, 2000, 10000};
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 struct Source {
   std::string server;  // "SQLite" or "PostgreSQL"
@@ -246,9 +248,14 @@ int main(int argc, char** argv) {
   TfrmAbout about;
   std::printf("load average at start: %s (%d cores)\n", LoadAverage().c_str(), QThread::idealThreadCount());
   std::printf("%d rounds each (anchor, tree, anchor); medians\n", kRounds);
-  for (int tables : kSizes) RunCatalog(SqliteCatalog(tables), tables, false, host);
+  std::vector<int> sizes(std::begin(kSizes), std::end(kSizes));
+  if (argc > 1) sizes.clear();
+  for (int arg = 1; arg < argc; ++arg)
+    if (const int tables = std::atoi(argv[arg]); tables > 0) sizes.push_back(tables);
+    else Fail(std::string("not a number of tables: ") + argv[arg]);
+  for (int tables : sizes) RunCatalog(SqliteCatalog(tables), tables, false, host);
   if (testenv::pgServer()) {
-    for (int tables : kSizes) RunCatalog(PostgresCatalog(tables), tables, true, host);
+    for (int tables : sizes) RunCatalog(PostgresCatalog(tables), tables, true, host);
   } else {
     std::printf("PostgreSQL: no server (run through bench/catalogtree/catalogtree-bench)\n");
   }

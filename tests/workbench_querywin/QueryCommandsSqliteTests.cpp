@@ -15,6 +15,7 @@
 #include "ui_Find_Rep.h"
 #include "ui_GridSrch.h"
 #include "ui_Params.h"
+#include "ui_Work.h"
 #include "ui_YesNo.h"
 #include "ui_cmdHist.h"
 
@@ -567,8 +568,8 @@ TEST_F(CommandsWindow, PopupItemsFollowSelectionHistoryDebugModeAndCommitMode) {
 }
 
 TEST_F(CommandsWindow, CatalogPopupOffersTestDataOnlyForATable) {
-  std::vector<std::string> started;
-  WorkTools().TestData = [&](TfrmWork&, const std::string& table) { started.push_back(table); };
+  std::vector<TObjectName> started;
+  WorkTools().TestData = [&](TfrmWork&, const TObjectName& table) { started.push_back(table); };
   TfrmWork* window = OpenWindow(dsn);
   QTreeWidget* tree = window->Form()->trvCatalog;
   QTreeWidgetItem* root = tree->topLevelItem(0);
@@ -588,10 +589,11 @@ TEST_F(CommandsWindow, CatalogPopupOffersTestDataOnlyForATable) {
   EXPECT_FALSE(MenuItem(popup, "Refresh")->isEnabled());
   EXPECT_FALSE(MenuItem(popup, "New Table...")->isEnabled());
 
+  // Only a node of the catalog carries its table.
   tree->setCurrentItem(table);
   window->ppmMainPopup();
   MenuItem(popup, "Generate Test Data...")->trigger();
-  EXPECT_EQ(started, std::vector<std::string>{"orders"});
+  EXPECT_TRUE(started.empty());
   tree->setCurrentItem(column);
   window->RunTestDataWizard();
   EXPECT_EQ(host.BoxTexts().back(), "You must select the table for which you want to generate data.");
@@ -605,6 +607,23 @@ TEST_F(CommandsWindow, CatalogPopupOffersTestDataOnlyForATable) {
   tree->setCurrentItem(table);
   MenuItem(popup, "Copy to clipboard")->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), "orders");
+}
+
+// The wizard gets the chosen table's owner and name apart: a dot in the name stays in it.
+TEST_F(CommandsWindow, TestDataStartsOnTheChosenTableWithADotInItsName) {
+  std::vector<TObjectName> started;
+  WorkTools().TestData = [&](TfrmWork&, const TObjectName& table) { started.push_back(table); };
+  TfrmWork* window = OpenWindow(dsn);
+  Run(*window, "create table \"a.b\" (x int)");
+  Ui::TfrmWork& ui = *window->Form();
+  ui.pgcMain->setCurrentWidget(ui.tbCatalog);
+  QTreeWidgetItem* root = ui.trvCatalog->topLevelItem(0);
+  ui.trvCatalog->expandItem(root);
+  QTreeWidgetItem* tables = root->child(0);
+  ASSERT_EQ(tables->childCount(), 1);
+  ui.trvCatalog->setCurrentItem(tables->child(0));
+  window->RunTestDataWizard();
+  EXPECT_EQ(started, (std::vector<TObjectName>{{"", "a.b"}}));
 }
 
 TEST_F(CommandsWindow, ToolsStayDisabledUntilTheyArePartOfTheProgramAndConnectFirst) {

@@ -99,7 +99,7 @@ std::intptr_t ProgressRecorder::HandleMessage(int message, std::intptr_t wParam,
   return 0;
 }
 
-Generation::Generation(const Target& target, const std::string& table, int rows, std::uint32_t seed) {
+Generation::Generation(const Target& target, const TObjectName& table, int rows, std::uint32_t seed) {
   TDereviDB db(target.user, target.password, target.dsn, "");
   EXPECT_TRUE(db.Connected) << target.dsn;
   std::vector<TDBFields> fields;
@@ -113,7 +113,8 @@ Generation::Generation(const Target& target, const std::string& table, int rows,
     c.nullPercent = 0;
     columns.push_back(c);
   }
-  options.tableName = table;
+  options.tableName = QualifiedObjectName(table);
+  options.table = table;
   options.rowCount = std::to_string(rows);
   gen = std::make_unique<TGenData>(&window, &columns, &options, target.dsn, target.user, target.password);
   gen->SeedSource = [seed] { return seed; };

@@ -54,7 +54,10 @@ class ProgressRecorder final : public MessageReceiver {
 // An engine over `table` of `target` with the wizard's proposal for every column (random data,
 // no NULLs), `rows` rows, seed `seed` and a fixed today.
 struct Generation {
-  Generation(const Target& target, const std::string& table, int rows, std::uint32_t seed = 42);
+  Generation(const Target& target, const TObjectName& table, int rows, std::uint32_t seed = 42);
+  // A table of no owner, or on the search path.
+  Generation(const Target& target, const std::string& table, int rows, std::uint32_t seed = 42)
+      : Generation(target, TObjectName{"", table}, rows, seed) {}
   TTDFieldInfo& Column(const std::string& name);
   bool Run() { return gen->generate(); }
 

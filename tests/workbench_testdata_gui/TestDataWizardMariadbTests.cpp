@@ -25,7 +25,7 @@ TEST(MariadbWizard, NumberColumnsAreFilledNotLeftToTheServer) {
   ASSERT_TRUE(db.Connected);
   {
     TfrmTestData form;
-    form.Prepare("counted", &db);
+    form.Prepare({"", "counted"}, &db);
     ASSERT_EQ(form.FieldInfos.size(), 4u);
     for (const TTDFieldInfo& field : form.FieldInfos) EXPECT_FALSE(field.autoNumber) << field.name;
   }

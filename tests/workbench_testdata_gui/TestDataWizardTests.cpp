@@ -52,7 +52,7 @@ class Wizard : public ::testing::Test {
     db = std::make_unique<TDereviDB>(target.user, target.password, target.dsn, "");
     ASSERT_TRUE(db->Connected);
     form = std::make_unique<TfrmTestData>();
-    form->Prepare("orders", db.get());
+    form->Prepare({"", "orders"}, db.get());
   }
   void TearDown() override {
     form.reset();
@@ -111,6 +111,28 @@ TEST_F(Wizard, ProposesKeysAndForeignKeysFromTheCatalog) {
   EXPECT_EQ(fk.kind, kKindTable);
   EXPECT_TRUE(fk.isForeignKey);
   EXPECT_EQ(fk.sourceTable + "(" + fk.sourceField + ")", "parent(id)");
+}
+
+// A dot in a table's name is part of the name: the wizard proposes its key and foreign key and
+// fills that table.
+TEST_F(Wizard, ATableNamedWithADotIsReadAndFilledWhole) {
+  target.Shell(
+      "CREATE TABLE \"a.b\" (code VARCHAR(10), parent_id INTEGER REFERENCES parent(id));"
+      "CREATE UNIQUE INDEX ab_code ON \"a.b\"(code);");
+  form = std::make_unique<TfrmTestData>();
+  form->Prepare({"", "a.b"}, db.get());
+  EXPECT_EQ(form->lblTableName->text(), "Test data generation for table: a.b");
+  ASSERT_EQ(form->lstMain->count(), 2);
+  EXPECT_TRUE(Field("code").isPrimaryKey);
+  EXPECT_EQ(Field("parent_id").kind, kKindTable);
+  form->movePage(true);
+  form->movePage(true);
+  form->txtNumRecs->setText("10");
+  form->movePage(true);
+  form->btnGenerate->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Running(); }, 60000));
+  EXPECT_EQ(form->stbPanels[0]->text(), "Finished inserting 10 records");
+  EXPECT_EQ(target.Scalar("SELECT count(DISTINCT code) FROM \"a.b\" WHERE parent_id IN (1, 2)"), "10");
 }
 
 TEST_F(Wizard, PagesCheckTheirValuesBeforeMovingOn) {

@@ -9,6 +9,18 @@ namespace {
 
 using namespace testdatatest;
 
+// A schema and a table named with dots: the run reads that table's columns and fills it, with no
+// boundary guessed at a dot.
+TEST(PostgresGeneration, AnOwnerAndATableNamedWithDotsAreFilled) {
+  REQUIRE_PG();
+  const Target t = PostgresTarget();
+  t.Shell("create schema \"a.b\"; create table \"a.b\".\"c.d\" (id int, note varchar(20));");
+  Generation g(t, TObjectName{"a.b", "c.d"}, 25);
+  ASSERT_EQ(g.columns.size(), 2u);
+  EXPECT_TRUE(g.Run());
+  EXPECT_EQ(t.Count("FROM \"a.b\".\"c.d\""), 25);
+}
+
 TEST(PostgresGeneration, EveryCategoryIsFilled) {
   REQUIRE_PG();
   ExpectEveryCategoryFilled(PostgresTarget());

@@ -1,5 +1,6 @@
 #include "CatalogPage.h"
 
+#include "EventPulse.h"
 #include "Glob.h"
 #include "OwnerCombo.h"
 #include "PrintCatalog.h"
@@ -11,12 +12,14 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <sqlext.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -27,6 +30,7 @@ constexpr int kRecordRole = Qt::UserRole + 1;
 constexpr int kTablesAndViews = 4;
 constexpr std::size_t kPercentFrom = 500;
 constexpr std::size_t kSliceNodes = 250;
+constexpr qint64 kProgressMs = 20;
 
 constexpr const char* kLoadingText =
     "The catalog is being read. Wait until it has been read.";
@@ -55,6 +59,66 @@ QIcon StyleIcon(NodeKind kind) {
   return {};
 }
 
+
+// A node keeps its text, picture, kind and record in members of its own: the item's list of
+// roles takes several allocations a node, which for thousands of tables cost several times the
+// driver's read of their names.
+class TCatalogNode final : public QTreeWidgetItem {
+ public:
+  TCatalogNode(QString text, QIcon icon, NodeKind kind, const void* record)
+      : QTreeWidgetItem(UserType), text_(std::move(text)), icon_(std::move(icon)), kind_(kind),
+        record_(quintptr(record)) {}
+
+  QVariant data(int column, int role) const override {
+    if (column != 0) return QTreeWidgetItem::data(column, role);
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole: return text_;
+      case Qt::DecorationRole: return icon_;
+      case kKindRole: return int(kind_);
+      case kRecordRole: return QVariant::fromValue(record_);
+      default: return QTreeWidgetItem::data(column, role);
+    }
+  }
+
+  void setData(int column, int role, const QVariant& value) override {
+    if (column != 0) return QTreeWidgetItem::setData(column, role, value);
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole: text_ = value.toString(); break;
+      case Qt::DecorationRole: icon_ = value.value<QIcon>(); break;
+      case kKindRole: kind_ = NodeKind(value.toInt()); break;
+      case kRecordRole: record_ = value.value<quintptr>(); break;
+      default: return QTreeWidgetItem::setData(column, role, value);
+    }
+    emitDataChanged();
+  }
+
+ private:
+  QString text_;
+  QIcon icon_;
+  NodeKind kind_;
+  quintptr record_;
+};
+// The pictures of the node kinds, asked of the style once per kind for every window: a style may
+// look each one up in its icon theme and decode it, which for thousands of nodes, or for each
+// new window, takes longer than the catalog reads. They go with the style they came from, so a
+// new style draws its own.
+class TNodeIcons final : public QObject {
+ public:
+  static const QIcon& Of(NodeKind kind) {
+    static QPointer<TNodeIcons> current;
+    QStyle* style = QApplication::style();
+    if (!current || current->parent() != style) current = new TNodeIcons(style);
+    auto found = current->icons_.find(kind);
+    if (found == current->icons_.end()) found = current->icons_.emplace(kind, StyleIcon(kind)).first;
+    return found->second;
+  }
+
+ private:
+  explicit TNodeIcons(QStyle* style) : QObject(style) {}
+  std::map<NodeKind, QIcon> icons_;
+};
 
 std::string YesNo(bool yes) { return yes ? "Yes" : "No"; }
 
@@ -135,29 +199,16 @@ TCatalogPage::~TCatalogPage() = default;
 
 TDereviDB* TCatalogPage::Db() const { return window.IsConnected() ? window.Connection() : nullptr; }
 
-QTreeWidgetItem* TCatalogPage::MakeNode(const std::string& text, NodeKind kind, const void* record) {
-  auto* node = new QTreeWidgetItem();
-  node->setText(0, qs(text));
-  node->setIcon(0, NodeIcon(kind));
-  node->setData(0, kKindRole, int(kind));
-  node->setData(0, kRecordRole, QVariant::fromValue(quintptr(record)));
-  return node;
+QTreeWidgetItem* TCatalogPage::MakeNode(const QString& text, NodeKind kind, const void* record) {
+  return new TCatalogNode(text, TNodeIcons::Of(kind), kind, record);
 }
 
 QTreeWidgetItem* TCatalogPage::AddNode(QTreeWidgetItem* parent, const std::string& text,
                                        NodeKind kind, const void* record) {
-  QTreeWidgetItem* node = MakeNode(text, kind, record);
+  QTreeWidgetItem* node = MakeNode(qs(text), kind, record);
   if (parent) parent->addChild(node);
   else window.Form()->trvCatalog->addTopLevelItem(node);
   return node;
-}
-
-// Asked of the style once per kind: a style may look each picture up in its icon theme, which
-// for thousands of nodes takes far longer than the catalog reads.
-const QIcon& TCatalogPage::NodeIcon(NodeKind kind) {
-  auto found = icons_.find(kind);
-  if (found == icons_.end()) found = icons_.emplace(kind, StyleIcon(kind)).first;
-  return found->second;
 }
 
 TCatalogPage::NodeKind TCatalogPage::KindOf(const QTreeWidgetItem& item) {
@@ -167,6 +218,12 @@ TCatalogPage::NodeKind TCatalogPage::KindOf(const QTreeWidgetItem& item) {
 template <typename Record>
 Record* TCatalogPage::RecordOf(const QTreeWidgetItem& node) {
   return reinterpret_cast<Record*>(node.data(0, kRecordRole).value<quintptr>());
+}
+
+std::optional<TObjectName> TCatalogPage::TableOf(const QTreeWidgetItem& node) {
+  const auto* table = KindOf(node) == NodeKind::Table ? RecordOf<TDBTables>(node) : nullptr;
+  if (!table) return std::nullopt;
+  return TObjectName{table->Owner, table->Name};
 }
 
 QTreeWidgetItem* TCatalogPage::GroupNode(NodeKind kind) const {
@@ -188,10 +245,20 @@ bool TCatalogPage::RefuseWhileLoading() const {
   return true;
 }
 
-void TCatalogPage::SetStatus(const std::string& text) { status.setText(qs(text)); }
+void TCatalogPage::SetStatus(const std::string& text) {
+  status.setText(qs(text));
+  progressShown_.invalidate();
+}
 
+// A read reports every name it lists, and setting the panel's text costs more than reading a
+// name: the panel follows the names at most every few milliseconds, oftener than the window
+// repaints while a read runs. The first name after another text, and an empty text, show at once.
 void TCatalogPage::CatalogProgress(std::intptr_t wParam, std::intptr_t lParam) {
-  if (wParam == 1 && lParam) SetStatus(reinterpret_cast<const char*>(lParam));
+  if (wParam != 1 || !lParam) return;
+  const char* text = reinterpret_cast<const char*>(lParam);
+  if (*text && progressShown_.isValid() && progressShown_.elapsed() < kProgressMs) return;
+  SetStatus(text);
+  progressShown_.start();
 }
 
 // ---------------------------------------------------------------- showing and owners
@@ -321,15 +388,17 @@ void TCatalogPage::LoadProcedureList() {
 }
 
 // The nodes are made apart from the tree and handed to it a slice at a time: the tree announces
-// each slice once instead of each node, and between slices the window handles its input.
+// each slice once instead of each node, and at a pulse between slices the window handles its
+// input (and shows how far the fill has come).
 void TCatalogPage::PopulateTables() {
   const std::size_t count = tableList.size();
   QList<QTreeWidgetItem*> tables, views;
+  TEventPulse pulse;
   for (std::size_t i = 0; i < count; ++i) {
     if (i % kSliceNodes == 0) {
       AddSlice(NodeKind::TablesGroup, tables);
       AddSlice(NodeKind::ViewsGroup, views);
-      if (count > kPercentFrom) {
+      if (count > kPercentFrom && pulse.Due()) {
         SetStatus("Populating table. " + std::to_string(i * 100 / count) + " % done.");
         ProcessPendingMessages();
       }
@@ -349,25 +418,27 @@ void TCatalogPage::AddSlice(NodeKind group, QList<QTreeWidgetItem*>& nodes) {
 
 QTreeWidgetItem* TCatalogPage::MakeTableNode(const TDBTables& table) {
   const bool view = table.TableType != 0;
-  QTreeWidgetItem* node =
-      MakeNode(QualifiedObjectName(table.Owner, table.Name), view ? NodeKind::View : NodeKind::Table, &table);
-  node->addChild(MakeNode("Fields", NodeKind::Fields));
-  if (!view) node->addChild(MakeNode("Indices", NodeKind::Indices));
-  node->addChild(MakeNode("Browse Data", NodeKind::BrowseData));
+  QTreeWidgetItem* node = MakeNode(qs(QualifiedObjectName(table.Owner, table.Name)),
+                                   view ? NodeKind::View : NodeKind::Table, &table);
+  // Literal texts: every table's fixed children share them.
+  node->addChild(MakeNode(QStringLiteral("Fields"), NodeKind::Fields));
+  if (!view) node->addChild(MakeNode(QStringLiteral("Indices"), NodeKind::Indices));
+  node->addChild(MakeNode(QStringLiteral("Browse Data"), NodeKind::BrowseData));
   return node;
 }
 
 void TCatalogPage::PopulateProcedures() {
   QList<QTreeWidgetItem*> procedures;
+  TEventPulse pulse;
   for (std::size_t i = 0; i < procList.size(); ++i) {
     if (i % kSliceNodes == 0) {
       AddSlice(NodeKind::ProceduresGroup, procedures);
-      ProcessPendingMessages();
+      pulse.Beat();
     }
     const TDBProcs& procedure = *procList[i];
     const std::string text =
         procedure.Owner.empty() ? procedure.Name : procedure.Owner + "." + procedure.Name;
-    procedures.append(MakeNode(text, NodeKind::Procedure, &procedure));
+    procedures.append(MakeNode(qs(text), NodeKind::Procedure, &procedure));
   }
   AddSlice(NodeKind::ProceduresGroup, procedures);
 }

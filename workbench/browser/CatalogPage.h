@@ -12,13 +12,14 @@
 // owns the connection's statement and diagnostics.
 #include "DBCatalog.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QObject>
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,8 @@ class TCatalogPage : public QObject {
   // The catalog report of the records read so far, through the print wizard, on the printer
   // `choosePrinter` sets up; refused like a refresh while a read or a script runs.
   void PrintCatalog(const std::function<bool(QPrinter&)>& choosePrinter);
+  // The table a table node of the tree stands for, owner and name apart; none for other nodes.
+  static std::optional<TObjectName> TableOf(const QTreeWidgetItem& node);
 
  private slots:
   void trvCatalogExpanding(QTreeWidgetItem* node);
@@ -71,10 +74,9 @@ class TCatalogPage : public QObject {
   class LoadingScope;
 
   static NodeKind KindOf(const QTreeWidgetItem& item);
-  const QIcon& NodeIcon(NodeKind kind);
   TDereviDB* Db() const;
   // A node not in the tree yet.
-  QTreeWidgetItem* MakeNode(const std::string& text, NodeKind kind, const void* record = nullptr);
+  QTreeWidgetItem* MakeNode(const QString& text, NodeKind kind, const void* record = nullptr);
   QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const std::string& text, NodeKind kind,
                            const void* record = nullptr);
   QTreeWidgetItem* GroupNode(NodeKind kind) const;
@@ -118,6 +120,6 @@ class TCatalogPage : public QObject {
   bool catalogPending = true;
   int loading_ = 0;
   int shownOwner_ = 0;  // the owner entry of the last read, restored when a change is refused
-  std::map<NodeKind, QIcon> icons_;
+  QElapsedTimer progressShown_;  // since a read's progress last reached the status panel
   QIcon detailIcon_;
 };

@@ -171,7 +171,7 @@ bool TGenData::openConnection() {
   // Errors of the run itself are shown.
   DB->Quiet = false;
   FieldList.clear();
-  DB->getColumnInfo(runOptions_.tableName, &FieldList);
+  DB->getColumnInfo(runOptions_.table, &FieldList);
   SequenceState.clear();
   seedRandom();
   fillRandomPool();
@@ -272,11 +272,8 @@ std::string TGenData::buildInsertStatement(std::int16_t& count) {
                  " is ignored or filled by the database: there is nothing to insert.");
     return {};
   }
-  const std::string& table = runOptions_.tableName;
-  const bool qualified = DB && DB->OwnerQualified;
-  return BuildInsertStatement(DB ? DB->IdentifierQuote : std::string(),
-                              qualified ? GetOwnerPart(table) : std::string(),
-                              qualified ? GetNamePart(table) : table, names);
+  return BuildInsertStatement(DB ? DB->IdentifierQuote : std::string(), runOptions_.table.Owner,
+                              runOptions_.table.Name, names);
 }
 
 TTDFieldInfo* TGenData::getParamField(int number, int& index) {

@@ -87,7 +87,8 @@ struct TDGOptions {
   bool runInterimQuery = false;
   std::string interimRows = "500";
   std::string interimQuery;
-  std::string tableName;
+  std::string tableName;  // as shown and as a template names it
+  TObjectName table;      // the table a run fills, owner and name apart (not in templates)
   std::string rowCount = "1000";
 
   int writeToFile(int fd) const;

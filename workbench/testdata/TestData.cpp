@@ -39,23 +39,24 @@ TfrmTestData::TfrmTestData(QWidget* owner) : QDialog(owner) { buildForm(); }
 
 TfrmTestData::~TfrmTestData() = default;
 
-void TfrmTestData::Execute(const std::string& table, TDereviDB* db) {
+void TfrmTestData::Execute(const TObjectName& table, TDereviDB* db) {
   Prepare(table, db);
   SetBusyCursor(false);
   exec();
 }
 
-void TfrmTestData::Prepare(const std::string& table, TDereviDB* db) {
+void TfrmTestData::Prepare(const TObjectName& table, TDereviDB* db) {
   SetBusyCursor(true);
-  TableName = table;
-  lblTableName->setText(QString::fromStdString("Test data generation for table: " + table));
+  Table = table;
+  TableName = QualifiedObjectName(table);
+  lblTableName->setText(QString::fromStdString("Test data generation for table: " + TableName));
   DB = db;
   TDBTables record;
-  record.Name = DB->OwnerQualified ? GetNamePart(table) : table;
-  record.Owner = DB->OwnerQualified ? GetOwnerPart(table) : std::string();
+  record.Name = table.Name;
+  record.Owner = table.Owner;
   DB->FillIndexInformation(&record);
   TableIndexes = record.IndexList.value_or(std::vector<TDBIndex>{});
-  DB->getColumnInfo(TableName, &TableFields);
+  DB->getColumnInfo(Table, &TableFields);
   fillFieldsInList();
   LoadPredefinedFormats();
   if (lstMain->count() > 0) {
@@ -115,7 +116,7 @@ void TfrmTestData::markKeyColumns() {
 
 void TfrmTestData::markForeignKeys() {
   std::vector<TFKField> keys;
-  if (!DB->GetForeignKeyFields(TableName, &keys)) return;
+  if (!DB->GetForeignKeyFields(Table, &keys)) return;
   for (const TFKField& key : keys) {
     for (TTDFieldInfo& field : FieldInfos) {
       if (field.name != key.FKColumn) continue;
@@ -211,6 +212,7 @@ void TfrmTestData::controlsToOptions() {
   Options.interimRows = txtIntermRecNumber->text().toStdString();
   Options.interimQuery = txtQuery->text().toStdString();
   Options.tableName = TableName;
+  Options.table = Table;
 }
 
 void TfrmTestData::fillSummary() {

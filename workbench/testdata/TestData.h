@@ -37,10 +37,10 @@ class TfrmTestData : public QDialog, public MessageReceiver {
   explicit TfrmTestData(QWidget* owner = nullptr);
   ~TfrmTestData() override;
 
-  // Fills the wizard for `table` (as the catalog names it) read through `db`, and shows it modally.
-  void Execute(const std::string& table, TDereviDB* db);
+  // Fills the wizard for `table` read through `db`, and shows it modally.
+  void Execute(const TObjectName& table, TDereviDB* db);
   // The filling part of Execute, without the modal loop.
-  void Prepare(const std::string& table, TDereviDB* db);
+  void Prepare(const TObjectName& table, TDereviDB* db);
   // WM_TASK_PROGRESS from the run; other messages are not the wizard's.
   std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
   bool Running() const { return running_; }
@@ -58,7 +58,8 @@ class TfrmTestData : public QDialog, public MessageReceiver {
   void LoadPredefinedFormats();
   void selectPredefinedFormat(const std::string& mask);
 
-  std::string TableName;
+  TObjectName Table;
+  std::string TableName;  // as shown and as templates name it
   TDereviDB* DB = nullptr;
   std::vector<TDBFields> TableFields;
   std::vector<TTDFieldInfo> FieldInfos;

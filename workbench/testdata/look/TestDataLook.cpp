@@ -30,7 +30,7 @@ bool SaveColumnPage(const QString& path, const std::string& dsn, const std::stri
   TDereviDB db(user, "", dsn, "");
   if (!db.Connected) return false;
   TfrmTestData wizard;
-  wizard.Prepare(table, &db);
+  wizard.Prepare({"", table}, &db);
   wizard.resize(760, 520);
   wizard.show();
   wizard.movePage(true);
