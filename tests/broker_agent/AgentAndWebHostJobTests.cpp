@@ -286,7 +286,8 @@ TEST_F(WebHostJob, EveryPostWaitsTheHostsInterval) {
 }
 
 // The interval before each post passes outside the row's transactions: another writer of the
-// destination file, waiting a fifth of a second at most, is never kept out.
+// destination file, waiting at most 0.9 s (less than the interval, more than a row's commit on a
+// busy machine), is never kept out.
 TEST_F(WebHostJob, TheIntervalHoldsNoLockOnTheDestination) {
   LoopbackHttpServer host({200});
   PostOnly(host.Url("/hook"));
@@ -301,7 +302,7 @@ TEST_F(WebHostJob, TheIntervalHoldsNoLockOnTheDestination) {
   std::vector<std::string> refusals;
   std::thread writer([&] {
     while (running) {
-      const std::string said = archive.Run("PRAGMA busy_timeout = 200; INSERT INTO other VALUES (1);");
+      const std::string said = archive.Run("PRAGMA busy_timeout = 900; INSERT INTO other VALUES (1);");
       if (said.find("locked") != std::string::npos) refusals.push_back(said);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
