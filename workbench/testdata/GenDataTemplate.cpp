@@ -238,7 +238,11 @@ int TGenData::readFromFile(const std::string& path, bool withColumns) {
     ownedOptions_ = std::make_unique<TDGOptions>();
     Options = ownedOptions_.get();
   }
+  // A template names its table as text only: the table the run fills stays the one chosen.
+  TObjectName table = Options->table;
+  if (table.Name.empty()) table.Name = content.options.tableName;
   *Options = content.options;
+  Options->table = table;
   if (!FieldInfoList) {
     ownedFields_ = std::make_unique<std::vector<TTDFieldInfo>>(std::size_t(content.count));
     FieldInfoList = ownedFields_.get();
