@@ -37,7 +37,14 @@ TfrmWizard::TfrmWizard(QWidget* owner, TDereviDB* connection)
   FormCreate();
 }
 
-TfrmWizard::~TfrmWizard() = default;
+TfrmWizard::~TfrmWizard() {
+  // The dialog's own destructor hides it and moves the focus, which the grids report: nothing of
+  // this dialog may answer by then.
+  for (TChoiceGrid* grid : {ui->grdCriteria, ui->grdAggregate, ui->grdGroupBy}) {
+    grid->removeEventFilter(this);
+    grid->disconnect(this);
+  }
+}
 
 void TfrmWizard::FormCreate() {
   if (frmAbout) ui->txtQuery->BindScheme(frmAbout->parMain);
