@@ -150,7 +150,9 @@ TEST_F(PrintCatalogTest, AReportPrintedBeforeTheTreeWasExpandedListsTheCatalog) 
   TfrmWork* window = OpenSchemaWindow();
   ASSERT_TRUE(window);
   window->Form()->pgcMain->setCurrentWidget(window->Form()->tbCatalog);
-  WithWizard([](TfrmPrintWiz&) {}, false, [&] { window->PrintShownPage(ChoosePdf()); });
+  // Without the procedures' pages: a server's catalog lists thousands of its own.
+  WithWizard([](TfrmPrintWiz& wizard) { wizard.chkStoredProcs->click(); }, false,
+             [&] { window->PrintShownPage(ChoosePdf()); });
   const std::vector<std::string> pages = PdfPages();
   ASSERT_FALSE(pages.empty());
   EXPECT_GT(PageWith(pages, "Field list for: " + driver->Qualified("Customers")), 0);
