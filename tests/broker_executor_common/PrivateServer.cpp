@@ -50,6 +50,16 @@ bool PrivateServer::Kill(int signal) const {
   return !Alive(pid);
 }
 
+void MoveRowsToFarAway(ST_Job& job, int number, const QString& source, const std::string& destination) {
+  job.number = number;
+  job.destDatabaseName = QStringLiteral("far_away");
+  job.sourceConnection = source;
+  job.sourceQuery = QStringLiteral("SELECT id, name FROM src WHERE moved = 0 ORDER BY id");
+  job.destConnection = QString::fromStdString(destination);
+  job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id, name) VALUES (#id#, '#name#')"), {}});
+  job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
+}
+
 void PrivateServer::StartAgain() const { RunProgram({script_, "start-again", dir_}); }
 
 }  // namespace executortest

@@ -1,6 +1,8 @@
 #pragma once
 // A database server of a test's own, started by one of the tools/*-test-server scripts, which the
 // test may kill and start again without disturbing the suite's shared server.
+#include "JobRecords.h"
+
 #include <string>
 #include <vector>
 
@@ -29,5 +31,9 @@ class PrivateServer {
   std::string dir_;
   std::string port_;
 };
+
+// Makes `job` the job that moves src's unmoved rows (id, name) into dst of `destination`, database "far_away",
+// and marks each moved in the source: the job the kill tests run against a server of their own.
+void MoveRowsToFarAway(ST_Job& job, int number, const QString& source, const std::string& destination);
 
 }  // namespace executortest

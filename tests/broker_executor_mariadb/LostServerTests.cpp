@@ -41,13 +41,7 @@ TEST(LostMariadbServer, RowsCommittedBeforeAKillAreKeptAndTheNextRunDeliversTheR
   ASSERT_EQ(server.Sql("CREATE TABLE dst (id INTEGER, name VARCHAR(20)) ENGINE=InnoDB"), "");
   testenv::installOdbcIni();
   ST_Job job;
-  job.number = 3;
-  job.destDatabaseName = QStringLiteral("far_away");
-  job.sourceConnection = source.ConnectionString();
-  job.sourceQuery = QStringLiteral("SELECT id, name FROM src WHERE moved = 0 ORDER BY id");
-  job.destConnection = QString::fromStdString(server.ConnectionString());
-  job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id, name) VALUES (#id#, '#name#')"), {}});
-  job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
+  MoveRowsToFarAway(job, 3, source.ConnectionString(), server.ConnectionString());
 
   LogRecorder first;
   bool killed = false;
