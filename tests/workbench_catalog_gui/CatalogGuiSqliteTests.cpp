@@ -62,7 +62,8 @@ TEST_F(CatalogGuiTest, ANameLongerThan255CharactersReachesTheNotifyWindowWhole) 
 }
 
 // A key typed while 2,000 tables are read and put in the tree reaches its box before the tree
-// is full.
+// is full. It goes to the query text, which no catalog read looks at: typed into the filter it
+// could land before the tables are read and filter them.
 TEST_F(CatalogPageTest, TheWindowTakesInputWhileALargeTreeFills) {
   constexpr int kTables = 2000;
   {
@@ -73,22 +74,14 @@ TEST_F(CatalogPageTest, TheWindowTakesInputWhileALargeTreeFills) {
     ASSERT_TRUE(Execute(*db, "COMMIT"));
   }
   Ui::TfrmWork& ui = ShowCatalog();
-  ui.txtFilter->setFocus();
-  bool typed = false;
   int tablesWhenTyped = -1;
-  QTimer poll;
-  poll.setInterval(1);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!typed) {
-      typed = true;
-      QCoreApplication::postEvent(ui.txtFilter, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-    } else if (tablesWhenTyped < 0 && ui.txtFilter->text() == "x") {
-      tablesWhenTyped = Group("Tables")->childCount();
-    }
+  QObject::connect(ui.txtQuery, &QsciScintilla::textChanged, [&] {
+    if (tablesWhenTyped < 0) tablesWhenTyped = Group("Tables")->childCount();
   });
-  poll.start();
+  QTimer::singleShot(0, [&] {
+    QCoreApplication::postEvent(ui.txtQuery, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+  });
   Expand(Root());
-  poll.stop();
   EXPECT_GE(tablesWhenTyped, 0) << "the key was handled only after the tree was filled";
   EXPECT_LT(tablesWhenTyped, kTables + 4);
   EXPECT_EQ(Group("Tables")->childCount(), kTables + 4);  // and the schema's own four
