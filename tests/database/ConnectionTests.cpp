@@ -75,7 +75,9 @@ TEST_F(ConnectionTest, EachStatementLeavesNothingOpenForTheNext) {
   for (const Step& step : steps) {
     QString error;
     EXPECT_EQ(database->Execute(step.sql, error), step.succeeds) << step.sql << ": " << error.toStdString();
-    if (step.affected >= 0) EXPECT_EQ(database->GetRecordsAffected(), step.affected) << step.sql;
+    if (step.affected >= 0) {
+      EXPECT_EQ(database->GetRecordsAffected(), step.affected) << step.sql;
+    }
   }
 }
 
@@ -180,7 +182,9 @@ TEST_F(ConnectionTest, PreparedExecutionRepeatedWithEachRowsValues) {
     CPreparedParamArray rename;
     rename.Add({"", QStringLiteral("seen %1").arg(row.id), "", "", ""});
     rename.Add({"", row.id, "", "", ""});
-    if (row.succeeds) ASSERT_TRUE(database->ExecutePrepared("UPDATE items SET name = ? WHERE id = ? AND name = 'b'", rename, result));
+    if (row.succeeds) {
+      ASSERT_TRUE(database->ExecutePrepared("UPDATE items SET name = ? WHERE id = ? AND name = 'b'", rename, result));
+    }
     if (row.transaction == RepeatedRow::Committed) database->CommitTransaction();
     if (row.transaction == RepeatedRow::RolledBack) database->RollbackTransaction();
   }

@@ -65,7 +65,9 @@ bool SameBlock(const QImage& image, QPoint at, const QImage& block)
 QString ToolTipAt(QWidget* widget, QPoint pos)
 {
     QToolTip::hideText();
-    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000);
+    // A tip that stays would be read as this widget's.
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000))
+        return QStringLiteral("(an earlier tip is still shown)");
     QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
     QApplication::sendEvent(widget, &help);
     return QToolTip::isVisible() ? QToolTip::text() : QString();

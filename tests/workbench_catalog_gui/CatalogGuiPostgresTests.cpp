@@ -84,7 +84,9 @@ TEST_F(CatalogGuiTest, TheChooserSelectsTheRememberedOwnerAndListsItsTables) {
     EXPECT_THAT(owners, Contains("sales"));
     EXPECT_EQ(selected, c.selected) << c.remembered;
     EXPECT_THAT(listed, Contains("sales.Items"));
-    if (c.onlySales) EXPECT_THAT(listed, ElementsAre("sales.Items"));
+    if (c.onlySales) {
+      EXPECT_THAT(listed, ElementsAre("sales.Items"));
+    }
     else EXPECT_THAT(listed, Contains("public.Orders"));
   }
 }

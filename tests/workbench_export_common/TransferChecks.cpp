@@ -208,15 +208,16 @@ void ExpectProposedTableKeepsExtremes(const Endpoint& source, const Endpoint& ta
   const bool sqliteTarget = target.engine == Engine::Sqlite;
   for (std::size_t r = 0; r < expected.size(); ++r)
     for (std::size_t c = 0; c < kinds.size(); ++c)
-      if (sqliteTarget && kinds[c] == ValueKind::Double)
+      if (sqliteTarget && kinds[c] == ValueKind::Double) {
         EXPECT_EQ(target.Shell("SELECT " + columns[c].Name + (expected[r][c] ? " = " + *expected[r][c] : " IS NULL") +
                                " FROM " + table + " WHERE id = " + std::to_string(r + 1)),
                   "1\n")
             << "row " << r + 1 << ", column " << columns[c].Name << " is not " << Shown(expected[r][c]);
-      else
+      } else {
         EXPECT_EQ(copied[r][c], expected[r][c])
           << "row " << r + 1 << ", column " << columns[c].Name << ": " << Shown(copied[r][c])
           << " instead of " << Shown(expected[r][c]) << "\n" << create;
+      }
   EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }
 

@@ -117,7 +117,9 @@ TEST_F(ModalOverStayOnTop, EveryDialogAndBoxOpensAboveAndIsActive) {
       EXPECT_TRUE(seen.modalOnTop);
       EXPECT_TRUE(seen.windowSystemKnows);
       EXPECT_TRUE(seen.otherStillShown);
-      if (opener.parent) EXPECT_EQ(seen.parent, opener.parent->window());
+      if (opener.parent) {
+        EXPECT_EQ(seen.parent, opener.parent->window());
+      }
     }
     other->hide();
   }

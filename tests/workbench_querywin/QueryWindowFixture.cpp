@@ -51,8 +51,7 @@ void QueryWindowFixture::Run(TfrmWork& window, const std::string& script, int se
 bool QueryWindowFixture::CloseWindow(QPointer<TfrmWork>& window, std::vector<bool> answers) {
   for (bool answer : answers) host.QueueYesNo(answer);
   window->close();
-  QTest::qWaitFor([&] { return window.isNull(); }, 5000);
-  return window.isNull();
+  return QTest::qWaitFor([&] { return window.isNull(); }, 5000);
 }
 
 std::vector<std::string> QueryWindowFixture::Lines(const TResultText& text) {

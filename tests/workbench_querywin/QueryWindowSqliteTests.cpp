@@ -175,7 +175,9 @@ TEST_F(SqliteWindow, GridShowsNullGreyedAndApartFromEmptyText) {
     EXPECT_EQ(grid.data(cell, Qt::DisplayRole).toString().toStdString(), expected[column].text);
     const QVariant colour = grid.data(cell, Qt::ForegroundRole);
     EXPECT_EQ(colour.isValid(), expected[column].greyed);
-    if (expected[column].greyed) EXPECT_EQ(colour.value<QBrush>().color(), QColor(Qt::gray));
+    if (expected[column].greyed) {
+      EXPECT_EQ(colour.value<QBrush>().color(), QColor(Qt::gray));
+    }
   }
   // The cell texts a copy takes stay apart: NULL is no text.
   EXPECT_TRUE(grid.IsNull(1, 1));

@@ -239,10 +239,11 @@ void ExpectCancelMidRun(const Target& t) {
     EXPECT_FALSE(g.Run());
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Operation interrupted on user's request"});
     EXPECT_EQ(g.window.codes, ProgressEvery(20, 40, false));
-    if (transaction)
+    if (transaction) {
       EXPECT_EQ(host.Questions(), std::vector<std::string>{
                                       "An error occurred during data generation. Would you like to ROLLBACK. "
                                       "If you say no, the transaction will be COMMITTED"});
+    }
     EXPECT_EQ(t.Count("FROM " + table), transaction ? 0 : 40);
   }
 }

@@ -332,10 +332,11 @@ TEST_F(Wizard, AUniqueMaskWithoutAPlaceToCountIsRefused) {
     form->txtStartingValue->setText(c.start);
     form->movePage(true);
     EXPECT_EQ(form->pgcMain->currentIndex(), c.refused ? 1 : 2) << c.mask;
-    if (c.refused)
+    if (c.refused) {
       EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{
                                      "The format \"" + std::string(c.mask) + "\" has no #, $ or @ that is not "
                                      "escaped, so it cannot make unique values: every row would get the same value."});
+    }
   }
   // The character key's own mask is unique too.
   form->movePage(false);
