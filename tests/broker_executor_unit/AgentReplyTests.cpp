@@ -54,7 +54,9 @@ TEST(ParseAgentResponse, FindsTheRowsByTheFirstChildsName) {
     QString rowName = "stale";
     EXPECT_EQ(ParseAgentResponse(reader, QString::fromUtf8(c.reply), rowName), c.expected) << c.what;
     EXPECT_EQ(rowName, QString::fromUtf8(c.rowName)) << c.what;
-    if (c.expected == AgentReplyRows::Rows) EXPECT_EQ(ReadRows(reader, rowName), c.rows) << c.what;
+    if (c.expected == AgentReplyRows::Rows) {
+      EXPECT_EQ(ReadRows(reader, rowName), c.rows) << c.what;
+    }
   }
 }
 

@@ -191,7 +191,9 @@ TEST_F(WebDBExecutorTest, AReplyWithoutEndFailsAtTheLimitOrTheTimeout) {
     EXPECT_EQ(executor.GetLastError(), c.code) << error.toStdString();
     EXPECT_TRUE(error.contains(c.errorContains)) << error.toStdString();
     EXPECT_LT(testenv::PeakMemoryMiB() - before, c.memoryMiB);
-    if (c.request) EXPECT_FALSE(MustExecute(executor, "SELECT 1 AS ONE").isEmpty());
+    if (c.request) {
+      EXPECT_FALSE(MustExecute(executor, "SELECT 1 AS ONE").isEmpty());
+    }
   }
 }
 

@@ -140,7 +140,9 @@ void ExpectOutputFailuresReported(const std::vector<std::string>& login, const s
     SCOPED_TRACE(c.output);
     EXPECT_EQ(run(c.output, c.sizeLimit, errors), 1);
     EXPECT_EQ(errors, c.error + "\n");
-    if (c.written > 0) EXPECT_EQ(ReadFile(c.output), expected.substr(0, c.written));
+    if (c.written > 0) {
+      EXPECT_EQ(ReadFile(c.output), expected.substr(0, c.written));
+    }
   }
 }
 

@@ -64,8 +64,9 @@ TfrmWork* CatalogGuiTest::OpenSchemaWindow() {
 
 std::unique_ptr<TDereviDB> CatalogGuiTest::ConnectSchema() {
   auto db = std::make_unique<TDereviDB>(nullptr, driver->User(), driver->Password(), dsn, true);
-  if (db->Connected)
+  if (db->Connected) {
     for (const std::string& sql : driver->SessionSetup()) EXPECT_TRUE(Execute(*db, sql)) << sql;
+  }
   return db;
 }
 

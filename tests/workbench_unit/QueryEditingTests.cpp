@@ -97,7 +97,9 @@ TEST(TextFind, FindsByCaseWordExpressionAndDirection) {
   for (const FindCase& c : cases) {
     const TTextMatch match = TTextFinder(c.find, c.options).FindFrom(c.text, c.from);
     EXPECT_EQ(match.Start, c.start) << c.text << " / " << c.find << " from " << c.from;
-    if (c.start >= 0) EXPECT_EQ(match.Length, c.length) << c.text << " / " << c.find;
+    if (c.start >= 0) {
+      EXPECT_EQ(match.Length, c.length) << c.text << " / " << c.find;
+    }
   }
 }
 
