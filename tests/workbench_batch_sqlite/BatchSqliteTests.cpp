@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -114,6 +115,20 @@ TEST_F(SqliteBatch, ProgramRunsTheScriptUnattendedAndAppends) {
             "1          Ada        \r\n"
             "3          Grace      \r\n"
             " \r\n2 Row(s) affected \r\n \r\n");
+}
+
+// An unattended run never loads the windows module or a GUI library: they would double its
+// start-up time and memory. The dynamic loader's own trace of the files it loads says which.
+TEST_F(SqliteBatch, AnUnattendedRunLoadsNoWindowLibrary) {
+  const std::string script = Script("SELECT id FROM people");
+  std::string trace;
+  ::setenv("LD_DEBUG", "files", 1);
+  const int code = RunSabrel({"-d" + dsn, "-uadmin", "-q" + script, "-o" + output, "-a"}, trace);
+  ::unsetenv("LD_DEBUG");
+  EXPECT_EQ(code, 0);
+  ASSERT_NE(trace.find("libQt6Core"), std::string::npos) << "no trace of the loaded files:\n" << trace;
+  for (const char* library : {"SabrelWindows", "libQt6Widgets", "libQt6Gui", "libqscintilla2"})
+    EXPECT_EQ(trace.find(library), std::string::npos) << library << " was loaded";
 }
 
 TEST_F(SqliteBatch, ProgramReportsEachFailureAndEndsWithAnErrorCode) {
