@@ -22,6 +22,19 @@ bool ComparableForLocating(const FieldInfo& field) {
   return !IsLongType(field.type) && held != vtBytes && held != vtR4 && held != vtR8;
 }
 
+// SQLite keeps a date or time as the text it was given ("06:00", "2024-01-02T10:00"), which the
+// driver reads in its own form: such a column is compared as the moment both texts stand for, to
+// the millisecond SQLite's date functions keep. Empty for every other column.
+QString SqliteMomentForm(DataType type) {
+  switch (type) {
+    case adDBTime: return QStringLiteral("strftime('%H:%M:%f', %1)");
+    case adDBDate: return QStringLiteral("date(%1)");
+    case adDate:
+    case adDBTimeStamp: return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', %1)");
+    default: return {};
+  }
+}
+
 // A value compares exactly in SQL when it holds the field's own type: a non-integer that SQLite
 // keeps in an INTEGER column comes from the driver as rounded text and is never matched on.
 bool ComparesExactly(const FieldInfo& field, const Variant& value) {
@@ -182,15 +195,18 @@ std::optional<Row> RowWriter::ReadBack(const QString& where, const std::vector<P
 
 QString RowWriter::MatchingTerms(const Row& values, const std::vector<int>& columns,
                                  std::vector<ParameterPtr>& parameters) const {
+  const bool sqlite = connection_.DbmsName().compare(u"SQLite", Qt::CaseInsensitive) == 0;
   QStringList terms;
   for (int i : columns) {
     QString column = QuoteIdentifier(ColumnName(i), connection_.IdentifierQuote());
     if (values[i].IsEmptyOrNull()) {
       terms << column + QStringLiteral(" IS NULL");
-    } else {
-      terms << column + QStringLiteral(" = ?");
-      parameters.push_back(BoundValue(i, values[i]));
+      continue;
     }
+    const QString moment = sqlite ? SqliteMomentForm(fields_[i].type) : QString();
+    terms << (moment.isEmpty() ? column + QStringLiteral(" = ?")
+                               : moment.arg(column) + QStringLiteral(" = ") + moment.arg(QStringLiteral("?")));
+    parameters.push_back(BoundValue(i, values[i]));
   }
   return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }

@@ -91,6 +91,53 @@ TEST_F(SqliteTest, ARowAddedToATableWithoutRowidIsReportedAsWrittenOnce) {
   EXPECT_EQ(Scalar("SELECT label FROM codes WHERE code = 'A1'"), "renamed");
 }
 
+// SQLite keeps a date or time as the text it was given; another program may have written it
+// without seconds, with a "T" or with more fraction digits than the driver reads. The row is
+// still found by it.
+TEST_F(SqliteTest, TimesStoredInAnotherTextFormLocateTheirRows) {
+  Run("CREATE TABLE shifts (id INTEGER PRIMARY KEY, starts TIME, who VARCHAR(10))");
+  Run("INSERT INTO shifts VALUES (1, '06:00', 'ann')");
+  Run("INSERT INTO shifts VALUES (2, '14:30:15.250000', 'bob')");
+  Run("CREATE TABLE loose (starts TIME, seen TIMESTAMP, day DATE, who VARCHAR(10))");
+  Run("INSERT INTO loose VALUES ('06:00', '2024-01-02T10:00', '2024-01-02 00:00:00', 'ann')");
+  Run("INSERT INTO loose VALUES ('14:30:15.250000', '2024-01-02 10:00:00.250000', '2024-01-03', 'bob')");
+  auto database = OpenDatabase();
+  QString error;
+  {
+    // Keyed: the changed time is compared with what was read before it is written.
+    CMorvelRecordset recordset;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT id, starts, who FROM shifts ORDER BY id", 0))
+        << error.toStdString();
+    recordset.Edit();
+    ASSERT_TRUE(recordset.SetFieldValue("starts", QDateTime(QDate(1899, 12, 30), QTime(7, 0))));
+    ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  }
+  EXPECT_EQ(Scalar("SELECT '' || starts FROM shifts WHERE id = 1"), "07:00:00");  // as stored
+  {
+    // Keyless: every value locates the row.
+    CMorvelRecordset recordset;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT starts, seen, day, who FROM loose ORDER BY who", 0))
+        << error.toStdString();
+    for (const char* who : {"ann2", "bob2"}) {
+      recordset.Edit();
+      ASSERT_TRUE(recordset.SetFieldValue("who", QString(who)));
+      ASSERT_TRUE(recordset.Update()) << who << ": " << recordset.GetLastErrorString().toStdString();
+      recordset.MoveNext();
+    }
+  }
+  EXPECT_EQ(Scalar("SELECT group_concat(starts || '=' || who, ' ') FROM loose"), "06:00=ann2 14:30:15.250000=bob2");
+  // A row changed meanwhile is still refused.
+  Run("UPDATE loose SET starts = '06:01' WHERE who = 'ann2'");
+  CMorvelRecordset recordset;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT starts, who FROM loose ORDER BY who", 0))
+      << error.toStdString();
+  Run("UPDATE loose SET starts = '06:02' WHERE who = 'ann2'");
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("who", QString("cid")));
+  EXPECT_FALSE(recordset.Update());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM loose WHERE who = 'cid'"), "0");
+}
+
 TEST_F(SqliteTest, DecimalsTheDriverCallsDoublesCompareByEveryDigit) {
   // The driver describes NUMERIC(38,10) as a double but writes the stored digits.
   Run("CREATE TABLE amounts (id INTEGER PRIMARY KEY, n NUMERIC(38,10))");
