@@ -200,8 +200,6 @@ CatalogArgument OwnerPattern(const std::string& owner, const std::string& escape
   return TrimText(owner).empty() ? CatalogArgument::Null() : NamePattern(owner, escape);
 }
 
-// Lets the window handle its input now and then during a long read: every row would repaint
-// the status text once per row, which costs far more than reading the row.
 void SendCatalogProgress(TDereviDB& db, const std::string& owner, const std::string& name) {
   if (!db.Owner) return;
   std::string text = "Retrieving info for: " + QualifiedObjectName(owner, name);

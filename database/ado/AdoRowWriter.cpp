@@ -193,9 +193,11 @@ std::optional<Row> RowWriter::ReadBack(const QString& where, const std::vector<P
   return found.rows->Values(0);
 }
 
+bool RowWriter::OnSqlite() const { return connection_.DbmsName().compare(u"SQLite", Qt::CaseInsensitive) == 0; }
+
 QString RowWriter::MatchingTerms(const Row& values, const std::vector<int>& columns,
                                  std::vector<ParameterPtr>& parameters) const {
-  const bool sqlite = connection_.DbmsName().compare(u"SQLite", Qt::CaseInsensitive) == 0;
+  const bool sqlite = OnSqlite();
   QStringList terms;
   for (int i : columns) {
     QString column = QuoteIdentifier(ColumnName(i), connection_.IdentifierQuote());
@@ -218,8 +220,7 @@ std::optional<Row> RowWriter::ReadBackInserted(const Row& values, const std::vec
   const std::vector<int>& locator = LocatorColumns();
   bool keyWritten = locatedByKey_ && std::all_of(locator.begin(), locator.end(), [&](int i) { return assigned[i]; });
   if (keyWritten) return ReadBack(MatchingTerms(values, locator, parameters), parameters);
-  if (connection_.DbmsName().compare(u"SQLite", Qt::CaseInsensitive) == 0)
-    return ReadBack(QStringLiteral(" WHERE rowid = last_insert_rowid()"), {});
+  if (OnSqlite()) return ReadBack(QStringLiteral(" WHERE rowid = last_insert_rowid()"), {});
   std::vector<int> written;
   for (size_t i = 0; i < fields_.size(); ++i)
     if (assigned[i] && BelongsToTable(static_cast<int>(i)) && ComparableForLocating(fields_[i])) written.push_back(static_cast<int>(i));

@@ -48,6 +48,7 @@ class RowWriter {
   std::optional<Row> ReadBack(const QString& where, const std::vector<ParameterPtr>& parameters);
   std::optional<Row> ReadBackInserted(const Row& values, const std::vector<bool>& assigned);
   // Terms matching the given columns' values, with their parameters.
+  bool OnSqlite() const;
   QString MatchingTerms(const Row& values, const std::vector<int>& columns, std::vector<ParameterPtr>& parameters) const;
   Row WithOtherFields(Row stored, const Row& given) const;
   long Run(const QString& sql, const std::vector<ParameterPtr>& parameters);
