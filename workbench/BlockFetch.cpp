@@ -7,6 +7,60 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+constexpr std::size_t kChunkBytes = 65536;
+
+}  // namespace
+
+SQLUINTEGER GetDataExtensions(SQLHDBC connection) {
+  SQLUINTEGER extensions = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions,
+                                sizeof extensions, nullptr)))
+    return 0;
+  return extensions;
+}
+
+bool CanReadWholeInBlocks(SQLHDBC connection) {
+  constexpr SQLUINTEGER kNeeded = SQL_GD_BLOCK | SQL_GD_BOUND | SQL_GD_ANY_ORDER;
+  return (GetDataExtensions(connection) & kNeeded) == kNeeded;
+}
+
+bool OnlyValuesCutAtTheirBuffers(SQLHSTMT statement) {
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc = SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &native, nullptr, 0, &length);
+    if (rc == SQL_NO_DATA) return record > 1;
+    if (!SQL_SUCCEEDED(rc) || std::string_view(reinterpret_cast<const char*>(state)) != "01004")
+      return false;
+  }
+}
+
+SQLRETURN ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
+                         std::vector<char>& chunk, std::string& value, bool& isNull) {
+  value.clear();
+  isNull = false;
+  if (chunk.size() < 2) chunk.resize(kChunkBytes);
+  // Character pieces end in a terminator.
+  const std::size_t room = chunk.size() - (cType == SQL_C_CHAR ? 1 : 0);
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(statement, column, cType, chunk.data(),
+                                    SQLLEN(chunk.size()), &indicator);
+    if (rc == SQL_NO_DATA) return SQL_SUCCESS;
+    if (!SQL_SUCCEEDED(rc)) return rc;
+    if (indicator == SQL_NULL_DATA) {
+      isNull = true;
+      return rc;
+    }
+    const bool cut = indicator == SQL_NO_TOTAL || indicator > SQLLEN(room);
+    value.append(chunk.data(), cut ? room : std::size_t(indicator));
+    if (!cut) return rc;
+  }
+}
+
 TBlockFetch::TBlockFetch(SQLHSTMT statement, const std::vector<SQLLEN>& valueBytes,
                          std::size_t budgetBytes, SQLULEN maxRows, SQLULEN driverFetchRows)
     : statement_(statement), columns_(SQLSMALLINT(valueBytes.size())), valueBytes_(valueBytes) {
@@ -22,13 +76,7 @@ TBlockFetch::TBlockFetch(SQLHSTMT statement, const std::vector<SQLLEN>& valueByt
   if (SQL_SUCCEEDED(SQLGetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, &granted, 0, nullptr)) &&
       granted >= 1 && granted < blockRows_)
     blockRows_ = granted;
-  std::size_t total = 0;
-  for (SQLLEN bytes : valueBytes_) {
-    columnStart_.push_back(total);
-    total += blockRows_ * std::size_t(bytes);
-  }
-  values_.resize(total);
-  indicators_.resize(std::size_t(columns_) * blockRows_);
+  Allocate();
   status_.resize(blockRows_);
   SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
   SQLSetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, status_.data(), 0);
@@ -40,6 +88,23 @@ TBlockFetch::~TBlockFetch() {
   SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
   SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE,
                  reinterpret_cast<SQLPOINTER>(previousRows_ ? previousRows_ : 1), 0);
+}
+
+void TBlockFetch::Allocate() {
+  std::size_t total = 0;
+  columnStart_.clear();
+  for (SQLLEN bytes : valueBytes_) {
+    columnStart_.push_back(total);
+    total += blockRows_ * std::size_t(bytes);
+  }
+  values_.assign(total, '\0');
+  indicators_.resize(std::size_t(columns_) * blockRows_);
+}
+
+SQLRETURN TBlockFetch::Resize(SQLSMALLINT column, SQLLEN bytes) {
+  valueBytes_[std::size_t(column)] = bytes;
+  Allocate();
+  return Bind();
 }
 
 SQLRETURN TBlockFetch::Bind() {
@@ -67,16 +132,39 @@ SQLRETURN TBlockFetch::Next() {
   return rc;
 }
 
+bool TBlockFetch::IsCut(SQLULEN row, SQLSMALLINT column) const {
+  const SQLLEN indicator = indicators_[Slot(row, column)];
+  return indicator == SQL_NO_TOTAL || indicator >= valueBytes_[std::size_t(column)];
+}
+
 std::string_view TBlockFetch::Value(SQLULEN row, SQLSMALLINT column) const {
-  const std::size_t slot = Slot(row, column);
-  const SQLLEN indicator = indicators_[slot];
+  const SQLLEN indicator = indicators_[Slot(row, column)];
   if (indicator == SQL_NULL_DATA) return {};
   const SQLLEN bytes = valueBytes_[std::size_t(column)];
-  const char* value = &values_[columnStart_[std::size_t(column)] + row * std::size_t(bytes)];
+  const char* value = Buffer(row, column);
   if (indicator != SQL_NO_TOTAL && indicator >= 0 && indicator < bytes)
     return {value, std::size_t(indicator)};
   // Cut to the buffer less its terminator (the MariaDB driver fills the whole buffer, the others
   // end it with a NUL), and a character split by the cut is dropped.
   const std::string_view cut(value, strnlen(value, std::size_t(std::max<SQLLEN>(bytes - 1, 0))));
   return cut.substr(0, DropIncompleteTail(std::string(cut)).size());
+}
+
+bool TBlockFetch::ReadWhole(SQLULEN row, SQLSMALLINT column, std::vector<char>& chunk,
+                            std::string& value, std::string& problem) {
+  problem.clear();
+  // Taken first: a driver may update the bound indicator as it hands out the pieces.
+  const SQLLEN indicator = indicators_[Slot(row, column)];
+  const std::string start(Value(row, column));
+  if (blockRows_ > 1 &&
+      !SQL_SUCCEEDED(SQLSetPos(statement_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+    return false;
+  bool isNull = false;
+  if (!SQL_SUCCEEDED(ReadWholeValue(statement_, SQLUSMALLINT(column + 1), SQL_C_CHAR, chunk, value, isNull)))
+    return false;
+  // A driver that reads another row than the one positioned on would put a wrong value in place.
+  if (!isNull && (indicator == SQL_NO_TOTAL || SQLLEN(value.size()) == indicator) && value.starts_with(start))
+    return true;
+  problem = "The driver read another value than the row's own when asked for the rest of a long value.";
+  return false;
 }

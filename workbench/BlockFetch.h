@@ -7,9 +7,13 @@
 // A block whose fetch fails still gives its leading rows that the driver read: the row status
 // array is filled with SQL_ROW_NOROW before each fetch and read afterwards, since a driver may
 // leave the fetched count at 0 after an error.
+//
+// A value longer than its buffer is read whole with SQLGetData where the driver can read a row
+// of a block that way (CanReadWholeInBlocks), else only in blocks of one row.
 #include <sql.h>
 #include <sqlext.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,13 +39,26 @@ class TBlockFetch {
   bool IsNull(SQLULEN row, SQLSMALLINT column) const {
     return indicators_[Slot(row, column)] == SQL_NULL_DATA;
   }
-  // The value's text; empty for NULL.
+  // The value's text; empty for NULL; a value longer than its buffer cut (IsCut).
   std::string_view Value(SQLULEN row, SQLSMALLINT column) const;
+  bool IsCut(SQLULEN row, SQLSMALLINT column) const;
+  // Reads the value of `row` whole with SQLGetData into `value` through `chunk`; false when the
+  // driver failed (its diagnostics on the statement) or gave a value that is not this row's
+  // (`problem` says so). Blocks of more than one row need CanReadWholeInBlocks.
+  bool ReadWhole(SQLULEN row, SQLSMALLINT column, std::vector<char>& chunk, std::string& value,
+                 std::string& problem);
+  // Gives `column` buffers of `bytes` from the next block on (between fetches).
+  SQLRETURN Resize(SQLSMALLINT column, SQLLEN bytes);
+  SQLLEN ValueBytes(SQLSMALLINT column) const { return valueBytes_[std::size_t(column)]; }
 
  private:
   std::size_t Slot(SQLULEN row, SQLSMALLINT column) const {
     return std::size_t(column) * blockRows_ + row;
   }
+  const char* Buffer(SQLULEN row, SQLSMALLINT column) const {
+    return &values_[columnStart_[std::size_t(column)] + row * std::size_t(valueBytes_[std::size_t(column)])];
+  }
+  void Allocate();
 
   SQLHSTMT statement_;
   SQLSMALLINT columns_;
@@ -55,3 +72,19 @@ class TBlockFetch {
   std::vector<SQLLEN> indicators_;
   std::vector<SQLUSMALLINT> status_;
 };
+
+// The driver's SQL_GETDATA_EXTENSIONS (0 when it does not answer).
+SQLUINTEGER GetDataExtensions(SQLHDBC connection);
+
+// Whether the driver reads a bound column of any row of a block with SQLGetData.
+bool CanReadWholeInBlocks(SQLHDBC connection);
+
+// Whether the statement's diagnostics say only that values were longer than their buffers
+// ("String data, right truncated").
+bool OnlyValuesCutAtTheirBuffers(SQLHSTMT statement);
+
+// Reads the value of `column` (from 1) of the current row whole as `cType` (character or binary
+// data), in pieces through `chunk`, into `value`; `isNull` tells NULL apart. Returns the last
+// SQLGetData result.
+SQLRETURN ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
+                         std::vector<char>& chunk, std::string& value, bool& isNull);

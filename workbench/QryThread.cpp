@@ -19,8 +19,12 @@
 
 namespace {
 
-// Value buffers: a grid cell shows up to 32767 bytes of a value.
+// Value buffers: a grid cell shows up to 32767 bytes of a value. Where the driver cannot read a
+// cut value of a block's row again, rows come one a fetch into buffers of the column's size, at
+// most kFirstGridValueBytes until longer values are seen: a driver may fill a whole buffer
+// whatever the value's length.
 constexpr SQLLEN kGridValueBytes = 32768;
+constexpr SQLLEN kFirstGridValueBytes = 512;
 constexpr std::size_t kBlockBufferBytes = 4 << 20;
 constexpr SQLULEN kMaxRowsPerBlock = 1000;
 // Rows reach the window in hand-overs of at most this many rows, or after this long.
@@ -39,6 +43,14 @@ std::vector<TDereviDB*> activeRuns;
 constexpr std::size_t kMaxQueuedBytes = 8 << 20;
 // The window runs queued hand-overs for at most this long before it handles other events.
 constexpr auto kDrainSlice = std::chrono::milliseconds(20);
+
+// Whether a value of the block is cut at the grid's limit.
+bool CutAtLimit(const TBlockFetch& block, SQLSMALLINT columns) {
+  for (SQLULEN r = 0; r < block.Rows(); ++r)
+    for (SQLSMALLINT c = 0; c < columns; ++c)
+      if (block.ValueBytes(c) >= kGridValueBytes && block.IsCut(r, c)) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -299,15 +311,18 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
   for (TResultColumn& column : columns) {
     headings.push_back(column.Name);
     pixels.push_back(ResultColumnPixels(column));
-    // A cell shows the whole value up to its limit, as far as the driver's display size tells.
+    // A cell shows the whole value up to its limit.
     column.Width = int(column.DisplaySize > 0 ? std::min(column.DisplaySize, kGridValueBytes)
                                               : kGridValueBytes);
     valueBytes.push_back(ShownValueBytes(column, kGridValueBytes));
   }
+  const bool blocks = CanReadWholeInBlocks(DereviDB.hDbc);
+  if (!blocks)
+    for (SQLLEN& bytes : valueBytes) bytes = std::min(bytes, kFirstGridValueBytes);
   int tag = 0;
   RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
   Send(WM_RESULTSET_READY);
-  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock,
+  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, blocks ? kMaxRowsPerBlock : 1,
                     DereviDB.DriverRowsPerFetch);
   if (!Bind(block)) return true;
   TGridRows pending = spareRows_->Take();
@@ -319,20 +334,31 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
       return false;
     }
     const SQLRETURN rc = block.Next();
+    // Read before the rows: reading a value on clears them. A value cut only to be read on is no news.
+    if (rc == SQL_SUCCESS_WITH_INFO && !(OnlyValuesCutAtTheirBuffers(DereviDB.hStmt) && !CutAtLimit(block, count)))
+      ReportFetch(rc);
+    // A failed block's rows are shown as they came: its diagnostics are reported after them.
+    const bool readOn = SQL_SUCCEEDED(rc);
+    std::vector<SQLLEN> wanted(valueBytes.size(), 0);
     for (SQLULEN r = 0; r < block.Rows(); ++r) {
       for (SQLSMALLINT c = 0; c < count; ++c) {
         const bool failed = block.RowFailed(r);
-        pending.Add(failed ? std::string_view() : block.Value(r, c), !failed && block.IsNull(r, c));
+        pending.Add(failed   ? std::string_view()
+                    : readOn ? GridValue(block, r, c, wanted[std::size_t(c)])
+                             : block.Value(r, c),
+                    !failed && block.IsNull(r, c));
       }
       ++rows;
     }
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+    if (!readOn) {
       HandOverRows(tag, pending, rows);
       ReportFetch(rc);
       break;
     }
+    for (SQLSMALLINT c = 0; c < count; ++c)
+      if (wanted[std::size_t(c)] > block.ValueBytes(c) && !SQL_SUCCEEDED(block.Resize(c, wanted[std::size_t(c)])))
+        return Bind(block);
     if (HandOverDue(pending.Rows(), pending.Bytes())) HandOverRows(tag, pending, rows);
-    ReportFetch(rc);
   }
   AddLine(RowsAffectedText(rows));
   return true;
@@ -397,6 +423,20 @@ bool TQryThread::DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& 
     columns.push_back(DescribeResultColumn(DereviDB.hStmt, SQLUSMALLINT(c)));
   }
   return true;
+}
+
+std::string_view TQryThread::GridValue(TBlockFetch& block, SQLULEN row, SQLSMALLINT column, SQLLEN& wanted) {
+  if (!block.IsCut(row, column) || block.ValueBytes(column) >= kGridValueBytes) return block.Value(row, column);
+  std::string problem;
+  if (!block.ReadWhole(row, column, chunk_, wholeValue_, problem)) {
+    WriteDebugLog(problem.empty() ? Report(SQL_ERROR) : problem);
+    return block.Value(row, column);
+  }
+  if (SQLLEN(wholeValue_.size()) >= kGridValueBytes)
+    wholeValue_ = DropIncompleteTail(wholeValue_.substr(0, std::size_t(kGridValueBytes - 1)));
+  // Room for twice the longest value seen, so a column of growing values is seldom read twice.
+  wanted = std::max(wanted, std::min(kGridValueBytes, SQLLEN(wholeValue_.size()) * 2 + 1));
+  return wholeValue_;
 }
 
 bool TQryThread::Bind(TBlockFetch& block) {

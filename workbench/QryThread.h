@@ -113,6 +113,9 @@ class TQryThread {
   bool DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& columns);
   // Binds the result's columns; a failure is reported and the result's rows are not read.
   bool Bind(TBlockFetch& block);
+  // A grid cell's value: one cut at a buffer below the grid's limit is read on to that limit,
+  // and `wanted` learns the buffer the column's values need.
+  std::string_view GridValue(TBlockFetch& block, SQLULEN row, SQLSMALLINT column, SQLLEN& wanted);
   // Fetch diagnostics as the run lists them. `valuesCutToShown`: the buffers hold only what is
   // shown, so a value cut to them is no news, as in the batch output.
   void ReportFetch(SQLRETURN rc, bool valuesCutToShown = false);
@@ -150,4 +153,7 @@ class TQryThread {
   std::unique_ptr<TWindowQueue> queue_;
   std::unique_ptr<TSpareBuffers<std::string>> spareLines_;
   std::unique_ptr<TSpareBuffers<TGridRows>> spareRows_;
+  // A long grid value read whole, and the pieces it is read in.
+  std::string wholeValue_;
+  std::vector<char> chunk_;
 };

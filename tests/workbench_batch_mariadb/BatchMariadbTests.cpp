@@ -46,6 +46,16 @@ class MariaBatch : public ::testing::Test {
   std::string output;
 };
 
+// The driver claims to read any row of a block with SQLGetData but reads another: a cut value is
+// read from its own row or not at all.
+TEST_F(MariaBatch, ACutValueIsNeverReadFromAnotherRow) {
+  batchtest::ExpectCutValuesReadWholeFromTheirRows(
+      "DSN=" + dsn + ";UID=" + server.user + ";PWD=" + server.password + ";",
+      "SELECT 'short' UNION ALL SELECT 'a much longer value here' UNION ALL SELECT NULL UNION ALL SELECT 'x' "
+      "UNION ALL SELECT 'another long value, ten+' UNION ALL SELECT 'y'",
+      false);
+}
+
 TEST_F(MariaBatch, EveryResultOfTheScriptIsWritten) {
   EXPECT_EQ(Run("SELECT id, name FROM people ORDER BY id;\n"
                 "UPDATE people SET name = 'Z' WHERE id = 2;\n"

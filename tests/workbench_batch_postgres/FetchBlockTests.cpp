@@ -1,5 +1,6 @@
 // Block fetches on the PostgreSQL driver fit the driver's own fetch size, wherever the data
 // source or the connection string sets it.
+#include "BatchTestSupport.h"
 #include "BlockFetch.h"
 #include "FetchBlockRows.h"
 #include "OdbcTestEnv.h"
@@ -99,6 +100,17 @@ TEST_F(PostgresFetchBlock, TheBatchBlocksAreWholeFetchesOfTheDriver) {
     }
     EXPECT_EQ(blocks, c.blocks);
     SQLFreeStmt(db.hStmt, SQL_CLOSE);
+  }
+}
+
+TEST_F(PostgresFetchBlock, ACutValueIsReadWholeFromItsOwnRowOfTheBlock) {
+  for (const char* settings : {"", "UseDeclareFetch=1\nFetch=3"}) {
+    SCOPED_TRACE(settings);
+    batchtest::ExpectCutValuesReadWholeFromTheirRows(
+        "DSN=" + NewDataSource(settings) + ";UID=" + server.user + ";PWD=" + server.password + ";",
+        "SELECT v FROM (VALUES (1, 'short'), (2, 'a much longer value here'), (3, NULL), (4, 'x'), "
+        "(5, 'another long value, ten+'), (6, 'y')) AS t(n, v) ORDER BY n",
+        true);
   }
 }
 

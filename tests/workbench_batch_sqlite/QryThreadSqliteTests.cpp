@@ -146,6 +146,51 @@ TEST_F(SqliteQueryThread, GridCellsHoldLongValuesUpToTheirLimit) {
 
 namespace {
 
+// Values longer than the buffer they first arrive in, in every row of a result and across the
+// sizes where buffers change: each cell holds its whole value, NULL stays NULL.
+TEST_F(SqliteQueryThread, GridCellsAreWholeWhateverBufferTheyArriveIn) {
+  const std::string accents = [] {
+    std::string text = "a";
+    for (int i = 0; i < 300; ++i) text += "é";
+    return text;
+  }();
+  struct Case {
+    std::string text;   // a TEXT column
+    std::string short_;  // declared VARCHAR(5)
+  };
+  const std::vector<Case> cases = {
+      {"x", "12345"},
+      {std::string(511, '0'), std::string(100, '0')},
+      {std::string(512, '0'), "y"},
+      {std::string(513, '0'), std::string(6, '0')},
+      {accents, accents},
+      {std::string(5000, '0'), ""},
+      {"short again", std::string(3000, '0')},
+      {std::string(32767, '0'), "z"},
+  };
+  std::string script = "CREATE TABLE spill (n INTEGER, t TEXT, v VARCHAR(5));";
+  auto literal = [&](const std::string& text) {
+    if (text == accents) return std::string("'a' || replace(substr(hex(zeroblob(300)), 1, 300), '0', 'é')");
+    if (!text.empty() && text.find_first_not_of('0') == std::string::npos)
+      return "substr(hex(zeroblob(" + std::to_string(text.size()) + ")), 1, " + std::to_string(text.size()) + ")";
+    return "'" + text + "'";
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    script += "INSERT INTO spill VALUES (" + std::to_string(i) + ", " + literal(cases[i].text) + ", " +
+              (cases[i].short_.empty() ? std::string("NULL") : literal(cases[i].short_)) + ");";
+  ASSERT_TRUE(window.Run(*db, script, false));
+  ASSERT_TRUE(window.Run(*db, "SELECT t, v FROM spill ORDER BY n", true));
+  ASSERT_EQ(window.grids.size(), 1u);
+  const batchtest::Grid& grid = window.grids[0];
+  ASSERT_EQ(grid.rows.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    EXPECT_EQ(grid.rows[i][0], cases[i].text);
+    EXPECT_EQ(grid.rows[i][1], cases[i].short_);
+    EXPECT_EQ(grid.nulls[i][1], cases[i].short_.empty());
+  }
+}
+
 TEST_F(SqliteQueryThread, ScriptIsCutOnlyOutsideLiteralsIdentifiersAndComments) {
   ASSERT_TRUE(window.Run(*db,
                          "SELECT 'a;b' AS t; /* a note; not a statement */;\n"

@@ -1,5 +1,7 @@
 #include "BatchTestSupport.h"
 
+#include "BlockFetch.h"
+
 #include "Glob.h"
 #include "OdbcTestEnv.h"
 #include "QtHost.h"
@@ -262,6 +264,57 @@ bool TRecordingWindow::Run(TDereviDB& connection, const std::string& script, boo
   connection.RunQuery(script, grid ? this : nullptr);
   return ServeUntil([&] { return finished.load() && !TQryThread::IsRunning(connection); },
                     seconds);
+}
+
+}  // namespace batchtest
+
+namespace batchtest {
+
+void ExpectCutValuesReadWholeFromTheirRows(const std::string& connection, const std::string& select,
+                                           bool mustRead) {
+  const std::vector<std::string> rows = {"short", "a much longer value here", "", "x",
+                                         "another long value, ten+", "y"};
+  SQLHENV environment = SQL_NULL_HENV;
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, environment, &dbc);
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)connection.c_str(), SQL_NTS, nullptr, 0,
+                                             nullptr, SQL_DRIVER_NOPROMPT)));
+  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement);
+  ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)select.c_str(), SQL_NTS)));
+  std::size_t next = 0;
+  {
+    TBlockFetch block(statement, {8}, 1 << 20, 4, 0);
+    ASSERT_TRUE(SQL_SUCCEEDED(block.Bind()));
+    std::vector<char> chunk;
+    std::string whole, problem;
+    while (SQL_SUCCEEDED(block.Next()) && next < rows.size()) {
+      for (SQLULEN r = 0; r < block.Rows(); ++r, ++next) {
+        SCOPED_TRACE("row " + std::to_string(next + 1));
+        ASSERT_LT(next, rows.size());
+        if (!block.IsCut(r, 0)) {
+          EXPECT_EQ(block.Value(r, 0), rows[next]);
+          continue;
+        }
+        if (block.ReadWhole(r, 0, chunk, whole, problem)) {
+          EXPECT_EQ(whole, rows[next]);
+        } else {
+          EXPECT_FALSE(mustRead) << problem;
+          EXPECT_FALSE(problem.empty());
+          // What a driver does with its rows after such a read is its own: the reading stops.
+          next = rows.size();
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(next, rows.size());
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, environment);
 }
 
 }  // namespace batchtest

@@ -35,6 +35,13 @@ void ExpectUnreadableScriptsReported(const std::vector<std::string>& login);
 // says why on standard error, and what reached the file is the start of the whole output.
 void ExpectOutputFailuresReported(const std::vector<std::string>& login, const std::string& script);
 
+// Reads `select` (one text column, rows "short", a 24-character value, NULL, "x", another
+// 24-character value, "y") in blocks of four rows with 8-byte buffers through the connection
+// string `connection`, reading each cut value whole: every value read whole is its own row's, and
+// a driver that cannot read a row of a block says so. `mustRead`: every cut value is read whole.
+void ExpectCutValuesReadWholeFromTheirRows(const std::string& connection, const std::string& select,
+                                           bool mustRead);
+
 // Isolated settings and desktop folders, the offscreen platform, a QApplication and the Qt host;
 // then runs every test.
 int RunQtTests(int argc, char** argv);

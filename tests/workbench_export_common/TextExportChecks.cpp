@@ -80,6 +80,32 @@ void ExpectNullOptionAndLongValues(const Endpoint& source) {
   EXPECT_TRUE(run.output == expected) << run.output.substr(0, 200);
 }
 
+void ExpectLongValuesWholeInTheirRows(const Endpoint& source) {
+  constexpr int kRows = 2100;
+  const int longChars = source.engine == Engine::Mariadb ? 1000 : 3000;
+  const std::string longValue = source.engine == Engine::Mariadb ? source.Accents(longChars) : source.Pattern(longChars);
+  const std::string value = "CASE WHEN i % 500 = 7 THEN " + longValue + " ELSE " +
+                            source.Pick("'v' || i", "'v' || i", "CONCAT('v', i)") + " END";
+  const std::string rows = std::to_string(kRows);
+  source.Shell("CREATE TABLE spill (id INTEGER, note " + source.Pick("VARCHAR(20)", "VARCHAR", "VARCHAR(1000)") + ");" +
+               source.Pick("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + rows +
+                               ") INSERT INTO spill SELECT i, " + value + " FROM n;",
+                           "INSERT INTO spill SELECT i, " + value + " FROM generate_series(1, " + rows + ") AS i;",
+                           "SET SESSION max_recursive_iterations = " + rows + "; INSERT INTO spill WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                               rows + ") SELECT i, " + value + " FROM n;"));
+  const TextRun run = RunTextExport(source, "SELECT id, note FROM spill ORDER BY id", ",", false, false, 0);
+  EXPECT_TRUE(run.ok) << run.log;
+  std::string expected;
+  for (int i = 1; i <= kRows; ++i)
+    expected += std::to_string(i) + "," +
+                (i % 500 != 7                         ? "v" + std::to_string(i)
+                 : source.engine == Engine::Mariadb ? Accents(longChars)
+                                                      : PatternText(longChars)) +
+                ",\r\n";
+  EXPECT_EQ(run.output.size(), expected.size());
+  EXPECT_TRUE(run.output == expected);
+}
+
 void ExpectFixedLengthItems(const Endpoint& source) {
   source.CreateItems();
   DebugMode = true;

@@ -7,6 +7,10 @@ namespace exporttest {
 void ExpectDelimitedItems(const Endpoint& source);
 void ExpectNullOptionAndLongValues(const Endpoint& source);
 void ExpectFixedLengthItems(const Endpoint& source);
+// 2,100 rows, a value longer than its column's declared size (or, on MariaDB, the declared size
+// in 2-byte characters) in every 500th: every value whole in its own row, whatever block it
+// arrives in.
+void ExpectLongValuesWholeInTheirRows(const Endpoint& source);
 // `rowsSelect` returns 250 rows of one column n (1 to 250).
 void ExpectProgressEveryHundredRows(const Endpoint& source, const std::string& rowsSelect);
 

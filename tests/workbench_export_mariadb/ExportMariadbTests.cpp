@@ -84,6 +84,11 @@ TEST(MariadbTextExport, NullOptionAndLongValues) {
   ExpectNullOptionAndLongValues(MariadbEndpoint());
 }
 
+TEST(MariadbTextExport, LongValuesAreWholeInTheirRows) {
+  REQUIRE_SERVER(kMaria);
+  exporttest::ExpectLongValuesWholeInTheirRows(exporttest::MariadbEndpoint());
+}
+
 TEST(MariadbTextExport, FixedLengthColumnsKeepTheirWidths) {
   REQUIRE_SERVER(kMaria);
   ExpectFixedLengthItems(MariadbEndpoint());

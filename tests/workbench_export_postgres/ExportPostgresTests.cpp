@@ -52,6 +52,11 @@ TEST(PostgresTextExport, NullOptionAndLongValues) {
   exporttest::ExpectNullOptionAndLongValues(exporttest::PostgresEndpoint());
 }
 
+TEST(PostgresTextExport, LongValuesAreWholeInTheirRows) {
+  REQUIRE_PG();
+  exporttest::ExpectLongValuesWholeInTheirRows(exporttest::PostgresEndpoint());
+}
+
 TEST(PostgresTextExport, FixedLengthColumnsKeepTheirWidths) {
   REQUIRE_PG();
   exporttest::ExpectFixedLengthItems(exporttest::PostgresEndpoint());

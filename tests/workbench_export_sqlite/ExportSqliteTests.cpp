@@ -47,6 +47,10 @@ TEST(SqliteTextExport, NullOptionAndLongValues) {
   exporttest::ExpectNullOptionAndLongValues(exporttest::SqliteEndpoint());
 }
 
+TEST(SqliteTextExport, LongValuesAreWholeInTheirRows) {
+  exporttest::ExpectLongValuesWholeInTheirRows(exporttest::SqliteEndpoint());
+}
+
 TEST(SqliteTextExport, FixedLengthColumnsKeepTheirWidths) {
   exporttest::ExpectFixedLengthItems(exporttest::SqliteEndpoint());
 }

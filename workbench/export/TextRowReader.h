@@ -1,11 +1,14 @@
 #pragma once
 // Reads the rows of an executed statement as text for the text export: every column bound as
-// character data, one row per fetch (a block fetch that fails loses the rows of its block that
-// the driver had already read). A value longer than its buffer is read again whole with
-// SQLGetData when asked to, so no value is ever cut silently.
+// character data, rows fetched in blocks where no value is lost that way, else a row per fetch.
+// A value longer than its buffer is read again whole with SQLGetData when asked to, so no value
+// is ever cut silently. A block whose fetch fails gives its rows before the failing one first.
+#include "BlockFetch.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,38 +16,34 @@
 class TTextRowReader {
  public:
   // `bufferBytes`: the buffer of each column (terminator included); `whole`: values longer than
-  // their buffer are read whole.
+  // their buffer are read whole; `buffersHoldValues`: the driver's sizes say no value is longer
+  // than its buffer (blocks then, where the driver can read a longer one whole all the same).
   TTextRowReader(SQLHSTMT statement, SQLHDBC connection, const std::vector<SQLLEN>& bufferBytes,
-                 bool whole);
+                 bool whole, bool buffersHoldValues, SQLULEN driverFetchRows);
   ~TTextRowReader();
   TTextRowReader(const TTextRowReader&) = delete;
   TTextRowReader& operator=(const TTextRowReader&) = delete;
 
   // SQL_ERROR when binding failed (the statement holds the diagnostics).
   SQLRETURN Bind();
-  SQLRETURN Fetch() { return SQLFetch(statement_); }
-  // The value of `column` (from 0) in the current row; empty for NULL. Fails (false) only when
-  // reading a value whole failed.
-  bool Value(std::size_t column, std::string_view& value);
+  // Fetches the next rows: SQL_SUCCESS or SQL_SUCCESS_WITH_INFO with Rows() rows, SQL_NO_DATA at
+  // the end, SQL_ERROR when the fetch failed or reached a row the driver could not read, Rows()
+  // then the rows before it. The statement's diagnostics are this fetch's until Value reads.
+  SQLRETURN Next();
+  SQLULEN Rows() const { return rows_; }
+  // The value of `column` (from 0) in `row` of the rows fetched; empty for NULL. Fails (false)
+  // only when reading a value whole failed: Problem() says why, or else the statement.
+  bool Value(SQLULEN row, std::size_t column, std::string_view& value);
+  const std::string& Problem() const { return problem_; }
 
  private:
   bool ReadWhole(std::size_t column);
 
   SQLHSTMT statement_;
-  bool bound_ = true;  // the driver reads bound columns again with SQLGetData
   bool whole_;
-  std::vector<SQLLEN> widths_;
-  std::vector<std::vector<char>> values_;
-  std::vector<SQLLEN> indicators_;
+  std::unique_ptr<TBlockFetch> block_;  // none where the driver reads bound columns no second time
+  SQLULEN rows_ = 0;
   std::string wholeValue_;
+  std::string problem_;
   std::vector<char> chunk_;
 };
-
-// The driver's SQL_GETDATA_EXTENSIONS (0 when it does not answer).
-SQLUINTEGER GetDataExtensions(SQLHDBC connection);
-
-// Reads the value of `column` (from 1) of the current row whole as `cType` (character or binary
-// data), in pieces through `chunk`, into `value`; `isNull` tells NULL apart. Returns the last
-// SQLGetData result.
-SQLRETURN ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType,
-                         std::vector<char>& chunk, std::string& value, bool& isNull);

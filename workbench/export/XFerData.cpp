@@ -21,8 +21,9 @@ constexpr SQLLEN kMaxTextWidth = 255;
 constexpr SQLLEN kTransferChunk = 65530;
 constexpr std::size_t kOutputFlushBytes = 1 << 16;
 constexpr long kProgressEvery = 100;
-// Bound text buffers of the text export: large enough for most values of a column, small enough
+// Bound text buffers of the text export: a column's display size in UTF-8 bytes, small enough
 // for a block of 1024 rows; longer values are read again whole.
+constexpr SQLLEN kUtf8Bytes = 4;
 constexpr SQLLEN kMinTextBuffer = 64;
 constexpr SQLLEN kMaxTextBuffer = 4096;
 // A non-long transfer column's buffer: its display size in UTF-8 bytes, within reason.
@@ -87,23 +88,15 @@ std::string StatementDiagnostics(TDereviDB& db, SQLHSTMT statement) {
   return db.ReportError(SQL_ERROR, SQL_HANDLE_STMT, statement);
 }
 
-// Whether the statement's diagnostics say only that values were longer than their buffers
-// ("String data, right truncated").
-bool OnlyValuesCutAtTheirBuffers(SQLHSTMT statement) {
-  for (SQLSMALLINT record = 1;; ++record) {
-    SQLCHAR state[6] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc = SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &native, nullptr, 0, &length);
-    if (rc == SQL_NO_DATA) return record > 1;
-    if (!SQL_SUCCEEDED(rc) || std::string_view(reinterpret_cast<const char*>(state)) != "01004")
-      return false;
-  }
-}
-
+// One pass over the value: a quote, a line break or the separator.
 bool NeedsQuotes(std::string_view value, const std::string& separator) {
-  if (value.find_first_of("\"\r\n") != std::string_view::npos) return true;
-  return !separator.empty() && value.find(separator) != std::string_view::npos;
+  const char lead = separator.empty() ? '"' : separator.front();
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '"' || c == '\r' || c == '\n') return true;
+    if (c == lead && !separator.empty() && value.substr(i, separator.size()) == separator) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -333,10 +326,11 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
     const TResultColumn column = DescribeResultColumn(SourceDB->hStmt, SQLUSMALLINT(c));
     layout.Cut = layout.Cut || (layout.Fixed && column.DisplaySize > kMaxTextWidth);
     layout.Widths.push_back(ResultColumnWidth(column, kMaxTextWidth));
-    // Fixed-length values are cut to their width anyway: a character takes at most 4 bytes.
-    layout.Buffers.push_back(layout.Fixed ? SQLLEN(layout.Widths.back()) * 4 + 1
-                                          : std::clamp<SQLLEN>(column.DisplaySize + 1,
-                                                               kMinTextBuffer, kMaxTextBuffer));
+    // Fixed-length values are cut to their width anyway.
+    const SQLLEN displayBytes = column.DisplaySize * kUtf8Bytes + 1;
+    layout.BuffersHoldValues = layout.BuffersHoldValues && column.DisplaySize > 0 && displayBytes <= kMaxTextBuffer;
+    layout.Buffers.push_back(layout.Fixed ? SQLLEN(layout.Widths.back()) * kUtf8Bytes + 1
+                                          : std::clamp<SQLLEN>(displayBytes, kMinTextBuffer, kMaxTextBuffer));
     layout.AppendValue(layout.Titles, std::size_t(c - 1), column.Name);
   }
   layout.Titles += "\r\n";
@@ -360,38 +354,36 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
   const TTextLayout layout = DescribeTextColumns(columnCount);
   std::string& line = output.Buffer();
   if (Template->GetColumnTitles()) line += layout.Titles;
-  TTextRowReader reader(statement, db.hDbc, layout.Buffers, !layout.Fixed);
+  TTextRowReader reader(statement, db.hDbc, layout.Buffers, !layout.Fixed, layout.BuffersHoldValues,
+                        db.DriverRowsPerFetch);
   if (!SQL_SUCCEEDED(reader.Bind())) {
     LogBoth(StatementDiagnostics(db, statement));
     return false;
   }
   for (;;) {
-    const SQLRETURN rc = reader.Fetch();
-    if (rc == SQL_ERROR) {
-      LogBoth(StatementDiagnostics(db, statement));
-      output.Flush();
-      return false;
-    }
+    const SQLRETURN rc = reader.Next();
+    // Read before the rows: reading a long value again whole clears them.
+    const std::string failure = rc == SQL_ERROR ? StatementDiagnostics(db, statement) : std::string();
     if (rc == SQL_SUCCESS_WITH_INFO) LogFetchWarning(layout.Fixed);
-    if (!SQL_SUCCEEDED(rc)) break;
-    const std::size_t rowStart = line.size();
-    for (std::size_t c = 0; c < layout.Widths.size(); ++c) {
-      std::string_view value;
-      if (!reader.Value(c, value)) {
-        LogBoth(StatementDiagnostics(db, statement));
-        line.resize(rowStart);
+    for (SQLULEN r = 0; r < reader.Rows(); ++r) {
+      if (!AppendTextRow(line, layout, reader, r)) {
+        LogBoth(reader.Problem().empty() ? StatementDiagnostics(db, statement) : reader.Problem());
         output.Flush();
         return false;
       }
-      layout.AppendValue(line, c, layout.NullText && value.empty() ? "NULL" : value);
+      if (rows % kProgressEvery == 0) {
+        SendProgress(rows);
+        ProcessPendingMessages();
+      }
+      ++rows;
+      if (!output.FlushIfFull()) break;
     }
-    line += "\r\n";
-    if (rows % kProgressEvery == 0) {
-      SendProgress(rows);
-      ProcessPendingMessages();
+    if (rc == SQL_ERROR) {
+      LogBoth(failure);
+      output.Flush();
+      return false;
     }
-    ++rows;
-    if (!output.FlushIfFull()) break;
+    if (!SQL_SUCCEEDED(rc)) break;
   }
   if (!output.Flush()) {
     LogBoth("Could not write the export text file " + Template->GetOutputFile() + ": " + output.Failure() + ".");
@@ -399,6 +391,23 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
   }
   if (layout.Cut)
     WriteDebugLog("Data in some of the field was truncate as the length was greater then 255 character.");
+  return true;
+}
+
+// Appends row `row` of the reader's rows to `line`; false (and nothing appended) when a value
+// could not be read whole.
+bool TXFerData::AppendTextRow(std::string& line, const TTextLayout& layout, TTextRowReader& reader,
+                              SQLULEN row) {
+  const std::size_t rowStart = line.size();
+  for (std::size_t c = 0; c < layout.Widths.size(); ++c) {
+    std::string_view value;
+    if (!reader.Value(row, c, value)) {
+      line.resize(rowStart);
+      return false;
+    }
+    layout.AppendValue(line, c, layout.NullText && value.empty() ? "NULL" : value);
+  }
+  line += "\r\n";
   return true;
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 class TDereviDB;
+class TTextRowReader;
 
 // "Successfully exported " n " in " time " minutes." and "Records exported so far: " n.
 std::string ProgressText(long rows);
@@ -95,6 +96,7 @@ class TXFerData {
     bool Fixed = false;
     bool NullText = false;
     bool Cut = false;  // a fixed-length column narrower than its display size
+    bool BuffersHoldValues = true;  // every column's display size fits its buffer
     std::string Separator;
     std::vector<int> Widths;
     std::vector<SQLLEN> Buffers;  // bound buffer bytes per column
@@ -106,6 +108,7 @@ class TXFerData {
   bool ExportText();
   TTextLayout DescribeTextColumns(SQLSMALLINT columnCount) const;
   bool WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, long& rows);
+  static bool AppendTextRow(std::string& line, const TTextLayout& layout, TTextRowReader& reader, SQLULEN row);
   void LogFetchWarning(bool fixed);
   bool Transfer();
   void Disconnect();
