@@ -40,7 +40,8 @@ namespace {
 
 // The catalog sizes run unless the command line names others (catalogtree-bench 2000).
 constexpr int kSizes[] = {500, 2000, 10000};
-constexpr int kRounds = 5;
+// BENCH_ROUNDS sets the rounds.
+const int kRounds = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS")) : 5;
 
 struct Source {
   std::string server;  // "SQLite" or "PostgreSQL"

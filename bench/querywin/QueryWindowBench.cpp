@@ -37,7 +37,8 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+// BENCH_ROUNDS sets the rounds.
+const int kRounds = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS")) : 5;
 
 // Where a shape's rows come from: a data source and its login.
 struct Source {
@@ -324,8 +325,9 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   OpenSettingsKey(std::make_unique<QSettings>(dir.filePath("Sabrel.conf"), QSettings::IniFormat));
   LoadSettingsGlobals();
-  constexpr int kRows = 100000;
-  constexpr int kLongRows = 1000000;
+  // Usage: QueryWindowBench [rows [long-rows]] (default 100,000 and 1,000,000).
+  const int kRows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  const int kLongRows = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000000;
   const Source sqlite{"SQLite3 ODBC driver", "querywin_bench", "bench", ""};
   testenv::addSqliteDsn(sqlite.dsn, dir.filePath("big.db").toStdString());
   BenchHost host;

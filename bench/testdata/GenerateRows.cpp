@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   columns[3].withTime = false;
   TDGOptions options;
   options.tableName = argv[4];
+  options.table.Name = argv[4];
   options.rowCount = argv[5];
   options.useTransaction = true;
   TGenData engine(nullptr, &columns, &options, argv[1], argv[2], argv[3]);

@@ -1,11 +1,13 @@
 // The lean anchor of the test-data benchmark: what a careful C programmer writes to fill a table
-// with generated rows. One prepared INSERT with four bound parameters, autocommit off, per row a
-// linear-congruential draw for each value (a key sequence, a six-digit name, a number with three
-// decimals, a date of 2000 to 2020) written into the bound buffers, one commit at the end.
+// with generated rows. One prepared INSERT with four bound parameters, autocommit off, per row
+// the draws GenerateRows makes of the same generator with the same seed (a key sequence, a name of
+// six digits, a number with three decimals in single precision, a date of 2000 to 2020) written
+// into the bound buffers, one commit at the end: the same rows as the engine's run.
 // Usage: LeanGenerateLoop DSN USER PASSWORD TABLE ROWS
 #include <sql.h>
 #include <sqlext.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,10 +15,27 @@
 
 namespace {
 
-unsigned state = 42;
+// The test-data generator: seeded with 42, its first draw dropped.
+unsigned state = 42u * 22695477u + 1u;
 int Draw() {
   state = state * 22695477u + 1u;
   return int((state >> 16) & 0x7FFF);
+}
+
+// The date `days` after 2000-01-01.
+SQL_DATE_STRUCT DateAfter2000(int days) {
+  // Days from 0000-03-01 of the proleptic Gregorian calendar, then back to a civil date.
+  const long z = 730425 + days;
+  const long era = z / 146097;
+  const long dayOfEra = z - era * 146097;
+  const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long monthIndex = (5 * dayOfYear + 2) / 153;
+  SQL_DATE_STRUCT date{};
+  date.day = SQLUSMALLINT(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+  date.month = SQLUSMALLINT(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+  date.year = SQLSMALLINT(yearOfEra + era * 400 + (date.month <= 2));
+  return date;
 }
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
@@ -57,15 +76,17 @@ int main(int argc, char** argv) {
   SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, name, sizeof name, &text);
   SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DOUBLE, 15, 0, amount, sizeof amount, &text);
   SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &placed, 0, &fixed);
+  // The engine draws its pool of random characters first.
+  for (int i = 0; i < 1024; ++i) Draw();
   for (long row = 1; row <= rows; ++row) {
     std::snprintf(id, sizeof id, "%ld", row);
-    std::snprintf(name, sizeof name, "name %d%d%d%d%d%d", Draw() % 10, Draw() % 10, Draw() % 10,
-                  Draw() % 10, Draw() % 10, Draw() % 10);
-    std::snprintf(amount, sizeof amount, "%d.%03d", Draw() % 100000, Draw() % 1000);
-    const int day = Draw() % 7305;
-    placed.year = SQLSMALLINT(2000 + day / 366);
-    placed.month = SQLUSMALLINT(1 + day % 12);
-    placed.day = SQLUSMALLINT(1 + day % 28);
+    std::memcpy(name, "name ", 5);
+    for (int i = 0; i < 6; ++i) name[5 + i] = char('0' + Draw() % 10);
+    name[11] = '\0';
+    const int whole = Draw() % 100000;
+    const float number = float(double(whole) + float((Draw() % 1000) * 0.001));
+    *std::to_chars(amount, amount + sizeof amount - 1, double(number), std::chars_format::general, 15).ptr = '\0';
+    placed = DateAfter2000(Draw() % 7305);
     Check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "SQLExecute");
   }
   Check(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc, "SQLEndTran");
