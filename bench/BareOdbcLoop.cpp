@@ -1,7 +1,10 @@
 // The lean anchor of the batch benchmark: what a careful C programmer writes to dump a result to
-// a file over the same driver. Every column bound as text with a buffer of its display size,
-// rows fetched in blocks of 1024 (or BLOCK_ROWS, the data source's own fetch size), each value copied straight into one large output buffer that is
-// written in 1 MB pieces, every write checked and completed. Lines are comma-separated values.
+// a file over the same driver in the batch run's layout. Every column bound as text with a buffer
+// of its display size in UTF-8 bytes (numbers 256, at most 512), rows fetched in blocks of 1024 (or
+// BLOCK_ROWS, the data source's own fetch size), each value padded to its column's width in
+// characters (at least the name's; at most 512) and a blank, NULL as "NULL", lines ended by CR
+// LF, a heading, a rule and the row count as the batch run writes them, all into one large output
+// buffer written in 1 MB pieces, every write checked and completed.
 // Prints the number of rows on standard output.
 // Usage: BareOdbcLoop DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE [BLOCK_ROWS]
 #include <sql.h>
@@ -60,6 +63,52 @@ std::string ReadScript(const char* path) {
   return text;
 }
 
+bool IsNumber(SQLLEN type) {
+  switch (type) {
+    case SQL_INTEGER: case SQL_DECIMAL: case SQL_NUMERIC: case SQL_SMALLINT: case SQL_REAL:
+    case SQL_FLOAT: case SQL_TINYINT: case SQL_BIGINT: case SQL_DOUBLE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t Characters(const char* text, std::size_t bytes) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < bytes; ++i) count += !IsContinuation(text[i]);
+  return count;
+}
+
+// Appends `text` padded with blanks to `width` characters, cut there unless `whole`, and a blank.
+char* Pad(char* at, const char* text, std::size_t bytes, std::size_t width, bool whole) {
+  std::size_t end = 0, chars = 0;
+  for (; end < bytes; ++end) {
+    if (IsContinuation(text[end])) continue;
+    if (chars == width && !whole) break;
+    ++chars;
+  }
+  std::memcpy(at, text, end);
+  at += end;
+  if (chars < width) {
+    std::memset(at, ' ', width - chars);
+    at += width - chars;
+  }
+  *at++ = ' ';
+  return at;
+}
+
+// A value cut at its buffer ends before a character the cut split.
+std::size_t WholeCharacters(const char* text, std::size_t bytes) {
+  std::size_t lead = bytes;
+  while (lead > 0 && IsContinuation(text[lead - 1])) --lead;
+  if (lead == 0) return bytes;
+  const unsigned char first = static_cast<unsigned char>(text[lead - 1]);
+  const std::size_t expected = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return bytes - (lead - 1) < expected ? lead - 1 : bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,17 +138,29 @@ int main(int argc, char** argv) {
   SQLSMALLINT columns = 0;
   Check(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
 
-  // Column-wise binding, each column's buffer as wide as its display size (and a NUL).
-  std::vector<SQLLEN> widths(columns);
+  // Column-wise binding, each column's buffer as wide as its display size in UTF-8 bytes.
+  std::vector<SQLLEN> widths(columns), types(columns);
+  std::vector<std::size_t> textWidths(columns);
   std::vector<std::vector<char>> values(columns);
   std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(rowsPerBlock));
-  SQLLEN lineBytes = 1;
+  std::string heading, rule;
+  SQLLEN lineBytes = 3;
   for (SQLSMALLINT c = 0; c < columns; ++c) {
     SQLLEN display = 0;
+    char name[50] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLColAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_NAME, name, sizeof name, &nameLength, nullptr);
     SQLColAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
-    // A size the driver does not know (0) takes the largest buffer.
-    widths[c] = display > 0 ? std::min<SQLLEN>(display + 1, kMaxValueBytes) : kMaxValueBytes;
-    lineBytes += widths[c];
+    SQLColAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_TYPE, nullptr, 0, nullptr, &types[c]);
+    const std::size_t nameBytes = WholeCharacters(name, strnlen(name, sizeof name));
+    textWidths[c] = std::max(std::size_t(std::clamp<SQLLEN>(display, 0, kMaxValueBytes)), Characters(name, nameBytes));
+    widths[c] = std::clamp<SQLLEN>(std::max<SQLLEN>(SQLLEN(textWidths[c]) * 4 + 1, IsNumber(types[c]) ? 256 : 0), 2,
+                                   kMaxValueBytes);
+    char cell[4096];
+    heading.append(cell, std::size_t(Pad(cell, name, nameBytes, textWidths[c], false) - cell));
+    rule.append(textWidths[c], '-');
+    rule += ' ';
+    lineBytes += SQLLEN(textWidths[c]) * 4 + kMaxValueBytes + 1;
     values[c].resize(std::size_t(widths[c]) * rowsPerBlock);
     Check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_CHAR, values[c].data(), widths[c],
                      indicators[c].data()),
@@ -112,6 +173,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<char> buffer(kWriteBytes + std::size_t(lineBytes));
+  std::string head = heading + "\r\n" + rule + "\r\n";
+  WriteAll(out, head.data(), head.size());
   std::size_t used = 0;
   long rows = 0;
   for (;;) {
@@ -121,13 +184,18 @@ int main(int argc, char** argv) {
     for (SQLULEN r = 0; r < fetched; ++r) {
       char* at = buffer.data() + used;
       for (SQLSMALLINT c = 0; c < columns; ++c) {
-        if (c) *at++ = ',';
         const SQLLEN length = indicators[c][r];
-        if (length == SQL_NULL_DATA) continue;
-        const std::size_t bytes = std::size_t(std::min<SQLLEN>(length, widths[c] - 1));
-        std::memcpy(at, &values[c][r * std::size_t(widths[c])], bytes);
-        at += bytes;
+        const char* value = &values[c][r * std::size_t(widths[c])];
+        if (length == SQL_NULL_DATA) {
+          at = Pad(at, "NULL", 4, textWidths[c], true);
+        } else if (length != SQL_NO_TOTAL && length < widths[c]) {
+          at = Pad(at, value, std::size_t(length), textWidths[c], IsNumber(types[c]));
+        } else {
+          const std::size_t bytes = WholeCharacters(value, strnlen(value, std::size_t(widths[c] - 1)));
+          at = Pad(at, value, bytes, textWidths[c], IsNumber(types[c]));
+        }
       }
+      *at++ = '\r';
       *at++ = '\n';
       used = std::size_t(at - buffer.data());
       if (used >= kWriteBytes) {
@@ -137,6 +205,9 @@ int main(int argc, char** argv) {
     }
     rows += long(fetched);
   }
+  const std::string count = " \r\n" + std::to_string(rows) + " Row(s) affected \r\n \r\n";
+  std::memcpy(buffer.data() + used, count.data(), count.size());
+  used += count.size();
   WriteAll(out, buffer.data(), used);
   if (::close(out) != 0) {
     std::perror("close");
