@@ -1,5 +1,5 @@
 // A query window's catalog tree filled from catalogs of 500, 2,000 and 10,000 tables, on the
-// SQLite3 ODBC driver and on the PostgreSQL ODBC driver with "<All Users>" (every schema's tables
+// SQLite3 ODBC driver, the MariaDB driver and the PostgreSQL ODBC driver with "<All Users>" (every schema's tables
 // and views and every function, the system's included). Measured against the driver reading the
 // same names (the anchor: SQLTables and SQLProcedures with the window's arguments in a bare ODBC
 // loop, names bound and fetched, as a careful C programmer would; both timed once connected), the
@@ -9,6 +9,7 @@
 // procedures, as the driver read. The machine's load is printed before and after.
 #include "About.h"
 #include "Glob.h"
+#include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 #include "QtHost.h"
@@ -44,9 +45,10 @@ constexpr int kSizes[] = {500, 2000, 10000};
 const int kRounds = qEnvironmentVariableIsSet("BENCH_ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("BENCH_ROUNDS")) : 5;
 
 struct Source {
-  std::string server;  // "SQLite" or "PostgreSQL"
+  std::string server;  // "SQLite", "PostgreSQL" or "MariaDB"
   std::string dsn;
   std::string user, password;
+  std::string catalog;  // the database the window lists, where the driver names one
 };
 
 std::string LoadAverage() {
@@ -80,6 +82,18 @@ Source PostgresCatalog(int tables) {
                                 "end loop; end $$;");
   Source source{"PostgreSQL", "pg_" + database, testenv::pgServer()->user, testenv::pgServer()->password};
   testenv::addPgDsn(source.dsn, database);
+  return source;
+}
+
+Source MariadbCatalog(int tables) {
+  const std::string database = testenv::createMariaDatabase("catalog");
+  std::string script;
+  for (int table = 1; table <= tables; ++table)
+    script += "create table t" + std::to_string(table) + " (id int, name varchar(40));";
+  testenv::mariaSql(database, script);
+  Source source{"MariaDB", "maria_" + database, testenv::mariaServer()->user, testenv::mariaServer()->password,
+                database};
+  testenv::addMariaDsn(source.dsn, database);
   return source;
 }
 
@@ -128,8 +142,9 @@ Names ReadNamesBare(const Source& source, bool owners, double& seconds) {
   SQLCHAR allSchemas[] = "%";
   SQLCHAR anyName[] = "%";
   SQLCHAR types[] = "'TABLE','VIEW'";
-  Check(SQLTables(statement, nullptr, 0, owners ? allSchemas : nullptr, owners ? SQL_NTS : 0, anyName,
-                  SQL_NTS, types, SQL_NTS),
+  SQLCHAR* catalog = source.catalog.empty() ? nullptr : (SQLCHAR*)source.catalog.c_str();
+  Check(SQLTables(statement, catalog, catalog ? SQL_NTS : 0, owners ? allSchemas : nullptr, owners ? SQL_NTS : 0,
+                  anyName, SQL_NTS, types, SQL_NTS),
         "SQLTables");
   names.tables = FetchNames(statement);
   SQLUSMALLINT supported = SQL_FALSE;
@@ -259,6 +274,11 @@ int main(int argc, char** argv) {
     for (int tables : sizes) RunCatalog(PostgresCatalog(tables), tables, true, host);
   } else {
     std::printf("PostgreSQL: no server (run through bench/catalogtree/catalogtree-bench)\n");
+  }
+  if (testenv::mariaServer()) {
+    for (int tables : sizes) RunCatalog(MariadbCatalog(tables), tables, false, host);
+  } else {
+    std::printf("MariaDB: no server (run through bench/catalogtree/catalogtree-bench)\n");
   }
   std::printf("load average at end: %s\n", LoadAverage().c_str());
   if (!host.BoxTexts().empty()) std::printf("boxes shown: %s\n", host.BoxTexts().front().c_str());

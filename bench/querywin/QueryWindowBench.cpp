@@ -334,9 +334,10 @@ int main(int argc, char** argv) {
   SetHost(&host);
   TfrmAbout about;
   MakeSqliteData(sqlite, kRows, kLongRows);
-  std::vector<Shape> shapes{{"100,000 rows x 10 columns", "select * from big", kRows, sqlite},
-                            {"100,000 rows x one 2,000-character value", "select v from wide", kRows, sqlite},
-                            {"1,000,000 rows x one TEXT column", "select * from texts", kLongRows, sqlite}};
+  const std::string rows = std::to_string(kRows) + " rows x ";
+  std::vector<Shape> shapes{{rows + "10 columns", "select * from big", kRows, sqlite},
+                            {rows + "one 2,000-character value", "select v from wide", kRows, sqlite},
+                            {std::to_string(kLongRows) + " rows x one TEXT column", "select * from texts", kLongRows, sqlite}};
   for (const testenv::ServerKind kind : {testenv::ServerKind::Postgres, testenv::ServerKind::Mariadb}) {
     const testenv::TestServer server(kind);
     if (!server.Available()) continue;
@@ -346,7 +347,7 @@ int main(int argc, char** argv) {
                         server.Password()};
     server.AddDsn(source.dsn, database);
     MakeServerData(server, database, kRows);
-    shapes.push_back({"100,000 rows x one 2,000-character value", "select v from wide", kRows, source});
+    shapes.push_back({rows + "one 2,000-character value", "select v from wide", kRows, source});
   }
   // QUERYWIN_BENCH_SHAPES: the numbers (from 1) of the shapes to run, for example "3 5".
   const QStringList chosen = qEnvironmentVariable("QUERYWIN_BENCH_SHAPES").split(' ', Qt::SkipEmptyParts);
