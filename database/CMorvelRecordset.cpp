@@ -182,7 +182,9 @@ bool CMorvelRecordset::SaveAsXML(const QString& fileName) {
 bool CMorvelRecordset::Requery() {
   return Caught([&] {
     if (!IsOpen()) return true;
+    // A pending edit is written first; when that fails it stays pending and nothing is read.
     Rows().Requery(512);
+    EndEdit();
     FillBinding();
     return true;
   });
@@ -214,7 +216,7 @@ void CMorvelRecordset::Close() {
   if (!IsOpen()) return;
   if (editStatus_ != kNotEditing) {
     Rows().CancelUpdate();
-    editStatus_ = kNotEditing;
+    EndEdit();
   }
   Rows().SetSort(QString());
   Rows().Close();
@@ -267,27 +269,35 @@ bool CMorvelRecordset::Find(const QString& criteria, int direction) {
     searchDirection_ = 1;
     return false;
   }
-  Rows().Find(criteria, 0, static_cast<ado::SearchDirection>(direction), ado::Variant());
-  return EndOfSearch(direction);
+  return Caught([&] {
+    Rows().Find(criteria, 0, static_cast<ado::SearchDirection>(direction), ado::Variant());
+    return EndOfSearch(direction);
+  });
 }
 
 bool CMorvelRecordset::FindFirst(const QString& criteria) {
-  Rows().MoveFirst();
-  return Find(criteria, 1);
+  return Caught([&] {
+    Rows().MoveFirst();
+    return Find(criteria, 1);
+  });
 }
 
 bool CMorvelRecordset::FindNext() {
-  Rows().Find(findCriteria_, 1, static_cast<ado::SearchDirection>(searchDirection_), findBookmark_);
-  return EndOfSearch(searchDirection_);
+  return Caught([&] {
+    Rows().Find(findCriteria_, 1, static_cast<ado::SearchDirection>(searchDirection_), findBookmark_);
+    return EndOfSearch(searchDirection_);
+  });
 }
 
 void CMorvelRecordset::GetBookmark() { keptBookmark_ = Rows().Bookmark(); }
 
 bool CMorvelRecordset::SetBookmark() {
   if (keptBookmark_.IsEmpty()) return false;
-  Rows().SetBookmark(keptBookmark_);
-  FillBinding();
-  return true;
+  return Caught([&] {
+    Rows().SetBookmark(keptBookmark_);
+    FillBinding();
+    return true;
+  });
 }
 
 std::int64_t CMorvelRecordset::GetPageCount() { return Rows().PageCount(); }
@@ -299,10 +309,13 @@ void CMorvelRecordset::SetPageSize(int size) { Rows().SetPageSize(size); }
 void CMorvelRecordset::SetAbsolutePosition(int position) { Rows().SetAbsolutePosition(position); }
 
 bool CMorvelRecordset::AddNew() {
-  editStatus_ = kNotEditing;
-  Rows().AddNew();
-  editStatus_ = kAdding;
-  return true;
+  return Caught([&] {
+    EndEdit();
+    Rows().AddNew();
+    editStatus_ = kAdding;
+    editBegun_ = true;
+    return true;
+  });
 }
 
 bool CMorvelRecordset::AddNew(CADORecordBinding& binding) {
@@ -322,8 +335,10 @@ bool CMorvelRecordset::AddNew(CADORecordBinding& binding) {
 
 bool CMorvelRecordset::RecordBinding(CADORecordBinding& binding) {
   recordBinding_ = &binding;
-  FillBinding();
-  return true;
+  return Caught([&] {
+    FillBinding();
+    return true;
+  });
 }
 
 void CMorvelRecordset::FillBinding() {
@@ -333,11 +348,28 @@ void CMorvelRecordset::FillBinding() {
     *field.value = recordset_->Value(recordset_->FieldIndex(field.ordinal));
 }
 
+void CMorvelRecordset::EndEdit() {
+  editStatus_ = kNotEditing;
+  editBegun_ = false;
+}
+
+void CMorvelRecordset::RequireEditInProgress() {
+  // Values were set or a row added, yet the recordset holds no edit: something (a new result,
+  // a failed delete) dropped it, and the caller must not be told it was saved.
+  if (editBegun_ && (!recordset_ || recordset_->State() == ado::adStateClosed || recordset_->GetEditMode() == ado::adEditNone)) {
+    EndEdit();
+    throw ado::ComError(ado::kIllegalOperation, kSource,
+                        QStringLiteral("There is no edit in progress: the pending changes were dropped before Update, "
+                                       "nothing was written."));
+  }
+}
+
 bool CMorvelRecordset::Update() {
   if (editStatus_ == kNotEditing) return true;
   try {
+    RequireEditInProgress();
     Rows().Update();
-    editStatus_ = kNotEditing;
+    EndEdit();
     return true;
   } catch (const ado::ComError& error) {
     dump_com_error(error);
@@ -348,21 +380,23 @@ bool CMorvelRecordset::Update() {
     } catch (const ado::ComError&) {
       // The failure that matters is already recorded.
     }
-    editStatus_ = kNotEditing;
+    EndEdit();
     return false;
   }
 }
 
 void CMorvelRecordset::CancelUpdate() {
   Rows().CancelUpdate();
-  editStatus_ = kNotEditing;
+  EndEdit();
 }
 
 bool CMorvelRecordset::Delete() {
-  Rows().Delete();
-  Rows().Update();
-  editStatus_ = kNotEditing;
-  return true;
+  return Caught([&] {
+    Rows().Delete();
+    Rows().Update();
+    EndEdit();
+    return true;
+  });
 }
 
 CMorvelRecordset::FieldRef CMorvelRecordset::ByIndex(int index) {
@@ -379,6 +413,7 @@ bool CMorvelRecordset::SetField(const FieldRef& field, const ado::Variant& value
   return Caught([&] {
     ado::Recordset& rows = Rows();
     rows.SetValue(field(rows), value);
+    editBegun_ = true;
     return true;
   });
 }
@@ -457,6 +492,10 @@ long CMorvelRecordset::GetFieldCount() { return Rows().FieldCount(); }
 
 bool CMorvelRecordset::FillFieldInfo(const FieldRef& field, CMorvelFieldInfo* info) {
   std::memset(info, 0, sizeof *info);
+  return Caught([&] { return DescribeField(field, info); });
+}
+
+bool CMorvelRecordset::DescribeField(const FieldRef& field, CMorvelFieldInfo* info) {
   ado::Recordset& rows = Rows();
   int index = field(rows);
   const ado::FieldInfo& description = rows.Field(index);
@@ -682,6 +721,7 @@ bool CMorvelRecordset::AppendPiece(const FieldRef& field, const void* bytes, uns
     }
     ado::Recordset& rows = Rows();
     rows.AppendChunk(field(rows), ado::Variant::FromBytes(QByteArray(static_cast<const char*>(bytes), static_cast<int>(count))));
+    editBegun_ = true;
     return true;
   });
 }

@@ -49,12 +49,14 @@ class CMorvelRecordset {
   bool OpenSchema(int schemaKind, const QString& criteria);
   bool OpenXML(const QString& fileName);
   bool SaveAsXML(const QString& fileName);
+  // A pending edit is written first: when that fails, nothing is read again and the edit stays.
   bool Requery();
   bool Clone(CMorvelRecordset& target);
   bool SetFilter(const QString& filter);
   bool SetSort(const QString& sort);
 
-  // Navigation and state; these throw ado::ComError.
+  // Navigation and state. The members without a result, the counts and the end and start tests
+  // throw ado::ComError; the other bool members record a failure and return false.
   void Close();
   bool IsOpen();
   bool IsConnectionOpen();
@@ -81,7 +83,8 @@ class CMorvelRecordset {
   void SetPageSize(int size);
   void SetAbsolutePosition(int position);
 
-  // Editing.
+  // Editing; failures are recorded for GetLastErrorString and GetLastError. Update returns false
+  // when the values set since Edit or AddNew were dropped before it (a new result was opened).
   bool AddNew();
   bool AddNew(CADORecordBinding& binding);
   bool RecordBinding(CADORecordBinding& binding);
@@ -117,7 +120,7 @@ class CMorvelRecordset {
   // Throws ado::ComError. Empty delimiters mean a tab and a carriage return; rows 0 means all.
   QString GetString(const QString& columnDelimiter, const QString& rowDelimiter, const QString& nullText, long rows = 0);
 
-  // Fields. GetFieldCount and GetFieldInfo throw ado::ComError; the rest record failures.
+  // Fields. GetFieldCount throws ado::ComError; the rest record failures.
   long GetFieldCount();
   bool GetFieldInfo(int index, CMorvelFieldInfo* info);
   bool GetFieldInfo(const QString& name, CMorvelFieldInfo* info);
@@ -173,6 +176,10 @@ class CMorvelRecordset {
   bool ReadText(const FieldRef& field, QString& value, const QString& dateFormat);
   bool ReadChunks(const FieldRef& field, const std::function<void(const ado::Variant&)>& append);
   bool FillFieldInfo(const FieldRef& field, CMorvelFieldInfo* info);
+  bool DescribeField(const FieldRef& field, CMorvelFieldInfo* info);
+  void EndEdit();
+  // Throws ado::ComError when the edit begun by this object no longer exists in the recordset.
+  void RequireEditInProgress();
   bool AppendPiece(const FieldRef& field, const void* bytes, unsigned long count);
   bool EndOfSearch(int direction);
   void FillBinding();
@@ -191,4 +198,6 @@ class CMorvelRecordset {
   CADORecordBinding* recordBinding_ = nullptr;
   std::uint32_t lastErrorCode_ = 0;
   bool forwardOnly_ = false;
+  // Values were set or a row added since Edit or AddNew.
+  bool editBegun_ = false;
 };

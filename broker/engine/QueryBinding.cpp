@@ -212,7 +212,11 @@ RecordLayout ReadRecordLayout(CMorvelRecordset& recordset) {
   layout.reserve(count > 0 ? count : 0);
   for (int position = 0; position < count; ++position) {
     CMorvelFieldInfo info;
-    if (recordset.GetFieldInfo(position, &info)) layout.push_back(ST_FieldLayout{position, PlaceholderOf(info.Name()), info.type});
+    // A layout without the field would drop its values from every row: its failure ends the read.
+    if (!recordset.GetFieldInfo(position, &info)) {
+      throw ado::ComError(recordset.GetLastError(), QStringLiteral("MorvelRecordset"), recordset.GetLastErrorString());
+    }
+    layout.push_back(ST_FieldLayout{position, PlaceholderOf(info.Name()), info.type});
   }
   return layout;
 }

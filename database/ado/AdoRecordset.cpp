@@ -119,6 +119,8 @@ void Recordset::Requery(int) {
   if (!connection_ || source_.isEmpty() || options_ == adCmdFile) {
     throw ComError(kInvalidConnection, kSource, QStringLiteral("The recordset has no connection and source to read again."));
   }
+  // Reading again would drop the pending edit unseen: it is written first, as a move writes it.
+  FinishPendingEdit();
   ConnectionPtr connection = connection_;
   QString source = source_;
   LockType lock = lockType_;

@@ -43,6 +43,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   void OpenFile(const QString& path);
   void Save(const QString& path, PersistFormat format) const;
   void Close();
+  // Writes a pending edit first (throwing, the edit kept, when that fails), then reads again.
   void Requery(int options);
   RecordsetPtr Clone();
 

@@ -1,6 +1,8 @@
 // Adding, editing and deleting rows through a recordset, written back to the table.
 #include "DriverFixture.h"
 
+#include <functional>
+
 namespace {
 
 class EditTest : public DriverTest {
@@ -218,7 +220,111 @@ TEST_F(EditTest, ReadOnlyResultsRefuseEdits) {
   params.Add({"", "1", "", "", ""});
   QString error;
   ASSERT_TRUE(recordset.ExecutePrepared(database_->GetActiveConnection(), "SELECT id FROM items WHERE id = ?", params, error));
-  EXPECT_THROW(recordset.AddNew(), ado::ComError);
+  EXPECT_FALSE(recordset.AddNew());
+  EXPECT_EQ(recordset.GetLastError(), ado::kFeatureNotAvailable);
+  EXPECT_TRUE(recordset.GetLastErrorString().contains("read-only")) << recordset.GetLastErrorString().toStdString();
+}
+
+// A failing bool member answers false and keeps the error; a caller without try/catch goes on.
+TEST_F(EditTest, FailingBoolMembersReturnFalseWithTheErrorKept) {
+  Run("CREATE TABLE twins (a INTEGER, b VARCHAR(10))");
+  Run("INSERT INTO twins VALUES (1, 'x')");
+  Run("INSERT INTO twins VALUES (1, 'x')");
+  struct Case {
+    const char* what;
+    const char* query;
+    bool forwardOnly;
+    std::function<void()> meanwhile;
+    std::function<bool(CMorvelRecordset&)> call;
+    ado::HResult error;
+  };
+  const std::vector<Case> cases = {
+      {"Delete of one of two equal keyless rows", "SELECT a, b FROM twins", false, nullptr,
+       [](CMorvelRecordset& r) { return r.Delete(); }, ado::kRowNotLocated},
+      {"Delete of a row another user deleted", "SELECT id, name FROM items ORDER BY id", false,
+       [this] { Run("DELETE FROM items WHERE id = 1"); }, [](CMorvelRecordset& r) { return r.Delete(); },
+       ado::kRowNotLocated},
+      {"Delete on a forward-only recordset", "SELECT id, name FROM items ORDER BY id", true, nullptr,
+       [](CMorvelRecordset& r) { return r.Delete(); }, ado::kFeatureNotAvailable},
+      {"AddNew on a forward-only recordset", "SELECT id, name FROM items ORDER BY id", true, nullptr,
+       [](CMorvelRecordset& r) { return r.AddNew(); }, ado::kFeatureNotAvailable},
+      {"Find with criteria naming no field", "SELECT id, name FROM items ORDER BY id", false, nullptr,
+       [](CMorvelRecordset& r) { return r.Find("nothing = 1"); }, ado::kInvalidArgument},
+      {"FindFirst on a forward-only recordset", "SELECT id, name FROM items ORDER BY id", true, nullptr,
+       [](CMorvelRecordset& r) { return r.FindFirst("id = 2"); }, ado::kFeatureNotAvailable},
+      {"GetFieldInfo of a field that does not exist", "SELECT id, name FROM items ORDER BY id", false, nullptr,
+       [](CMorvelRecordset& r) {
+         CMorvelFieldInfo info;
+         return r.GetFieldInfo("nothing", &info);
+       },
+       ado::kItemNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMorvelRecordset recordset;
+    recordset.SetForwardOnly(c.forwardOnly);
+    QString error;
+    ASSERT_TRUE(recordset.Open(error, database_->GetActiveConnection(), c.query, 0)) << error.toStdString();
+    if (c.meanwhile) c.meanwhile();
+    bool result = true;
+    EXPECT_NO_THROW(result = c.call(recordset));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(recordset.GetLastError(), c.error) << recordset.GetLastErrorString().toStdString();
+    EXPECT_TRUE(recordset.GetLastErrorString().contains("Description = ")) << recordset.GetLastErrorString().toStdString();
+  }
+  // Nothing was deleted by the refused deletes.
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM twins"), QByteArray("2"));
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM items"), QByteArray("2"));
+}
+
+TEST_F(EditTest, RequeryWritesAPendingEditFirst) {
+  CMorvelRecordset recordset;
+  OpenItems(recordset);
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("kept")));
+  ASSERT_TRUE(recordset.Requery()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT name FROM items WHERE id = 1"), QByteArray("kept"));
+  QString shown;
+  ASSERT_TRUE(recordset.GetFieldValue("name", shown, ""));
+  EXPECT_EQ(shown, "kept");
+  EXPECT_TRUE(recordset.Update());  // nothing pending any more
+  EXPECT_FALSE(recordset.SetFieldValue("name", QString("no edit")));
+
+  // A pending edit that cannot be written stops the requery and stays, to be written or cancelled.
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("mine")));
+  Run("UPDATE items SET name = 'theirs' WHERE id = 1");
+  EXPECT_FALSE(recordset.Requery());
+  EXPECT_EQ(recordset.GetLastError(), ado::kRowChanged);
+  ASSERT_TRUE(recordset.GetFieldValue("name", shown, ""));
+  EXPECT_EQ(shown, "mine");
+  EXPECT_EQ(PlainValue("SELECT name FROM items WHERE id = 1"), QByteArray("theirs"));
+  recordset.CancelUpdate();
+  ASSERT_TRUE(recordset.Requery()) << recordset.GetLastErrorString().toStdString();
+  ASSERT_TRUE(recordset.GetFieldValue("name", shown, ""));
+  EXPECT_EQ(shown, "theirs");
+}
+
+TEST_F(EditTest, AnEditDroppedByANewResultIsNotReportedAsSaved) {
+  const std::vector<std::pair<const char*, std::function<bool(CMorvelRecordset&)>>> starts = {
+      {"Edit", [](CMorvelRecordset& r) {
+         r.Edit();
+         return r.SetFieldValue("name", QString("lost"));
+       }},
+      {"AddNew", [](CMorvelRecordset& r) { return r.AddNew() && r.SetFieldValue("id", 9L) && r.SetFieldValue("name", QString("lost")); }},
+  };
+  for (const auto& [what, start] : starts) {
+    SCOPED_TRACE(what);
+    CMorvelRecordset recordset(database_.get());
+    OpenItems(recordset);
+    ASSERT_TRUE(start(recordset));
+    ASSERT_TRUE(recordset.OpenSchema(ado::adSchemaTables, QString())) << recordset.GetLastErrorString().toStdString();
+    EXPECT_FALSE(recordset.Update());
+    EXPECT_TRUE(recordset.GetLastErrorString().contains("There is no edit in progress"))
+        << recordset.GetLastErrorString().toStdString();
+    EXPECT_TRUE(recordset.Update());  // told once; nothing is pending now
+  }
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM items WHERE name = 'lost'"), QByteArray("0"));
 }
 
 TEST_F(EditTest, NamesThatNeedQuotesAreQuotedWithTheDriversQuote) {

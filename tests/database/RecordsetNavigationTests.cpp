@@ -103,7 +103,8 @@ TEST_F(NavigationTest, FindsForwardBackwardAndNext) {
   EXPECT_FALSE(recordset_.Find("id < 5", 0));
   ASSERT_TRUE(recordset_.FindNext());  // from the last found row, id 3
   EXPECT_EQ(CurrentId(), 4);
-  EXPECT_THROW(recordset_.Find("no_such_field = 1", 1), ado::ComError);
+  EXPECT_FALSE(recordset_.Find("no_such_field = 1", 1));
+  EXPECT_TRUE(recordset_.GetLastErrorString().contains("no_such_field")) << recordset_.GetLastErrorString().toStdString();
 }
 
 TEST_F(NavigationTest, BigIntegersSharingADoubleAreFoundFilteredAndDeletedApart) {

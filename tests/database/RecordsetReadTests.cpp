@@ -195,8 +195,11 @@ TEST_F(RecordsetReadTest, FieldInfoDescribesEachField) {
   ASSERT_TRUE(recordset.GetFieldInfo(1, &info));
   EXPECT_EQ(info.actualSize, 0);
   EXPECT_EQ(info.definedSize, 30);
-  EXPECT_THROW(recordset.GetFieldInfo(9, &info), ado::ComError);
-  EXPECT_THROW(recordset.GetFieldInfo("nope", &info), ado::ComError);
+  // An unknown field is an error kept for GetLastError, not an exception.
+  EXPECT_FALSE(recordset.GetFieldInfo(9, &info));
+  EXPECT_EQ(recordset.GetLastError(), ado::kItemNotFound);
+  EXPECT_FALSE(recordset.GetFieldInfo("nope", &info));
+  EXPECT_TRUE(recordset.GetLastErrorString().contains("\"nope\"")) << recordset.GetLastErrorString().toStdString();
 }
 
 }  // namespace
