@@ -483,7 +483,10 @@ void Recordset::AppendChunk(int index, const Variant& data) {
 }
 
 RowWriter& Recordset::Writer() {
-  if (!writer_) writer_.emplace(*connection_, store_->Fields(), options_ == adCmdTable ? source_ : QString());
+  if (!writer_) {
+    const bool table = options_ == adCmdTable;
+    writer_.emplace(*connection_, store_->Fields(), table ? source_ : QString(), table ? QString() : source_);
+  }
   return *writer_;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AdoConnection.h"
 #include "AdoError.h"
+#include "AdoQueryShape.h"
 #include "AdoSqlText.h"
 
 #include <QStringList>
@@ -17,15 +18,14 @@ const QString kSource = QStringLiteral("ADO.Recordset");
   throw ComError(kFeatureNotAvailable, kSource, QStringLiteral("The recordset cannot be updated: %1").arg(why));
 }
 
-bool ComparableForLocating(const FieldInfo& field) {
-  VarType held = VarTypeFor(field.type);
-  return !IsLongType(field.type) && held != vtBytes && held != vtR4 && held != vtR8;
-}
+bool IsReal(DataType type) { return VarTypeFor(type) == vtR4 || VarTypeFor(type) == vtR8; }
 
 // SQLite keeps a date or time as the text it was given ("06:00", "2024-01-02T10:00"), which the
 // driver reads in its own form: such a column is compared as the moment both texts stand for, to
-// the millisecond SQLite's date functions keep. Empty for every other column.
-QString SqliteMomentForm(DataType type) {
+// the millisecond SQLite's date functions keep. A real comes from its driver as text of 15
+// significant digits, so both sides are compared in that form. Empty for every other column.
+QString SqliteComparedForm(DataType type) {
+  if (IsReal(type)) return QStringLiteral("printf('%.15g', %1)");
   switch (type) {
     case adDBTime: return QStringLiteral("strftime('%H:%M:%f', %1)");
     case adDBDate: return QStringLiteral("date(%1)");
@@ -33,6 +33,14 @@ QString SqliteMomentForm(DataType type) {
     case adDBTimeStamp: return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', %1)");
     default: return {};
   }
+}
+
+// The other servers hand a real over as the shortest text that reads back as the same number:
+// the value is bound as that text and turned into the column's type on the server, so the
+// comparison is of the exact binary value whatever the driver does with a bound double.
+QString ServerRealType(DataType type, bool mySqlFamily) {
+  if (type == adSingle) return mySqlFamily ? QStringLiteral("FLOAT") : QStringLiteral("REAL");
+  return mySqlFamily ? QStringLiteral("DOUBLE") : QStringLiteral("DOUBLE PRECISION");
 }
 
 // A value compares exactly in SQL when it holds the field's own type: a non-integer that SQLite
@@ -72,8 +80,12 @@ bool IsComputedField(const std::vector<FieldInfo>& fields, size_t field) {
   return std::any_of(fields.begin(), fields.end(), [](const FieldInfo& info) { return !info.baseTable.isEmpty(); });
 }
 
-RowWriter::RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference)
+RowWriter::RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference,
+                     const QString& statement)
     : connection_(connection), fields_(fields), tableReference_(tableReference) {
+  if (IsCompoundQuery(statement)) {
+    ThrowNotUpdatable(QStringLiteral("its rows combine the results of several queries (UNION, INTERSECT or EXCEPT)"));
+  }
   for (const FieldInfo& field : fields_) {
     if (field.baseTable.isEmpty()) continue;
     if (table_.isEmpty()) {
@@ -91,6 +103,22 @@ RowWriter::RowWriter(Connection& connection, const std::vector<FieldInfo>& field
     }
   }
   if (table_.isEmpty() && tableReference_.isEmpty()) ThrowNotUpdatable(QStringLiteral("its base table is not known"));
+  if (!table_.isEmpty() && !statement.isEmpty()) RequireSingleReference(statement);
+}
+
+void RowWriter::RequireSingleReference(const QString& statement) const {
+  const int references = TableReferenceCount(statement, table_);
+  if (references > 1) {
+    ThrowNotUpdatable(QStringLiteral("the table \"%1\" appears %2 times in the query, and the driver does not tell which of "
+                                     "them each field comes from")
+                          .arg(table_)
+                          .arg(references));
+  }
+  if (references == 0) {
+    ThrowNotUpdatable(QStringLiteral("the query reads the table \"%1\" without naming it (through a view, a function or a "
+                                     "nested query), so the row a field comes from cannot be told")
+                          .arg(table_));
+  }
 }
 
 QString RowWriter::TableName() {
@@ -104,6 +132,27 @@ QString RowWriter::ColumnName(int field) const {
 }
 
 bool RowWriter::BelongsToTable(int field) const { return !IsComputedField(fields_, static_cast<size_t>(field)); }
+
+bool RowWriter::OnPostgres() const { return connection_.DbmsName().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0; }
+
+QString RowWriter::EqualityTerm(int field, ParameterPtr& parameter) const {
+  const FieldInfo& info = fields_[field];
+  const QString column = QuoteIdentifier(ColumnName(field), connection_.IdentifierQuote());
+  if (OnSqlite()) {
+    const QString form = SqliteComparedForm(info.type);
+    if (!form.isEmpty()) return form.arg(column) + QStringLiteral(" = ") + form.arg(QStringLiteral("?"));
+    return column + QStringLiteral(" = ?");
+  }
+  if (IsReal(info.type) && parameter->Value().Type() == VarTypeFor(info.type)) {
+    parameter = std::make_shared<Parameter>(QString(), adVarChar, adParamInput, 0,
+                                            Variant::FromText(parameter->Value().ToPlainText()));
+    return column + QStringLiteral(" = CAST(? AS %1)").arg(ServerRealType(info.type, IsMySqlFamily(connection_.DbmsName())));
+  }
+  // Long text is compared as text: some of PostgreSQL's text-like types (json, xml) have no
+  // equality of their own.
+  if (OnPostgres() && IsLongType(info.type) && IsTextType(info.type)) return QStringLiteral("CAST(%1 AS TEXT) = ?").arg(column);
+  return column + QStringLiteral(" = ?");
+}
 
 ParameterPtr RowWriter::BoundValue(int field, const Variant& value) const {
   // A value of another type than its column's (SQLite allows it) is bound as itself, not rounded.
@@ -137,7 +186,7 @@ const std::vector<int>& RowWriter::LocatorColumns() {
   locatedByKey_ = !key.empty();
   if (!locatedByKey_) {
     for (size_t i = 0; i < fields_.size(); ++i)
-      if (BelongsToTable(static_cast<int>(i)) && ComparableForLocating(fields_[i])) key.push_back(static_cast<int>(i));
+      if (BelongsToTable(static_cast<int>(i))) key.push_back(static_cast<int>(i));
   }
   if (key.empty()) ThrowNotUpdatable(QStringLiteral("no column can locate its rows"));
   locator_ = key;
@@ -149,7 +198,7 @@ QString RowWriter::WhereClause(const Row& original, const std::vector<bool>& als
   std::vector<bool> compared(fields_.size(), false);
   for (int field : LocatorColumns()) compared[field] = true;
   for (size_t i = 0; i < alsoCompared.size(); ++i)
-    if (alsoCompared[i] && BelongsToTable(static_cast<int>(i)) && ComparableForLocating(fields_[i])) compared[i] = true;
+    if (alsoCompared[i] && BelongsToTable(static_cast<int>(i))) compared[i] = true;
   std::vector<int> columns;
   for (size_t i = 0; i < fields_.size(); ++i) {
     // Where no key locates the row, the single-match check guards the values left out.
@@ -197,18 +246,15 @@ bool RowWriter::OnSqlite() const { return connection_.DbmsName().compare(u"SQLit
 
 QString RowWriter::MatchingTerms(const Row& values, const std::vector<int>& columns,
                                  std::vector<ParameterPtr>& parameters) const {
-  const bool sqlite = OnSqlite();
   QStringList terms;
   for (int i : columns) {
-    QString column = QuoteIdentifier(ColumnName(i), connection_.IdentifierQuote());
     if (values[i].IsEmptyOrNull()) {
-      terms << column + QStringLiteral(" IS NULL");
+      terms << QuoteIdentifier(ColumnName(i), connection_.IdentifierQuote()) + QStringLiteral(" IS NULL");
       continue;
     }
-    const QString moment = sqlite ? SqliteMomentForm(fields_[i].type) : QString();
-    terms << (moment.isEmpty() ? column + QStringLiteral(" = ?")
-                               : moment.arg(column) + QStringLiteral(" = ") + moment.arg(QStringLiteral("?")));
-    parameters.push_back(BoundValue(i, values[i]));
+    ParameterPtr parameter = BoundValue(i, values[i]);
+    terms << EqualityTerm(i, parameter);
+    parameters.push_back(parameter);
   }
   return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
@@ -223,7 +269,7 @@ std::optional<Row> RowWriter::ReadBackInserted(const Row& values, const std::vec
   if (OnSqlite()) return ReadBack(QStringLiteral(" WHERE rowid = last_insert_rowid()"), {});
   std::vector<int> written;
   for (size_t i = 0; i < fields_.size(); ++i)
-    if (assigned[i] && BelongsToTable(static_cast<int>(i)) && ComparableForLocating(fields_[i])) written.push_back(static_cast<int>(i));
+    if (assigned[i] && BelongsToTable(static_cast<int>(i))) written.push_back(static_cast<int>(i));
   if (written.empty()) return std::nullopt;
   return ReadBack(MatchingTerms(values, written, parameters), parameters);
 }
@@ -241,7 +287,7 @@ std::optional<Row> RowWriter::Insert(const Row& values, const std::vector<bool>&
   QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO ") + TableName() + QStringLiteral(" DEFAULT VALUES")
                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(TableName(), columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
-  if (connection_.DbmsName().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
+  if (OnPostgres()) {
     ResultSet inserted = connection_.Run(sql + QStringLiteral(" RETURNING ") + TableColumnList(), parameters,
                                       connection_.CommandTimeout(), RowReading::Whole);
     if (inserted.rows && inserted.rows->RowCount() == 1) return WithOtherFields(inserted.rows->Values(0), values);

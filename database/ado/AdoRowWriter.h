@@ -3,7 +3,8 @@
 // schema the driver reports, with generated INSERT, UPDATE and DELETE statements whose values
 // are bound as parameters. Rows are located by the table's primary key when the result holds
 // all of it, else by every value that compares exactly (and then only when exactly one row
-// matches). An update also requires the changed columns to still hold the values read
+// matches). An update also requires the changed columns, of every type (reals by their exact
+// value, long text and binary by equality on the server), to still hold the values read
 // (optimistic concurrency): a row changed by another user since is never overwritten. An
 // inserted row is read back with its generated key and defaults where it can be found.
 #include "AdoField.h"
@@ -24,10 +25,15 @@ bool IsComputedField(const std::vector<FieldInfo>& fields, size_t field);
 
 class RowWriter {
  public:
-  // `tableReference` names the table when the driver reports no base table (a table open).
-  RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference);
+  // `tableReference` names the table when the driver reports no base table (a table open);
+  // `statement` is the query the rows were read with (empty for a table open).
+  // Throws ComError (feature not available), with the reason, when the fields come from no
+  // single table, when the query combines queries (UNION, INTERSECT, EXCEPT), or when it does not
+  // name the table exactly once (a self-join, a view or nested query over it): the driver names
+  // a column's table but not which reference to it the column came from.
+  RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference,
+            const QString& statement);
 
-  // Throws ComError (feature not available) when the fields come from no single table.
   // The row as the table holds it after the insert (the recordset's fields in order), or none
   // when it cannot be read back.
   std::optional<Row> Insert(const Row& values, const std::vector<bool>& assigned);
@@ -38,6 +44,7 @@ class RowWriter {
   QString TableName();
   QString ColumnName(int field) const;
   bool BelongsToTable(int field) const;
+  void RequireSingleReference(const QString& statement) const;
   const std::vector<int>& LocatorColumns();
   // Terms locating the row, plus the original values of `alsoCompared` columns.
   QString WhereClause(const Row& original, const std::vector<bool>& alsoCompared, std::vector<ParameterPtr>& parameters);
@@ -47,8 +54,12 @@ class RowWriter {
   QString TableColumnList() const;
   std::optional<Row> ReadBack(const QString& where, const std::vector<ParameterPtr>& parameters);
   std::optional<Row> ReadBackInserted(const Row& values, const std::vector<bool>& assigned);
-  // Terms matching the given columns' values, with their parameters.
   bool OnSqlite() const;
+  bool OnPostgres() const;
+  // The term comparing the field's column with the value bound by `parameter`, which it may
+  // replace with the form the comparison binds.
+  QString EqualityTerm(int field, ParameterPtr& parameter) const;
+  // Terms matching the given columns' values, with their parameters.
   QString MatchingTerms(const Row& values, const std::vector<int>& columns, std::vector<ParameterPtr>& parameters) const;
   Row WithOtherFields(Row stored, const Row& given) const;
   long Run(const QString& sql, const std::vector<ParameterPtr>& parameters);

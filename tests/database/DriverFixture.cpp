@@ -63,6 +63,10 @@ QString DriverTest::Scalar(const QString& query) {
 }
 
 std::optional<QByteArray> DriverTest::PlainValue(const QString& query, bool binary) {
+  return PlainValueIn(connectionString_, query, binary);
+}
+
+std::optional<QByteArray> DriverTest::PlainValueIn(const QString& connectionString, const QString& query, bool binary) {
   SQLHENV environment = SQL_NULL_HENV;
   SQLHDBC connection = SQL_NULL_HDBC;
   SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -70,7 +74,7 @@ std::optional<QByteArray> DriverTest::PlainValue(const QString& query, bool bina
   SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
   SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-  QByteArray connect = connectionString_.toUtf8(), sql = query.toUtf8();
+  QByteArray connect = connectionString.toUtf8(), sql = query.toUtf8();
   bool connected = SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
                                                   nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
   EXPECT_TRUE(connected) << "plain ODBC connection";
@@ -119,6 +123,15 @@ QString ReadLazily(const QString& connection) {
 QString BlobType() { return DriverTest::IsPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"); }
 QString DecimalType() { return QStringLiteral("DECIMAL(14,2)"); }
 QString TimestampType() { return QStringLiteral("TIMESTAMP"); }
+QString TimeType() { return DriverTest::IsMaria() ? QStringLiteral("TIME(6)") : QStringLiteral("TIME"); }
+
+QString BinaryLiteral(const char* hex) {
+  return DriverTest::IsPostgres() ? QStringLiteral("decode('%1', 'hex')").arg(hex) : QStringLiteral("X'%1'").arg(hex);
+}
+
+QDateTime TimeOfDay(int hour, int minute, int second, int millisecond) {
+  return QDateTime(QDate(1899, 12, 30), QTime(hour, minute, second, millisecond));
+}
 QString GeneratedKeyType() {
   if (DriverTest::IsPostgres()) return QStringLiteral("SERIAL PRIMARY KEY");
   return DriverTest::IsMaria() ? QStringLiteral("INTEGER PRIMARY KEY AUTO_INCREMENT")

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -28,6 +29,8 @@ class DriverTest : public ::testing::Test {
   // The same read on a plain ODBC connection, without this library: the bytes as the driver
   // gives them as text (or binary), none for NULL or no row.
   std::optional<QByteArray> PlainValue(const QString& query, bool binary = false);
+  // The same on another database's connection string (an attached SQLite file of its own).
+  std::optional<QByteArray> PlainValueIn(const QString& connectionString, const QString& query, bool binary = false);
   // An open database on this test's data.
   std::unique_ptr<CMorvelDatabase> OpenDatabase();
   // Creates `items(id, name, amount, created)` with `rows` rows: id 1..rows, name "name<id>",
@@ -47,5 +50,11 @@ QString ReadLazily(const QString& connection);
 QString BlobType();
 QString DecimalType();
 QString TimestampType();
+// A time of day with fractions of a second.
+QString TimeType();
+// A binary value written in SQL from its hexadecimal digits.
+QString BinaryLiteral(const char* hex);
+// A time of day as a date-time value on the day the variant date starts from.
+QDateTime TimeOfDay(int hour, int minute, int second, int millisecond);
 // An integer primary key the database fills in itself.
 QString GeneratedKeyType();

@@ -10,16 +10,6 @@
 
 namespace {
 
-QString TimeType() { return DriverTest::IsMaria() ? QStringLiteral("TIME(6)") : QStringLiteral("TIME"); }
-
-QString BinaryLiteral(const char* hex) {
-  return DriverTest::IsPostgres() ? QStringLiteral("decode('%1', 'hex')").arg(hex) : QStringLiteral("X'%1'").arg(hex);
-}
-
-QDateTime TimeOfDay(int hour, int minute, int second, int millisecond) {
-  return QDateTime(QDate(1899, 12, 30), QTime(hour, minute, second, millisecond));
-}
-
 const char* const kDecimal38 = "1234567890123456789012345678.0123456789";
 
 ado::Variant Decimal38() { return ado::Variant::FromDecimal(*ado::Decimal::Parse(kDecimal38)); }
