@@ -1,7 +1,8 @@
 // Usage: BrokerJobBench [rows] [rounds] [seconds] [source]. Moves the rows (default 100,000)
 // from a source database to a PostgreSQL database with a commit per row: with the plain ODBC loop,
-// with a broker job run by CJobExecutor that writes the values into its statement, and with the
-// same job binding them to the markers of a prepared statement, on the same data sources, in a
+// with a broker job run by CJobExecutor that writes the values into its statement, with the plain
+// loop binding them to a statement prepared once, and with the job binding them to the markers
+// of a prepared statement, on the same data sources, in a
 // rotating order for the given rounds (default 2). The source is a PostgreSQL database, or with
 // `source` "sqlite" a SQLite file. Each run is a child process of its own, so that its peak memory
 // is its own; each round's figures, the median rate and peak memory of each tool, the median rate
@@ -137,6 +138,12 @@ void RunPlainLoop(const Databases& databases) {
       [](const PlainRow& row) { return "UPDATE src SET moved = 1 WHERE id = " + row[0]; });
 }
 
+void RunPreparedLoop(const Databases& databases) {
+  RunPreparedOdbcLoop(SourceConnection(databases), testenv::pgConnectionString(databases.destination), kSourceQuery,
+                      "INSERT INTO dst (id, name, amount) VALUES (?, ?, ?)",
+                      [](const PlainRow& row) { return "UPDATE src SET moved = 1 WHERE id = " + row[0]; });
+}
+
 // Returns the number of error lines the job logged. A prepared job binds the row's values to
 // markers; the other writes them into the statement's text.
 long RunBrokerJob(const Databases& databases, bool prepared) {
@@ -170,6 +177,10 @@ long RunBrokerJob(const Databases& databases, bool prepared) {
 int RunTool(const std::string& tool, const Databases& databases) {
   if (tool == "loop") {
     RunPlainLoop(databases);
+    return 0;
+  }
+  if (tool == "prepared-loop") {
+    RunPreparedLoop(databases);
     return 0;
   }
   return RunBrokerJob(databases, tool == "prepared") == 0 ? 0 : 1;
@@ -238,8 +249,8 @@ int main(int argc, char** argv) {
   MakeDataSet(set, rows, sqliteSource);
   const Databases& databases = set.databases;
   const long textBytes = SourceTextBytes(databases);
-  constexpr int kTools = 3;
-  const char* const tools[kTools] = {"loop", "broker", "prepared"};
+  constexpr int kTools = 4;
+  const char* const tools[kTools] = {"loop", "broker", "prepared-loop", "prepared"};
   std::vector<ToolRun> runsOf[kTools];
   // Rotate the tools' order so that none always runs on a warmer server.
   for (int round = 0; round < rounds; ++round) {
@@ -280,10 +291,11 @@ int main(int argc, char** argv) {
       rates.push_back(run.Rate());
       peaks.push_back(run.peakKilobytes / 1024.0);
     }
-    std::printf("%-9s median %.0f rows/s, peak memory %.1f MB\n", tools[t], median(rates), median(peaks));
+    std::printf("%-13s median %.0f rows/s, peak memory %.1f MB\n", tools[t], median(rates), median(peaks));
   }
   // Rate ratios of the same round: the paired figure on a loaded machine.
-  const int pairs[][2] = {{1, 0}, {2, 0}, {2, 1}};
+  // Each job against the loop with its commit pattern and statement form, then the two forms.
+  const int pairs[][2] = {{1, 0}, {3, 2}, {3, 1}};
   for (const auto& pair : pairs) {
     std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) ratios.push_back(runsOf[pair[0]][round].Rate() / runsOf[pair[1]][round].Rate());

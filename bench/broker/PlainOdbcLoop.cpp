@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -96,9 +97,13 @@ class SourceRows {
 
 }  // namespace
 
-long RunPlainOdbcLoop(const std::string& sourceConnection, const std::string& destConnection,
-                      const std::string& sourceQuery, const StatementOfRow& destinationStatement,
-                      const StatementOfRow& markStatementOf) {
+namespace {
+
+// Moves the rows: per row `writeRow` on the destination, the mark on the source, both committed.
+using RowWriter = std::function<void(Connection&, const OdbcHandle&, const PlainRow&)>;
+long MoveRows(const std::string& sourceConnection, const std::string& destConnection, const std::string& sourceQuery,
+              const RowWriter& writeRow, const StatementOfRow& markStatementOf,
+              const std::function<void(const OdbcHandle&)>& prepare) {
   OdbcHandle environment(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
   Check(SQLSetEnvAttr(environment.get(), SQL_ATTR_ODBC_VERSION, (SQLPOINTER)SQL_OV_ODBC3, 0), environment,
         "ODBC version");
@@ -107,15 +112,55 @@ long RunPlainOdbcLoop(const std::string& sourceConnection, const std::string& de
   OdbcHandle readStatement(SQL_HANDLE_STMT, source.handle().get());
   OdbcHandle markStatement(SQL_HANDLE_STMT, source.handle().get());
   OdbcHandle destStatement(SQL_HANDLE_STMT, destination.handle().get());
+  prepare(destStatement);
   SourceRows rows(readStatement, sourceQuery);
   long moved = 0;
   PlainRow row;
   while (rows.Next(row)) {
-    destination.Execute(destStatement, destinationStatement(row));
+    writeRow(destination, destStatement, row);
     source.Execute(markStatement, markStatementOf(row));
     destination.Commit();
     source.Commit();
     ++moved;
   }
   return moved;
+}
+
+}  // namespace
+
+long RunPlainOdbcLoop(const std::string& sourceConnection, const std::string& destConnection,
+                      const std::string& sourceQuery, const StatementOfRow& destinationStatement,
+                      const StatementOfRow& markStatementOf) {
+  return MoveRows(
+      sourceConnection, destConnection, sourceQuery,
+      [&](Connection& destination, const OdbcHandle& statement, const PlainRow& row) {
+        destination.Execute(statement, destinationStatement(row));
+      },
+      markStatementOf, [](const OdbcHandle&) {});
+}
+
+long RunPreparedOdbcLoop(const std::string& sourceConnection, const std::string& destConnection,
+                         const std::string& sourceQuery, const std::string& preparedDestination,
+                         const StatementOfRow& markStatementOf) {
+  std::vector<std::string> values;
+  std::vector<SQLLEN> lengths;
+  return MoveRows(
+      sourceConnection, destConnection, sourceQuery,
+      [&](Connection&, const OdbcHandle& statement, const PlainRow& row) {
+        values = row;
+        lengths.resize(row.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+          lengths[i] = SQLLEN(values[i].size());
+          Check(SQLBindParameter(statement.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                 SQLULEN(std::max<std::size_t>(values[i].size(), 1)), 0, values[i].data(),
+                                 SQLLEN(values[i].size() + 1), &lengths[i]),
+                statement, "SQLBindParameter");
+        }
+        Check(SQLExecute(statement.get()), statement, "SQLExecute");
+        Check(SQLFreeStmt(statement.get(), SQL_CLOSE), statement, "SQLFreeStmt");
+      },
+      markStatementOf,
+      [&](const OdbcHandle& statement) {
+        Check(SQLPrepare(statement.get(), (SQLCHAR*)preparedDestination.c_str(), SQL_NTS), statement, "SQLPrepare");
+      });
 }

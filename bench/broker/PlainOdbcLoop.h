@@ -13,3 +13,9 @@ using StatementOfRow = std::function<std::string(const PlainRow&)>;
 long RunPlainOdbcLoop(const std::string& sourceConnection, const std::string& destConnection,
                       const std::string& sourceQuery, const StatementOfRow& destinationStatement,
                       const StatementOfRow& markStatement);
+
+// The same with the destination statement prepared once (markers "?") and each row's values
+// bound to its markers as text before it runs: the prepared job's anchor.
+long RunPreparedOdbcLoop(const std::string& sourceConnection, const std::string& destConnection,
+                         const std::string& sourceQuery, const std::string& preparedDestination,
+                         const StatementOfRow& markStatement);
