@@ -13,8 +13,9 @@
 
 namespace {
 
-// Servers whose SELECT takes a LIMIT clause and whose drivers leave the statement's
-// maximum-rows attribute unused, as SQL_DBMS_NAME names them. (The MySQL-family driver honours
+// Servers whose SELECT takes a LIMIT clause and whose drivers read a result whole at execution
+// whatever the statement's maximum-rows attribute says (or, on SQLite, are not given it), as
+// SQL_DBMS_NAME names them. (The MySQL-family driver honours
 // the attribute by adding a LIMIT of its own, which a second one would break.)
 constexpr const char* kLimitServers[] = {"SQLite", "PostgreSQL"};
 

@@ -216,9 +216,10 @@ void TDereviDB::Disconnect() {
   Connected = false;
 }
 
-void TDereviDB::EndTransaction(bool commit) {
+bool TDereviDB::EndTransaction(bool commit) {
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, hDbc, commit ? SQL_COMMIT : SQL_ROLLBACK);
   if (!SQL_SUCCEEDED(rc)) WriteDebugLog(ReportError(rc, SQL_HANDLE_DBC, hDbc));
+  return SQL_SUCCEEDED(rc);
 }
 
 bool TDereviDB::SetAutoCommitOff() {
@@ -268,6 +269,8 @@ bool TDereviDB::GetDataSources(std::vector<std::string>* list) {
 std::string TDereviDB::GetDatabaseName() { return GetInfoText(SQL_DATABASE_NAME, 64); }
 
 std::string TDereviDB::GetDBMSName() { return GetInfoText(SQL_DBMS_NAME, 64); }
+
+bool TDereviDB::IsSqlite() { return GetDBMSName() == "SQLite"; }
 
 bool TDereviDB::TypeListMarksAutoNumbering() { return SqlDialectOf(GetDBMSName()) != TSqlDialect::MySql; }
 

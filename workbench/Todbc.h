@@ -73,12 +73,14 @@ class TDereviDB {
 
   bool Connect();
   void Disconnect();
-  void EndTransaction(bool commit);
+  // False (reported) when the driver refused to end it.
+  bool EndTransaction(bool commit);
   bool SetAutoCommitOff();
   bool IsFunctionSupported(SQLUSMALLINT functionId);
   bool GetDataSources(std::vector<std::string>* list);
   std::string GetDatabaseName();
   std::string GetDBMSName();
+  bool IsSqlite();
   // Whether the server reads a backslash in a string literal as an escape: a MySQL-family server
   // unless its session's sql_mode holds NO_BACKSLASH_ESCAPES (asked each time: a script may
   // change it).

@@ -246,7 +246,9 @@ class TMaxRowsScope {
 int TDereviDB::QueryToGrid(const std::string& sql, TStringGridTarget& grid, int maxRows) {
   // The driver is asked for no more rows than are shown; one that ignores the attribute is
   // stopped by the fetch loop (and by the statement's own LIMIT, where the caller wrote one).
-  const TMaxRowsScope limit(hStmt, maxRows);
+  // Not the SQLite driver: stopped by the attribute, it keeps its read of the database open past
+  // the close, so every other connection's write fails as locked until this handle runs again.
+  const TMaxRowsScope limit(hStmt, IsSqlite() ? 0 : maxRows);
   if (!ExecDerevi(sql)) return -1;
   const int columns = std::max(NumResultCols(), 0);
   grid.Clear();

@@ -264,7 +264,7 @@ void TfrmWork::DescribeStatement(const std::string& sql) {
   if (count == 0) {
     // The SQLite3 driver compiles a statement without result columns only when it runs; EXPLAIN
     // compiles it without running it, so that its faults show now.
-    if (dereviDB->GetDBMSName() == "SQLite") {
+    if (dereviDB->IsSqlite()) {
       dereviDB->CloseCursor();
       if (!dereviDB->Prepare("EXPLAIN " + sql) || dereviDB->NumResultCols() < 0) return;
     }

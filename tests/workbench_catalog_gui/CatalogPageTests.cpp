@@ -184,6 +184,23 @@ TEST_F(CatalogPageTest, BrowseDataOfALargeTableReadsNoMoreRowsThanItShows) {
   EXPECT_EQ(rows, 150);
 }
 
+// A browse that shows the first rows of a table holds no read of the database afterwards: another
+// connection writes to the table at once.
+TEST_F(CatalogPageTest, BrowseDataOfALargeTableLeavesTheTableFreeForAnotherConnectionsWrite) {
+  BrowseCount = 100;
+  std::unique_ptr<TDereviDB> other = ConnectSchema();
+  for (const std::string& sql : driver->BrowsedTableSchema()) ASSERT_TRUE(Execute(*other, sql)) << sql;
+  ShowCatalog();
+  Expand(Root());
+  QTreeWidgetItem* table = Child(Group("Tables"), driver->Qualified("Big"));
+  ASSERT_TRUE(table);
+  Select(Child(table, "Browse Data"));
+  ASSERT_EQ(DataGrid().Grid().rowCount(), 100);
+  const auto quoted = [&other](const char* name) { return QuotedTableName("", name, other->IdentifierQuote); };
+  EXPECT_TRUE(Execute(*other, "INSERT INTO " + quoted("Big") + " (" + quoted("id") + ") VALUES (200001)"));
+  EXPECT_TRUE(Execute(*other, "DELETE FROM " + quoted("Big") + " WHERE " + quoted("id") + " = 200001"));
+}
+
 TEST_F(CatalogPageTest, TheFilterRestrictsTablesAndViewsToItsPrefix) {
   Ui::TfrmWork& ui = ShowCatalog();
   ui.txtFilter->setText("Cust");
