@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QTimer>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -411,6 +412,79 @@ TEST_F(ExportWizard, ANewTableNameWithBlanksAroundItIsOneName) {
   w.btnNext->click();
   RunFrom(w.btnRunOnly);
   EXPECT_EQ(lite.Shell("select id, name from spaced"), "1|a\n");
+}
+
+// A new table in another database whose login keeps auto commit off: the table is committed
+// before the transfer's own connections look for it, the summary says what was chosen, and no
+// session of the target stays in a transaction.
+TEST_F(ExportWizard, ANewTableInAnotherDatabaseWithoutAutoCommitIsThereForTheTransfer) {
+  REQUIRE_PG();
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table people(id integer, name varchar(20)); insert into people values (1, 'a'), (2, 'b');");
+  const Endpoint pg = exporttest::PostgresEndpoint();
+  TfrmExport& w = Open(lite, "SELECT id, name FROM people ORDER BY id");
+  StartNew();
+  w.rdbNewOther->click();
+  w.txtTableName->setText("people copy");
+  LoginRequest login;
+  login.dsn = pg.dsn;
+  login.uid = pg.user;
+  login.pwd = pg.password;
+  login.autoCommit = false;
+  host.QueueLogin(login);
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbInsertQuery);
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbMapCols);
+  w.btnNext->click();
+  w.btnRunOnly->click();
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbSummary);
+  EXPECT_EQ(w.memSummary->toPlainText().split('\n').value(1), "Export to: New table in another database.");
+  w.btnFinish->click();
+  EXPECT_TRUE(Contains(host.BoxTexts(), "Successfully exported 2"))
+      << host.BoxTexts().back() << exporttest::ReadFile(Path("fmtTemp.err"));
+  EXPECT_EQ(pg.Shell("select id, name from \"people copy\" order by id"), "1|a\n2|b\n");
+  EXPECT_EQ(pg.Shell("select count(*) from pg_stat_activity where datname = current_database() and "
+                     "state like 'idle in transaction%'"),
+            "0\n");
+}
+
+// The mapping grid shows every name and type whole, and the progress label ends on the outcome.
+TEST_F(ExportWizard, TheMappingShowsWholeNamesAndTheProgressEndsOnTheOutcome) {
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table src(a_rather_long_column_name varchar(200)); insert into src values ('x');"
+             "create table dst(a_rather_long_column_name varchar(200));");
+  TfrmExport& w = Open(lite, "SELECT a_rather_long_column_name FROM src");
+  StartNew();
+  w.rdbExistingCurrent->click();
+  w.btnNext->click();
+  w.lstTables->setCurrentItem(w.lstTables->findItems("dst", Qt::MatchExactly).value(0));
+  w.btnNext->click();
+  ASSERT_EQ(w.CurrentPage(), TfrmExport::tbMapCols);
+  w.show();
+  for (int column = 0; column < 2; ++column) {
+    const QString text = w.grdMap->item(0, column)->text();
+    EXPECT_GT(w.grdMap->columnWidth(column), w.grdMap->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+  }
+  w.btnNext->click();
+  RunFrom(w.btnRunOnly);
+  EXPECT_TRUE(w.lblProgress2->text().startsWith("Successfully exported 1")) << w.lblProgress2->text().toStdString();
+}
+
+// A failed run names its log with the full path.
+TEST_F(ExportWizard, AFailedRunNamesItsLogFile) {
+  const Endpoint lite = exporttest::SqliteEndpoint();
+  lite.Shell("create table src(a integer); insert into src values (1), (NULL);"
+             "create table dst(a integer not null);");
+  TfrmExport& w = Open(lite, "SELECT a FROM src");
+  StartNew();
+  ToTransferSummary("dst", w.btnRunOnly);
+  w.btnFinish->click();
+  ASSERT_FALSE(host.BoxTexts().empty());
+  EXPECT_EQ(host.BoxTexts().back(),
+            "An error occurred in export. Please refer to the file " + Path("fmtTemp.err") + " for details.");
+  EXPECT_TRUE(std::filesystem::exists(Path("fmtTemp.err")));
 }
 
 // The wizard whose navigation a run's progress messages look at.

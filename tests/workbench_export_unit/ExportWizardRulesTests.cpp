@@ -29,6 +29,21 @@ TEST(ExportWizardRules, SeparatorsPathsCellsAndEntries) {
   EXPECT_EQ(ColumnCellText(id), "ID - integer");
 }
 
+// The summary of a transfer says which of the four table choices was made.
+TEST(ExportWizardRules, ATableSummaryNamesTheChosenTarget) {
+  const struct { int option; const char* line; } cases[] = {
+      {2, "Export to: Existing table in current database."},
+      {3, "Export to: New table in current database."},
+      {4, "Export to: Existing table in another database."},
+      {5, "Export to: New table in another database."}};
+  for (const auto& c : cases) {
+    const std::vector<std::string> lines = TableSummary(c.option, "people", "insert into people (a) values(?)");
+    ASSERT_GE(lines.size(), 3u) << c.option;
+    EXPECT_EQ(lines[1], c.line);
+    EXPECT_EQ(lines[2], "Target table name: people");
+  }
+}
+
 TEST(ExportWizardRules, TheTemporaryTemplateNeverTakesAnExistingFile) {
   QTemporaryDir dir;
   const std::string folder = dir.path().toStdString();

@@ -7,6 +7,7 @@
 #include "Glob.h"
 #include "SqlEditor.h"
 #include "Todbc.h"
+#include "TransferLog.h"
 #include "XFerData.h"
 
 #include <QCheckBox>
@@ -35,6 +36,9 @@ constexpr int kNameRole = Qt::UserRole + 1;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string ss(const QString& text) { return text.toStdString(); }
+
+// The mapping grid's column widths at the start: source, target and the flag (shown in debug mode).
+int MapColumnStartWidth(int column) { return column == 2 ? 10 : column == 1 && DebugMode ? 151 : 161; }
 
 QPushButton* ToggleButton(const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
@@ -181,9 +185,7 @@ QWidget* TfrmExport::BuildMapPage() {
   grdMap->verticalHeader()->hide();
   grdMap->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdMap->setSelectionMode(QAbstractItemView::SingleSelection);
-  grdMap->setColumnWidth(0, 161);
-  grdMap->setColumnWidth(1, DebugMode ? 151 : 161);
-  grdMap->setColumnWidth(2, 10);
+  for (int column = 0; column < 3; ++column) grdMap->setColumnWidth(column, MapColumnStartWidth(column));
   grdMap->setColumnHidden(2, !DebugMode);
   btnUp = new QPushButton("Up", page);
   btnDown = new QPushButton("Down", page);
@@ -311,6 +313,8 @@ std::intptr_t TfrmExport::HandleMessage(int message, std::intptr_t wParam, std::
   if (wParam == 1) {
     lblProgress2->setText(text);
   } else if (wParam == 2) {
+    // The label ends on the run's outcome, not on the last hundred rows counted.
+    lblProgress2->setText(text);
     ShowInfoMsg(ss(text));
     closeAfterRun_ = true;
   }
@@ -394,6 +398,9 @@ void TfrmExport::NextFromOption() {
 void TfrmExport::NextFromCreate() {
   CreateText = ss(txtInsertQuery->text());
   if (!TargetDB->ExecuteToFile(CreateText)) return;
+  // The transfer writes through connections of its own, which see the table only once it is
+  // committed; a login without auto commit would keep it in an open transaction.
+  if (!TargetDB->AutoCommit && !TargetDB->EndTransaction(true)) return;
   const TObjectName table = TargetDB->SplitQualifiedName(TrimText(ss(txtTableName->text())));
   lstTables->clear();
   AddTableEntry(table);
@@ -624,6 +631,11 @@ void TfrmExport::ShowMapping() {
       grdMap->setItem(row, column, cell);
     }
   }
+  // A column is as wide as its longest name and type, never narrower than at the start.
+  for (int column = 0; column < 2; ++column) {
+    grdMap->resizeColumnToContents(column);
+    grdMap->setColumnWidth(column, std::max(MapColumnStartWidth(column), grdMap->columnWidth(column)));
+  }
 }
 
 // ---------------------------------------------------------------- mapping grid
@@ -674,7 +686,7 @@ bool TfrmExport::ShowSummary() {
   lblProgress2->clear();
   memSummary->clear();
   if (ExportOption() >= 2) {
-    ShowSummaryLines(TableSummary(QualifiedObjectName(SelectedTable()), InsertText));
+    ShowSummaryLines(TableSummary(ExportOption(), QualifiedObjectName(SelectedTable()), InsertText));
     btnModifyQuery->show();
     return true;
   }
@@ -778,7 +790,9 @@ void TfrmExport::RunTemplate(const std::string& fileName, bool temporary) {
   if (ok)
     btnCancel->setText("Close");
   else
-    ShowInfoMsg("An error occurred in export. Please refer to .ERR file for details.");
+    ShowInfoMsg("An error occurred in export. Please refer to the file " +
+                std::filesystem::absolute(TransferLogName(fileName)).lexically_normal().string() +
+                " for details.");
   SetBusyCursor(false);
   if (closeAfterRun_) QDialog::reject();
 }

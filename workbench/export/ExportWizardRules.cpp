@@ -140,9 +140,12 @@ std::vector<std::string> ExistingTemplateSummary(const std::string& select) {
           "-------------", select};
 }
 
-std::vector<std::string> TableSummary(const std::string& tableEntry, const std::string& insert) {
+std::vector<std::string> TableSummary(int option, const std::string& tableEntry, const std::string& insert) {
+  const bool newTable = option == 3 || option == 5;
+  const bool current = option <= 3;
   return {kSummaryTitle,
-          "Export to: Existing table in current database.",
+          std::string("Export to: ") + (newTable ? "New" : "Existing") + " table in " +
+              (current ? "current" : "another") + " database.",
           "Target table name: " + tableEntry,
           "SQL query for insert:",
           "",

@@ -55,7 +55,8 @@ class TColumnMapping {
 
 // The summary memo's lines.
 std::vector<std::string> ExistingTemplateSummary(const std::string& select);
-std::vector<std::string> TableSummary(const std::string& tableEntry, const std::string& insert);
+// A transfer into a table: `option` is the option page's choice, 2 to 5.
+std::vector<std::string> TableSummary(int option, const std::string& tableEntry, const std::string& insert);
 // Text-file summary; an empty list with `problem` set when the file name or separator is missing.
 std::vector<std::string> TextFileSummary(const std::string& outputFile, const std::string& name,
                                          const std::string& separatorChoice, bool titles,
