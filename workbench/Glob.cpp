@@ -188,6 +188,8 @@ void ShowInfoMsg(const std::string& text) {
 
 bool ConfirmYesNo(const std::string& text) { return CurrentHost().AskYesNo(text); }
 
+Answer ConfirmYesNoCancel(const std::string& text) { return CurrentHost().AskYesNoCancel(text); }
+
 void ProcessPendingMessages() { CurrentHost().ProcessPendingMessages(); }
 
 void SetBusyCursor(bool busy) {

@@ -3,6 +3,7 @@
 // the host, the developer log, statement splitters, comment stripping, text and path helpers,
 // the ".sql" association, the version text, comma date-time texts and typed file fields.
 // Text is UTF-8 (std::string); widths and cuts count characters and never split a sequence.
+#include "Host.h"
 #include "SqlScan.h"
 
 #include <QDateTime>
@@ -65,6 +66,7 @@ void SaveSettingsGlobals();
 void ShowErrorMsg(const std::string& text);
 void ShowInfoMsg(const std::string& text);
 bool ConfirmYesNo(const std::string& text);
+Answer ConfirmYesNoCancel(const std::string& text);
 void ProcessPendingMessages();
 void SetBusyCursor(bool busy);
 // Turns the busy cursor on for the lifetime of the guard.

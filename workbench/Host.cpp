@@ -59,6 +59,8 @@ class TWorkMessage final : public MessageReceiver {
 
 std::string Host::SelectSaveFile(const std::string&) { return {}; }
 
+Answer Host::AskYesNoCancel(const std::string&) { return Answer::Cancel; }
+
 void Host::PostWork(std::function<void()> work) {
   TWorkMessage message(std::move(work));
   SendMessage(message, 0, 0, 0);

@@ -36,6 +36,9 @@ class MessageReceiver {
 
 enum class MessageKind { Error, Information, Warning };
 
+// The answers of a question that may also be declined.
+enum class Answer { Yes, No, Cancel };
+
 // What the login prompt is given and hands back.
 struct LoginRequest {
   std::vector<std::string> dataSources;  // names the driver manager lists
@@ -55,6 +58,9 @@ class Host {
                            MessageReceiver* owner) = 0;
   // True only when the user answered Yes.
   virtual bool AskYesNo(const std::string& text) = 0;
+  // Yes, No or Cancel; this default answers Cancel, which leaves everything as it is (hosts that
+  // cannot ask).
+  virtual Answer AskYesNoCancel(const std::string& text);
   // The ODBC login dialog; true when the user pressed OK (the request then holds the answers).
   virtual bool Login(LoginRequest& request) = 0;
   // A long task's progress; total <= 0 ends the progress display.

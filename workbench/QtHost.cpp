@@ -65,6 +65,15 @@ bool QtHost::AskYesNo(const std::string& text) {
   });
 }
 
+Answer QtHost::AskYesNoCancel(const std::string& text) {
+  return RunOnGuiThread([&] {
+    QMessageBox box(QMessageBox::Question, "Confirm", qs(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ParentFor(nullptr));
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes ? Answer::Yes : answer == QMessageBox::No ? Answer::No : Answer::Cancel;
+  });
+}
+
 bool QtHost::Login(LoginRequest& request) {
   return RunOnGuiThread([&] {
     TfrmLogin dialog(ParentFor(nullptr));

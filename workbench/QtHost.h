@@ -23,6 +23,7 @@ class QtHost final : public QObject, public Host {
   void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text,
                    MessageReceiver* owner) override;
   bool AskYesNo(const std::string& text) override;
+  Answer AskYesNoCancel(const std::string& text) override;
   bool Login(LoginRequest& request) override;
   void ShowProgress(const std::string& text, int position, int total) override;
   void ProcessPendingMessages() override;

@@ -4,6 +4,7 @@
 #include "DesignerFixture.h"
 #include "OdbcTestEnv.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -215,6 +216,87 @@ TEST_F(SqliteDesigner, PrecisionAndScaleOfATypeWithoutParametersAreKept) {
   ASSERT_TRUE(db.getColumnInfo("prices", &columns));
   ASSERT_EQ(columns.size(), 1u);
   EXPECT_EQ(columns[0].TypeName, "numeric(12, 3)");
+}
+
+// Closing a design that holds columns asks first, however it is closed: Cancel keeps the design
+// open, No closes without a table, Yes creates the table and closes. An empty design closes at once.
+TEST_F(SqliteDesigner, ClosingAFilledDesignAsksFirst) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  const std::string question = "The design holds columns of a table that was not created. Would you "
+                               "like to create the table before closing?";
+  struct Case {
+    const char* table;
+    bool escape;  // else the Close button
+    Answer answer;
+    bool staysOpen;
+    bool created;
+  };
+  const Case cases[] = {
+      {"kept1", false, Answer::Cancel, true, false}, {"kept2", true, Answer::Cancel, true, false},
+      {"dropped1", false, Answer::No, false, false}, {"dropped2", true, Answer::No, false, false},
+      {"made1", false, Answer::Yes, false, true},    {"made2", true, Answer::Yes, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    TfrmNewTable designer;
+    designer.Prepare(window->Connection());
+    designer.show();
+    TypeTableName(designer, c.table);
+    TypeCell(designer, 0, kColName, "id");
+    Choose(designer, 0, kColType, "integer");
+    host.Clear();
+    host.QueueYesNoCancel(c.answer);
+    // Escape leaves a cell's editor first; the next one is the designer's.
+    if (QWidget* editor = designer.grdMain->indexWidget(designer.grdMain->currentIndex())) {
+      QTest::keyClick(editor, Qt::Key_Escape);
+      Settle();
+    }
+    EXPECT_TRUE(host.Questions().empty());
+    if (c.escape)
+      QTest::keyClick(designer.grdMain, Qt::Key_Escape);
+    else
+      designer.btnClose->click();
+    Settle();
+    EXPECT_EQ(host.Questions(), std::vector<std::string>{question});
+    EXPECT_EQ(designer.isVisible(), c.staysOpen);
+    EXPECT_EQ(CellTexts(designer, 0)[kColName], c.created ? "" : "id");
+    EXPECT_EQ(ColumnNames(dsn, c.table), c.created ? std::vector<std::string>{"id"} : std::vector<std::string>{});
+  }
+  TfrmNewTable empty;
+  empty.Prepare(window->Connection());
+  empty.show();
+  host.Clear();
+  QTest::keyClick(empty.grdMain, Qt::Key_Escape);
+  EXPECT_FALSE(empty.isVisible());
+  EXPECT_TRUE(host.Questions().empty());
+}
+
+// Keys typed right after a click and Enter, faster than the double-click time, all land in the
+// cell: on the current cell and on another one.
+TEST_F(SqliteDesigner, KeysTypedRightAfterAClickAndEnterLandInTheCell) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  TfrmNewTable designer;
+  designer.Prepare(window->Connection());
+  designer.show();
+  designer.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+  struct Case {
+    int row;
+    const char* keys;
+  };
+  for (const Case& c : {Case{0, "part"}, Case{1, "qty"}}) {
+    SCOPED_TRACE(c.keys);
+    QTableWidget& grid = *designer.grdMain;
+    const QRect cell = grid.visualRect(grid.model()->index(c.row, kColName));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (const char* key = c.keys; *key; ++key) QTest::keyClick(QApplication::focusWidget(), *key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(CellTexts(designer, c.row)[kColName], c.keys);
+  }
 }
 
 }  // namespace

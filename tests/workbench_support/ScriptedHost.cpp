@@ -9,6 +9,11 @@ void ScriptedHost::QueueYesNo(bool answer) {
   yesNo_.push_back(answer);
 }
 
+void ScriptedHost::QueueYesNoCancel(Answer answer) {
+  std::lock_guard lock(mutex_);
+  yesNoCancel_.push_back(answer);
+}
+
 void ScriptedHost::QueueLogin(const LoginRequest& answer) {
   std::lock_guard lock(mutex_);
   logins_.push_back(answer);
@@ -72,6 +77,15 @@ bool ScriptedHost::AskYesNo(const std::string& text) {
   if (yesNo_.empty()) return false;
   bool answer = yesNo_.front();
   yesNo_.pop_front();
+  return answer;
+}
+
+Answer ScriptedHost::AskYesNoCancel(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  questions_.push_back(text);
+  if (yesNoCancel_.empty()) return Answer::No;
+  const Answer answer = yesNoCancel_.front();
+  yesNoCancel_.pop_front();
   return answer;
 }
 

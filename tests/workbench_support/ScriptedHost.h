@@ -28,6 +28,8 @@ class ScriptedHost final : public Host {
 
   // Answers for the next AskYesNo calls, in order; No once they run out.
   void QueueYesNo(bool answer);
+  // Answers for the next AskYesNoCancel calls, in order; No once they run out.
+  void QueueYesNoCancel(Answer answer);
   // The next Login call answers with `answer` (OK); without one queued the login is cancelled.
   void QueueLogin(const LoginRequest& answer);
 
@@ -44,6 +46,7 @@ class ScriptedHost final : public Host {
   void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text,
                    MessageReceiver* owner) override;
   bool AskYesNo(const std::string& text) override;
+  Answer AskYesNoCancel(const std::string& text) override;
   bool Login(LoginRequest& request) override;
   void ShowProgress(const std::string& text, int position, int total) override;
   void ProcessPendingMessages() override;
@@ -68,6 +71,7 @@ class ScriptedHost final : public Host {
   std::vector<Box> boxes_;
   std::vector<std::string> questions_;
   std::deque<bool> yesNo_;
+  std::deque<Answer> yesNoCancel_;
   std::deque<LoginRequest> logins_;
   std::vector<LoginRequest> loginRequests_;
   std::vector<SentMessage> messages_;

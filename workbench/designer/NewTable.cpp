@@ -55,7 +55,10 @@ void TfrmNewTable::BuildForm() {
   grdMain->setMinimumHeight(140);
   grdMain->verticalHeader()->hide();
   grdMain->verticalHeader()->setDefaultSectionSize(20);
-  grdMain->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  // Not a click on the current cell: it opens the editor only after the double-click time, and
+  // the keys typed meanwhile went to the grid's search instead of into the cell.
+  grdMain->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   grdMain->setContextMenuPolicy(Qt::CustomContextMenu);
   grdMain->installEventFilter(this);
   txtMain = new TSqlEditor(this);
@@ -137,6 +140,32 @@ void TfrmNewTable::ClearGrid() {
     grdMain->setHorizontalHeaderItem(column, new QTableWidgetItem(kHeaders[column]));
   SetColumnWidths();
   grdMain->setCurrentCell(0, 0);
+}
+
+void TfrmNewTable::done(int result) {
+  if (KeepsDesign()) return;
+  QDialog::done(result);
+}
+
+bool TfrmNewTable::HoldsDesign() const {
+  const std::vector<TNewTableRow> rows = Rows();
+  return std::any_of(rows.begin(), rows.end(), [](const TNewTableRow& row) {
+    return !TrimText(row.Name + row.DataType + row.Size + row.Precision + row.Scale + row.Default + row.Null).empty();
+  });
+}
+
+bool TfrmNewTable::KeepsDesign() {
+  CommitOpenEditor();
+  if (!HoldsDesign()) return false;
+  switch (ConfirmYesNoCancel("The design holds columns of a table that was not created. Would you like to "
+                             "create the table before closing?")) {
+    case Answer::No: return false;
+    case Answer::Cancel: return true;
+    case Answer::Yes: break;
+  }
+  // A created table empties the grid; one that could not be created keeps its design open.
+  btnCreateTableClick();
+  return HoldsDesign();
 }
 
 void TfrmNewTable::SetColumnWidths() {

@@ -58,11 +58,17 @@ class TfrmNewTable : public QDialog {
   void Startover1Click();
 
  protected:
+  // Closing (Close, Escape, the window's own button) asks first while the grid holds a design.
+  void done(int result) override;
   // The grid's columns keep their shares of its width.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildForm();
+  // Whether any cell below the header holds text.
+  bool HoldsDesign() const;
+  // Asks what becomes of a design when the designer closes: true when it stays open.
+  bool KeepsDesign();
   void FillOwners();
   // A cell still in its editor is written to the grid, as Return would.
   void CommitOpenEditor();
