@@ -26,6 +26,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <tuple>
+
 namespace {
 
 TMainForm::QueryWindowFactory queryWindowFactory;
@@ -347,16 +349,14 @@ void TMainForm::BuildMenus() {
 
   QMenu* edit = menuBar()->addMenu("&Edit");
   forwardToWindow(window(AddItem(edit, "&Undo", QKeySequence("Ctrl+Z"))), &TfrmWork::UndoEdit);
-  forwardToWindow(window(AddItem(edit, "Cu&t", QKeySequence("Ctrl+X"))), &TfrmWork::EditCut);
-  forwardToWindow(window(AddItem(edit, "&Copy", QKeySequence("Ctrl+C"))), &TfrmWork::EditCopy);
-  forwardToWindow(window(AddItem(edit, "&Paste", QKeySequence("Ctrl+V"))), &TfrmWork::EditPaste);
-  // The older keys of the same commands.
-  for (auto [keys, command] : {std::pair{"Shift+Del", &TfrmWork::EditCut},
-                               std::pair{"Ctrl+Ins", &TfrmWork::EditCopy},
-                               std::pair{"Shift+Ins", &TfrmWork::EditPaste}}) {
-    QAction* hidden = window(AddItem(edit, QString(), QKeySequence(keys)));
-    hidden->setVisible(false);
-    forwardToWindow(hidden, command);
+  // Each with the older key of the same command as its second; a hidden item's keys do nothing.
+  for (auto [caption, key, olderKey, command] :
+       {std::tuple{"Cu&t", "Ctrl+X", "Shift+Del", &TfrmWork::EditCut},
+        std::tuple{"&Copy", "Ctrl+C", "Ctrl+Ins", &TfrmWork::EditCopy},
+        std::tuple{"&Paste", "Ctrl+V", "Shift+Ins", &TfrmWork::EditPaste}}) {
+    QAction* item = window(AddItem(edit, caption));
+    item->setShortcuts({QKeySequence(key), QKeySequence(olderKey)});
+    forwardToWindow(item, command);
   }
   forwardToWindow(window(AddItem(edit, "&Select All", QKeySequence("Ctrl+A"))),
                   &TfrmWork::SelectAllText);
@@ -451,8 +451,7 @@ void TMainForm::UpdateMenuItems() {
 
 QList<QKeySequence> TMainForm::MenuKeys() const {
   QList<QKeySequence> keys;
-  for (QAction* action : findChildren<QAction*>())
-    if (!action->shortcut().isEmpty()) keys.append(action->shortcut());
+  for (QAction* action : findChildren<QAction*>()) keys.append(action->shortcuts());
   return keys;
 }
 

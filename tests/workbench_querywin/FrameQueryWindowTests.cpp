@@ -134,11 +134,10 @@ TEST_F(FrameWithWindows, EditCommandsWorkOnTheFocusedEditorGridOrResultText) {
   EXPECT_EQ(clipboard->text(), "kept");
   EXPECT_EQ(grid->Grid().Cell(1, 2), "2");
   // The older keys run the same commands.
-  QAction* ctrlIns = nullptr;
-  for (QAction* action : frame.findChildren<QAction*>())
-    if (action->shortcut() == QKeySequence("Ctrl+Ins")) ctrlIns = action;
-  ASSERT_NE(ctrlIns, nullptr);
-  ctrlIns->trigger();
+  clipboard->setText("kept");
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
   EXPECT_EQ(clipboard->text(), "2\ty\r\n3\tz\r\n");
 
   // The result text: copy only.
@@ -334,8 +333,7 @@ TEST_F(FrameWithWindows, EveryMenuKeyReachesItsItemFromTheEditor) {
   TSqlEditor& editor = *window->Form()->txtQuery;
   editor.setFocus();
   QList<QKeySequence> keys;
-  for (QAction* action : frame.findChildren<QAction*>())
-    if (!action->shortcut().isEmpty()) keys.append(action->shortcut());
+  for (QAction* action : frame.findChildren<QAction*>()) keys.append(action->shortcuts());
   ASSERT_GT(keys.size(), 15);
   for (const QKeySequence& key : keys) {
     // What Qt asks the focused widget before a shortcut fires: accepting keeps the key.
@@ -355,6 +353,36 @@ TEST_F(FrameWithWindows, EveryMenuKeyReachesItsItemFromTheEditor) {
   EXPECT_EQ(editor.text(), "\tselect a from t\n\twhere b like 'a%'");
   QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(editor.text(), "select a from t\nwhere b like 'a%'");
+}
+
+// Shift+Del, Ctrl+Ins and Shift+Ins cut, copy and paste as the desktop's other editors do: in
+// the query window's editor, whose own keys give way to the frame's menu, and in the same editor
+// in a window without that menu (the designer's, the export wizard's).
+TEST_F(FrameWithWindows, TheOlderClipboardKeysCutCopyAndPasteInEveryEditor) {
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  TSqlEditor alone;
+  alone.show();
+  QClipboard* clipboard = QApplication::clipboard();
+  for (TSqlEditor* editor : {window->Form()->txtQuery, &alone}) {
+    QWidget* top = editor->window();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    editor->setFocus();
+    const char* where = editor == &alone ? "editor without the menu" : "query window's editor";
+    editor->setText("select 1 as a");
+    editor->setSelection(0, 0, 0, 6);
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(clipboard->text(), "select") << where;
+    EXPECT_EQ(editor->text(), " 1 as a") << where;
+    editor->setCursorPosition(0, 7);
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(editor->text(), " 1 as aselect") << where;
+    editor->setSelection(0, 1, 0, 2);
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "1") << where;
+  }
 }
 
 TEST_F(FrameWithWindows, DeletingTheLastPageClosesItsWindowAfterOneQuestion) {
