@@ -427,7 +427,8 @@ std::string StripLineComments(const std::string& text, const std::string& marker
   std::size_t i = 0;
   while (i < text.size()) {
     if (markerStartsComment(text, i, marker, dialect)) {
-      i = LineEndAt(text, i);
+      // From behind the marker: one that holds a line end would otherwise end where it starts.
+      i = LineEndAt(text, i + marker.size());
       continue;
     }
     const std::size_t end = std::max(SkipQuotedOrComment(text, i, dialect), i + 1);

@@ -15,10 +15,19 @@ bool Searched(const TGridSearch& search, int dataColumn) {
 }  // namespace
 
 TGridCell FindInGrid(const TGridSearch& search, int colCount, int rowCount, int fixedCols,
-                     int currentRow, const std::function<QString(int col, int row)>& cell) {
+                     TGridCell current, const std::function<QString(int col, int row)>& cell) {
   const int step = search.Up ? -1 : 1;
-  for (int row = currentRow + step; row >= 0 && row < rowCount; row += step)
-    for (int col = fixedCols; col < colCount; ++col)
+  // The cells of a row from `col` on in the search direction.
+  const auto findInRow = [&](int row, int col) -> TGridCell {
+    for (; col >= fixedCols && col < colCount; col += step)
       if (Searched(search, col - fixedCols) && Matches(cell(col, row), search)) return {col, row};
+    return {};
+  };
+  // The rest of the current data row first, then the rows after it.
+  if (current.Row > 0 && current.Row < rowCount)
+    if (const TGridCell found = findInRow(current.Row, current.Col + step); found.Found()) return found;
+  const int firstCol = search.Up ? colCount - 1 : fixedCols;
+  for (int row = current.Row + step; row >= 0 && row < rowCount; row += step)
+    if (const TGridCell found = findInRow(row, firstCol); found.Found()) return found;
   return {};
 }

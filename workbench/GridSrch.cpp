@@ -65,16 +65,16 @@ TGridSearch TfrmGridSearch::Settings() const {
   return search;
 }
 
-int TfrmGridSearch::CurrentGridRow() const {
+TGridCell TfrmGridSearch::CurrentGridCell() const {
   const QModelIndex current = grid->currentIndex();
-  return current.isValid() ? current.row() + 1 : 0;
+  return current.isValid() ? TGridCell{current.column() + kFixedCols, current.row() + 1} : TGridCell{kFixedCols, 0};
 }
 
 void TfrmGridSearch::FindInGrid() {
   if (!grid) return;
   const TStringGridModel& cells = grid->Grid();
   const TGridCell found = ::FindInGrid(Settings(), cells.ColCount(), cells.RowCount(), kFixedCols,
-                                       CurrentGridRow(),
+                                       CurrentGridCell(),
                                        [&](int col, int row) { return cells.CellText(col, row); });
   if (!found.Found()) {
     ShowInfoMsg("No more occurences found");

@@ -30,8 +30,8 @@ class TfrmGridSearch : public QDialog {
 
  private:
   TGridSearch Settings() const;
-  // The grid row of the grid's current cell: 0 (the heading row) when none is current.
-  int CurrentGridRow() const;
+  // The grid cell of the grid's current cell: in the heading row (0) when none is current.
+  TGridCell CurrentGridCell() const;
   void ShowMatch(const TGridCell& cell);
 
   std::unique_ptr<Ui::TfrmGridSearch> ui;

@@ -81,6 +81,8 @@ QPixmap Light(const QColor& colour) {
 TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
     : QWidget(parent), ui(std::make_unique<Ui::TfrmWork>()), frameWindow(frame) {
   ui->setupUi(this);
+  // The form's own title is no name for a page.
+  untitledCaption_ = "Query - Untitled";
   setAttribute(Qt::WA_DeleteOnClose);
   if (frameWindow) ui->txtQuery->LeaveKeys(frameWindow->MenuKeys());
   tmrWorld = new QTimer(this);
@@ -511,7 +513,17 @@ void TfrmWork::ClearResultPages() {
 
 // ---------------------------------------------------------------- query pages
 
-void TfrmWork::SetCaptionFile(const std::string& name) { setWindowTitle(qs("Query - " + name)); }
+void TfrmWork::SetCaptionFile(const std::string& name) {
+  // A page without a file keeps the name the window was given ("Query - Untitled 2").
+  settingCaption_ = true;
+  setWindowTitle(name.empty() ? untitledCaption_ : qs("Query - " + name));
+  settingCaption_ = false;
+}
+
+void TfrmWork::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::WindowTitleChange && !settingCaption_) untitledCaption_ = windowTitle();
+  QWidget::changeEvent(event);
+}
 
 void TfrmWork::NewQuerySet(const std::string& name) {
   auto set = std::make_unique<TQuerySet>();

@@ -183,6 +183,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Keeps a title given from outside (the frame's) for pages without a file.
+  void changeEvent(QEvent* event) override;
 
  private:
   void FormCreate();
@@ -256,6 +258,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   bool shown_ = false;
   bool closing_ = false;
   bool closeAnswered_ = false;
+  QString untitledCaption_ = "Query - Untitled";  // the title of a page without a file
+  bool settingCaption_ = false;
   bool transactionEnded_ = false;
   bool describing_ = false;  // the syntax check's diagnostics go to the result text  // committed or rolled back, and nothing run since  // the close waits for the worker: no new run may start meanwhile
   std::unique_ptr<TCatalogPage> catalogPage;

@@ -355,9 +355,15 @@ void TfrmWork::btnWizardClick() {
   if (!WorkTools().QueryBuilder || !ConnectedForTool()) return;
   const std::string built = WorkTools().QueryBuilder(*this);
   if (built.empty()) return;
-  // A new last line: the text written so far stays.
+  // A new last line: the text written so far stays, its last statement ended by a line holding the
+  // terminator unless it ends with one, so that the two run apart.
   const QString text = ui->txtQuery->text();
-  ui->txtQuery->append((text.isEmpty() || text.endsWith('\n') ? "" : "\n") + qs(built));
+  QString added = text.isEmpty() || text.endsWith('\n') ? "" : "\n";
+  const QString terminator = qs(QueryTerminator);
+  if (!terminator.isEmpty() && HasCode(utf8(text), SqlDialectOf(dereviDB->GetDBMSName())) &&
+      !text.trimmed().endsWith(terminator, Qt::CaseInsensitive))
+    added += terminator + "\n";
+  ui->txtQuery->append(added + qs(built));
 }
 
 bool TfrmWork::RunNewTableWizard(bool askRefresh) {

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -264,17 +266,24 @@ TEST_F(BrokerWindow, TheWindowsContextMenuOpensTheAboutBox) {
   EXPECT_EQ(dialog->JobList().contextMenuPolicy(), Qt::PreventContextMenu) << "the job list keeps its own menu";
   QString title;
   QString text;
+  int width = 0, titleRoom = 0;
   WhenOpen([&] {
     auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!box) return false;
     title = box->windowTitle();
     if (auto* version = box->findChild<QLabel*>("versionLabel")) text = version->text();
+    // The whole title in a bold font, and a title bar's icon and three buttons beside it.
+    QFont bold = box->font();
+    bold.setBold(true);
+    width = box->width();
+    titleRoom = QFontMetrics(bold).horizontalAdvance(title) + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
     box->accept();
     return true;
   });
   dialog->AboutAction().trigger();
   EXPECT_EQ(title, "About Morvel");
   EXPECT_EQ(text, "Morvel, Version 1.0");
+  EXPECT_GE(width, titleRoom);
 }
 
 // The tray menu's "Exit" ends the broker only once the menu's event (and the tray icon's, which

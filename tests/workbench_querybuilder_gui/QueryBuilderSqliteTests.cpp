@@ -250,7 +250,8 @@ TEST_F(SqliteBuilder, TheCloseBoxReturnsNothingAndTheBuilderKeepsItsWork) {
     Tick(*wizard.TableWindows()[0], 0);
     QTest::mouseClick(wizard.Form()->btnClose, Qt::LeftButton);
   });
-  EXPECT_EQ(window->Form()->txtQuery->text(), "select 1\nselect cus.id\nfrom customers cus\n");
+  // The statement left open gets its terminator before the built one.
+  EXPECT_EQ(window->Form()->txtQuery->text(), "select 1\n;\nselect cus.id\nfrom customers cus\n");
 }
 
 }  // namespace

@@ -23,7 +23,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QSettings>
 #include <QStatusBar>
@@ -116,6 +120,25 @@ TEST_P(FormLayout, EveryCaptionFitsAndStaysInsideItsParent) {
   // The form itself is not smaller than its layout asks for.
   EXPECT_GE(form->width(), form->minimumSizeHint().width());
   EXPECT_GE(form->height(), form->minimumSizeHint().height());
+}
+
+// A dialog's fields and buttons keep a margin from its right edge, as from its left one.
+TEST_P(FormLayout, NoFieldOfADialogTouchesItsRightEdge) {
+  std::unique_ptr<QWidget> form = GetParam().form.make();
+  if (!qobject_cast<QDialog*>(form.get())) GTEST_SKIP() << "not a dialog";
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QApplication::processEvents();
+  std::vector<std::string> touching;
+  for (QWidget* child : form->findChildren<QWidget*>()) {
+    if (!child->isVisibleTo(form.get()) || child->isWindow()) continue;
+    const bool field = qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
+                       qobject_cast<QAbstractButton*>(child) || qobject_cast<QAbstractItemView*>(child);
+    if (!field || qobject_cast<QAbstractItemView*>(child->parentWidget())) continue;
+    const QRect onForm(child->mapTo(form.get(), QPoint(0, 0)), child->size());
+    if (onForm.right() >= form->width() - 3) touching.push_back(child->objectName().toStdString());
+  }
+  EXPECT_TRUE(touching.empty()) << ::testing::PrintToString(touching);
 }
 
 template <typename Form>

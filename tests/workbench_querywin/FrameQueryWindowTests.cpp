@@ -277,6 +277,20 @@ TEST_F(FrameWithWindows, TitleNamesTheProgramOnceAndEveryWindowHasTheIcon) {
   EXPECT_EQ(qAlpha(expected.pixel(16, 16)), 255);
 }
 
+// A new query page without a file keeps the name the frame gave the window; one with a file
+// names it, and going back to the first page names the window again.
+TEST_F(FrameWithWindows, ANewQueryPageKeepsTheWindowsName) {
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  const QString script = dir.filePath("named.sql");
+  window->SaveFile(script.toStdString());
+  EXPECT_EQ(window->windowTitle(), "Query - " + script);
+  frame.MenuItem("&New Query")->trigger();
+  EXPECT_EQ(window->windowTitle(), "Query - Untitled 1");
+  EXPECT_EQ(window->QuerySetCount(), 2);
+}
+
 TEST_F(FrameWithWindows, MenuItemsRunTheActiveWindowsCommands) {
   TMainForm frame({});
   TfrmWork* window = FirstWindow(frame);

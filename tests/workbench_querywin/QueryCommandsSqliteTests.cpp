@@ -660,10 +660,20 @@ TEST_F(CommandsWindow, ToolsStayDisabledUntilTheyArePartOfTheProgramAndConnectFi
   QTest::mouseClick(window->Form()->btnExport, Qt::LeftButton);
   EXPECT_EQ(exported, std::vector<std::string>{"select 1"});
 
-  // The built query goes onto a new last line.
-  window->Form()->txtQuery->setText("-- mine");
-  window->btnWizardClick();
-  EXPECT_EQ(Text(*window), "-- mine\nselect * from built");
+  // The built query goes onto a new last line, after a terminator where a statement is left open.
+  const struct { const char* before; const char* after; } pastes[] = {
+      {"", "select * from built"},
+      {"-- mine", "-- mine\nselect * from built"},
+      {"select 1", "select 1\n;\nselect * from built"},
+      {"select 1;\n", "select 1;\nselect * from built"},
+      {"select 1 ;  ", "select 1 ;  \nselect * from built"},
+      {"select * from built\n", "select * from built\n;\nselect * from built"},
+  };
+  for (const auto& c : pastes) {
+    window->Form()->txtQuery->setText(c.before);
+    window->btnWizardClick();
+    EXPECT_EQ(Text(*window), c.after) << c.before;
+  }
 }
 
 // ---------------------------------------------------------------- small dialogs

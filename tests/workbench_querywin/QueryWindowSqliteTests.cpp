@@ -66,7 +66,7 @@ TEST_F(SqliteWindow, OpensLoggedInAndShowsTheConnection) {
   EXPECT_TRUE(window->Connection()->Quiet);
   EXPECT_EQ(window->QuerySetCount(), 1);
   EXPECT_EQ(window->Form()->cmbQueries->itemText(0), "#1 New query");
-  EXPECT_EQ(window->windowTitle(), "Query - ");
+  EXPECT_EQ(window->windowTitle(), "Query - Untitled");
   const std::vector<std::string> panels = StatusPanels(*window);
   ASSERT_EQ(panels.size(), 4u);
   EXPECT_EQ(panels[1], "Conn.: " + dsn + " (SQLite)");

@@ -289,6 +289,11 @@ TEST(LineComments, AreCutPerLineAndEveryLineEndsWithCrLf) {
   EXPECT_EQ(StripLineComments("select 1 -- note", "--"), "select 1 \r\n");
   EXPECT_EQ(StripLineComments("a -- x\nb\r\n-- only", "--"), "a \r\nb\r\n\r\n");
   EXPECT_EQ(StripLineComments("", "--"), "");
+  // A marker that begins with a line end runs to the next line end after it.
+  const struct { const char* marker; const char* text; const char* stripped; } lineEndMarkers[] = {
+      {"\n", "a\nb\nc", "a\r\n"}, {"\r", "a\rb\rc", "a\r\n"}, {"\r\n", "a\r\nb\r\nc", "a\r\n"},
+      {"\n#", "a\n#b\nc", "a\r\nc\r\n"}};
+  for (const auto& c : lineEndMarkers) EXPECT_EQ(StripLineComments(c.text, c.marker), c.stripped) << c.text;
   EXPECT_EQ(StripComments("a /* -- */ b -- c\n/* x\n y */d"), "a  b \r\nd\r\n");
 }
 

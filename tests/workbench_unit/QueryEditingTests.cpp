@@ -184,8 +184,8 @@ const std::vector<std::vector<QString>> kGrid = {
     {"3", "x", "abc"},
 };
 
-TGridCell Find(const TGridSearch& search, int currentRow) {
-  return FindInGrid(search, 3, int(kGrid.size()), 1, currentRow,
+TGridCell Find(const TGridSearch& search, int currentRow, int currentCol = 1) {
+  return FindInGrid(search, 3, int(kGrid.size()), 1, {currentCol, currentRow},
                     [](int col, int row) { return kGrid[std::size_t(row)][std::size_t(col)]; });
 }
 
@@ -210,9 +210,41 @@ TEST(GridFind, RulesOfCaseExactnessColumnsAndDirection) {
       {"past the last row", {"x", false, true, false, true, {}}, 3, -1, -1},
   };
   for (const Case& c : cases) {
-    const TGridCell cell = Find(c.search, c.currentRow);
+    const TGridCell cell = Find(c.search, c.currentRow, c.search.Up ? 2 : 1);
     EXPECT_EQ(cell.Col, c.col) << c.name;
     EXPECT_EQ(cell.Row, c.row) << c.name;
+  }
+}
+
+// The rest of the current row comes before the next row, in the search direction; a repeated
+// search steps through every match of a row.
+TEST(GridFind, TheCurrentRowsOtherCellsComeFirst) {
+  const std::vector<std::vector<QString>> grid = {
+      {"", "A", "B", "C"}, {"1", "ab", "x", "ab"}, {"2", "ab", "ab", "y"}};
+  const auto find = [&grid](bool up, TGridCell current) {
+    const TGridSearch search{"ab", false, true, up, true, {}};
+    return FindInGrid(search, 4, int(grid.size()), 1, current,
+                      [&grid](int col, int row) { return grid[std::size_t(row)][std::size_t(col)]; });
+  };
+  struct Case {
+    const char* name;
+    bool up;
+    TGridCell current, found;
+  };
+  const Case cases[] = {
+      {"down: right of the current cell", false, {1, 1}, {3, 1}},
+      {"down: then the next row from its left", false, {3, 1}, {1, 2}},
+      {"down: the next cell of that row", false, {1, 2}, {2, 2}},
+      {"down: no more", false, {2, 2}, {-1, -1}},
+      {"down without a current cell", false, {1, 0}, {1, 1}},
+      {"up: left of the current cell", true, {2, 2}, {1, 2}},
+      {"up: then the row before from its right", true, {1, 2}, {3, 1}},
+      {"up: the cell before in that row", true, {3, 1}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    const TGridCell cell = find(c.up, c.current);
+    EXPECT_EQ(cell.Col, c.found.Col) << c.name;
+    EXPECT_EQ(cell.Row, c.found.Row) << c.name;
   }
 }
 
