@@ -23,6 +23,7 @@ struct TDBFields {
   bool Nullable = false;  // a table column whose nullability the driver does not know counts as nullable
   bool IsLong = false;    // a result column of a long character or binary type
   std::int32_t LengthInd = 0;  // kept by the data transfer for long columns
+  bool SizeIsLimit = true;  // false: values may be longer than the size declared (SQLite)
 };
 
 // One index of a table.

@@ -274,6 +274,8 @@ bool TDereviDB::IsSqlite() { return GetDBMSName() == "SQLite"; }
 
 bool TDereviDB::TypeListMarksAutoNumbering() { return SqlDialectOf(GetDBMSName()) != TSqlDialect::MySql; }
 
+bool TDereviDB::DeclaredLengthsAreLimits() { return GetDBMSName() != "SQLite"; }
+
 bool TDereviDB::ReadsBackslashEscapes() {
   if (SqlDialectOf(GetDBMSName()) != TSqlDialect::MySql) return false;
   // A mode that cannot be read is taken as the server's default, which reads escapes.

@@ -88,6 +88,8 @@ class TDereviDB {
   // Whether AUTO_UNIQUE_VALUE in the type list marks the types that number themselves. MySQL-family
   // drivers set it on every type that may take AUTO_INCREMENT, so there it says nothing of a type.
   bool TypeListMarksAutoNumbering();
+  // Whether a declared length limits a column's values; SQLite keeps any length.
+  bool DeclaredLengthsAreLimits();
   bool NeedLongDataLen();
   bool GetDataAnyOrder();
 

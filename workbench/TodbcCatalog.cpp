@@ -502,6 +502,7 @@ bool TDereviDB::GetResultColumns(std::vector<TDBFields>& list, SQLHSTMT statemen
     WriteDebugLog("The query did not return any data. You cannot export this query. ");
     return false;
   }
+  const bool sizesAreLimits = DeclaredLengthsAreLimits();
   for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(count); ++column) {
     SQLCHAR name[100] = {};
     SQLCHAR typeName[100] = {};
@@ -533,6 +534,7 @@ bool TDereviDB::GetResultColumns(std::vector<TDBFields>& list, SQLHSTMT statemen
     field.Decimals = decimals;
     field.IsLong = sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR ||
                    sqlType == SQL_LONGVARBINARY;
+    field.SizeIsLimit = sizesAreLimits;
     list.push_back(field);
   }
   return true;

@@ -1,6 +1,7 @@
 // Transfers and text exports that involve MariaDB, through the same checks as the other drivers.
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
+#include "ValueKindChecks.h"
 
 #include "OdbcTestEnv.h"
 #include "XFerData.h"
@@ -59,6 +60,11 @@ INSTANTIATE_TEST_SUITE_P(Directions, MariadbTransfer, testing::ValuesIn(kDirecti
                            return name;
                          });
 
+TEST(ValueKinds, MariadbKeepsEachValueAsRecorded) {
+  REQUIRE_SERVER(kMaria);
+  ExpectValueKindsAsRecorded(MariadbEndpoint());
+}
+
 TEST(MariadbTransfer, TimestampsReachSqliteWithEveryFractionDigit) {
   REQUIRE_SERVER(kMaria);
   ExpectTimestampsReachSqliteWhole(MariadbEndpoint());
@@ -72,6 +78,12 @@ TEST(MariadbCreateTable, TheProposedTableTakesEveryItem) {
   ExpectProposedTableTakesEveryItem(MariadbEndpoint(), SqliteEndpoint());
   ExpectProposedTableTakesEveryItem(MariadbEndpoint(), MariadbEndpoint());
   ExpectProposedTableTakesEveryItem(PostgresEndpoint(), MariadbEndpoint());
+}
+
+// A SQLite BLOB, reported as BINARY(255), gets a type that holds any length unpadded.
+TEST(MariadbCreateTable, AProposedColumnForASqliteBlobHoldsAnyLengthUnpadded) {
+  REQUIRE_SERVER(kMaria);
+  ExpectValueKindsTransferred(SqliteEndpoint(), MariadbEndpoint(), TargetTable::Proposed, {"bin"});
 }
 
 TEST(MariadbTextExport, DelimitedValuesAreWholeAndQuotedWhereNeeded) {

@@ -5,6 +5,7 @@
 #include "XFerData.h"
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
+#include "ValueKindChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,11 @@ TEST(PostgresTransfer, PostgresToSqliteCopiesEveryValueWhole) {
 TEST(PostgresTransfer, PostgresToPostgresCopiesEveryValueWhole) {
   REQUIRE_PG();
   ExpectItemsCopied(PostgresEndpoint(), PostgresEndpoint());
+}
+
+TEST(ValueKinds, PostgresKeepsEachValueAsRecorded) {
+  REQUIRE_PG();
+  ExpectValueKindsAsRecorded(PostgresEndpoint());
 }
 
 TEST(PostgresTransfer, TimestampsReachSqliteWithEveryFractionDigit) {
@@ -130,6 +136,16 @@ TEST(PostgresTransfer, AFetchErrorFailsTheRunAndKeepsTheRowsBeforeIt) {
 }  // namespace
 
 namespace {
+
+// The driver names a timestamp column "timestamp without time zone": its proposed column has no
+// zone either. A SQLite BLOB, reported as BINARY(255), gets a type that holds any length unpadded.
+TEST(PostgresCreateTable, ProposedColumnsKeepTimestampsWithoutZoneAndBinaryUnpadded) {
+  REQUIRE_PG();
+  exporttest::ExpectValueKindsTransferred(exporttest::PostgresEndpoint(), exporttest::PostgresEndpoint(),
+                                          exporttest::TargetTable::Proposed, {"ts"});
+  exporttest::ExpectValueKindsTransferred(exporttest::SqliteEndpoint(), exporttest::PostgresEndpoint(),
+                                          exporttest::TargetTable::Proposed, {"bin"});
+}
 
 TEST(PostgresCreateTable, TheProposedTableTakesEveryItem) {
   REQUIRE_PG();

@@ -1,6 +1,7 @@
 // Transfers and text exports on the SQLite driver.
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
+#include "ValueKindChecks.h"
 
 #include "BatchTestSupport.h"
 #include "OdbcTestEnv.h"
@@ -29,6 +30,12 @@ TEST(SqliteTransfer, TimestampsReachSqliteWithEveryFractionDigit) {
 
 TEST(SqliteTransfer, AnInsertErrorMidwayStopsTheRun) {
   ExpectInsertErrorStopsTheRun(SqliteEndpoint(), SqliteEndpoint());
+}
+
+TEST(ValueKinds, SqliteKeepsEachValueAsRecorded) { ExpectValueKindsAsRecorded(SqliteEndpoint()); }
+
+TEST(SqliteCreateTable, AProposedColumnForABlobHoldsAnyLengthUnpadded) {
+  ExpectValueKindsTransferred(SqliteEndpoint(), SqliteEndpoint(), TargetTable::Proposed, {"bin"});
 }
 
 TEST(SqliteCreateTable, TheProposedTableKeepsEveryExtremeValue) {

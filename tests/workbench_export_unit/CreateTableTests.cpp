@@ -87,10 +87,18 @@ TEST(TargetType, ExtremeColumnsOnTheDriversTypeLists) {
   maria.TypeListMarksAutoNumbering = false;
   maria.TypeInfoList = {Type("BIGINT", SQL_BIGINT, 19, "", 1), Type("NUMERIC", SQL_NUMERIC, 65, "precision,scale", 1),
                         Type("DATETIME", SQL_TIMESTAMP, 27), Type("TIMESTAMP", SQL_TIMESTAMP, 27, "scale")};
+  // The names the drivers give a result column: SQLite's "timestamp", PostgreSQL's "timestamp
+  // without time zone" or "timestamptz", MariaDB's "datetime".
   TDBFields stamp = Column("ts", SQL_TIMESTAMP, 26, 26, 6);
   stamp.TypeName = "timestamp";
+  TDBFields withoutZone = stamp;
+  withoutZone.TypeName = "timestamp without time zone";
+  TDBFields datetime = stamp;
+  datetime.TypeName = "datetime";
   TDBFields zoned = stamp;
   zoned.TypeName = "timestamptz";
+  TDBFields withZone = stamp;
+  withZone.TypeName = "timestamp with time zone";
   const TDBFields number = Column("num", SQL_NUMERIC, 40, 38, 10);
   const TDBFields big = Column("i64", SQL_BIGINT, 20, 19);
   struct Case {
@@ -102,7 +110,10 @@ TEST(TargetType, ExtremeColumnsOnTheDriversTypeLists) {
   const Case cases[] = {
       {"timestamp on SQLite", sqlite, stamp, "timestamp(6)"},
       {"timestamp on PostgreSQL stays without zone", postgres, stamp, "timestamp(6)"},
+      {"timestamp without time zone on PostgreSQL stays without zone", postgres, withoutZone, "timestamp(6)"},
+      {"datetime on PostgreSQL stays without zone", postgres, datetime, "timestamp(6)"},
       {"timestamptz on PostgreSQL keeps its zone", postgres, zoned, "timestamptz(6)"},
+      {"timestamp with time zone on PostgreSQL keeps its zone", postgres, withZone, "timestamptz(6)"},
       {"timestamp on MariaDB", maria, stamp, "DATETIME(6)"},
       {"numeric(38,10) on SQLite as text", sqlite, number, "varchar(40)"},
       {"numeric(38,10) on PostgreSQL", postgres, number, "numeric(38, 10)"},
@@ -212,6 +223,46 @@ TEST(CreateTable, MySqlFamilyTypesHoldTheValuesWhole) {
   target.TypeListMarksAutoNumbering = true;
   EXPECT_NE(BuildCreateTable(table, {Column("id", SQL_INTEGER, 11, 10)}, target).find("CHAR(11)"),
             std::string::npos);
+}
+
+// SQLite keeps any length whatever a column declares, and its driver reports a BLOB as
+// BINARY(255): such a column gets the widest variable-length type of its kind, never a fixed one
+// that would pad its values or a short one that would refuse the longer.
+TEST(TargetType, ColumnsWithoutAVouchedSizeGetTheWidestVariableType) {
+  TCreateTableTarget maria;
+  maria.TypeListMarksAutoNumbering = false;
+  maria.TypeInfoList = {Type("BLOB", SQL_LONGVARBINARY, 65535), Type("LONGBLOB", SQL_LONGVARBINARY, 2147483647),
+                        Type("BINARY", SQL_BINARY, 255, "length"), Type("VARBINARY", SQL_VARBINARY, 255, "length"),
+                        Type("LONGTEXT", SQL_LONGVARCHAR, 2147483647), Type("CHAR", SQL_CHAR, 255, "length"),
+                        Type("VARCHAR", SQL_VARCHAR, 255, "length")};
+  TCreateTableTarget postgres;
+  postgres.TypeInfoList = {Type("bytea", SQL_VARBINARY, 255), Type("char", SQL_CHAR, 255, "max. length"),
+                           Type("varchar", SQL_VARCHAR, 255, "max. length"), Type("text", SQL_LONGVARCHAR, 8190)};
+  TDBFields blob = Column("bin", SQL_BINARY, 510, 255);
+  blob.SizeIsLimit = false;
+  TDBFields fixed = Column("code", SQL_CHAR, 10, 10);
+  fixed.SizeIsLimit = false;
+  TDBFields vouched = fixed;
+  vouched.SizeIsLimit = true;
+  struct Case {
+    const char* name;
+    const TCreateTableTarget& target;
+    TDBFields column;
+    const char* declared;
+  };
+  const Case cases[] = {
+      {"a SQLite BLOB on MariaDB", maria, blob, "LONGBLOB"},
+      {"a SQLite BLOB on PostgreSQL", postgres, blob, "bytea"},
+      {"a SQLite CHAR(10) on MariaDB", maria, fixed, "LONGTEXT"},
+      {"a SQLite CHAR(10) on PostgreSQL", postgres, fixed, "text"},
+      {"a vouched CHAR(10) stays fixed", maria, vouched, "CHAR(10)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TTargetType type = FindTargetType(c.column.SQLType, c.target, c.column);
+    EXPECT_EQ(type.Name + type.Clause, c.declared);
+    EXPECT_TRUE(type.Whole);
+  }
 }
 
 TEST(CreateTable, NamesAreFittedToTheTarget) {

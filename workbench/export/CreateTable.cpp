@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -98,20 +99,23 @@ bool IsExactNumber(std::int16_t sqlType) {
 
 bool IsTimestamp(std::int16_t sqlType) { return sqlType == SQL_TIMESTAMP || sqlType == SQL_TYPE_TIMESTAMP; }
 
+bool IsTime(std::int16_t sqlType) { return sqlType == SQL_TIME || sqlType == SQL_TYPE_TIME; }
+
+// "timestamptz", "timestamp with time zone"; not "timestamp without time zone".
 bool NamesTimeZone(const std::string& typeName) {
   const QString name = QString::fromStdString(typeName).trimmed();
   return name.endsWith(QLatin1String("tz"), Qt::CaseInsensitive) ||
-         name.contains(QLatin1String("zone"), Qt::CaseInsensitive);
+         name.contains(QLatin1String("with time zone"), Qt::CaseInsensitive);
 }
 
 // The finest fraction the servers here keep: microseconds.
 constexpr int kFractionDigits = 6;
 
-// A zone type of the target gives way to the standard TIMESTAMP, which has none, for a source
-// without a zone; a type without a clause is asked for every fraction digit (a bare DATETIME
-// keeps whole seconds).
-void KeepTimestampWhole(TTargetType& type, const TDBFields& column) {
-  if (NamesTimeZone(type.Name) && !NamesTimeZone(column.TypeName)) type.Name = "timestamp";
+// A zone type of the target gives way to the standard type without one (`zoneless`) for a source
+// without a zone; a type without a clause is asked for every fraction digit (a bare DATETIME or
+// TIME keeps whole seconds).
+void KeepFractionsWhole(TTargetType& type, const TDBFields& column, const char* zoneless) {
+  if (NamesTimeZone(type.Name) && !NamesTimeZone(column.TypeName)) type.Name = zoneless;
   if (type.Clause.empty()) type.Clause = "(" + std::to_string(kFractionDigits) + ")";
 }
 
@@ -143,12 +147,46 @@ TTargetType SearchTypeChain(std::int16_t sqlType, const TCreateTableTarget& targ
   return first.value_or(TTargetType{});
 }
 
+// A source that keeps values longer than a column declares (SQLite) vouches for no length: such
+// a character or binary column may hold a value of any length.
+bool SizeUnknown(const TDBFields& column) {
+  const TTypeKind kind = KindOf(column.SQLType);
+  return !column.SizeIsLimit && (kind == TTypeKind::Characters || kind == TTypeKind::Bytes);
+}
+
+// The widest variable-length type of the column's kind (a long one before another as wide):
+// never a fixed-length type, which would pad shorter values.
+std::optional<TTargetType> WidestVariableType(const TDBFields& column, const TCreateTableTarget& target) {
+  const bool bytes = KindOf(column.SQLType) == TTypeKind::Bytes;
+  const std::int16_t longType = bytes ? SQL_LONGVARBINARY : SQL_LONGVARCHAR;
+  const std::int16_t varType = bytes ? SQL_VARBINARY : SQL_VARCHAR;
+  // A size the driver does not know (0 or less) counts as the widest.
+  auto width = [](const TDBTypeInfo& t) {
+    return t.ColumnSize <= 0 ? std::int64_t(INT64_MAX) : std::int64_t(t.ColumnSize);
+  };
+  const TDBTypeInfo* widest = nullptr;
+  for (const TDBTypeInfo& t : target.TypeInfoList) {
+    if ((t.DataType != longType && t.DataType != varType) ||
+        (t.AutoUniqueValue != 0 && target.TypeListMarksAutoNumbering))
+      continue;
+    if (!widest || width(t) > width(*widest) ||
+        (width(t) == width(*widest) && t.DataType == longType && widest->DataType != longType))
+      widest = &t;
+  }
+  if (!widest) return std::nullopt;
+  TTargetType type = TypeOf(*widest);
+  if (type.Length) type.Clause = "(" + std::to_string(type.MaxSize) + ")";
+  // Only a type without a length limit holds a value of any length.
+  type.Whole = !type.Length || !target.LengthsAreLimits;
+  return type;
+}
+
 }  // namespace
 
 TCreateTableTarget CreateTableTargetOf(TDereviDB& target) {
   return {target.TypeInfoList, target.MaxTableNameLen, target.MaxColumnNameLen,
           target.IdentifierCase, target.IdentifierQuote,
-          target.TypeListMarksAutoNumbering(), target.GetDBMSName() != "SQLite"};
+          target.TypeListMarksAutoNumbering(), target.DeclaredLengthsAreLimits()};
 }
 
 std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {
@@ -181,6 +219,8 @@ std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {
 
 TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target,
                            const TDBFields& column) {
+  if (SizeUnknown(column))
+    if (const std::optional<TTargetType> widest = WidestVariableType(column, target)) return *widest;
   TTargetType type = SearchTypeChain(sqlType, target, column);
   if (IsExactNumber(sqlType) && IsApproximate(type.DataType)) {
     // Exact digits go as text: its characters are the digits, sign and point.
@@ -188,7 +228,8 @@ TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& targe
     if (text.Name != TTargetType{}.Name) return text;
     type.Whole = false;
   }
-  if (IsTimestamp(sqlType) && IsTimestamp(type.DataType)) KeepTimestampWhole(type, column);
+  if (IsTimestamp(sqlType) && IsTimestamp(type.DataType)) KeepFractionsWhole(type, column, "timestamp");
+  if (IsTime(sqlType) && IsTime(type.DataType)) KeepFractionsWhole(type, column, "time");
   return type;
 }
 

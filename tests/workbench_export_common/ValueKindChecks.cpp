@@ -1,0 +1,235 @@
+#include "ValueKindChecks.h"
+
+#include "CreateTable.h"
+#include "ScriptedHost.h"
+#include "Todbc.h"
+#include "TransferLog.h"
+#include "XFerData.h"
+
+#include "OdbcTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace exporttest {
+
+namespace {
+
+using valuekinds::Kind;
+
+std::string Listed(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::vector<Kind> CommonKinds(valuekinds::Server server, const std::vector<std::string>& columns) {
+  const std::vector<Kind> kinds = valuekinds::CommonKindsOf(server);
+  return columns.empty() ? kinds : valuekinds::KindsNamed(kinds, columns);
+}
+
+// What a transfer of some kinds into a target table did.
+struct KindsRun {
+  std::string create;                   // the proposed CREATE TABLE
+  std::vector<std::string> unholdable;  // the proposal's columns the target cannot hold
+  bool ok = false;
+  std::string log;
+  valuekinds::Rows expected;  // the source's text
+  valuekinds::Rows copied;    // the target's text
+};
+
+// The CREATE TABLE proposed on `target` for the source's SELECT, run there.
+void CreateProposedTable(const Endpoint& source, const std::string& select, const Endpoint& target,
+                         std::string& table, KindsRun& run) {
+  std::vector<TDBFields> columns;
+  {
+    TDereviDB db(nullptr, source.user, source.password, source.dsn, true);
+    ASSERT_TRUE(db.Prepare(select)) << select;
+    ASSERT_TRUE(db.GetResultColumns(columns, nullptr));
+  }
+  TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
+  const TCreateTableTarget types = CreateTableTargetOf(db);
+  run.create = BuildCreateTable(table, columns, types);
+  run.unholdable = ColumnsTheTargetCannotHold(columns, types);
+  ASSERT_TRUE(db.ExecDerevi(run.create)) << run.create;
+}
+
+// Moves `kinds` of source into a new table `copy` of target.
+void RunKinds(const Endpoint& source, const Endpoint& target, TargetTable table, const std::vector<Kind>& kinds,
+              const std::string& tableName, KindsRun& run) {
+  const valuekinds::Server from = ServerOf(source.engine), to = ServerOf(target.engine);
+  {
+    TDereviDB db(nullptr, source.user, source.password, source.dsn, true);
+    ASSERT_TRUE(db.Connected);
+    ASSERT_EQ(valuekinds::CreateValueKinds(db.hDbc, from, kinds, tableName), "");
+    std::string error;
+    run.expected = valuekinds::ReadAsText(db.hDbc, from, kinds, error, tableName);
+    ASSERT_EQ(error, "");
+  }
+  const std::string select = "SELECT " + valuekinds::ColumnList(from, kinds) + " FROM " +
+                             valuekinds::Quoted(from, tableName) + " ORDER BY id";
+  std::string copy = tableName + "_copy";
+  if (table == TargetTable::Proposed) {
+    CreateProposedTable(source, select, target, copy, run);
+    if (testing::Test::HasFatalFailure()) return;
+  } else {
+    std::vector<std::string> columns;
+    for (const Kind& kind : kinds) columns.push_back(kind.column);
+    TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
+    ASSERT_EQ(valuekinds::CreateValueKindsTable(db.hDbc, to, valuekinds::KindsNamed(valuekinds::KindsOf(to), columns),
+                                                copy),
+              "");
+  }
+  const std::string file = testenv::newTempPath(".sxt");
+  TExpFmt t(file, '0');
+  t.SetTransfer(source.user, source.password, source.dsn, target.user, target.password, target.dsn, copy, "",
+                select, "");
+  TTargetFieldList fields = {{"id", 1}};
+  for (const Kind& kind : kinds) fields.push_back({kind.column, 1});
+  t.SetTargetFields(fields);
+  TXFerData transfer(nullptr);
+  run.ok = transfer.Run(t);
+  run.log = ReadFile(TransferLogName(file));
+  TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
+  std::string error;
+  run.copied = valuekinds::ReadAsText(db.hDbc, to, kinds, error, copy);
+  ASSERT_EQ(error, "");
+}
+
+const char* EngineName(Engine engine) {
+  return engine == Engine::Sqlite ? "SQLite" : engine == Engine::Postgres ? "PostgreSQL" : "MariaDB";
+}
+
+// The log's line that names `column` before the first row, or empty.
+std::string LogLineNaming(const std::string& log, const std::string& column) {
+  const std::string name = "Column " + column + ":";
+  const std::size_t at = log.find(name);
+  if (at == std::string::npos) return {};
+  return log.substr(at, log.find('\r', at) - at);
+}
+
+std::string OutcomeLine(const std::string& log) {
+  const std::size_t at = log.find("Transfer failed");
+  if (at == std::string::npos) return {};
+  return log.substr(at, log.find('\r', at) - at);
+}
+
+// One kind alone: whole, or refused and said so; the refusal is printed and returned.
+std::optional<Refusal> ExpectKindWholeOrRefused(const Endpoint& source, const Endpoint& target,
+                                                TargetTable table, const Kind& kind, const std::string& name) {
+  KindsRun run;
+  RunKinds(source, target, table, {kind}, name, run);
+  if (testing::Test::HasFatalFailure()) return std::nullopt;
+  const std::string direction = std::string(EngineName(source.engine)) + " -> " + EngineName(target.engine) +
+                                (table == TargetTable::Proposed ? ", proposed table" : ", existing table");
+  Refusal refusal{kind.column};
+  std::string why;
+  if (!run.unholdable.empty()) {
+    refusal.said = Refusal::Said::Proposal;
+    why = run.unholdable.front();
+  } else if (!LogLineNaming(run.log, kind.column).empty()) {
+    refusal.said = Refusal::Said::Log;
+    why = LogLineNaming(run.log, kind.column);
+  } else if (!run.ok) {
+    refusal.said = Refusal::Said::FailedRow;
+    why = OutcomeLine(run.log);
+    EXPECT_NE(why, "") << run.log;
+  } else {
+    EXPECT_EQ(Listed(valuekinds::Differences({kind}, run.expected, run.copied)), "")
+        << direction << ": changed behind a success\n" << run.create << run.log;
+    return std::nullopt;
+  }
+  std::cout << "refused: " << direction << ": " << kind.column << " - " << why << "\n";
+  return refusal;
+}
+
+}  // namespace
+
+valuekinds::Server ServerOf(Engine engine) {
+  return engine == Engine::Sqlite     ? valuekinds::Server::Sqlite
+         : engine == Engine::Postgres ? valuekinds::Server::Postgres
+                                      : valuekinds::Server::Mariadb;
+}
+
+void ExpectValueKindsAsRecorded(const Endpoint& e) {
+  TDereviDB db(nullptr, e.user, e.password, e.dsn, true);
+  ASSERT_TRUE(db.Connected);
+  const valuekinds::Server server = ServerOf(e.engine);
+  const std::vector<Kind> kinds = valuekinds::KindsOf(server);
+  ASSERT_EQ(valuekinds::CreateValueKinds(db.hDbc, server, kinds), "");
+  std::string error;
+  const valuekinds::Rows rows = valuekinds::ReadAsText(db.hDbc, server, kinds, error);
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(Listed(valuekinds::Differences(kinds, valuekinds::ExpectedText(kinds), rows)), "");
+}
+
+void ExpectValueKindsTransferred(const Endpoint& source, const Endpoint& target, TargetTable table,
+                                 const std::vector<std::string>& columns) {
+  ScriptedHost host;
+  KindsRun run;
+  RunKinds(source, target, table, CommonKinds(ServerOf(source.engine), columns), valuekinds::kTable, run);
+  if (testing::Test::HasFatalFailure()) return;
+  EXPECT_EQ(Listed(run.unholdable), "") << run.create;
+  ASSERT_TRUE(run.ok) << run.log << run.create;
+  EXPECT_EQ(Listed(valuekinds::Differences(CommonKinds(ServerOf(source.engine), columns), run.expected, run.copied)),
+            "")
+      << run.create;
+  EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
+}
+
+std::vector<Refusal> RefusedKinds(Engine source, Engine target, TargetTable table) {
+  (void)target;
+  (void)table;
+  std::vector<Refusal> refused;
+  // The driver reads a double with 15 significant digits: the largest round beyond any double.
+  if (source == Engine::Sqlite) refused.push_back({"dbl", Refusal::Said::Log});
+  return refused;
+}
+
+std::string DirectionName(const TransferDirection& direction) {
+  auto name = [](Engine e) { return e == Engine::Sqlite ? "Sqlite" : e == Engine::Postgres ? "Postgres" : "Mariadb"; };
+  return std::string(name(direction.source)) + "To" + name(direction.target) +
+         (direction.table == TargetTable::Proposed ? "Proposed" : "Existing");
+}
+
+std::vector<TransferDirection> BothTables(const std::vector<std::pair<Engine, Engine>>& pairs) {
+  std::vector<TransferDirection> directions;
+  for (const auto& [source, target] : pairs)
+    for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed})
+      directions.push_back({source, target, table});
+  return directions;
+}
+
+void ExpectEveryValueKindWholeOrRefused(Engine sourceEngine, Engine targetEngine, TargetTable table) {
+  ScriptedHost host;
+  const std::vector<Refusal> refused = RefusedKinds(sourceEngine, targetEngine, table);
+  const Endpoint source = EndpointOn(sourceEngine);
+  const Endpoint target = EndpointOn(targetEngine);
+  const valuekinds::Server from = ServerOf(sourceEngine);
+  auto isRefused = [&](const Kind& kind) {
+    return std::any_of(refused.begin(), refused.end(), [&](const Refusal& r) { return r.column == kind.column; });
+  };
+  std::vector<std::string> carried;
+  for (const Kind& kind : valuekinds::CommonKindsOf(from))
+    if (!isRefused(kind)) carried.push_back(kind.column);
+  {
+    SCOPED_TRACE("every kind carried whole");
+    ExpectValueKindsTransferred(source, target, table, carried);
+  }
+  int alone = 0;
+  for (const Kind& kind : valuekinds::KindsOf(from)) {
+    if (kind.common && !isRefused(kind)) continue;
+    SCOPED_TRACE(kind.column);
+    const std::optional<Refusal> seen =
+        ExpectKindWholeOrRefused(source, target, table, kind, "kind_" + std::to_string(++alone));
+    const auto listed = std::find_if(refused.begin(), refused.end(), [&](const Refusal& r) { return r.column == kind.column; });
+    if (listed == refused.end()) continue;
+    ASSERT_TRUE(seen.has_value()) << "carried whole after all";
+    EXPECT_EQ(int(seen->said), int(listed->said));
+  }
+  EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
+}
+
+}  // namespace exporttest
