@@ -85,6 +85,7 @@ bool CMorvelDatabase::Execute(const QString& statement, QString& errorText) {
 
 bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamArray& params, QString& resultText) {
   ado::Command command;
+  recordsAffected_ = -1;
   lastSqlState_.clear();
   try {
     command.SetCommandType(ado::adCmdText);
@@ -132,7 +133,10 @@ bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamAr
       parameter->SetValue(bound);
     }
     // Without outputs the statement has nothing to give back, and stays prepared for the next row.
-    command.Execute(nullptr, hasOutput ? ado::adCmdUnspecified : ado::adCmdText | ado::adExecuteNoRecords);
+    long affected = -1;
+    command.Execute(&affected, hasOutput ? ado::adCmdUnspecified : ado::adCmdText | ado::adExecuteNoRecords);
+    // What a procedure's call changed is not the statement's to say.
+    if (!hasOutput) recordsAffected_ = static_cast<std::int32_t>(affected);
     if (checkName.isEmpty()) return true;
     for (const ado::ParameterPtr& parameter : command.Parameters()) {
       if (parameter->Name() != checkName) continue;

@@ -2,11 +2,20 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,9 +34,11 @@ QString InstancePath(const QString& name) {
 
 }  // namespace
 
-BrokerSingleInstance::BrokerSingleInstance(const QString& name, std::function<void()> activate)
+BrokerSingleInstance::BrokerSingleInstance(const QString& name, const QString& programFolder,
+                                           std::function<void()> activate)
     : activate(std::move(activate)) {
   if (name.isEmpty()) return;
+  folderLockPath = programFolder + QStringLiteral("/Morvel Broker.lock");
   const QString path = InstancePath(name);
   serverPath = path + QStringLiteral(".socket");
   lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
@@ -36,10 +47,18 @@ BrokerSingleInstance::BrokerSingleInstance(const QString& name, std::function<vo
   QObject::connect(&server, &QLocalServer::newConnection, [this] { OnNewConnection(); });
 }
 
+BrokerSingleInstance::~BrokerSingleInstance() {
+  if (folderLock >= 0) ::close(folderLock);
+}
+
 bool BrokerSingleInstance::Claim() {
   if (!lock) return true;
   if (!lock->tryLock(0)) {
     ActivateRunningInstance();
+    return false;
+  }
+  if (!LockFolder()) {
+    lock->unlock();
     return false;
   }
   // A socket file left by a broker that was killed would refuse the listen.
@@ -47,6 +66,25 @@ bool BrokerSingleInstance::Claim() {
   server.setSocketOptions(QLocalServer::UserAccessOption);
   server.listen(serverPath);
   return true;
+}
+
+bool BrokerSingleInstance::LockFolder() {
+  const QByteArray path = QFile::encodeName(folderLockPath);
+  folderLock = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (folderLock < 0) {
+    // A folder the broker cannot write to still runs, unguarded, as it always did.
+    std::fprintf(stderr, "Morvel Broker: %s cannot be opened (%s); the program folder is not locked\n",
+                 path.constData(), std::strerror(errno));
+    return true;
+  }
+  if (::flock(folderLock, LOCK_EX | LOCK_NB) == 0) return true;
+  const int error = errno;
+  ::close(folderLock);
+  folderLock = -1;
+  if (error != EWOULDBLOCK) return true;
+  std::fprintf(stderr, "Morvel Broker: another broker is running on %s; this one ends\n",
+               QFile::encodeName(QFileInfo(folderLockPath).absolutePath()).constData());
+  return false;
 }
 
 void BrokerSingleInstance::ActivateRunningInstance() const {

@@ -13,7 +13,7 @@ CMorvelApp::CMorvelApp(QString programFolder, CJobScheduler::Clock clock)
     : programFolder(std::move(programFolder)), clock(std::move(clock)), settings(ReadBrokerSettings(this->programFolder)) {}
 
 std::optional<int> CMorvelApp::InitInstance() {
-  instance = std::make_unique<BrokerSingleInstance>(settings.mutexName, [this] {
+  instance = std::make_unique<BrokerSingleInstance>(settings.mutexName, programFolder, [this] {
     if (dialog) dialog->OnActivateInstance();
   });
   if (!instance->Claim()) return 0;

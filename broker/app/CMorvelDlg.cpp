@@ -96,6 +96,10 @@ void CMorvelDlg::InitLog() {
   logger.Init(settings.logLevel, BrokerLogLevelName(settings.logLevel), QStringLiteral("Broker"), kVersionText,
               kReleaseDate);
   WriteLog(Broker_Error_Only, QStringLiteral("Morvel Broker Program Start"));
+  if (!settings.readError.isEmpty()) {
+    WriteLog(Broker_Error_Only, QStringLiteral("Morvel Broker.ini not read: %1; every setting has its default")
+                                    .arg(settings.readError));
+  }
 }
 
 void CMorvelDlg::InitLayout() {

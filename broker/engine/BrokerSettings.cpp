@@ -17,5 +17,6 @@ BrokerSettings ReadBrokerSettings(const QString& programFolder) {
   settings.show = profile.GetInt(QStringLiteral("STARTUP"), QStringLiteral("SHOW"), settings.show);
   settings.logLevel = profile.GetInt(QStringLiteral("LogLevel"), QStringLiteral("Level"), settings.logLevel);
   settings.logPeriod = profile.GetInt(QStringLiteral("LogLevel"), QStringLiteral("Period"), settings.logPeriod);
+  settings.readError = profile.ReadError();
   return settings;
 }

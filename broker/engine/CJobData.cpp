@@ -1,17 +1,20 @@
 #include "CJobData.h"
 
+#include "AgentConnectionText.h"
 #include "CJobExecutor.h"
-#include "ConnectionStringMask.h"
 #include "FilterFile.h"
 #include "LeadingInteger.h"
 #include "MorvelProgramFolder.h"
 #include "PasswordCipherText.h"
 #include "QueryFile.h"
+#include "RegularFile.h"
 #include "SqlZoneScanner.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 #include <exception>
 #include <new>
@@ -22,8 +25,9 @@ namespace {
 const QString kDatabaseListLabel = QStringLiteral("Morvel Database.xml");
 const QString kJobListLabel = QStringLiteral("Morvel Joblist.xml");
 
+// The list does not say whether the agent or a driver reads the string: both readings are masked.
 QString masked(const QString& connectionString) {
-  return QString::fromStdString(MaskConnectionString(connectionString.toStdString()));
+  return QString::fromStdString(MaskAgentConnectionText(connectionString.toStdString()));
 }
 
 // A value that would end its item early or be read differently is braced, "}" doubled.
@@ -81,6 +85,15 @@ QString sqliteFile(const QString& connectionString) {
   if (file.isEmpty() || !driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive)) return QString();
   const QFileInfo info(file);
   return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
+// The same file by path, or by device and inode: a hard link is the same file under another name.
+bool SameFile(const QString& first, const QString& second) {
+  if (first == second) return true;
+  struct stat a {};
+  struct stat b {};
+  return ::stat(QFile::encodeName(first).constData(), &a) == 0 && ::stat(QFile::encodeName(second).constData(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -271,7 +284,15 @@ bool CJobData::ReadJobList() {
 bool CJobData::ReadJobItem(ST_Job& job) {
   if (!reader.IntoElem()) return Fail(QStringLiteral("job_item into xml structure Fail"));
   job.jobName = reader.GetAttrib("job_name");
-  job.interval = LeadingInteger(reader.GetAttrib("interval"));
+  const QString interval = reader.GetAttrib("interval").trimmed();
+  job.interval = LeadingInteger(interval);
+  // "-5" or "abc" would quietly make a daily job at 00:00.
+  const QString digits = interval.startsWith(QLatin1Char('+')) ? interval.mid(1) : interval;
+  if (!interval.isEmpty() && (job.interval < 0 || digits.isEmpty() || !digits.front().isDigit())) {
+    return Fail(QStringLiteral("No. %1 Job interval [%2] is not a whole number of seconds (0 = once a day at hour); "
+                               "the job list is not loaded")
+                    .arg(QString::number(job.number), interval));
+  }
   if (job.interval == 0) {
     job.hour = LeadingInteger(reader.GetAttrib("hour"));
     job.hourMode = true;
@@ -443,7 +464,8 @@ bool CJobData::InsertDatabaseInfo() {
 bool CJobData::SharesSqliteFile(const ST_Job& job) const {
   if (IsYes(job.sourceTamsel) || IsYes(job.destTamsel) || job.destQueries.empty()) return false;
   const QString file = sqliteFile(job.sourceConnection);
-  if (file.isEmpty() || file != sqliteFile(job.destConnection)) return false;
+  const QString destFile = sqliteFile(job.destConnection);
+  if (file.isEmpty() || destFile.isEmpty() || !SameFile(file, destFile)) return false;
   Fail(QStringLiteral("No. %1 Job Source and Destination are the same SQLite file [%2]: one connection of the file "
                       "can write at a time, so no row could be delivered; use two files")
            .arg(QString::number(job.number), file));
@@ -498,14 +520,14 @@ std::optional<QString> CJobData::ReadQueryFile(const QString& path, QueryFileKin
     Log(Broker_Error_Only, QStringLiteral("%1 Query File Path = %2").arg(kindName, path));
     return QString();
   }
-  QFile file(path);
-  QByteArray bytes;
-  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-    Log(Broker_Error_Only, QStringLiteral("%1 Query File failed to read: %2 (%3)").arg(kindName, path, file.errorString()));
+  std::string bytes;
+  const std::string failure = ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxQueryFileBytes, bytes);
+  if (!failure.empty()) {
+    Log(Broker_Error_Only, QStringLiteral("%1 Query File failed to read: %2 (%3)")
+                               .arg(kindName, path, QString::fromStdString(failure)));
     return std::nullopt;
   }
-  QueryFileText content = QueryTextFromBytes(bytes);
+  QueryFileText content = QueryTextFromBytes(QByteArray::fromStdString(bytes));
   Log(Broker_Detail, QStringLiteral("%1 Query File Path = %2").arg(kindName, path));
   // The log shows the file's text as written, but a line end that closes it would split the line.
   QString logged = content.untrimmed;

@@ -57,7 +57,11 @@ CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead, 
       pre{{}, {}, kPre, job->preDatabaseName, job->preCommandTimeout},
       source{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
       sourceReader{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
-      dest{{}, {}, kDestination, job->destDatabaseName, job->destCommandTimeout} {}
+      dest{{}, {}, kDestination, job->destDatabaseName, job->destCommandTimeout} {
+  // A remote request in flight ends with the shutdown, as a database job ends at its row.
+  if (stop) remoteStop = CurlStop([stop] { return stop->Requested(); });
+  for (CMorvelWebDBExecutor* agent : {&preAgent, &sourceAgent, &destAgent}) agent->SetStop(remoteStop);
+}
 
 void CJobExecutor::SendLog(int level, const QString& text) const {
   if (Logs(level)) log(level, text);
@@ -80,6 +84,8 @@ int CJobExecutor::Run() {
     preMode = true;
     result = RunPreStep();
   }
+  // A step that failed on a request the shutdown aborted has not said so yet.
+  if (result == 0) StopsHere();
   LogSummary();
   return lost ? 0 : result;
 }
@@ -297,7 +303,19 @@ bool CJobExecutor::EndTransaction(Step& step, bool& transactionOpen, const QStri
     return false;
   }
   if (Logs(Broker_Detail)) SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB %2").arg(label, operation)));
+  if (commit) LogUnmarkedRows(label, pending);
   return true;
+}
+
+void CJobExecutor::LogUnmarkedRows(const QString& label, const PendingRows& pending) const {
+  QStringList keys;
+  for (const PendingRow& row : pending) {
+    if (row.markedNothing) keys << RowKey(row.fields, *row.query, *row.prepared);
+  }
+  // Such a row (a NULL key, say) arrives again with every run.
+  if (keys.isEmpty()) return;
+  SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 delivered but not marked: the mark changed no row: %2")
+                                         .arg(label, JoinedKeys(keys))));
 }
 
 bool CJobExecutor::EndRowTransactions(bool commit) {
@@ -362,13 +380,19 @@ QString CJobExecutor::RowKey(const RecordFields& row, const QString& query, cons
 
 bool CJobExecutor::Bind(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                         const FilterResults* filterResults, const Step& step, const QString& label) {
-  const FillOutcome refusal = BindRecordToQuery(row, query, prepared, filterResults, step.dialect);
-  if (!refusal) return true;
-  LogRefusal(*refusal, label, RowKey(row, job->markQuery, job->markPrepared));
-  return false;
+  return Filled(BindRecordToQuery(row, query, prepared, filterResults, step.dialect), label,
+                RowKey(row, job->markQuery, job->markPrepared));
 }
 
 void CJobExecutor::LogRefusal(const FillRefusal& refusal, const QString& label, const QString& key) {
+  if (refusal.unfilled) {
+    // The same placeholder is missing in every row: one line says it for the run.
+    if (!unfilledLogged.insert(label + refusal.placeholder).second) return;
+    SendLog(Broker_Error_Only,
+            JobLine(QStringLiteral("%1 Placeholder %2 is filled by no column of the row: the rows are not sent")
+                        .arg(label, refusal.placeholder)));
+    return;
+  }
   const QString why = refusal.zone == SqlZone::Code
                           ? QStringLiteral("holds a value that cannot stand in SQL code (only a number or NULL can)")
                           : QStringLiteral("stands in %1, where no value may be written").arg(SqlZoneName(refusal.zone));
@@ -376,6 +400,12 @@ void CJobExecutor::LogRefusal(const FillRefusal& refusal, const QString& label, 
                                          .arg(label, QString::number(rowNumber),
                                               key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key),
                                               refusal.placeholder, why)));
+}
+
+bool CJobExecutor::Filled(const FillOutcome& outcome, const QString& label, const QString& key) {
+  if (!outcome) return true;
+  LogRefusal(*outcome, label, key);
+  return false;
 }
 
 int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
@@ -433,7 +463,7 @@ int CJobExecutor::RunPreStep() {
     if (succeeded) {
       ST_BoundQuery sourceQuery{job->sourceQuery, {}};
       if (IsYes(job->sourceTamsel)) {
-        BindRecordToAgentQuery(row, sourceQuery.text);
+        succeeded = Filled(BindRecordToAgentQuery(row, sourceQuery.text), kSource, QString());
       } else {
         // The source server's reading of backslashes decides how pre values are written.
         succeeded = OpenDatabase(source, kSource, job->sourceConnection) &&
@@ -447,7 +477,9 @@ int CJobExecutor::RunPreStep() {
       rowNumber = preRowNumber;
       succeeded = Bind(row, premark, job->premarkPrepared, nullptr, pre, kPreMark) &&
                   BeginTransaction(pre, premarkTransactionOpen, kPreMark) && ExecuteQuery(pre, kPreMark, premark);
-      if (succeeded) premarkRows.push_back(PendingRow{row, &job->premarkQuery, &job->premarkPrepared});
+      if (succeeded) {
+        premarkRows.push_back(PendingRow{row, &job->premarkQuery, &job->premarkPrepared, pre.database.GetRecordsAffected() == 0});
+      }
     }
     const bool committed = EndRowTransactions(succeeded && !lost);
     EndRowCounts(committed, rows.pending);
@@ -517,7 +549,7 @@ bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filter
     if (IsYes(job->destTamsel)) {
       // The agent request takes values without filters or prepared parameters.
       QString request = destination.query;
-      BindRecordToAgentQuery(row, request);
+      if (!Filled(BindRecordToAgentQuery(row, request), kDestination, QString())) return false;
       if (!SendAgentRequest(destAgent, kDestination, request, nullptr)) return false;
       continue;
     }
@@ -527,7 +559,7 @@ bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filter
   }
   if (PostsToWebHost()) {
     QString filled = job->webHostSendData;
-    BindRecordToFormData(row, filled);
+    if (!Filled(BindRecordToFormData(row, filled), kDestination, QString())) return false;
     if (!SendToWebHost(filled)) return false;
   }
   if (job->markQuery.isEmpty()) return true;
@@ -535,7 +567,7 @@ bool CJobExecutor::RunDbRow(const RecordFields& row, const FilterResults* filter
   if (!Bind(row, mark, job->markPrepared, nullptr, source, kMark)) return false;
   if (!preMode && !BeginTransaction(source, markTransactionOpen, kMark)) return false;
   if (!ExecuteQuery(source, kMark, mark)) return false;
-  markRows.push_back(PendingRow{row, &job->markQuery, &job->markPrepared});
+  markRows.push_back(PendingRow{row, &job->markQuery, &job->markPrepared, source.database.GetRecordsAffected() == 0});
   return true;
 }
 
@@ -566,7 +598,7 @@ bool CJobExecutor::StopsHere() {
 bool CJobExecutor::SendToWebHost(const QString& sendData) {
   SendLog(Broker_Simple, JobLine(QStringLiteral("Destination Send Data URL = %1?%2")
                                      .arg(WebHostUrlForLog(job->webHostUrl), sendData)));
-  const WebHostPostResult posted = PostToWebHost(job->webHostUrl, sendData.toUtf8());
+  const WebHostPostResult posted = PostToWebHost(job->webHostUrl, sendData.toUtf8(), remoteStop);
   if (posted.ok) {
     SendLog(Broker_Simple, JobLine(QStringLiteral("Destination Send Request Success Read File = %1").arg(posted.replyText)));
     return true;

@@ -36,6 +36,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <set>
 
 class CJobExecutor {
  public:
@@ -103,9 +104,12 @@ class CJobExecutor {
     RecordFields fields;
     const QString* query;
     const std::vector<ST_Prepared>* prepared;
+    bool markedNothing = false;  // its mark changed no row: said once the work is committed
   };
   using PendingRows = std::vector<PendingRow>;
   bool EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit, PendingRows& pendingRows);
+  // Names the committed rows whose mark changed nothing.
+  void LogUnmarkedRows(const QString& label, const PendingRows& pending) const;
   // The source rows' loop behind RunDbToDb and RunDbToAgent, once the destination is reached.
   int RunDbRows(CMorvelRecordset& recordset, Step& reader);
   // Settles one source row: in pre mode a failed row ends the pre row's run and a good one waits
@@ -142,7 +146,10 @@ class CJobExecutor {
   // Fills a database query from an agent row; a refusal is logged and fails the row.
   bool BindAgentRow(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                     const Step& step, const QString& label);
+  // A refusal names its row; a placeholder no field fills is named once a run.
   void LogRefusal(const FillRefusal& refusal, const QString& label, const QString& key);
+  // Whether a fill went through; a refusal is logged and fails the row.
+  bool Filled(const FillOutcome& outcome, const QString& label, const QString& key);
   // Fills `query` for `step`; a value that may not stand where its placeholder is fails the row.
   bool Bind(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
             const FilterResults* filterResults, const Step& step, const QString& label);
@@ -176,6 +183,7 @@ class CJobExecutor {
   BrokerLogSink log;
   int levelRead;
   const JobStop* stop;
+  CurlStop remoteStop;
   bool stopLogged = false;
   Step pre;
   Step source;
@@ -195,4 +203,5 @@ class CJobExecutor {
   PendingRows noRows;
   std::vector<PendingAgentMark> agentMarks;  // mark and premark requests of the open row
   RowCounts rows;
+  std::set<QString> unfilledLogged;  // step label + placeholder
 };

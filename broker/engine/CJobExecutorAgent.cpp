@@ -2,13 +2,13 @@
 // its filled query text to the remote query agent and reads rows out of the agent's reply.
 #include "CJobExecutor.h"
 
-#include "ConnectionStringMask.h"
+#include "AgentConnectionText.h"
 #include "ExecutorLabels.h"
 
 namespace {
 
 QString Masked(const QString& connection) {
-  return QString::fromStdString(MaskConnectionString(connection.toStdString()));
+  return QString::fromStdString(MaskAgentConnectionText(connection.toStdString()));
 }
 
 // The fields of an agent row that `query` uses, as "#ID#=5": how a log line names the row.
@@ -99,7 +99,7 @@ int CJobExecutor::RunAgentPreStep() {
     ST_BoundQuery sourceQuery{job->sourceQuery, {}};
     bool succeeded = true;
     if (IsYes(job->sourceTamsel)) {
-      BindRowToAgentQuery(row, sourceQuery.text);
+      succeeded = Filled(BindRowToAgentQuery(row, sourceQuery.text), kSource, QString());
     } else {
       // The source server's reading of backslashes decides how pre values are written.
       succeeded = OpenDatabase(source, kSource, job->sourceConnection) &&
@@ -108,8 +108,8 @@ int CJobExecutor::RunAgentPreStep() {
     succeeded = succeeded && RunSourceStep(sourceQuery) == 1;
     if (succeeded && !job->premarkQuery.isEmpty()) {
       QString premark = job->premarkQuery;
-      BindRowToAgentQuery(row, premark);
-      agentMarks.push_back({&preAgent, &kAgentPreMark, std::move(premark), AgentRowKey(row, job->premarkQuery)});
+      succeeded = Filled(BindRowToAgentQuery(row, premark), kAgentPreMark, QString());
+      if (succeeded) agentMarks.push_back({&preAgent, &kAgentPreMark, std::move(premark), AgentRowKey(row, job->premarkQuery)});
     }
     EndRowCounts(EndRowTransactions(succeeded && !lost), rows.pending);
     rows.pending = 0;
@@ -154,7 +154,7 @@ bool CJobExecutor::RunAgentRow(const AgentRowMap& row, bool toAgent) {
   for (const ST_DestinationQuery& destination : job->destQueries) {
     if (toAgent) {
       QString request = destination.query;
-      BindRowToAgentQuery(row, request);
+      if (!Filled(BindRowToAgentQuery(row, request), kDestination, QString())) return false;
       if (!SendAgentRequest(destAgent, kDestination, request, nullptr)) return false;
       continue;
     }
@@ -164,13 +164,13 @@ bool CJobExecutor::RunAgentRow(const AgentRowMap& row, bool toAgent) {
   }
   if (PostsToWebHost()) {
     QString filled = job->webHostSendData;
-    BindRowToFormData(row, filled);
+    if (!Filled(BindRowToFormData(row, filled), kDestination, QString())) return false;
     if (!SendToWebHost(filled)) return false;
   }
   if (job->markQuery.isEmpty()) return true;
   // The mark goes back to the agent the row came from once the destination has committed.
   QString mark = job->markQuery;
-  BindRowToAgentQuery(row, mark);
+  if (!Filled(BindRowToAgentQuery(row, mark), kMark, QString())) return false;
   agentMarks.push_back({&sourceAgent, &kMark, std::move(mark), AgentRowKey(row, job->markQuery)});
   return true;
 }
@@ -191,8 +191,5 @@ bool CJobExecutor::SendAgentMarks(bool committed) {
 
 bool CJobExecutor::BindAgentRow(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                                 const Step& step, const QString& label) {
-  const FillOutcome refusal = BindRowToQuery(row, query, prepared, step.dialect);
-  if (!refusal) return true;
-  LogRefusal(*refusal, label, AgentRowKey(row, job->markQuery));
-  return false;
+  return Filled(BindRowToQuery(row, query, prepared, step.dialect), label, AgentRowKey(row, job->markQuery));
 }

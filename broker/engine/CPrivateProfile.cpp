@@ -1,13 +1,18 @@
 #include "CPrivateProfile.h"
 
 #include "LeadingInteger.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTextStream>
 
 namespace {
+
+// Far above any settings file; a FIFO, a device or a larger file is refused unread.
+constexpr std::size_t kMaxProfileBytes = std::size_t(1) << 20;
 
 QString unquoted(const QString& value) {
   if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
@@ -20,8 +25,15 @@ QString unquoted(const QString& value) {
 }  // namespace
 
 CPrivateProfile::CPrivateProfile(const QString& path) {
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) Read(file);
+  const std::string name = QFile::encodeName(path).toStdString();
+  if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) return;
+  std::string bytes;
+  const std::string failure = ReadRegularFile(name, kMaxProfileBytes, bytes);
+  if (!failure.empty()) {
+    readError = QString::fromStdString(failure);
+    return;
+  }
+  *this = FromBytes(QByteArray::fromStdString(bytes));
 }
 
 CPrivateProfile CPrivateProfile::FromBytes(const QByteArray& bytes) {

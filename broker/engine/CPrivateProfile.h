@@ -10,7 +10,8 @@
 
 class CPrivateProfile {
  public:
-  // A missing or unreadable file reads as empty: every key then gives its default.
+  // A missing or unreadable file reads as empty: every key then gives its default. Anything but
+  // a regular file of sensible size is not read at all (ReadError says why).
   explicit CPrivateProfile(const QString& path);
   // The same reading of a file's bytes already in memory.
   static CPrivateProfile FromBytes(const QByteArray& bytes);
@@ -19,6 +20,8 @@ class CPrivateProfile {
   QString GetString(const QString& section, const QString& key, const QString& defaultValue, int maxChars = 0) const;
   // The value's leading integer (LeadingInteger); the default when the key is absent or empty.
   int GetInt(const QString& section, const QString& key, int defaultValue) const;
+  // Why an existing file was not read; empty when it was, or when there is none.
+  const QString& ReadError() const { return readError; }
 
  private:
   CPrivateProfile() = default;
@@ -32,4 +35,5 @@ class CPrivateProfile {
   const Entry* Find(const QString& section, const QString& key) const;
 
   std::vector<Entry> entries;
+  QString readError;
 };

@@ -63,6 +63,12 @@ PlaceholderFill::Plan PlaceholderFill::MakePlan(QStringView text) const {
   while (i < length) {
     const qsizetype entry = entries.empty() ? -1 : EntryAt(text, i);
     if (entry < 0) {
+      // Left as it is, the "#" of an unfilled placeholder would start a comment on some servers.
+      if (const qsizetype unfilled = PlaceholderLengthAt(text, i)) {
+        plan.unfilled << text.sliced(i, unfilled).toString();
+        i += unfilled;
+        continue;
+      }
       i += sql ? scanner.Advance(text, i) : 1;
       continue;
     }
@@ -164,6 +170,13 @@ FillOutcome PlaceholderFill::Apply(const QString& text, QString& filled) const {
     if (FillOutcome refusal = FillSlot(slot, filled, skip)) return refusal;
   }
   filled += view.sliced(plan.tailStart + skip);
+  return UnfilledRefusal(plan);
+}
+
+FillOutcome PlaceholderFill::UnfilledRefusal(const Plan& plan) const {
+  for (const QString& placeholder : plan.unfilled) {
+    if (!allowedUnfilled.contains(placeholder, Qt::CaseInsensitive)) return FillRefusal{placeholder, SqlZone::Code, true};
+  }
   return std::nullopt;
 }
 
@@ -293,7 +306,10 @@ namespace {
 
 // Fills the query's text and adds its output parameters; a refused fill leaves the text and
 // drops the parameters collected for it.
-FillOutcome FinishQuery(const PlaceholderFill& fill, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared) {
+FillOutcome FinishQuery(PlaceholderFill& fill, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared) {
+  for (const ST_Prepared& element : prepared) {
+    if (IsYes(element.out)) fill.AllowUnfilled(element.placeholder);
+  }
   QString filled;
   FillOutcome outcome = fill.Apply(query.text, filled);
   if (outcome) {
@@ -307,10 +323,11 @@ FillOutcome FinishQuery(const PlaceholderFill& fill, ST_BoundQuery& query, const
 
 QString FormValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
-void ApplyPlainFill(const PlaceholderFill& fill, QString& text) {
+FillOutcome ApplyPlainFill(const PlaceholderFill& fill, QString& text) {
   QString filled;
-  fill.Apply(text, filled);
+  if (FillOutcome refusal = fill.Apply(text, filled)) return refusal;
   text = std::move(filled);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -336,32 +353,32 @@ FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, con
   return FinishQuery(fill, query, prepared);
 }
 
-void BindRecordToAgentQuery(const RecordFields& row, QString& text) {
+FillOutcome BindRecordToAgentQuery(const RecordFields& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
   // The request travels as the text of an XML element, escaped once where the envelope is built.
   for (const ST_RecordField& field : row) fill.Add(field.placeholder, QuoteDoubled(field.value));
-  ApplyPlainFill(fill, text);
+  return ApplyPlainFill(fill, text);
 }
 
-void BindRecordToText(const RecordFields& row, QString& text) {
+FillOutcome BindRecordToText(const RecordFields& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
   for (const ST_RecordField& field : row) fill.Add(field.placeholder, field.value);
-  ApplyPlainFill(fill, text);
+  return ApplyPlainFill(fill, text);
 }
 
-void BindRecordToFormData(const RecordFields& row, QString& text) {
+FillOutcome BindRecordToFormData(const RecordFields& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
   for (const ST_RecordField& field : row) fill.Add(field.placeholder, FormValue(field.value));
-  ApplyPlainFill(fill, text);
+  return ApplyPlainFill(fill, text);
 }
 
-void BindRowToFormData(const AgentRowMap& row, QString& text) {
+FillOutcome BindRowToFormData(const AgentRowMap& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
   for (const auto& [key, value] : row) {
     fill.Add(key, FormValue(value));
     fill.Add(key.toLower(), FormValue(value));
   }
-  ApplyPlainFill(fill, text);
+  return ApplyPlainFill(fill, text);
 }
 
 FillOutcome BindRowToQuery(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
@@ -374,12 +391,12 @@ FillOutcome BindRowToQuery(const AgentRowMap& row, ST_BoundQuery& query, const s
   return FinishQuery(fill, query, prepared);
 }
 
-void BindRowToAgentQuery(const AgentRowMap& row, QString& text) {
+FillOutcome BindRowToAgentQuery(const AgentRowMap& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
   for (const auto& [key, value] : row) {
     const QString literalContent = QuoteDoubled(value);
     fill.Add(key, literalContent);
     fill.Add(key.toLower(), literalContent);
   }
-  ApplyPlainFill(fill, text);
+  return ApplyPlainFill(fill, text);
 }

@@ -8,6 +8,7 @@
 #include <MorvelDatabase.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <optional>
@@ -33,10 +34,12 @@ using RecordFields = std::vector<ST_RecordField>;
 using AgentRowMap = std::map<QString, QString>;
 
 // A value that may not stand where its placeholder is: the placeholder and the kind of text
-// around it.
+// around it. Or (`unfilled`) a placeholder that no field of the row fills, which would otherwise
+// be delivered as literal text.
 struct FillRefusal {
   QString placeholder;
   SqlZone zone = SqlZone::Code;
+  bool unfilled = false;
 };
 using FillOutcome = std::optional<FillRefusal>;
 
@@ -55,7 +58,11 @@ class PlaceholderFill {
   // `isNull`: an SQL NULL; written as NULL outside quotes and where it is a literal's whole
   // content ('#NAME#' becomes NULL), else as empty text.
   void Add(const QString& placeholder, const QString& value, bool isNull = false);
-  // The filled text in `filled`; the refusal when a value may not stand where it is.
+  // A placeholder that may stay in the text unfilled (an output parameter the statement fills);
+  // compared in any case.
+  void AllowUnfilled(const QString& placeholder) { allowedUnfilled << placeholder; }
+  // The filled text in `filled`; the refusal when a value may not stand where it is, or when a
+  // "#NAME#" of the text is filled by no value and not allowed to stay.
   FillOutcome Apply(const QString& text, QString& filled) const;
 
  private:
@@ -77,16 +84,19 @@ class PlaceholderFill {
   struct Plan {
     std::vector<Slot> placeholders;
     qsizetype tailStart = 0;
+    QStringList unfilled;  // the "#NAME#" placeholders no value fills, in text order
   };
   PlaceholderFill() = default;
   qsizetype EntryAt(QStringView text, qsizetype i) const;
   Plan MakePlan(QStringView text) const;
   const Plan& PlanFor(const QString& text) const;
   FillOutcome FillSlot(const Slot& slot, QString& filled, qsizetype& skip) const;
+  FillOutcome UnfilledRefusal(const Plan& plan) const;
 
   bool sql = false;
   SqlDialect dialect;
   std::vector<Entry> entries;
+  QStringList allowedUnfilled;
 };
 
 // A number as SQL reads it: sign, digits, point, exponent; nothing else.
@@ -121,18 +131,19 @@ QString ExactRealText(double value, const QString& text);
 FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                               const FilterResults* filterResults, SqlDialect dialect);
 // Agent request filled from a database row: quotes doubled, the text otherwise as read.
-void BindRecordToAgentQuery(const RecordFields& row, QString& text);
+// Every fill refuses a text with a placeholder no field fills, and leaves it as it was.
+FillOutcome BindRecordToAgentQuery(const RecordFields& row, QString& text);
 // Web-host send data filled from a database row, values as they are.
-void BindRecordToText(const RecordFields& row, QString& text);
+FillOutcome BindRecordToText(const RecordFields& row, QString& text);
 // Web-host form data filled from a database row or an agent row (keys in upper and lower case):
 // each value percent-encoded (UTF-8), so "&", "=" or "+" in a value stay inside it.
-void BindRecordToFormData(const RecordFields& row, QString& text);
-void BindRowToFormData(const AgentRowMap& row, QString& text);
+FillOutcome BindRecordToFormData(const RecordFields& row, QString& text);
+FillOutcome BindRowToFormData(const AgentRowMap& row, QString& text);
 // Database query filled from an agent row: every key in upper and in lower case.
 FillOutcome BindRowToQuery(const AgentRowMap& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                            SqlDialect dialect);
 // Agent request or send data filled from an agent row.
-void BindRowToAgentQuery(const AgentRowMap& row, QString& text);
+FillOutcome BindRowToAgentQuery(const AgentRowMap& row, QString& text);
 
 // Records the replacement of `placeholder` (and, with `lowerCasePass`, of its lower-case form,
 // which then becomes `placeholder`) by `value`, and appends a parameter for every prepared

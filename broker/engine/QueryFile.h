@@ -5,6 +5,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
+// Far above any query or filter file; a FIFO, a device or a larger file is refused unread.
+inline constexpr std::size_t kMaxQueryFileBytes = std::size_t(16) << 20;
+
 // The text before trimming (what is logged) and after.
 struct QueryFileText {
   QString untrimmed;

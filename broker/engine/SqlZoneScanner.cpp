@@ -29,7 +29,8 @@ bool DashCommentEndsAt(QStringView text, qsizetype i) {
   return i >= text.size() || text[i].isSpace() || text[i].category() == QChar::Other_Control;
 }
 
-// The length of the "#NAME#" placeholder at text[i], or 0.
+}  // namespace
+
 qsizetype PlaceholderLengthAt(QStringView text, qsizetype i) {
   if (text[i] != u'#') return 0;
   qsizetype end = i + 1;
@@ -37,8 +38,6 @@ qsizetype PlaceholderLengthAt(QStringView text, qsizetype i) {
   if (end < text.size() && text[end] == u'#' && end > i + 1 && end - i - 1 <= kMaxPlaceholderName) return end - i + 1;
   return 0;
 }
-
-}  // namespace
 
 bool IsSealedZone(SqlZone zone) {
   return zone == SqlZone::EscapeLiteral || zone == SqlZone::LineComment || zone == SqlZone::BlockComment ||

@@ -55,6 +55,10 @@ class SqlZoneScanner {
   QString dollarTag;       // "$tag$" of the open dollar-quoted body
 };
 
+// The length of the "#NAME#" placeholder at text[i] (NAME: letters, digits, "_" or "$", at most
+// 29 characters), or 0.
+qsizetype PlaceholderLengthAt(QStringView text, qsizetype i);
+
 // Every "#NAME#" of the text (NAME: letters, digits, "_" or "$", at most 29 characters) that
 // stands in a sealed zone, read with and without backslash escapes: the first such placeholder
 // and its zone, or an empty placeholder.

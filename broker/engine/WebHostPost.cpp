@@ -1,6 +1,7 @@
 #include "WebHostPost.h"
 
 #include "ConnectionStringMask.h"
+#include "CurlStop.h"
 
 #include <curl/curl.h>
 
@@ -37,7 +38,7 @@ WebHostPostResult failed(const char* step, long code, const QString& message) {
 
 }  // namespace
 
-WebHostPostResult PostToWebHost(const QString& url, const QByteArray& body, long timeoutSeconds) {
+WebHostPostResult PostToWebHost(const QString& url, const QByteArray& body, const CurlStop& stop, long timeoutSeconds) {
   static std::once_flag globalInit;
   std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -68,7 +69,9 @@ WebHostPostResult PostToWebHost(const QString& url, const QByteArray& body, long
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepReplyStart);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+  stop.Watch(curl);
   const CURLcode code = curl_easy_perform(curl);
+  if (code == CURLE_ABORTED_BY_CALLBACK) return failed("HttpSendRequest Error", code, QString::fromUtf8(kStoppedText));
   if (code != CURLE_OK) {
     return failed("HttpSendRequest Error", code, QString::fromUtf8(message[0] ? message : curl_easy_strerror(code)));
   }

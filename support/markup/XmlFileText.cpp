@@ -1,5 +1,7 @@
 #include "XmlFileText.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -136,12 +138,13 @@ int LineAt(const QByteArray& utf8, qsizetype offset) {
 }
 
 std::optional<QByteArray> ReadXmlFileText(const QString& path, QString& error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = file.errorString();
+  std::string bytes;
+  const std::string failure = ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxXmlFileBytes, bytes);
+  if (!failure.empty()) {
+    error = QString::fromStdString(failure);
     return std::nullopt;
   }
-  return DecodeXmlFileText(file.readAll(), error);
+  return DecodeXmlFileText(QByteArray::fromStdString(bytes), error);
 }
 
 std::optional<QByteArray> DecodeXmlFileText(const QByteArray& bytes, QString& error) {

@@ -6,10 +6,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
+// Far above any list a user keeps; a FIFO, a device or a larger file is refused unread.
+inline constexpr std::size_t kMaxXmlFileBytes = std::size_t(64) << 20;
+
 // The text as UTF-8 with its declaration's encoding left for the reader to ignore; no value
-// and the reason ("line N: ...") in `error` when the file cannot be taken as it is.
+// and the reason ("line N: ...", "is a FIFO, not a regular file") in `error` when the file
+// cannot be taken as it is.
 std::optional<QByteArray> ReadXmlFileText(const QString& path, QString& error);
 // The same reading of a file's bytes already in memory.
 std::optional<QByteArray> DecodeXmlFileText(const QByteArray& bytes, QString& error);

@@ -1,11 +1,15 @@
 #include "CMorvelWebDBExecutor.h"
 
+#include "AgentConnectionText.h"
 #include "ConnectionStringMask.h"
 #include "SoapEnvelope.h"
 
 #include <curl/curl.h>
 
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <limits>
 
 #include <mutex>
 
@@ -41,7 +45,20 @@ long positiveNumber(const QString& value, long fallback) {
   return ok && number > 0 ? number : fallback;
 }
 
+// The largest limit whose bytes a size can hold.
+constexpr long long kLargestMaxReplyMB = std::numeric_limits<qsizetype>::max() >> 20;
+
+// A limit written as a whole number too large to keep: taken for the default, it would hide the
+// operator's mistake; taken as it is, it would overflow.
+bool IsTooLargeReplyLimit(const QString& value) {
+  bool ok = false;
+  const long long number = value.toLongLong(&ok);
+  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+  return digits.match(value).hasMatch() && (!ok || number > kLargestMaxReplyMB);
+}
+
 struct ConnectionText {
+  QString refusal;  // why the text cannot be used; empty when it can
   QString endpoint;
   long timeoutSeconds = kDefaultTimeoutSeconds;
   long maxReplyMB = kDefaultMaxReplyMB;
@@ -51,26 +68,24 @@ struct ConnectionText {
 ConnectionText parseConnectionText(const QString& text) {
   ConnectionText parsed;
   QStringList agentItems;
-  for (const QString& item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-    QString key = item.section(QLatin1Char('='), 0, 0).trimmed();
-    QString value = item.section(QLatin1Char('='), 1).trimmed();
-    if (key.compare(QLatin1String("Endpoint"), Qt::CaseInsensitive) == 0) {
+  const std::string bytes = text.toStdString();
+  for (const AgentConnectionItem& item : SplitAgentConnectionText(bytes)) {
+    const QString value = QString::fromStdString(item.value);
+    if (IsEndpointKey(item.key)) {
       parsed.endpoint = value;
-    } else if (key.compare(QLatin1String("Timeout"), Qt::CaseInsensitive) == 0) {
+    } else if (IsTimeoutKey(item.key)) {
       parsed.timeoutSeconds = positiveNumber(value, kDefaultTimeoutSeconds);
-    } else if (key.compare(QLatin1String("MaxReplyMB"), Qt::CaseInsensitive) == 0) {
+    } else if (IsMaxReplyKey(item.key)) {
       parsed.maxReplyMB = positiveNumber(value, kDefaultMaxReplyMB);
+      if (IsTooLargeReplyLimit(value)) {
+        parsed.refusal = QStringLiteral("MaxReplyMB=%1 is larger than the largest limit, %2 MB").arg(value).arg(kLargestMaxReplyMB);
+      }
     } else {
-      agentItems << item;
+      agentItems << QString::fromStdString(bytes.substr(item.begin, item.end - item.begin));
     }
   }
   parsed.forAgent = agentItems.join(QLatin1Char(';'));
   return parsed;
-}
-
-bool isHttpUrl(const QString& url) {
-  return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-         url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -93,7 +108,7 @@ struct CMorvelWebDBExecutor::Exchange {
 CMorvelWebDBExecutor::CMorvelWebDBExecutor() : curl(std::make_unique<Curl>()) {}
 
 CMorvelWebDBExecutor::~CMorvelWebDBExecutor() {
-  if (connected != 1) return;
+  if (connected != 1 || stop.Requested()) return;
   Call("Disconnect", soap::BuildRequest("Disconnect", {{"Session", session}}), kDisconnectTimeoutSeconds);
 }
 
@@ -127,13 +142,14 @@ bool CMorvelWebDBExecutor::Post(const char* operation, const QByteArray& envelop
   exchange.body.limit = static_cast<qsizetype>(maxReplyMB) << 20;
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange.body);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, message);
+  stop.Watch(handle);
   CURLcode code = curl_easy_perform(handle);
   curl_slist_free_all(headers);
   if (code != CURLE_OK) {
     const QString reason =
-        exchange.body.overLimit
-            ? QStringLiteral("the reply is larger than the limit of %1 MB (MaxReplyMB)").arg(maxReplyMB)
-            : QString::fromUtf8(message[0] ? message : curl_easy_strerror(code));
+        exchange.body.overLimit         ? QStringLiteral("the reply is larger than the limit of %1 MB (MaxReplyMB)").arg(maxReplyMB)
+        : code == CURLE_ABORTED_BY_CALLBACK ? QString::fromUtf8(kStoppedText)
+                                            : QString::fromUtf8(message[0] ? message : curl_easy_strerror(code));
     const QString shownEndpoint = QString::fromStdString(MaskUrlUserInfo(endpoint.toStdString()));
     Fail(IResultTransportError, code, QStringLiteral("%1: %2").arg(shownEndpoint, reason));
     return false;
@@ -163,7 +179,11 @@ std::optional<soap::Reply> CMorvelWebDBExecutor::Call(const char* operation, con
 IResult CMorvelWebDBExecutor::Connect(QString connectionText) {
   connected = 0;
   ConnectionText parsed = parseConnectionText(connectionText);
-  if (!isHttpUrl(parsed.endpoint)) {
+  if (!parsed.refusal.isEmpty()) {
+    Fail(IResultBadConnectionText, 0, parsed.refusal);
+    return IResultBadConnectionText;
+  }
+  if (!IsAgentEndpoint(parsed.endpoint.toStdString())) {
     Fail(IResultBadConnectionText, 0, QStringLiteral("The connection text has no Endpoint=http(s)://... item"));
     return IResultBadConnectionText;
   }

@@ -11,6 +11,8 @@
 // Disconnect (Session). The Result is the agent's reply, an XML document carried as text.
 //
 // One object serves one worker thread, one call at a time.
+#include "CurlStop.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -46,6 +48,9 @@ class CMorvelWebDBExecutor {
   QString SoapExecute(QString request, QString& errorText);
   // The last failure: IResult × 1000 + detail (libcurl code or HTTP status, else 0); 0 when none.
   std::uint32_t GetLastError() const { return lastError; }
+  // Requests in flight end within a second once `stop` says so (a transport error, code 42), and
+  // none is sent after, not even the Disconnect.
+  void SetStop(CurlStop stop) { this->stop = std::move(stop); }
   QString GetLastErrorText() const { return lastErrorText; }
 
   int connected = 0;
@@ -65,4 +70,5 @@ class CMorvelWebDBExecutor {
   QString session;
   std::uint32_t lastError = 0;
   QString lastErrorText;
+  CurlStop stop;
 };

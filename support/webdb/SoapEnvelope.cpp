@@ -47,7 +47,9 @@ QByteArray BuildRequest(const char* operation, const std::vector<std::pair<const
   for (const auto& [name, text] : parts) call.append_child(name).text() = text.toUtf8().constData();
   std::ostringstream out;
   document.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-  return QByteArray::fromStdString(out.str());
+  // Every XML reader turns a CR (and CR LF) in text into LF; as a character reference it stays.
+  // The raw envelope holds no other CR than those of the values.
+  return QByteArray::fromStdString(out.str()).replace("\r", "&#13;");
 }
 
 std::optional<Reply> ParseReply(const QByteArray& body, const char* operation) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -316,10 +318,8 @@ TEST_F(JobListTest, IntervalAndHourRules) {
   const Case cases[] = {
       {"interval=\"0\" hour=\"5\"", true, 0, 5},
       {"hour=\"7\"", true, 0, 7},
-      {"interval=\"soon\" hour=\"23\"", true, 0, 23},
       {"interval=\"0\" hour=\"24\"", true, 0, 1},
       {"interval=\"0\"", true, 0, 0},
-      {"interval=\"-5\" hour=\"3\"", false, -5, 0},
       {"interval=\"+90\"", false, 90, 0},
   };
   for (const Case& c : cases) {
@@ -328,6 +328,16 @@ TEST_F(JobListTest, IntervalAndHourRules) {
     EXPECT_EQ(job.hourMode, c.hourMode) << c.attributes.toStdString();
     EXPECT_EQ(job.interval, c.interval) << c.attributes.toStdString();
     EXPECT_EQ(job.hour, c.hour) << c.attributes.toStdString();
+  }
+  // A job that would quietly run once a day at 00:00 instead is not loaded.
+  for (const char* interval : {"soon", "-5", "+", "- 5", "abc"}) {
+    const std::size_t linesBefore = folder.Log().size();
+    EXPECT_FALSE(Load(jobList(kSource + kDestination, QByteArray("interval=\"") + interval + "\" hour=\"3\""))) << interval;
+    const std::vector<LogLine> lines(folder.Log().begin() + linesBefore, folder.Log().end());
+    const LogLine line{2, QStringLiteral("No. 1 Job interval [%1] is not a whole number of seconds (0 = once a day at "
+                                         "hour); the job list is not loaded")
+                              .arg(QString::fromUtf8(interval))};
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << interval;
   }
 }
 
@@ -410,10 +420,13 @@ TEST_F(JobListTest, ASourceAndDestinationInOneSqliteFileAreRefused) {
       {"the same file", "Driver=SQLite3;Database=" + file, "DRIVER={SQLite3};Database=" + file + ";Timeout=5000", true},
       {"the same file by another path", "Driver=SQLite3;Database=" + file,
        "Driver=SQLite3;Database=" + folder.Path() + "/./shop.db", true},
+      {"the same file by a hard link", "Driver=SQLite3;Database=" + file,
+       "Driver=SQLite3;Database=" + folder.Path() + "/shop-link.db", true},
       {"two files", "Driver=SQLite3;Database=" + file, "Driver=SQLite3;Database=" + folder.Path() + "/archive.db", false},
       {"another driver", "Driver=SQLite3;Database=" + file, "Driver=PostgreSQL;Database=" + file, false},
   };
   QFile(file).open(QIODevice::WriteOnly);
+  ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder.Path() + "/shop-link.db").constData()), 0);
   const QString line = QStringLiteral("No. 1 Job Source and Destination are the same SQLite file [%1]: one connection "
                                       "of the file can write at a time, so no row could be delivered; use two files")
                            .arg(QFileInfo(file).canonicalFilePath());
@@ -443,7 +456,7 @@ TEST(CJobData, OperationsOnAnEmptyConfigurationSayWhatIsMissing) {
   EXPECT_EQ(folder.Log(), std::vector<LogLine>({{0, "PasswordDecoder : POSITION Fail"},
                                                 {2, "InsertDatabaseInfo : Job POSITION Fail"},
                                                 {2, "Morvel Database.xml Load Fail"},
-                                                {2, folder.Path() + "/Morvel Database.xml: No such file or directory"}}));
+                                                {2, folder.Path() + "/Morvel Database.xml: no such file"}}));
 }
 
 TEST_F(JobListTest, JobsWithoutDatabasesCannotBeBound) {

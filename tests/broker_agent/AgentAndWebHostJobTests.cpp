@@ -209,6 +209,78 @@ TEST_F(AgentJob, AnAgentReplyWithoutEndFailsTheJobAndTheNextJobGoesOn) {
   EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), "3\n");
 }
 
+// XML readers turn CR and CR LF in text into LF: values with line ends and tabs reach the agent
+// and come back from it byte for byte.
+TEST_F(AgentJob, LineEndsAndTabsCrossToTheAgentAndBackUnchanged) {
+  const char* values = "(11, 'a' || char(13) || 'b'), (12, 'a' || char(13, 10) || 'b'), (13, 'a' || char(9) || 'b'), "
+                       "(14, 'a' || char(10) || 'b'), (15, char(13, 10, 13) || ' x ' || char(10, 10, 13))";
+  const std::string expected = "11|610D62\n12|610D0A62\n13|610962\n14|610A62\n15|0D0A0D2078200A0A0D\n";
+  for (const bool toAgent : {true, false}) {
+    SCOPED_TRACE(toAgent ? "to the agent" : "from the agent");
+    TestDatabase& from = toAgent ? local : remote;
+    TestDatabase& to = toAgent ? remote : local;
+    ASSERT_EQ(from.Run(std::string("DELETE FROM src; INSERT INTO src (id, name) VALUES ") + values), "");
+    ASSERT_EQ(to.Run("DELETE FROM dst"), "");
+    job.sourceTamsel.clear();
+    job.destTamsel.clear();
+    job.destQueries.clear();
+    if (toAgent) {
+      SourceOnDatabase();
+      job.destTamsel = "Y";
+      job.destConnection = AgentConnection();
+    } else {
+      SourceOnAgent();
+      job.destConnection = local.ConnectionString();
+    }
+    job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#NAME#')", {}});
+    if (toAgent) job.destQueries.back().query = "INSERT INTO dst (id, name) VALUES (#id#, '#name#')";
+    LogRecorder runLog;
+    ASSERT_EQ(RunJob(job, runLog), 1) << runLog.Dump().toStdString();
+    EXPECT_EQ(to.Run("SELECT id, hex(name) FROM dst ORDER BY id"), expected);
+  }
+}
+
+// An agent row that lacks a field, or a request naming a column the row has not, would deliver
+// the placeholder as text: the rows fail unmarked, with one line a run.
+TEST_F(AgentJob, APlaceholderNoFieldFillsFailsTheRowsOnEveryPath) {
+  struct Case {
+    bool sourceOnAgent;
+    const char* destTamsel;
+    const char* destination;
+    const char* line;
+  };
+  const Case cases[] = {
+      {true, "", "INSERT INTO dst (id, name) VALUES (#ID#, '#W#')",
+       "No. 3 Job Destination Placeholder #W# is filled by no column of the row: the rows are not sent"},
+      {true, "Y", "INSERT INTO dst (id, name) VALUES (#ID#, '#W#')",
+       "No. 3 Job Destination Placeholder #W# is filled by no column of the row: the rows are not sent"},
+      {false, "Y", "INSERT INTO dst (id, name) VALUES (#id#, '#nmae#')",
+       "No. 3 Job Destination Placeholder #nmae# is filled by no column of the row: the rows are not sent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    job.sourceTamsel.clear();
+    job.destTamsel.clear();
+    job.destQueries.clear();
+    if (c.sourceOnAgent) {
+      SourceOnAgent();
+    } else {
+      SourceOnDatabase();
+    }
+    job.destTamsel = c.destTamsel;
+    job.destConnection = *c.destTamsel ? AgentConnection() : local.ConnectionString();
+    job.destQueries.push_back({QString::fromUtf8(c.destination), {}});
+    LogRecorder caseLog;
+    ASSERT_EQ(RunJob(job, caseLog), 1) << caseLog.Dump().toStdString();
+    EXPECT_EQ(caseLog.Count(QString::fromUtf8(c.line)), 1) << caseLog.Dump().toStdString();
+    EXPECT_EQ(caseLog.Count("No. 3 Job Run Summary: rows read = 3, delivered = 0, failed = 3"), 1);
+    EXPECT_EQ(local.Run("SELECT count(*) FROM dst"), "0\n");
+    EXPECT_EQ(remote.Run("SELECT count(*) FROM dst"), "0\n");
+    EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
+    EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
+  }
+}
+
 class WebHostJob : public AgentJob {
  protected:
   void PostOnly(const QString& url) {
@@ -315,6 +387,17 @@ TEST_F(WebHostJob, TheIntervalHoldsNoLockOnTheDestination) {
   EXPECT_TRUE(refusals.empty()) << refusals.size() << " writes refused, the first: " << refusals.front();
 }
 
+TEST_F(WebHostJob, SendDataWithAPlaceholderNoColumnFillsPostsNothing) {
+  LoopbackHttpServer host({200});
+  PostOnly(host.Url("/hook"));
+  job.webHostSendData = "id=#id#&w=#w#";
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_TRUE(host.Requests().empty());
+  EXPECT_EQ(local.Run("SELECT count(*) FROM src WHERE moved = 1"), "0\n");
+  EXPECT_EQ(log.Count("No. 3 Job Destination Placeholder #w# is filled by no column of the row: the rows are not sent"), 1)
+      << log.Dump().toStdString();
+}
+
 // An https host whose certificate no trusted authority signed, on a server that prints a line
 // for every request it gets.
 constexpr const char* kTlsHost = R"(
@@ -372,27 +455,46 @@ TEST_F(WebHostJob, AgentRowsArePostedAndMarkedOnTheAgent) {
   EXPECT_EQ(remote.Run("SELECT count(*) FROM src WHERE moved = 1"), "3\n");
 }
 
-// User-info in agent endpoints and web-host URLs, well-formed or not, reaches no log line at any
-// level: the log shows such a URL with "****" where the user-info was.
+// User-info in agent endpoints and web-host URLs, well-formed or not, in every spelling libcurl
+// reads (any slashes after the scheme, no scheme) and cut by the agent's ";", reaches no log line
+// at any level: the log shows such a URL with "****" where the user-info was.
 TEST_F(WebHostJob, UserInfoOfAgentAndWebHostUrlsNeverReachesTheLog) {
   LoopbackHttpServer host({200});
   const QString agentPlace = QStringLiteral("127.0.0.1:%1").arg(agent.Port());
   const QString hostPlace = host.Url("").mid(7);
+  const QString database = ";Database=" + QString::fromStdString(remote.name());
   struct Case {
-    QString endpoint;
+    QString sourceConnection;
     QString webHost;
+    QStringList secrets;  // besides "Pa55word" and the user names
   };
-  const QString agentUrl = "http://agentuser:AgentPa55word@" + agentPlace + "/morvel-webdb";
+  const QString agentConnection = "Endpoint=http://agentuser:AgentPa55word@" + agentPlace + "/morvel-webdb" + database;
   const QString hookUrl = "http://hookuser:HookPa55word@" + hostPlace + "/hook";
   const Case cases[] = {
-      {agentUrl, hookUrl},
-      {"http://agentuser:AgentPa55word@" + agentPlace, "http://hookuser:HookPa55word@" + hostPlace + "?q=1"},
-      {"http://agentuser:AgentPa55word@@" + agentPlace + "/soap", hookUrl},
-      {"http://agentuser:AgentPa55word@127.0.0.1:99999/soap", hookUrl},
-      {"http://agentuser:Agent@Pa55word@[::1/soap", hookUrl},
-      {agentUrl, "http://hookuser:HookPa55word@@" + hostPlace + "/hook"},
-      {agentUrl, "http://hookuser:HookPa55word@127.0.0.1:99999/hook"},
-      {agentUrl, "http://hookuser:Hook Pa55word@[::1:x/hook"},
+      {agentConnection, hookUrl, {}},
+      {"Endpoint=http://agentuser:AgentPa55word@" + agentPlace + database,
+       "http://hookuser:HookPa55word@" + hostPlace + "?q=1", {}},
+      {"Endpoint=http://agentuser:AgentPa55word@@" + agentPlace + "/soap" + database, hookUrl, {}},
+      {"Endpoint=http://agentuser:AgentPa55word@127.0.0.1:99999/soap" + database, hookUrl, {}},
+      {"Endpoint=http://agentuser:Agent@Pa55word@[::1/soap" + database, hookUrl, {}},
+      {agentConnection, "http://hookuser:HookPa55word@@" + hostPlace + "/hook", {}},
+      {agentConnection, "http://hookuser:HookPa55word@127.0.0.1:99999/hook", {}},
+      {agentConnection, "http://hookuser:Hook Pa55word@[::1:x/hook", {}},
+      {"Endpoint=http://agentuser:Xa1/Pa55word@" + agentPlace + "/soap" + database,
+       "http://hookuser:Xh1/Pa55word@" + hostPlace + "/hook", {"Xa1", "Xh1"}},
+      {"Endpoint=http://agentuser:Xa2;Pa55word@" + agentPlace + "/soap" + database,
+       "http://hookuser:Xh2;Pa55word@" + hostPlace + "/hook", {"Xa2", "Xh2"}},
+      {"Endpoint=agentuser:Pa55word@" + agentPlace + database, "hookuser:Pa55word@" + hostPlace + "/hook", {}},
+      {"Endpoint=http:\\\\agentuser:Pa55word@" + agentPlace + database, "http:\\\\hookuser:Pa55word@" + hostPlace, {}},
+      {"Endpoint=http:/agentuser:Pa55word@" + agentPlace + "/b" + database,
+       "http:/hookuser:Pa55word@" + hostPlace + "/b", {}},
+      {"Endpoint=http:///agentuser:Pa55word@" + agentPlace + "/e" + database,
+       "http:///hookuser:Pa55word@" + hostPlace + "/e", {}},
+      {"Endpoint=HTTP:/agentuser:Pa55word@" + agentPlace + "/f" + database,
+       "HTTP:/hookuser:Pa55word@" + hostPlace + "/f", {}},
+      {"Endpoint=http:/\\agentuser:Pa55word@" + agentPlace + "/g" + database,
+       "http:/\\hookuser:Pa55word@" + hostPlace + "/g", {}},
+      {"x='//a@b;Endpoint=http://agentuser:Pa55word@" + agentPlace + "/soap;y='" + database, hookUrl, {}},
   };
   job.sourceTamsel = "Y";
   job.sourceQuery = "SELECT id, name FROM src WHERE moved = 0 ORDER BY id";
@@ -401,19 +503,20 @@ TEST_F(WebHostJob, UserInfoOfAgentAndWebHostUrlsNeverReachesTheLog) {
   job.useWebHost = true;
   int maskedUrls = 0;
   for (const Case& c : cases) {
-    job.sourceConnection = "Endpoint=" + c.endpoint + ";Database=" + QString::fromStdString(remote.name());
+    job.sourceConnection = c.sourceConnection;
     job.webHostUrl = c.webHost;
     for (int level = Broker_Nolog; level <= Broker_Developer; ++level) {
-      SCOPED_TRACE(c.endpoint.toStdString() + " at level " + std::to_string(level));
+      SCOPED_TRACE(c.sourceConnection.toStdString() + " / " + c.webHost.toStdString() + " at level " +
+                   std::to_string(level));
       remote.Run("UPDATE src SET moved = 0");
       LogRecorder caseLog;
       CJobExecutor executor(&job, caseLog.Sink(), level);
       executor.Run();
       executor.CloseDatabases();
-      EXPECT_EQ(caseLog.CountContaining("Pa55word"), 0) << caseLog.Dump().toStdString();
-      EXPECT_EQ(caseLog.CountContaining("agentuser"), 0) << caseLog.Dump().toStdString();
-      EXPECT_EQ(caseLog.CountContaining("hookuser"), 0) << caseLog.Dump().toStdString();
-      maskedUrls += caseLog.CountContaining("//****@");
+      for (const QString& secret : c.secrets + QStringList{"Pa55word", "agentuser", "hookuser"}) {
+        EXPECT_EQ(caseLog.CountContaining(secret), 0) << secret.toStdString() << "\n" << caseLog.Dump().toStdString();
+      }
+      maskedUrls += caseLog.CountContaining("****@");
     }
   }
   EXPECT_GT(maskedUrls, 0);  // the URLs were logged, masked

@@ -119,6 +119,62 @@ TEST_F(SqliteExecutor, LongColumnNamesAreCutInTheirPlaceholders) {
   EXPECT_EQ(destination.Run("SELECT name FROM dst WHERE id = 1"), "O'Brien\n");
 }
 
+// A placeholder no column fills (a typo, another case) would be delivered as literal text: every
+// row fails unmarked, and one line a run names it. A "#" that is no placeholder stays as written.
+TEST_F(SqliteExecutor, APlaceholderNoColumnFillsFailsEveryRowWithOneLine) {
+  struct Case {
+    const char* destination;
+    const char* mark;
+    const char* delivered;  // dst after the run
+    const char* moved;
+    const char* line;  // empty: the run has no refusal
+  };
+  const Case cases[] = {
+      {"INSERT INTO dst (id, name) VALUES (#id#, '#nmae#')", "UPDATE src SET moved = 1 WHERE id = #id#", "", "1|0\n2|0\n3|0\n",
+       "No. 3 Job Destination Placeholder #nmae# is filled by no column of the row: the rows are not sent"},
+      {"INSERT INTO dst (id, name) VALUES (#ID#, '#name#')", "UPDATE src SET moved = 1 WHERE id = #id#", "", "1|0\n2|0\n3|0\n",
+       "No. 3 Job Destination Placeholder #ID# is filled by no column of the row: the rows are not sent"},
+      {"INSERT INTO dst (id, name) VALUES (#id#, '#name#')", "UPDATE src SET moved = 1 WHERE id = #Id#", "", "1|0\n2|0\n3|0\n",
+       "No. 3 Job Mark Placeholder #Id# is filled by no column of the row: the rows are not sent"},
+      {"INSERT INTO dst (id, name) VALUES (#id#, '#1 item')", "UPDATE src SET moved = 1 WHERE id = #id#",
+       "1|#1 item\n2|#1 item\n3|#1 item\n", "1|1\n2|1\n3|1\n", ""},
+      {"INSERT INTO dst (id, name) VALUES (#id#, '# #a b# ##')", "UPDATE src SET moved = 1 WHERE id = #id#",
+       "1|# #a b# ##\n2|# #a b# ##\n3|# #a b# ##\n", "1|1\n2|1\n3|1\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    ASSERT_EQ(destination.Run("DELETE FROM dst"), "");
+    ASSERT_EQ(source.Run("UPDATE src SET moved = 0"), "");
+    ST_Job job;
+    MakeJob(job);
+    job.destQueries.push_back({QString::fromUtf8(c.destination), {}});
+    job.markQuery = QString::fromUtf8(c.mark);
+    LogRecorder caseLog;
+    ASSERT_EQ(RunJob(job, caseLog), 1) << caseLog.Dump().toStdString();
+    EXPECT_EQ(destination.Run("SELECT id, name FROM dst ORDER BY id"), c.delivered);
+    EXPECT_EQ(Moved(), c.moved);
+    EXPECT_EQ(caseLog.CountContaining(QStringLiteral("Placeholder")), *c.line ? 1 : 0) << caseLog.Dump().toStdString();
+    if (*c.line) {
+      EXPECT_EQ(caseLog.Count(QString::fromUtf8(c.line)), 1) << caseLog.Dump().toStdString();
+      EXPECT_EQ(caseLog.Count(QStringLiteral("No. 3 Job Run Summary: rows read = 3, delivered = 0, failed = 3")), 1);
+    }
+  }
+}
+
+// A mark that finds no row (its key is NULL) leaves the row to arrive again with every run: the
+// line names it, as a mark that failed is named.
+TEST_F(SqliteExecutor, AMarkThatChangesNoRowIsNamedAsDeliveredButNotMarked) {
+  ST_Job job;
+  MakeJob(job);
+  job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id, name) VALUES (#id#, '#name#')"), {}});
+  job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id# AND note = '#note#'");
+  ASSERT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(Moved(), "1|1\n2|0\n3|1\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 3 Job Mark delivered but not marked: the mark changed no row: #id#=2, #note#=NULL")), 1)
+      << log.Dump().toStdString();
+  EXPECT_EQ(log.CountContaining(QStringLiteral("the mark changed no row")), 1);
+}
+
 // Source and destination in one file: a source that takes no marks may hold no lock while the
 // destination commits.
 TEST_F(SqliteExecutor, AJobWithoutMarksCopiesRowsWithinOneFile) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 ST_RecordField Field(const char* name, const QString& value, bool isNull = false) {
@@ -48,8 +50,11 @@ TEST(QueryBinding, QuotesAreDoubledInTheTextAndKeptInParameters) {
 TEST(QueryBinding, DatabaseRowsFillTheExactSpellingAgentRowsBothCases) {
   const QString text = QStringLiteral("#ID#/#id#");
   ST_BoundQuery fromDatabase{text, {}};
-  BindRecordToQuery({Field("ID", QStringLiteral("7"))}, fromDatabase, {}, nullptr, {});
-  EXPECT_EQ(fromDatabase.text, QStringLiteral("7/#id#"));
+  const FillOutcome refusal = BindRecordToQuery({Field("ID", QStringLiteral("7"))}, fromDatabase, {}, nullptr, {});
+  ASSERT_TRUE(refusal);
+  EXPECT_TRUE(refusal->unfilled);
+  EXPECT_EQ(refusal->placeholder, QStringLiteral("#id#"));
+  EXPECT_EQ(fromDatabase.text, text);
 
   ST_BoundQuery fromAgent{text, {}};
   BindRowToQuery({{QStringLiteral("#ID#"), QStringLiteral("7")}}, fromAgent, {Prepared("#Id#")}, {});
@@ -95,10 +100,15 @@ TEST(QueryBinding, FilterResultsReplaceValuesOnlyWhereGiven) {
   const RecordFields row = {Field("A", QStringLiteral("plain")), Field("B", QStringLiteral("b"))};
   const FilterResults results = {{QStringLiteral("#b#"), QStringLiteral("cGxhaW4=")},
                                  {QStringLiteral("#NOFIELD#"), QStringLiteral("zzz")}};
-  ST_BoundQuery destination{QStringLiteral("'#A#' '#B#' #NOFIELD#"), {}};
+  ST_BoundQuery destination{QStringLiteral("'#A#' '#B#'"), {}};
   BindRecordToQuery(row, destination, {Prepared("#B#")}, &results, {});
-  EXPECT_EQ(destination.text, QStringLiteral("'plain' 'cGxhaW4=' #NOFIELD#"));
+  EXPECT_EQ(destination.text, QStringLiteral("'plain' 'cGxhaW4='"));
   EXPECT_EQ(JoinParamValues(destination), QStringLiteral("cGxhaW4="));
+  // A filter result names no field, so its placeholder is filled by nothing.
+  ST_BoundQuery noField{QStringLiteral("'#A#' #NOFIELD#"), {}};
+  const FillOutcome refusal = BindRecordToQuery(row, noField, {}, &results, {});
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->placeholder, QStringLiteral("#NOFIELD#"));
 
   ST_BoundQuery mark{QStringLiteral("'#B#'"), {}};
   BindRecordToQuery(row, mark, {}, nullptr, {});
@@ -245,6 +255,65 @@ TEST(QueryBinding, PlaceholdersInCommentsDollarBodiesAndEscapeStringsAreFoundWit
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FindSealedPlaceholder(QString::fromUtf8(c.text)).placeholder, QString::fromUtf8(c.placeholder)) << c.text;
+  }
+}
+
+// Every fill of the broker refuses a text holding a "#NAME#" no field fills (an output element's
+// placeholder may stay for the statement), and keeps a "#" that starts no placeholder.
+TEST(QueryBinding, EveryFillRefusesAPlaceholderNoFieldFills) {
+  const RecordFields row = {Field("ID", QStringLiteral("7"))};
+  const AgentRowMap agentRow = {{QStringLiteral("#ID#"), QStringLiteral("7")}};
+  using Fill = std::function<FillOutcome(QString&)>;
+  const std::pair<const char*, Fill> fills[] = {
+      {"database query", [&](QString& text) {
+         ST_BoundQuery query{text, {}};
+         FillOutcome outcome = BindRecordToQuery(row, query, {Prepared("#OUT#", "Y")}, nullptr, SqlDialect{false, false, true});
+         text = query.text;
+         return outcome;
+       }},
+      {"database query from an agent row", [&](QString& text) {
+         ST_BoundQuery query{text, {}};
+         FillOutcome outcome = BindRowToQuery(agentRow, query, {Prepared("#OUT#", "y")}, {});
+         text = query.text;
+         return outcome;
+       }},
+      {"agent request", [&](QString& text) { return BindRecordToAgentQuery(row, text); }},
+      {"agent request from an agent row", [&](QString& text) { return BindRowToAgentQuery(agentRow, text); }},
+      {"send data", [&](QString& text) { return BindRecordToText(row, text); }},
+      {"form data", [&](QString& text) { return BindRecordToFormData(row, text); }},
+      {"form data from an agent row", [&](QString& text) { return BindRowToFormData(agentRow, text); }},
+  };
+  struct Case {
+    const char* text;
+    const char* unfilled;  // empty: filled
+  };
+  const Case cases[] = {
+      {"'#ID#' '#nmae#'", "#nmae#"},
+      {"#ID# #W# #X#", "#W#"},
+      {"'#1 item' #ID#", ""},
+      {"'a#b' '# ID#' '##' #ID#", ""},
+      {"#ID#,#OUT#", ""},
+      {"#ID#,#out#", ""},
+      {"#ID#,#out2#", "#out2#"},
+  };
+  for (const auto& [name, fill] : fills) {
+    for (const Case& c : cases) {
+      // The output element's placeholder only means something in a database query.
+      const bool databaseQuery = QString::fromLatin1(name).startsWith(u"database");
+      if (!databaseQuery && QString::fromLatin1(c.text).contains(u"out", Qt::CaseInsensitive)) continue;
+      SCOPED_TRACE(std::string(name) + ": " + c.text);
+      QString text = QString::fromUtf8(c.text);
+      const FillOutcome outcome = fill(text);
+      if (*c.unfilled) {
+        ASSERT_TRUE(outcome);
+        EXPECT_TRUE(outcome->unfilled);
+        EXPECT_EQ(outcome->placeholder, QString::fromUtf8(c.unfilled));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+      } else {
+        EXPECT_FALSE(outcome);
+        EXPECT_FALSE(text.contains(u"#ID#"));
+      }
+    }
   }
 }
 

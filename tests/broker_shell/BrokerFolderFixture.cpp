@@ -60,14 +60,25 @@ BrokerFolder::BrokerFolder(const TestDatabase& source, const TestDatabase& dest,
                std::to_string(orders) + ") AS i;");
   }
   dest.Run("CREATE TABLE archive (order_id INTEGER PRIMARY KEY, customer VARCHAR(50));");
-  folder.Write("Morvel Database.xml", (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<morvel_database>\n") +
-                                       DatabaseItem(QStringLiteral("Orders"), source) +
-                                       DatabaseItem(QStringLiteral("Archive"), dest) + QStringLiteral("</morvel_database>\n"))
-                                          .toUtf8());
+  databaseItems = DatabaseItem(QStringLiteral("Orders"), source) + DatabaseItem(QStringLiteral("Archive"), dest);
+  WriteDatabaseList();
   folder.Write("queries/orders.sql",
                "<!-- new orders, oldest first -->\nSELECT order_id, customer FROM orders WHERE status = 'NEW' ORDER BY order_id\n");
   folder.Write("queries/archive.sql", "INSERT INTO archive (order_id, customer) VALUES (#order_id#, '#customer#')");
   folder.Write("queries/mark.sql", "UPDATE orders SET status = 'SENT' WHERE order_id = #order_id#");
+}
+
+void BrokerFolder::WriteDatabaseList() {
+  folder.Write("Morvel Database.xml", (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<morvel_database>\n") +
+                                       databaseItems + QStringLiteral("</morvel_database>\n"))
+                                          .toUtf8());
+}
+
+void BrokerFolder::AddDatabase(const QString& name, const QString& connectionString) {
+  databaseItems += QStringLiteral("  <item database_type=\"AGENT\" database_name=\"%1\">\n"
+                                  "    <connection_string>%2</connection_string>\n    <password></password>\n  </item>\n")
+                       .arg(name, connectionString.toHtmlEscaped());
+  WriteDatabaseList();
 }
 
 void BrokerFolder::WriteIni(const BrokerIni& ini) {

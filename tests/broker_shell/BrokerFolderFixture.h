@@ -21,6 +21,8 @@ class BrokerFolder {
   BrokerFolder(const executortest::TestDatabase& source, const executortest::TestDatabase& dest, int orders);
 
   const QString& Path() const { return folder.Path(); }
+  // Adds a database without password to the database list.
+  void AddDatabase(const QString& name, const QString& connectionString);
   void WriteIni(const BrokerIni& ini);
   // Writes the job list with job items made by JobItem.
   void WriteJobList(const QString& jobItems);
@@ -35,8 +37,11 @@ class BrokerFolder {
 
  private:
   const executortest::TestDatabase& source;
+  void WriteDatabaseList();
+
   const executortest::TestDatabase& dest;
   BrokerTestFolder folder;
+  QString databaseItems;
 };
 
 // A connection string whose password moves into the database list's cipher text, as a user

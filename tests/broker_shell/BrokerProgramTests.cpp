@@ -8,13 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
 #include <functional>
 #include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace brokershell {
 namespace {
@@ -35,12 +45,15 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) 
 
 class Broker {
  public:
-  explicit Broker(const QString& folder) {
+  // `runtimeFolder`: the XDG runtime folder the broker is given, when not the test's own; its
+  // error output is then kept for the test.
+  explicit Broker(const QString& folder, const QString& runtimeFolder = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("MORVEL_BROKER_HOME", folder);
+    if (!runtimeFolder.isEmpty()) environment.insert("XDG_RUNTIME_DIR", runtimeFolder);
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(runtimeFolder.isEmpty() ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
     process.start(QStringLiteral(MORVEL_BROKER_PROGRAM), {});
   }
   ~Broker() {
@@ -87,6 +100,34 @@ TEST(BrokerProgram, RunsItsJobOnTheTimerAndTheSecondStartEndsAtOnce) {
   EXPECT_TRUE(log.contains("[5] No. 2 Database ConnectString = ")) << log.toStdString();
   EXPECT_FALSE(log.contains(QString::fromStdString(";PWD=" + testenv::pgServer()->password)));
   EXPECT_FALSE(log.contains(QString::fromStdString("Password=" + testenv::pgServer()->password)));
+}
+
+// A service and a desktop login have different runtime folders: the lock in the program folder
+// still keeps the second broker on the same lists from running.
+TEST(BrokerProgram, ASecondBrokerOnTheSameFolderEndsWhateverItsRuntimeFolder) {
+  TestDatabase source(Engine::Sqlite, "orders");
+  TestDatabase dest(Engine::Sqlite, "archive");
+  BrokerFolder folder(source, dest, 5);
+  folder.WriteIni({Name("folder"), 1, 2});
+  folder.WriteJobList(BrokerFolder::JobItem("Orders to archive", "1", "0", true));
+  QTemporaryDir firstRuntime;
+  QTemporaryDir secondRuntime;
+  ASSERT_TRUE(firstRuntime.isValid() && secondRuntime.isValid());
+  QFile::setPermissions(firstRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(secondRuntime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+  Broker first(folder.Path(), firstRuntime.path());
+  ASSERT_TRUE(first.process.waitForStarted());
+  ASSERT_TRUE(WaitUntil([&] { return folder.SentOrders() == 5; })) << folder.LogText().toStdString();
+  Broker second(folder.Path(), secondRuntime.path());
+  ASSERT_TRUE(second.process.waitForFinished(15000)) << "two brokers run on one folder";
+  EXPECT_EQ(second.process.exitCode(), 0);
+  EXPECT_TRUE(second.process.readAllStandardError().contains("another broker is running on "));
+  EXPECT_EQ(first.process.state(), QProcess::Running);
+  first.process.terminate();
+  ASSERT_TRUE(first.process.waitForFinished(kWaitMs));
+  EXPECT_EQ(first.process.exitCode(), 0);
+  EXPECT_EQ(folder.ArchivedOrders(), 5);
 }
 
 TEST(BrokerProgram, MovesOrdersFromMariaDbToPostgreSqlAndBack) {
@@ -172,6 +213,133 @@ TEST(BrokerProgram, AFailedLoadShowsWhyUntilSignalledAndEndsWithMinusOne) {
   broker.process.terminate();
   ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
   EXPECT_EQ(broker.process.exitCode(), 255);
+}
+
+// A loopback port that takes connections and never answers: a web host or an agent that hangs.
+class SilentListener {
+ public:
+  SilentListener() {
+    socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(socket, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(socket, 16);
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+  }
+  ~SilentListener() { ::close(socket); }
+  QString Url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+
+ private:
+  int socket = -1;
+  int port = 0;
+};
+
+// SIGTERM while a web host or the agent keeps a request waiting: the request is aborted, the
+// row stays unmarked, the log says where the job stopped, and the program ends within seconds.
+TEST(BrokerProgram, SignalledWhileARemoteRequestWaitsItEndsWithinSeconds) {
+  constexpr auto kSecondsToEnd = std::chrono::seconds(5);
+  SilentListener silent;
+  const QString webHostJob =
+      "  <job_item job_name=\"Hook\" interval=\"1\" hour=\"0\" autostart=\"Y\">\n"
+      "    <source database_name=\"Orders\" Tamsel=\"N\"><source_query filename=\"queries/orders.sql\"/></source>\n"
+      "    <destination database_name=\"Archive\" Tamsel=\"N\"><destination_webhost><url>" + silent.Url("/hook") +
+      "</url><send_data>id=#order_id#</send_data></destination_webhost></destination>\n"
+      "    <mark><mark_query filename=\"queries/mark.sql\"/></mark>\n  </job_item>\n";
+  const QString agentJob =
+      "  <job_item job_name=\"Remote\" interval=\"1\" hour=\"0\" autostart=\"Y\">\n"
+      "    <source database_name=\"Remote\" Tamsel=\"Y\"><source_query filename=\"queries/orders.sql\"/></source>\n"
+      "    <destination database_name=\"Archive\" Tamsel=\"N\">\n"
+      "      <destination_query filename=\"queries/archive.sql\"/>\n    </destination>\n  </job_item>\n";
+  struct Case {
+    const char* name;
+    QString jobItem;
+    const char* inFlight;  // the line logged just before the request
+  };
+  const Case cases[] = {
+      {"a web host that never answers", webHostJob, "Destination Send Data URL = "},
+      {"an agent that never answers", agentJob, "Tamsel Source Connect String = "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDatabase source(Engine::Sqlite, "orders");
+    TestDatabase dest(Engine::Sqlite, "archive");
+    BrokerFolder folder(source, dest, 3);
+    folder.AddDatabase("Remote", "Endpoint=" + silent.Url("/soap") + ";Database=remote.db");
+    folder.WriteIni({Name("remote"), 1, 3});
+    folder.WriteJobList(c.jobItem);
+    Broker broker(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return folder.LogText().contains(c.inFlight); })) << folder.LogText().toStdString();
+    QThread::msleep(1500);  // well inside the request
+    const auto signalled = std::chrono::steady_clock::now();
+    broker.process.terminate();
+    ASSERT_TRUE(broker.process.waitForFinished(kWaitMs * 2));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    std::printf("SIGTERM to exit with %s: %lld ms\n", c.name, static_cast<long long>(took.count()));
+    EXPECT_LT(took, kSecondsToEnd);
+    EXPECT_EQ(broker.process.exitCode(), 0);
+    EXPECT_EQ(folder.SentOrders(), 0);
+    EXPECT_EQ(folder.ArchivedOrders(), 0);
+    const QString log = folder.LogText();
+    EXPECT_TRUE(log.contains("stopped for shutdown while the request was in flight")) << log.toStdString();
+    EXPECT_TRUE(log.contains("[2] No. 1 Job stopped for shutdown after ")) << log.toStdString();
+  }
+}
+
+// A FIFO or a link to a device in place of a list or a query file is refused unread, with the
+// reason, as a damaged list is: the program neither blocks in open() nor fills the memory.
+TEST(BrokerProgram, AListOrQueryFileThatIsNoRegularFileIsRefusedWithTheReason) {
+  struct Case {
+    const char* file;
+    bool fifo;  // else a link to /dev/zero
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Morvel Joblist.xml", true, "is a FIFO, not a regular file"},
+      {"Morvel Joblist.xml", false, "is a device, not a regular file"},
+      {"Morvel Database.xml", false, "is a device, not a regular file"},
+      {"queries/orders.sql", true, "is a FIFO, not a regular file"},
+      {"queries/archive.sql", false, "is a device, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.fifo ? " as a FIFO" : " as a link to /dev/zero"));
+    TestDatabase source(Engine::Sqlite, "orders");
+    TestDatabase dest(Engine::Sqlite, "archive");
+    BrokerFolder folder(source, dest, 1);
+    folder.WriteIni({Name("hostile"), 1, 2});
+    folder.WriteJobList(BrokerFolder::JobItem("Orders", "60", "0", true));
+    const QByteArray path = QFile::encodeName(folder.Path() + u'/' + QString::fromUtf8(c.file));
+    ASSERT_EQ(::unlink(path.constData()), 0);
+    ASSERT_EQ(c.fifo ? ::mkfifo(path.constData(), 0600) : ::symlink("/dev/zero", path.constData()), 0);
+    Broker broker(folder.Path());
+    EXPECT_TRUE(WaitUntil([&] { return folder.LogText().contains(QString::fromUtf8(c.reason)); }, 20000))
+        << folder.LogText().toStdString();
+    EXPECT_TRUE(folder.LogText().contains(QString::fromUtf8(c.file).section(u'/', -1))) << folder.LogText().toStdString();
+    broker.process.terminate();
+    ASSERT_TRUE(broker.process.waitForFinished(20000));
+    EXPECT_EQ(broker.process.exitCode(), 255);
+    EXPECT_EQ(folder.ArchivedOrders(), 0);
+  }
+}
+
+// The settings file read as a FIFO would block the start: it is not read, the line says why, and
+// the broker runs on the defaults.
+TEST(BrokerProgram, ASettingsFileThatIsNoRegularFileIsNotReadAndTheBrokerRuns) {
+  TestDatabase source(Engine::Sqlite, "orders");
+  TestDatabase dest(Engine::Sqlite, "archive");
+  BrokerFolder folder(source, dest, 5);
+  folder.WriteJobList(BrokerFolder::JobItem("Orders", "1", "0", true));
+  const QByteArray path = QFile::encodeName(folder.Path() + QStringLiteral("/Morvel Broker.ini"));
+  ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+  Broker broker(folder.Path());
+  ASSERT_TRUE(WaitUntil([&] { return folder.SentOrders() == 5; }, 30000)) << folder.LogText().toStdString();
+  EXPECT_TRUE(folder.LogText().contains("Morvel Broker.ini not read: is a FIFO, not a regular file"))
+      << folder.LogText().toStdString();
+  broker.process.terminate();
+  ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
+  EXPECT_EQ(broker.process.exitCode(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -376,8 +377,8 @@ TEST(BrokerStart, ASecondStartOfTheSameNameShowsTheFirstAndEnds) {
 
 TEST(BrokerStart, WithoutANameInstancesRunSideBySide) {
   int activated = 0;
-  BrokerSingleInstance first(QString(), [&] { ++activated; });
-  BrokerSingleInstance second(QString(), [&] { ++activated; });
+  BrokerSingleInstance first(QString(), QDir::tempPath(), [&] { ++activated; });
+  BrokerSingleInstance second(QString(), QDir::tempPath(), [&] { ++activated; });
   EXPECT_TRUE(first.Claim());
   EXPECT_TRUE(second.Claim());
   EXPECT_EQ(activated, 0);

@@ -33,26 +33,48 @@ TEST(MaskConnectionString, HidesEveryPasswordItem) {
       {"Endpoint=http://u:secret@h:1/soap;Timeout=5", "Endpoint=http://****@h:1/soap;Timeout=5"},
       {"Endpoint={https://u:se;cret@h};PWD=x", "Endpoint={https://****@h};PWD=****"},
       {"Endpoint=http://h:1/soap;UID=me@example.org", "Endpoint=http://h:1/soap;UID=me@example.org"},
+      {"Endpoint=http:/u:secret@h/soap;X=1", "Endpoint=http:/****@h/soap;X=1"},
+      {"Server=//u:secret@h", "Server=//****@h"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskConnectionString(c.input), c.expected) << c.input;
 }
 
-// By position, whether or not the URL is well-formed.
-TEST(MaskUrlUserInfo, HidesEverythingBetweenTheSlashesAndTheLastAtSign) {
+// By position, whether or not the URL is well-formed, and never less than the user-info libcurl
+// reads and sends: its URL API takes any run of slashes either way round after the scheme, and
+// a missing scheme.
+TEST(MaskUrlUserInfo, HidesEverythingTheTransportCouldSendAsUserInfo) {
   const MaskCase cases[] = {
       {"http://agent:Pa55@host:8080/soap", "http://****@host:8080/soap"},
       {"https://agent:Pa55@host", "https://****@host"},
-      {"http://agent:Pa@55@host/x@y", "http://****@host/x@y"},
       {"http://agent:Pa55@@host/", "http://****@host/"},
       {"http://agent:Pa55@host:99999/", "http://****@host:99999/"},
       {"http://agent:Pa 55@[::1/", "http://****@[::1/"},
       {"//agent:Pa55@host", "//****@host"},
       {"http://@host/", "http://****@host/"},
       {"http://host:1/path?mail=a@b", "http://host:1/path?mail=a@b"},
+      {"http://u:Pa55@host/p?mail=a@b#x@y", "http://****@host/p?mail=a@b#x@y"},
       {"http://host", "http://host"},
-      {"mailto:a@b", "mailto:a@b"},
-      {"http:///@x", "http:///@x"},
+      {"http://host:99999/", "http://host:99999/"},
       {"", ""},
+      // No parser reads these, so the last "@" closes the user-info, whatever it holds.
+      {"http://agent:Pa@55@host/x@y", "http://****@y"},
+      {"http://user:Pa5/5word@host/soap", "http://****@host/soap"},
+      {"http://user:Pa?5#word@host/soap", "http://****@host/soap"},
+      {"http://user:p@ss/word@host", "http://****@host"},
+      {"http:///@x", "http:///****@x"},
+      // libcurl reads and sends these.
+      {"http:/user:secret@host/b", "http:/****@host/b"},
+      {"http:///user:secret@host/e", "http:///****@host/e"},
+      {"HTTP:/user:secret@host/f", "HTTP:/****@host/f"},
+      {"http:/\\user:secret@host/g", "http:/\\****@host/g"},
+      {"http:\\\\user:Pa55word@host", "http:\\\\****@host"},
+      {"user:Pa55word@host", "****@host"},
+      {"http:user:Pa55word@host/", "****@host/"},
+      {"mailto:a@b", "****@b"},
+      {"http://user:Pa;55@host/", "http://****@host/"},
+      // "user:pass" cut short: the port is no number, so the part is masked up to the path.
+      {"http://user:Pa", "http://****"},
+      {"http://user:Pa/soap", "http://****/soap"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskUrlUserInfo(c.input), c.expected) << c.input;
 }

@@ -46,6 +46,16 @@ TEST_F(LoggerTest, WritesTimeStampedLinesIntoADailyFileNamedByDate) {
   EXPECT_TRUE(head.readLine().contains("Broker 1.0.0.0 (2026/03/01), log level 3 Broker_Simple"));
 }
 
+// A server's DETAIL part or a query file's lines would split one entry over several lines.
+TEST_F(LoggerTest, AnEntryWithLineEndsStaysOneLine) {
+  logger.Init(3, "Broker_Simple", "Broker", "1.0.0.0", "2026/03/01");
+  EXPECT_EQ(logger.Add(2, "ERROR: duplicate key\nDETAIL: Key (id)=(1) exists.\r\nCONTEXT: x\ry\n"), 1);
+  EXPECT_EQ(logger.Add(3, "Source Query = <!-- c -->\r\nSELECT 1"), 1);
+  EXPECT_EQ(Lines("20260309_Broker.log"),
+            QStringList({"2026-03-09 23:59:58.250 [2] ERROR: duplicate key\\nDETAIL: Key (id)=(1) exists.\\nCONTEXT: x\\ny\\n",
+                         "2026-03-09 23:59:58.250 [3] Source Query = <!-- c -->\\nSELECT 1"}));
+}
+
 TEST_F(LoggerTest, ComparesTheLevelItself) {
   struct Case {
     int configured;

@@ -85,6 +85,9 @@ TEST_F(WebDBExecutorTest, FailedConnectLeavesItUnconnectedAndCanBeRetried) {
        IResultTransportError * 1000 + 7},  // libcurl: could not connect
       {agent.ConnectionText("/no/such/folder/x.db"), IResultSoapFault * 1000},
       {QStringLiteral("Endpoint=%1").arg(agent.Endpoint()), IResultSoapFault * 1000},
+      // A limit too large to keep would overflow into one every reply exceeds.
+      {agent.ConnectionText(database, "MaxReplyMB=8796093022208"), IResultBadConnectionText * 1000},
+      {agent.ConnectionText(database, "MaxReplyMB=99999999999999999999999"), IResultBadConnectionText * 1000},
   };
   CMorvelWebDBExecutor executor;
   for (const Case& c : cases) {
@@ -95,6 +98,10 @@ TEST_F(WebDBExecutorTest, FailedConnectLeavesItUnconnectedAndCanBeRetried) {
   }
   Connect(executor);
   EXPECT_EQ(executor.connected, 1);
+  CMorvelWebDBExecutor largest;
+  Connect(largest, "MaxReplyMB=8796093022207");
+  QString errorText;
+  EXPECT_FALSE(largest.SoapExecute("SELECT 1 AS one", errorText).isEmpty()) << errorText.toStdString();
 }
 
 TEST_F(WebDBExecutorTest, FailedRequestsGiveAnEmptyReplyAndAReason) {
