@@ -373,8 +373,9 @@ bool CMorvelRecordset::Update() {
     return true;
   } catch (const ado::ComError& error) {
     dump_com_error(error);
-    // A row changed by another user keeps the edit, to be written again or cancelled.
-    if (error.Error() == ado::kRowChanged) return false;
+    // A row changed by another user, or a text that ends inside a character, keeps the edit, to
+    // be written again or cancelled.
+    if (error.Error() == ado::kRowChanged || Rows().FieldEndingInsideACharacter()) return false;
     try {
       Rows().CancelUpdate();
     } catch (const ado::ComError&) {
@@ -664,53 +665,36 @@ bool CMorvelRecordset::IsFieldEmpty(const QString& name) {
   return ReadField(ByName(name), [](const ado::Variant& v) { return v.IsEmptyOrNull(); });
 }
 
-bool CMorvelRecordset::ReadChunks(const FieldRef& field, const std::function<void(const ado::Variant&)>& append) {
+bool CMorvelRecordset::ReadChunks(const FieldRef& field, QByteArray& bytes) {
   return Caught([&] {
     ado::Recordset& rows = Rows();
     int index = field(rows);
-    std::int64_t actualSize = rows.ActualSize(index);
-    for (std::int64_t offset = 0; offset < actualSize; offset += kChunkSize) {
-      ado::Variant chunk = rows.GetChunk(index, kChunkSize);
-      if (!chunk.IsEmptyOrNull()) append(chunk);
+    // Read until the field has no more, so the next read starts at its beginning; a text's chunks
+    // end between characters and may hold fewer bytes than asked for.
+    QByteArray work;
+    for (ado::Variant chunk = rows.GetChunk(index, kChunkSize); !chunk.IsEmptyOrNull(); chunk = rows.GetChunk(index, kChunkSize)) {
+      work += chunk.BytesValue();
     }
+    bytes = std::move(work);
     return true;
   });
 }
 
 bool CMorvelRecordset::GetChunk(int index, QString& value) {
-  QString work;
-  if (!ReadChunks(ByIndex(index), [&](const ado::Variant& chunk) { work += chunk.ToPlainText(); })) return false;
-  value = work;
+  QByteArray bytes;
+  if (!ReadChunks(ByIndex(index), bytes)) return false;
+  value = QString::fromUtf8(bytes);
   return true;
 }
 bool CMorvelRecordset::GetChunk(const QString& name, QString& value) {
-  QString work;
-  if (!ReadChunks(ByName(name), [&](const ado::Variant& chunk) { work += chunk.ToPlainText(); })) return false;
-  value = work;
+  QByteArray bytes;
+  if (!ReadChunks(ByName(name), bytes)) return false;
+  value = QString::fromUtf8(bytes);
   return true;
 }
 
-namespace {
-
-// A text chunk holds whole characters: all of their bytes are kept, however many that is.
-void AppendBytes(QByteArray& buffer, const ado::Variant& chunk) {
-  buffer += chunk.Type() == ado::vtBytes ? chunk.BytesValue() : chunk.ToPlainText().toUtf8();
-}
-
-}  // namespace
-
-bool CMorvelRecordset::GetChunk(int index, QByteArray& value) {
-  QByteArray work;
-  if (!ReadChunks(ByIndex(index), [&](const ado::Variant& chunk) { AppendBytes(work, chunk); })) return false;
-  value = work;
-  return true;
-}
-bool CMorvelRecordset::GetChunk(const QString& name, QByteArray& value) {
-  QByteArray work;
-  if (!ReadChunks(ByName(name), [&](const ado::Variant& chunk) { AppendBytes(work, chunk); })) return false;
-  value = work;
-  return true;
-}
+bool CMorvelRecordset::GetChunk(int index, QByteArray& value) { return ReadChunks(ByIndex(index), value); }
+bool CMorvelRecordset::GetChunk(const QString& name, QByteArray& value) { return ReadChunks(ByName(name), value); }
 
 bool CMorvelRecordset::AppendPiece(const FieldRef& field, const void* bytes, unsigned long count) {
   if (!bytes && count > 0) return false;

@@ -174,7 +174,8 @@ class CMorvelRecordset {
   bool Caught(const std::function<bool()>& action);
   bool ReadField(const FieldRef& field, const std::function<bool(const ado::Variant&)>& convert);
   bool ReadText(const FieldRef& field, QString& value, const QString& dateFormat);
-  bool ReadChunks(const FieldRef& field, const std::function<void(const ado::Variant&)>& append);
+  // The field's whole value as its chunks' bytes; `bytes` is left as it was on an error.
+  bool ReadChunks(const FieldRef& field, QByteArray& bytes);
   bool FillFieldInfo(const FieldRef& field, CMorvelFieldInfo* info);
   bool DescribeField(const FieldRef& field, CMorvelFieldInfo* info);
   void EndEdit();

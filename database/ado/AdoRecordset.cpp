@@ -4,6 +4,8 @@
 #include "AdoSqlText.h"
 #include "AdoXmlPersist.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace ado {
@@ -436,6 +438,7 @@ void Recordset::SetValue(int index, const Variant& value) {
   }
   editBuffer_[index] = StoredValue(store_->Fields()[index], value);
   changed_[index] = true;
+  unfinishedCharacters_.erase(index);
 }
 
 std::int64_t Recordset::ActualSize(int index) const {
@@ -443,25 +446,65 @@ std::int64_t Recordset::ActualSize(int index) const {
   return ActualSizeOf(store_->Fields()[index], Value(index));
 }
 
+namespace {
+
+// UTF-16 units, from `start`, of the whole characters whose UTF-8 fits in `byteLimit` bytes: at
+// least one character, so that a chunk always moves on.
+qsizetype WholeCharactersWithin(const QString& text, qsizetype start, long byteLimit) {
+  qsizetype end = start;
+  long bytes = 0;
+  while (end < text.size()) {
+    char16_t unit = text[end].unicode();
+    bool pair = QChar::isHighSurrogate(unit) && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+    long size = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    if (end > start && bytes + size > byteLimit) break;
+    bytes += size;
+    end += pair ? 2 : 1;
+  }
+  return end;
+}
+
+// The length of the longest start of `bytes` that ends on a character boundary: a character
+// whose first bytes close the piece waits for the rest in the next one.
+qsizetype CompleteUtf8Length(const QByteArray& bytes) {
+  for (qsizetype back = 1; back <= std::min<qsizetype>(3, bytes.size()); ++back) {
+    auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if (byte < 0x80) return bytes.size();
+    if (byte < 0xC0) continue;  // a continuation byte
+    if (byte > 0xF4) return bytes.size();  // starts no character: the decoder refuses it
+    qsizetype needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    return needed > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+}  // namespace
+
 Variant Recordset::GetChunk(int index, long length) {
   Variant value = Value(index);
   if (value.IsEmptyOrNull()) return Variant::Null();
+  if (value.Type() != vtBytes && !IsTextType(store_->Fields()[index].type)) {
+    throw ComError(kIllegalOperation, kSource, QStringLiteral("Only text and binary fields are read in chunks."));
+  }
+  // Past the end the read is over: the next one starts again at the beginning.
+  auto finished = [&] {
+    chunkOffsets_.erase(index);
+    return Variant::Null();
+  };
   qsizetype& offset = chunkOffsets_[index];
   if (value.Type() == vtBytes) {
     const QByteArray& bytes = value.BytesValue();
-    if (offset >= bytes.size()) return Variant::Null();
+    if (offset >= bytes.size()) return finished();
     QByteArray chunk = bytes.mid(offset, length);
     offset += chunk.size();
     return Variant::FromBytes(chunk);
   }
-  if (!IsTextType(store_->Fields()[index].type)) {
-    throw ComError(kIllegalOperation, kSource, QStringLiteral("Only text and binary fields are read in chunks."));
-  }
   const QString& text = value.TextValue();
-  if (offset >= text.size()) return Variant::Null();
-  QString chunk = text.mid(offset, length);
-  offset += chunk.size();
-  return Variant::FromText(chunk);
+  if (offset >= text.size()) return finished();
+  qsizetype end = WholeCharactersWithin(text, offset, length);
+  QByteArray chunk = text.mid(offset, end - offset).toUtf8();
+  offset = end;
+  return Variant::FromBytes(chunk);
 }
 
 void Recordset::AppendChunk(int index, const Variant& data) {
@@ -475,10 +518,37 @@ void Recordset::AppendChunk(int index, const Variant& data) {
   if (IsBinaryType(field.type)) {
     QByteArray bytes = current.IsEmptyOrNull() ? QByteArray() : current.BytesValue();
     SetValue(index, Variant::FromBytes(bytes + data.ConvertTo(vtBytes).BytesValue()));
-  } else {
-    QString text = current.IsEmptyOrNull() ? QString() : current.TextValue();
-    QString piece = data.Type() == vtBytes ? QString::fromUtf8(data.BytesValue()) : data.ToPlainText();
-    SetValue(index, Variant::FromText(text + piece));
+    return;
+  }
+  // Pieces are bytes: a character cut between two of them is decoded once it is whole.
+  QByteArray bytes = (continuing ? unfinishedCharacters_[index] : QByteArray()) +
+                     (data.Type() == vtBytes ? data.BytesValue() : data.ToPlainText().toUtf8());
+  qsizetype complete = CompleteUtf8Length(bytes);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString piece = decoder.decode(QByteArrayView(bytes).first(complete));
+  if (decoder.hasError()) {
+    throw ComError(kInvalidArgument, kSource,
+                   QStringLiteral("The bytes appended to the text field \"%1\" are not UTF-8 text: nothing was appended.")
+                       .arg(field.name));
+  }
+  SetValue(index, Variant::FromText((current.IsEmptyOrNull() ? QString() : current.TextValue()) + piece));
+  unfinishedCharacters_[index] = bytes.mid(complete);
+}
+
+std::optional<int> Recordset::FieldEndingInsideACharacter() const {
+  if (editMode_ == adEditNone) return std::nullopt;
+  for (const auto& [index, bytes] : unfinishedCharacters_) {
+    if (changed_[index] && !bytes.isEmpty()) return index;
+  }
+  return std::nullopt;
+}
+
+void Recordset::RequireWholeCharacters() const {
+  if (std::optional<int> index = FieldEndingInsideACharacter()) {
+    throw ComError(kInvalidArgument, kSource,
+                   QStringLiteral("The text appended to the field \"%1\" ends inside a character: append its other "
+                                  "bytes or set the value anew.")
+                       .arg(store_->Fields()[*index].name));
   }
 }
 
@@ -502,6 +572,7 @@ void Recordset::AddNew() {
 void Recordset::Update() {
   RequireOpen();
   if (editMode_ == adEditNone) return;
+  RequireWholeCharacters();
   if (editMode_ == adEditAdd) {
     std::optional<Row> stored = connection_ ? Writer().Insert(editBuffer_, changed_) : std::nullopt;
     store_->AppendRow(stored ? *stored : editBuffer_);

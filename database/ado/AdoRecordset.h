@@ -13,6 +13,7 @@
 #include "AdoStatement.h"
 #include "AdoVariant.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
@@ -86,11 +87,16 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   bool StoredCell(int index, std::optional<std::string_view>& cell) const;
   void SetValue(int index, const Variant& value);
   std::int64_t ActualSize(int index) const;
-  // The next `length` characters (text) or bytes (binary) of the value; null after the end.
+  // The next bytes of the value, at most `length` of them (a text's UTF-8 cut between characters,
+  // at least one character); null after the end, when the next read starts at the beginning again.
   Variant GetChunk(int index, long length);
+  // Binary data, or the UTF-8 bytes of text, appended to the field's value in the edit.
   void AppendChunk(int index, const Variant& data);
 
   EditMode GetEditMode() const { return editMode_; }
+  // The field of the edit whose text, appended in chunks, ends with part of a character: the edit
+  // is not written until that character is whole.
+  std::optional<int> FieldEndingInsideACharacter() const;
   void AddNew();
   void Update();
   void CancelUpdate();
@@ -110,6 +116,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   void SortView();
   void MoveTo(qsizetype position);
   void FinishPendingEdit();
+  void RequireWholeCharacters() const;
   RowWriter& Writer();
 
   ConnectionPtr connection_;
@@ -134,6 +141,8 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   std::vector<bool> changed_;
   qsizetype positionBeforeAdd_ = 0;
   std::map<int, qsizetype> chunkOffsets_;
+  // The first bytes of a character that the last appended chunk of a text field ended with.
+  std::map<int, QByteArray> unfinishedCharacters_;
   std::optional<RowWriter> writer_;
 };
 

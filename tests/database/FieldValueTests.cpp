@@ -166,6 +166,101 @@ TEST_F(FieldValueTest, ByteArraysHaveNoTextButComeInChunks) {
   EXPECT_EQ(longText, body);
 }
 
+// Characters of one to four UTF-8 bytes, in turn: a cut at any byte splits each kind somewhere.
+QString MixedText(int repeats) {
+  return QString::fromUtf8("x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80").repeated(repeats);
+}
+
+TEST_F(FieldValueTest, TextAppendedInChunksKeepsTheCharactersCutBetweenThem) {
+  Run("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
+  const QByteArray text = MixedText(40).toUtf8();  // 400 bytes
+  const int pieceSizes[] = {1, 2, 3, 5, 7, 100, 4093};
+  auto database = OpenDatabase();
+  for (int size : pieceSizes) {
+    SCOPED_TRACE(size);
+    CMorvelRecordset recordset;
+    QString error;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "notes", 2)) << error.toStdString();
+    ASSERT_TRUE(recordset.AddNew());
+    ASSERT_TRUE(recordset.SetFieldValue("id", static_cast<long>(size)));
+    for (int at = 0; at < text.size(); at += size) {
+      ASSERT_TRUE(recordset.AppendChunk("body", text.constData() + at, std::min<int>(size, text.size() - at)))
+          << recordset.GetLastErrorString().toStdString();
+    }
+    ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+    EXPECT_EQ(PlainValue(QStringLiteral("SELECT body FROM notes WHERE id = %1").arg(size)), text);
+  }
+  // An edit's chunks follow what it set before them, their first character completing its last.
+  Run("INSERT INTO notes VALUES (0, 'old')");
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT id, body FROM notes WHERE id = 0", 0))
+      << error.toStdString();
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("body", QString("x")));
+  ASSERT_TRUE(recordset.AppendChunk("body", "\xC3", 1));
+  ASSERT_TRUE(recordset.AppendChunk("body", "\xA9", 1));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT body FROM notes WHERE id = 0"), QByteArray("x\xC3\xA9"));
+}
+
+TEST_F(FieldValueTest, ChunksThatAreNoTextAreRefusedAndTheEditKeepsWhatCameBefore) {
+  Run("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
+  Run("INSERT INTO notes VALUES (1, 'old')");
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT id, body FROM notes", 0)) << error.toStdString();
+  recordset.Edit();
+  ASSERT_TRUE(recordset.AppendChunk("body", "ab\xE2\x82", 4));
+  // A byte that cannot follow the first two of a character, and a byte no character starts with.
+  EXPECT_FALSE(recordset.AppendChunk("body", "c", 1));
+  EXPECT_TRUE(recordset.GetLastErrorString().contains("not UTF-8")) << recordset.GetLastErrorString().toStdString();
+  EXPECT_FALSE(recordset.AppendChunk("body", "\xFF", 1));
+  // Ending inside a character, the edit is not written and stays open for the rest.
+  EXPECT_FALSE(recordset.Update());
+  EXPECT_TRUE(recordset.GetLastErrorString().contains("inside a character")) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT body FROM notes WHERE id = 1"), QByteArray("old"));
+  ASSERT_TRUE(recordset.AppendChunk("body", "\xAC", 1)) << recordset.GetLastErrorString().toStdString();
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT body FROM notes WHERE id = 1"), QByteArray("ab\xE2\x82\xAC"));
+}
+
+TEST_F(FieldValueTest, TextReadInChunksComesWholeAtEveryRead) {
+  Run("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
+  // A four-byte character across the first chunk's edge, characters of every size across each
+  // edge, and nothing at all.
+  const QString texts[] = {QString(99, 'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + "z",
+                           QString(98, 'a') + QString::fromUtf8("\xE2\x82\xAC\xC3\xA9") + "z", MixedText(40), QString()};
+  auto database = OpenDatabase();
+  for (int id = 0; id < 4; ++id) {
+    CMorvelRecordset adding;
+    QString error;
+    ASSERT_TRUE(adding.Open(error, database->GetActiveConnection(), "notes", 2)) << error.toStdString();
+    ASSERT_TRUE(adding.AddNew());
+    ASSERT_TRUE(adding.SetFieldValue("id", static_cast<long>(id)));
+    ASSERT_TRUE(adding.SetFieldValue("body", texts[id]));
+    ASSERT_TRUE(adding.Update()) << adding.GetLastErrorString().toStdString();
+  }
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT id, body FROM notes ORDER BY id", 0))
+      << error.toStdString();
+  for (int id = 0; id < 4; ++id, recordset.MoveNext()) {
+    SCOPED_TRACE(id);
+    ASSERT_EQ(PlainValue(QStringLiteral("SELECT body FROM notes WHERE id = %1").arg(id)), texts[id].toUtf8());
+    // Each read of the field starts at its beginning, whatever form read it before.
+    for (int read = 0; read < 2; ++read) {
+      QByteArray bytes = "stale";
+      ASSERT_TRUE(recordset.GetChunk("body", bytes));
+      EXPECT_EQ(bytes, texts[id].toUtf8());
+      QString text = "stale";
+      ASSERT_TRUE(recordset.GetChunk(1, text));
+      EXPECT_EQ(text, texts[id]);
+    }
+  }
+}
+
 TEST_F(FieldValueTest, AppendChunkOutsideAnEditIsRefusedAndCloseWritesNothing) {
   Run(QStringLiteral("CREATE TABLE blobs (id INTEGER PRIMARY KEY, data %1)").arg(BlobType()));
   Run("INSERT INTO blobs (id) VALUES (1)");
