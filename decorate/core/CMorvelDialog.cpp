@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
+#include <QVariant>
 #include <QWindow>
 
 #include <algorithm>
@@ -29,6 +30,20 @@ bool IsSwallowedKey(const QKeyEvent& key, bool skinned)
     if (key.key() == Qt::Key_Escape)
         return skinned;
     return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+// What a child's mask was made of: the mask the child chose itself, and the mask the dialog
+// gave it, cut from that one to the client area.
+constexpr const char* kOwnMask = "morvelOwnMask";
+constexpr const char* kGivenMask = "morvelGivenMask";
+
+// The mask the child chose itself: its current one, unless that is still the one it was given.
+QRegion OwnMask(const QWidget* child)
+{
+    const QVariant given = child->property(kGivenMask);
+    if (given.isValid() && given.value<QRegion>() == child->mask())
+        return child->property(kOwnMask).value<QRegion>();
+    return child->mask();
 }
 }  // namespace
 
@@ -98,16 +113,25 @@ void CMorvelDialog::ClipToClient(QWidget* child) const
 {
     if (child->isWindow())
         return;
+    const QRegion own = OwnMask(child);
     const QRect client = ClientRect().ToQRect();
     const QRect geometry = child->geometry();
-    if (!DrawsFrame() || client.contains(geometry)) {
-        if (!child->mask().isEmpty())
-            child->clearMask();
-        return;
+    QRegion wanted = own;
+    if (DrawsFrame() && !client.contains(geometry)) {
+        const QRegion inside(client.intersected(geometry).translated(-geometry.topLeft()));
+        wanted = own.isEmpty() ? inside : own.intersected(inside);
+        // An empty mask would show the whole child: one wholly outside keeps a pixel outside itself.
+        if (wanted.isEmpty())
+            wanted = QRegion(-1, -1, 1, 1);
     }
-    const QRect inside = client.intersected(geometry).translated(-geometry.topLeft());
-    // An empty mask would show the whole child: one wholly outside keeps a pixel outside itself.
-    child->setMask(inside.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(inside));
+    child->setProperty(kOwnMask, QVariant::fromValue(own));
+    child->setProperty(kGivenMask, QVariant::fromValue(wanted));
+    if (wanted == child->mask())
+        return;
+    if (wanted.isEmpty())
+        child->clearMask();
+    else
+        child->setMask(wanted);
 }
 
 void CMorvelDialog::ClipChildrenToClient() const
@@ -307,6 +331,10 @@ bool CMorvelDialog::eventFilter(QObject* watched, QEvent* event)
         watched->parent() == this &&
         watched->isWidgetType())
         ClipToClient(static_cast<QWidget*>(watched));
+    // A child may set a mask of its own at any time, which no event tells: it is cut to the client
+    // area before the dialog and its children are drawn.
+    if ((type == QEvent::UpdateRequest || type == QEvent::Paint) && watched == this)
+        ClipChildrenToClient();
     // Keys are caught before any child sees them, as the dialog's own keys.
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* widget = qobject_cast<QWidget*>(watched);

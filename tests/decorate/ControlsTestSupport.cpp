@@ -62,6 +62,16 @@ bool SameBlock(const QImage& image, QPoint at, const QImage& block)
     return true;
 }
 
+int FramePixelsCovered(const QImage& shot, const QImage& frame, const QRect& client)
+{
+    int covered = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (!client.contains(x, y) && shot.pixel(x, y) != frame.pixel(x, y))
+                ++covered;
+    return covered;
+}
+
 QString ToolTipAt(QWidget* widget, QPoint pos)
 {
     QToolTip::hideText();

@@ -29,6 +29,10 @@ bool AllColor(const QImage& image, const QRect& area, const QColor& color);
 // Whether the image's area equals the other image placed at the area's top-left.
 bool SameBlock(const QImage& image, QPoint at, const QImage& block);
 
+// Pixels of the shot outside the client area that differ from the frame's art (all three in
+// device pixels): what children painted over the frame.
+int FramePixelsCovered(const QImage& shot, const QImage& frame, const QRect& client);
+
 // Asks the widget for its tooltip at the position; the text shown, empty when none is.
 QString ToolTipAt(QWidget* widget, QPoint pos);
 

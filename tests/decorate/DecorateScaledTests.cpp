@@ -99,13 +99,7 @@ int FramePixelsCovered(ScaledDialog& dialog)
     const QImage shot = DevicePixels(&dialog);
     const QImage frame = dialog.RenderFrame().convertToFormat(QImage::Format_RGB32);
     const QRect client = dialog.ClientRect().ToQRect();
-    const QRect deviceClient(client.topLeft() * 2, client.size() * 2);
-    int covered = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (!deviceClient.contains(x, y) && shot.pixel(x, y) != frame.pixel(x, y))
-                ++covered;
-    return covered;
+    return controlstest::FramePixelsCovered(shot, frame, QRect(client.topLeft() * 2, client.size() * 2));
 }
 
 TEST(ScaleFactorTwo, ChildrenPastTheClientAreaLeaveTheFrameWhole)
