@@ -162,6 +162,19 @@ void RequireWholeOutput(const Binding& binding) {
   }
 }
 
+// An unsigned type goes as the SQL type that holds its largest value: 32 bits as BIGINT, 64 bits
+// (more than any integer type of SQL holds) as an exact numeric.
+SQLSMALLINT IntegerSqlType(DataType type) {
+  switch (type) {
+    case adTinyInt: return SQL_TINYINT;
+    case adSmallInt: return SQL_SMALLINT;
+    case adBigInt:
+    case adUnsignedInt: return SQL_BIGINT;
+    case adUnsignedBigInt: return SQL_NUMERIC;
+    default: return SQL_INTEGER;
+  }
+}
+
 void PrepareBinding(Binding& binding, SQLULEN describedSize) {
   const Parameter& parameter = *binding.parameter;
   const Variant& value = parameter.Value();
@@ -176,9 +189,17 @@ void PrepareBinding(Binding& binding, SQLULEN describedSize) {
     case vtUI2:
     case vtUI4:
     case vtUI8: {
+      // Unsigned 64-bit numbers and every number coming back go as text: a driver's 64-bit C types
+      // cap what does not fit them without a word, and a text is checked against the type here.
+      binding.sqlType = IntegerSqlType(type);
+      if (VarTypeFor(type) == vtUI8 || parameter.IsOutput()) {
+        binding.cType = SQL_C_CHAR;
+        binding.buffer = isNull ? QByteArray() : value.ConvertTo(VarTypeFor(type)).ToPlainText().toUtf8();
+        binding.indicator = binding.buffer.size();
+        describedSize = std::max(describedSize, kNumberTextBytes);
+        break;
+      }
       binding.cType = SQL_C_SBIGINT;
-      binding.sqlType = type == adSmallInt ? SQL_SMALLINT : type == adTinyInt ? SQL_TINYINT
-                        : type == adBigInt ? SQL_BIGINT : SQL_INTEGER;
       std::int64_t number = isNull ? 0 : value.ConvertTo(vtI8).IntegerValue();
       PutFixed(binding, &number, sizeof number);
       break;
@@ -272,11 +293,6 @@ Variant VariantFromOutput(const Binding& binding) {
   if (binding.indicator == SQL_NULL_DATA) return Variant::Null();
   DataType type = binding.parameter->Type() == adEmpty ? adVarChar : binding.parameter->Type();
   switch (binding.cType) {
-    case SQL_C_SBIGINT: {
-      std::int64_t number = 0;
-      std::memcpy(&number, binding.buffer.constData(), sizeof number);
-      return Variant::FromI8(number).ConvertTo(VarTypeFor(type));
-    }
     case SQL_C_DOUBLE: {
       double number = 0;
       std::memcpy(&number, binding.buffer.constData(), sizeof number);
@@ -289,7 +305,13 @@ Variant VariantFromOutput(const Binding& binding) {
     }
     default: {
       QString text = QString::fromUtf8(binding.buffer.constData(), static_cast<int>(qstrnlen(binding.buffer.constData(), binding.buffer.size())));
-      return Variant::FromText(text).ConvertTo(VarTypeFor(type));
+      try {
+        return Variant::FromText(text).ConvertTo(VarTypeFor(type));
+      } catch (const ComError& error) {
+        throw ComError(error.Error(), kSource,
+                       QStringLiteral("The output parameter \"%1\" received %2, which its type does not hold: %3")
+                           .arg(binding.parameter->Name(), text, error.Description()));
+      }
     }
   }
 }

@@ -32,14 +32,22 @@ std::optional<double> ParseReal(QStringView text) {
   return value;
 }
 
-// Whole numbers in text keep all 64 bits instead of passing through a double.
-std::optional<std::int64_t> ParseWholeNumber(QStringView text) {
+// Whole numbers in text keep all 64 bits of either sign instead of passing through a double: a
+// long double holds each of them exactly. A fraction of zeros is no fraction.
+static_assert(std::numeric_limits<long double>::digits >= 64);
+std::optional<long double> ParseWholeNumber(QStringView text) {
   QByteArray bytes = text.trimmed().toLatin1();
-  if (bytes.startsWith('+')) bytes.remove(0, 1);
-  std::int64_t value = 0;
-  auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+  bool negative = bytes.startsWith('-');
+  if (negative || bytes.startsWith('+')) bytes.remove(0, 1);
+  if (qsizetype point = bytes.indexOf('.'); point >= 0) {
+    if (bytes.count('0') - bytes.left(point).count('0') != bytes.size() - point - 1) return std::nullopt;
+    bytes.truncate(point);
+  }
+  std::uint64_t magnitude = 0;
+  auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), magnitude);
   if (bytes.isEmpty() || error != std::errc() || end != bytes.constData() + bytes.size()) return std::nullopt;
-  return value;
+  long double number = static_cast<long double>(magnitude);
+  return negative ? -number : number;
 }
 
 std::optional<bool> ParseBool(QStringView text) {
@@ -445,8 +453,9 @@ Variant Variant::ConvertTo(VarType target) const {
     number = static_cast<long double>(IntegerValue());
   } else if (IsUnsignedInteger()) {
     number = static_cast<long double>(UnsignedValue());
-  } else if (std::optional<std::int64_t> whole = type_ == vtText ? ParseWholeNumber(TextValue()) : std::nullopt) {
-    number = static_cast<long double>(*whole);
+  } else if (std::optional<long double> whole =
+                 type_ == vtText || type_ == vtDecimal ? ParseWholeNumber(ToPlainText()) : std::nullopt) {
+    number = *whole;
   } else {
     number = std::nearbyint(static_cast<long double>(ToDouble()));
   }

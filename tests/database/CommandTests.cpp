@@ -1,6 +1,10 @@
 // Commands and parameters built by hand.
 #include "DriverFixture.h"
 
+#include <cstdint>
+#include <iterator>
+#include <limits>
+
 namespace {
 
 using CommandTest = DriverTest;
@@ -36,6 +40,66 @@ TEST_F(CommandTest, AnIntParameterIsWrittenWhole) {
   ASSERT_TRUE(command.AddParameter("id", ado::adInteger, ado::adParamInput, 4, 40000));
   ASSERT_TRUE(command.Execute());
   EXPECT_EQ(Scalar("SELECT id FROM items"), "40000");
+}
+
+// Integers at the edges of 64 bits, into a column that holds them all (SQLite keeps the text).
+TEST_F(CommandTest, IntegerParametersAtTheEdgesOf64BitsAreWrittenExactlyOrRefused) {
+  Run(QStringLiteral("CREATE TABLE wide (id INTEGER, n %1)")
+          .arg(IsSqlite() ? "TEXT" : IsPostgres() ? "NUMERIC(20)" : "DECIMAL(20)"));
+  auto database = OpenDatabase();
+  struct Case {
+    int type;
+    ado::Variant value;
+    const char* stored;  // nullptr: refused, nothing written
+  } cases[] = {
+      {ado::adUnsignedBigInt, ado::Variant::FromUI8(18446744073709551615ULL), "18446744073709551615"},
+      {ado::adUnsignedBigInt, ado::Variant::FromText("9223372036854775808"), "9223372036854775808"},
+      {ado::adUnsignedBigInt, ado::Variant::FromI8(-1), nullptr},
+      {ado::adUnsignedInt, ado::Variant::FromUI8(4294967295ULL), "4294967295"},
+      {ado::adBigInt, ado::Variant::FromI8(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+      {ado::adBigInt, ado::Variant::FromUI8(9223372036854775808ULL), nullptr},
+  };
+  for (int id = 0; id < static_cast<int>(std::size(cases)); ++id) {
+    const Case& c = cases[id];
+    SCOPED_TRACE(c.value.ToPlainText().toStdString());
+    CMorvelCommand command(database.get(), "INSERT INTO wide (id, n) VALUES (?, ?)", ado::adCmdText);
+    ASSERT_TRUE(command.AddParameter("id", ado::adInteger, ado::adParamInput, 4, static_cast<long>(id)));
+    ASSERT_TRUE(command.AddParameter("n", c.type, ado::adParamInput, 0, c.value, 0, 0));
+    EXPECT_EQ(command.Execute(), c.stored != nullptr);
+    EXPECT_EQ(PlainValue(QStringLiteral("SELECT n FROM wide WHERE id = %1").arg(id)),
+              c.stored ? std::optional<QByteArray>(c.stored) : std::nullopt);
+  }
+}
+
+// What a procedure hands back in an output parameter comes whole, or the call fails.
+TEST_F(CommandTest, IntegerOutputParametersAtTheEdgesOf64BitsComeBackExactlyOrFail) {
+  if (IsSqlite()) GTEST_SKIP() << "SQLite has no procedures";
+  Run(IsPostgres() ? "CREATE FUNCTION give_back(v TEXT, OUT w NUMERIC) AS $$ BEGIN w := v::numeric; END $$ LANGUAGE plpgsql"
+                   : "CREATE PROCEDURE give_back(IN v VARCHAR(40), OUT w DECIMAL(30)) BEGIN SET w = v; END");
+  auto database = OpenDatabase();
+  struct Case {
+    int type;
+    const char* sent;
+    bool fits;
+  } cases[] = {
+      {ado::adUnsignedBigInt, "18446744073709551615", true}, {ado::adUnsignedBigInt, "9223372036854775808", true},
+      {ado::adUnsignedBigInt, "18446744073709551616", false}, {ado::adUnsignedBigInt, "-1", false},
+      {ado::adBigInt, "9223372036854775807", true},           {ado::adBigInt, "-9223372036854775808", true},
+      {ado::adBigInt, "9223372036854775808", false},          {ado::adBigInt, "-9223372036854775809", false},
+      {ado::adUnsignedInt, "4294967295", true},               {ado::adInteger, "2147483648", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent);
+    InspectedCommand command(database.get(), "{call give_back(?, ?)}", ado::adCmdText);
+    ASSERT_TRUE(command.AddParameter("v", ado::adVarChar, ado::adParamInput, 0, QString(c.sent)));
+    ASSERT_TRUE(command.AddParameter("w", c.type, ado::adParamOutput, 0, ado::Variant::Null(), 0, 0));
+    ASSERT_EQ(command.Execute(), c.fits) << command.ErrorText().toStdString();
+    if (c.fits) {
+      EXPECT_EQ(command.GetCommand()->Parameters().back()->Value().ToPlainText(), QString(c.sent));
+    } else {
+      EXPECT_TRUE(command.ErrorText().contains("\"w\"")) << command.ErrorText().toStdString();
+    }
+  }
 }
 
 TEST_F(CommandTest, ParameterObjectsAndRecordsetsFromCommands) {

@@ -33,6 +33,39 @@ TEST(Variant, RefusesValuesTheTargetCannotHold) {
   EXPECT_THROW(Variant::FromBytes("x").ConvertTo(ado::vtR8), ado::ComError);
 }
 
+// Numbers in text and exact decimals reach 64-bit integers digit for digit, at either edge of
+// either sign, or not at all.
+TEST(Variant, WholeNumbersAtTheEdgesOf64BitsConvertExactlyOrNotAtAll) {
+  struct Case {
+    Variant value;
+    ado::VarType target;
+    const char* expected;  // nullptr: out of range
+  } cases[] = {
+      {Variant::FromText("18446744073709551615"), ado::vtUI8, "18446744073709551615"},
+      {Variant::FromText("18446744073709551614"), ado::vtUI8, "18446744073709551614"},
+      {Variant::FromText("9223372036854775809"), ado::vtUI8, "9223372036854775809"},
+      {Variant::FromText("18446744073709551616"), ado::vtUI8, nullptr},
+      {Variant::FromText("-1"), ado::vtUI8, nullptr},
+      {Variant::FromText("9223372036854775807"), ado::vtI8, "9223372036854775807"},
+      {Variant::FromText("-9223372036854775808"), ado::vtI8, "-9223372036854775808"},
+      {Variant::FromText("9223372036854775808"), ado::vtI8, nullptr},
+      {Variant::FromText("-9223372036854775809"), ado::vtI8, nullptr},
+      {Variant::FromText("18446744073709551615.000"), ado::vtUI8, "18446744073709551615"},
+      {Variant::FromDecimal(*ado::Decimal::Parse("18446744073709551615")), ado::vtUI8, "18446744073709551615"},
+      {Variant::FromDecimal(*ado::Decimal::Parse("9223372036854775807.00")), ado::vtI8, "9223372036854775807"},
+      {Variant::FromDecimal(*ado::Decimal::Parse("-9223372036854775809")), ado::vtI8, nullptr},
+      {Variant::FromText("4294967296"), ado::vtUI4, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.ToPlainText().toStdString() + " to " + std::to_string(c.target));
+    if (c.expected) {
+      EXPECT_EQ(c.value.ConvertTo(c.target).ToPlainText(), QString(c.expected));
+    } else {
+      EXPECT_THROW(c.value.ConvertTo(c.target), ado::ComError);
+    }
+  }
+}
+
 TEST(DateTimeValue, DayNumbersRoundTrip) {
   ado::DateTimeValue date{2018, 1, 27, 13, 5, 9, 0};
   EXPECT_NEAR(date.ToDayNumber(), 43127.5452430556, 1e-9);
