@@ -227,12 +227,16 @@ void PrepareBinding(Binding& binding, SQLULEN describedSize) {
       break;
     }
     case vtDate:
-      if (type == adDBTime) {
-        // The time of day as text: a driver's TIME type takes no fraction of a second (MariaDB),
-        // and a date in front of it is stored as it stands where the server keeps text (SQLite).
+      if (type == adDBTime || type == adDBDate) {
+        // A time of day or a date alone as text: a driver's TIME type takes no fraction of a
+        // second (MariaDB), and where the server keeps text (SQLite) whatever else is sent is
+        // stored as it stands, so that the user's own `day = '2024-01-02'` would no longer match.
         binding.cType = SQL_C_CHAR;
-        binding.sqlType = SQL_VARCHAR;
-        binding.buffer = isNull ? QByteArray() : value.ConvertTo(vtDate).DateValue().ToTimeText().toUtf8();
+        binding.sqlType = type == adDBTime ? SQL_VARCHAR : SQL_TYPE_DATE;
+        if (!isNull) {
+          DateTimeValue moment = value.ConvertTo(vtDate).DateValue();
+          binding.buffer = (type == adDBTime ? moment.ToTimeText() : moment.ToDateText()).toUtf8();
+        }
         binding.indicator = binding.buffer.size();
         break;
       }
@@ -241,14 +245,13 @@ void PrepareBinding(Binding& binding, SQLULEN describedSize) {
       binding.cType = SQL_C_CHAR;
       VarType held = VarTypeFor(type);
       binding.sqlType = held == vtDecimal || held == vtCurrency ? SQL_NUMERIC
-                        : type == adDBDate                      ? SQL_TYPE_DATE
                         : held == vtDate                        ? SQL_TYPE_TIMESTAMP
                         : type == adLongVarChar || type == adLongVarWChar ? SQL_LONGVARCHAR
                                                                           : SQL_VARCHAR;
       binding.buffer = isNull ? QByteArray() : value.ConvertTo(held).ToPlainText().toUtf8();
       binding.indicator = binding.buffer.size();
       if (held == vtDecimal || held == vtCurrency) binding.digits = static_cast<SQLSMALLINT>(parameter.NumericScale());
-      if (held == vtDate && type != adDBDate) binding.digits = 6;
+      if (held == vtDate) binding.digits = 6;
       break;
     }
   }

@@ -199,9 +199,9 @@ QDateTime DateTimeValue::ToQDateTime() const {
   return QDateTime(QDate(year, month, day), QTime(hour, minute, second, nanosecond / 1000000));
 }
 
-QString DateTimeValue::ToPlainText() const {
-  return QString::asprintf("%04d-%02d-%02d ", year, month, day) + ToTimeText();
-}
+QString DateTimeValue::ToPlainText() const { return ToDateText() + u' ' + ToTimeText(); }
+
+QString DateTimeValue::ToDateText() const { return QString::asprintf("%04d-%02d-%02d", year, month, day); }
 
 QString DateTimeValue::ToTimeText() const {
   QString text = QString::asprintf("%02d:%02d:%02d", hour, minute, second);

@@ -77,6 +77,8 @@ struct DateTimeValue {
   QString ToPlainText() const;
   // "hh:mm:ss" with a fraction when there is one: the time of day alone.
   QString ToTimeText() const;
+  // yyyy-mm-dd: the date alone.
+  QString ToDateText() const;
   static std::optional<DateTimeValue> Parse(const QString& text);
   bool operator==(const DateTimeValue&) const = default;
   auto operator<=>(const DateTimeValue&) const = default;

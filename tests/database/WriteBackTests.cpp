@@ -58,6 +58,9 @@ std::vector<WriteCase> WriteCases() {
       {"time with a fraction", "tm", "'23:59:58.5'",
        [](CMorvelRecordset& r) { return r.SetFieldValue("tm", TimeOfDay(23, 59, 58, 500)); },
        [=](CMorvelCommand& c) { return c.AddParameter("tm", ado::adDBTime, in, 0, TimeOfDay(23, 59, 58, 500)); }},
+      {"date", "dt", "'2024-01-02'",
+       [](CMorvelRecordset& r) { return r.SetFieldValue("dt", QDateTime(QDate(2024, 1, 2), QTime(0, 0))); },
+       [=](CMorvelCommand& c) { return c.AddParameter("dt", ado::adDBDate, in, 0, QDateTime(QDate(2024, 1, 2), QTime(0, 0))); }},
       {"numeric of 38 digits", "d", kDecimal38, [](CMorvelRecordset& r) { return r.SetFieldValue("d", Decimal38()); },
        [=](CMorvelCommand& c) { return c.AddParameter("d", ado::adNumeric, in, 0, Decimal38(), 38, 10); }},
   };
@@ -69,7 +72,7 @@ class WriteBackTest : public DriverTest {
     DriverTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
     Run(QStringLiteral("CREATE TABLE rt (id INTEGER PRIMARY KEY, t VARCHAR(20), b %1, n INTEGER, f BOOLEAN, tm %2, "
-                       "d NUMERIC(38,10))")
+                       "d NUMERIC(38,10), dt DATE)")
             .arg(BlobType(), TimeType()));
     database_ = OpenDatabase();
   }
@@ -77,7 +80,7 @@ class WriteBackTest : public DriverTest {
   void Open(CMorvelRecordset& recordset, int id) {
     QString error;
     ASSERT_TRUE(recordset.Open(error, database_->GetActiveConnection(),
-                               QStringLiteral("SELECT id, t, b, n, f, tm, d FROM rt WHERE id = %1").arg(id), 0))
+                               QStringLiteral("SELECT id, t, b, n, f, tm, d, dt FROM rt WHERE id = %1").arg(id), 0))
         << error.toStdString();
   }
 
@@ -96,7 +99,7 @@ TEST_F(WriteBackTest, EditsAddedRowsAndParametersStoreWhatTheSqlLiteralStores) {
     const int reference = 100 + 10 * static_cast<int>(k), added = reference + 1, edited = reference + 2, bound = reference + 3;
     Run(QStringLiteral("INSERT INTO rt (id, %1) VALUES (%2, %3)").arg(c.column).arg(reference).arg(c.literal));
     // The edited row starts with other values in every column.
-    Run(QStringLiteral("INSERT INTO rt VALUES (%1, 'x', %2, 5, FALSE, '01:02:03', 1)").arg(edited).arg(BinaryLiteral("01")));
+    Run(QStringLiteral("INSERT INTO rt VALUES (%1, 'x', %2, 5, FALSE, '01:02:03', 1, '1999-09-09')").arg(edited).arg(BinaryLiteral("01")));
 
     CMorvelRecordset adding;
     Open(adding, added);
