@@ -52,11 +52,9 @@ bool Connection::TakesQueryTimeout() {
 
 void Connection::LimitStatementTime(long seconds) {
   if (seconds == sessionTimeLimit_ || TakesQueryTimeout()) return;
+  // Statements are cancelled past their time on any driver; MariaDB's server stops them first.
   if (DbmsName().contains(u"MariaDB", Qt::CaseInsensitive)) {
-    RunWithoutRows(DirectStatement(), QStringLiteral("SET SESSION max_statement_time = %1").arg(seconds));
-  } else if (sessionTimeLimit_ < 0) {
-    qWarning("The ODBC driver of %s ignores query timeouts: statements run without a time limit.",
-             qUtf8Printable(DbmsName()));
+    RunWithoutRows(DirectStatement(), QStringLiteral("SET SESSION max_statement_time = %1").arg(seconds), 0);
   }
   sessionTimeLimit_ = seconds;
 }
@@ -275,7 +273,7 @@ RecordsetPtr Connection::Execute(const QString& text, long* recordsAffected, int
   if ((options & adExecuteNoRecords) != 0) {
     const long affected = Guarded([&] {
       LimitStatementTime(commandTimeout_);
-      return RunWithoutRows(DirectStatement(), text);
+      return RunWithoutRows(DirectStatement(), text, commandTimeout_);
     });
     if (recordsAffected) *recordsAffected = affected;
     return recordset;

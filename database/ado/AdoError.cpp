@@ -12,6 +12,7 @@ QString CodeMeaning(HResult code) {
     case kTypeMismatch: return QStringLiteral("Type mismatch.");
     case kOutOfRange: return QStringLiteral("Out of present range.");
     case kProviderCommandError: return QStringLiteral("The data source reported an error in the command.");
+    case kTimeoutExpired: return QStringLiteral("Query timeout expired");
     case kRowNotLocated:
       return QStringLiteral("The row cannot be located for updating: its values may have changed since they were read.");
     case kRowChanged: return QStringLiteral("The row was changed since it was read; the change was not written.");

@@ -18,6 +18,7 @@ inline constexpr HResult kInvalidParameter = 0x80070057;
 inline constexpr HResult kTypeMismatch = 0x80020005;
 inline constexpr HResult kOutOfRange = 0x8002000A;
 inline constexpr HResult kProviderCommandError = 0x80040E14;
+inline constexpr HResult kTimeoutExpired = 0x80040E31;
 inline constexpr HResult kRowNotLocated = 0x80040E38;
 inline constexpr HResult kRowChanged = 0x80040E3B;
 inline constexpr HResult kNoTransaction = 0x8004D00E;

@@ -1,6 +1,7 @@
 #include "AdoStatement.h"
 
 #include "OdbcHandle.h"
+#include "StatementDeadline.h"
 
 #include <sqlext.h>
 
@@ -431,12 +432,11 @@ OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds, RowReading read
   return statement;
 }
 
-long RunWithoutRows(const OdbcHandle& statement, const QString& text) {
+long RunWithoutRows(const OdbcHandle& statement, const QString& text, long timeoutSeconds) {
   const ClosedAfterUse closed(statement);
   QByteArray sql = ToOdbcText(text);
-  if (CheckOdbc(SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS), statement, kSource, true) == SQL_NO_DATA) {
-    return 0;
-  }
+  SQLRETURN rc = ExecuteWithin(statement, timeoutSeconds, [&] { return SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS); });
+  if (CheckOdbc(rc, statement, kSource, true) == SQL_NO_DATA) return 0;
   return ResultColumns(statement) == 0 ? AffectedRows(statement) : -1;
 }
 
@@ -502,10 +502,10 @@ ResultSet RunStatement(SQLHDBC connection, const QString& text, const std::vecto
   std::vector<Binding> bindings;
   if (parameters.empty()) {
     QByteArray sql = ToOdbcText(text);
-    rc = SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS);
+    rc = ExecuteWithin(statement, timeoutSeconds, [&] { return SQLExecDirect(statement.Get(), OdbcChars(sql), SQL_NTS); });
   } else {
     BindMarkers(statement, PrepareMarkers(statement, text, parameters).markers, bindings);
-    rc = SQLExecute(statement.Get());
+    rc = ExecuteWithin(statement, timeoutSeconds, [&] { return SQLExecute(statement.Get()); });
   }
   if (CheckOdbc(rc, statement, kSource, true) == SQL_NO_DATA) {
     ResultSet none;
@@ -556,7 +556,8 @@ long PreparedStatement::Execute(const std::vector<ParameterPtr>& parameters, lon
   std::vector<Binding> bindings;
   BindMarkers(statement_, markers, bindings);
   const ClosedAfterUse closed(statement_);
-  if (CheckOdbc(SQLExecute(statement_.Get()), statement_, kSource, true) == SQL_NO_DATA) return 0;
+  SQLRETURN rc = ExecuteWithin(statement_, timeoutSeconds, [&] { return SQLExecute(statement_.Get()); });
+  if (CheckOdbc(rc, statement_, kSource, true) == SQL_NO_DATA) return 0;
   return ResultColumns(statement_) == 0 ? AffectedRows(statement_) : -1;
 }
 

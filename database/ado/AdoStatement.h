@@ -45,8 +45,8 @@ MarkerPlan PlanMarkers(const QString& text, const std::vector<ParameterPtr>& par
 OdbcHandle NewStatement(SQLHDBC connection, long timeoutSeconds, RowReading reading);
 // Executes `text` without parameters on a statement handle the caller keeps for the next one,
 // discarding any rows; the handle is closed again however the statement ends. Returns the rows
-// affected, -1 when the statement returned a result set.
-long RunWithoutRows(const OdbcHandle& statement, const QString& text);
+// affected, -1 when the statement returned a result set. Cancelled past `timeoutSeconds` (0: no limit).
+long RunWithoutRows(const OdbcHandle& statement, const QString& text, long timeoutSeconds);
 
 // Executes `text` (prepared when it has parameters) and writes output parameter values back
 // (for a forward reading, once the first block is read). `driverFetchRows`: the connection's

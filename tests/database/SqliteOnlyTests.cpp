@@ -4,6 +4,8 @@
 
 #include "OdbcTestEnv.h"
 
+#include <cstdint>
+
 namespace {
 
 using SqliteTest = DriverTest;
@@ -19,6 +21,49 @@ TEST_F(SqliteTest, AnOutputCheckWithoutOutputParametersFails) {
   EXPECT_FALSE(database->ExecutePrepared("INSERT INTO items (id, name) VALUES (?, @OUT)", params, result));
   EXPECT_EQ(result, "Procedure out parameter @OUT value ");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items WHERE id = 1"), "1");
+}
+
+// Exposes the error the command keeps without an accessor.
+class InspectedCommand : public CMorvelCommand {
+ public:
+  using CMorvelCommand::CMorvelCommand;
+  std::uint32_t ErrorCode() const { return lastErrorCode_; }
+};
+
+// The driver takes a query timeout and keeps none: a statement still running when its time is up is
+// cancelled, whichever way it runs, and writes nothing.
+TEST_F(SqliteTest, ALongStatementStopsAtTheCommandTimeout) {
+  CreateItems(1);
+  // A billion rows counted: about a minute and a half.
+  const QString rows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) ";
+  const QString count = rows.arg(1000000000) + "SELECT count(*) FROM c";
+  const QString insert = rows.arg(1000000000) + "INSERT INTO items (id) SELECT x + 1 FROM c WHERE x = 999999999";
+  auto database = OpenDatabase();
+  database->SetCommandTimeout(1);
+  QString error;
+  EXPECT_FALSE(database->Execute(insert, error));
+  EXPECT_TRUE(error.contains("command timeout")) << error.toStdString();
+  EXPECT_EQ(database->GetLastSqlState(), "HYT00");
+  CMorvelRecordset recordset;
+  EXPECT_FALSE(recordset.Open(error, database->GetActiveConnection(), count, 0));
+  EXPECT_TRUE(error.contains("command timeout")) << error.toStdString();
+  InspectedCommand command(database.get(), count, ado::adCmdText);
+  EXPECT_FALSE(command.Execute());
+  EXPECT_EQ(command.ErrorCode(), ado::kTimeoutExpired);
+  InspectedCommand bound(database.get(), QString(insert).replace("1000000000", "?"), ado::adCmdText);
+  ASSERT_TRUE(bound.AddParameter("last", ado::adInteger, ado::adParamInput, 4, 1000000000L));
+  EXPECT_FALSE(bound.Execute());
+  EXPECT_EQ(bound.ErrorCode(), ado::kTimeoutExpired);
+  CPreparedParamArray params;
+  params.Add({"", "1000000000", "", "", ""});
+  QString result;
+  EXPECT_FALSE(database->ExecutePrepared(QString(insert).replace("1000000000", "?"), params, result));
+  EXPECT_EQ(database->GetLastSqlState(), "HYT00") << result.toStdString();
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM items"), QByteArray("1"));
+  // The connection goes on, and a statement that ends in time is kept.
+  EXPECT_TRUE(database->Execute(rows.arg(100) + "INSERT INTO items (id) SELECT x + 100 FROM c WHERE x = 100", error))
+      << error.toStdString();
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM items"), QByteArray("2"));
 }
 
 TEST_F(SqliteTest, StoredProcedureModeReportsTheDriversRefusal) {
