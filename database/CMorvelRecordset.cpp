@@ -375,7 +375,7 @@ bool CMorvelRecordset::Update() {
     dump_com_error(error);
     // A row changed by another user, or a text that ends inside a character, keeps the edit, to
     // be written again or cancelled.
-    if (error.Error() == ado::kRowChanged || Rows().FieldEndingInsideACharacter()) return false;
+    if (error.Error() == ado::kRowChanged || (recordset_ && recordset_->FieldEndingInsideACharacter())) return false;
     try {
       Rows().CancelUpdate();
     } catch (const ado::ComError&) {
