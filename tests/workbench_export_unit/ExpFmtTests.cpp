@@ -232,6 +232,20 @@ TEST_F(TemplateFile, AColumnNameThatIsNotUtf8IsRefusedWithTheReason) {
   EXPECT_EQ(read.ToBytes(), valid.ToBytes());
 }
 
+// Nor is such a name written: the file would be one its own reader refuses. The old file stays.
+TEST_F(TemplateFile, AColumnNameThatIsNotUtf8IsNotWritten) {
+  WriteBytes(Path("t.sxt"), Golden("transfer.sxt"));
+  for (const std::string broken : {"caf\xC3", "\xC3\xC3", "a\x80", "x\xF0\x9F\x98"}) {
+    SCOPED_TRACE(broken);
+    TExpFmt t = TransferTemplate(Path("t.sxt"));
+    t.SetTargetFields({{"id", 1}, {"name", 1}, {broken, 1}});
+    EXPECT_FALSE(t.WriteToFile());
+    EXPECT_EQ(t.LastError, "The template " + Path("t.sxt") + " was not written: the name of column 3 is not "
+                           "valid UTF-8.");
+    EXPECT_EQ(ReadBytes(Path("t.sxt")), Golden("transfer.sxt"));
+  }
+}
+
 TEST_F(TemplateFile, PasswordsAreStoredProtectedInTheirFieldAndReadBack) {
   const std::string longest(MaxProtectedPasswordBytes(TExpFmt::kPasswordFieldSize), 'p');
   TExpFmt t = TransferTemplate(Path("t.sxt"), "hunter2", longest);

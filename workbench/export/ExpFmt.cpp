@@ -196,6 +196,13 @@ bool TExpFmt::WriteToFile() {
                               " was not written: a SQL text or its column list is longer than a template holds.");
     return false;
   }
+  // The reader refuses such a name, so a template holding one could not be opened again.
+  for (std::size_t i = 0; targetFields && i < targetFields->size(); ++i) {
+    if (IsValidUtf8((*targetFields)[i].Name)) continue;
+    LastError = WriteDebugLog("The template " + FileName + " was not written: the name of column " +
+                              std::to_string(i + 1) + " is not valid UTF-8.");
+    return false;
+  }
   if (!ReplaceFile(FileName, ToBytes())) {
     const int error = errno;
     LastError = WriteDebugLog("Could not write the template file " + FileName + ": " +
