@@ -582,8 +582,8 @@ void Recordset::Update() {
     return;
   }
   size_t row = view_[position_];
-  if (connection_) Writer().Update(store_->Values(row), editBuffer_, changed_);
-  store_->ReplaceRow(row, editBuffer_);
+  std::optional<Row> stored = connection_ ? Writer().Update(store_->Values(row), editBuffer_, changed_) : std::nullopt;
+  store_->ReplaceRow(row, stored ? *stored : editBuffer_);
   editMode_ = adEditNone;
 }
 

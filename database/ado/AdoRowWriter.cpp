@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 namespace ado {
 namespace {
@@ -71,6 +72,13 @@ DataType DataTypeOfValue(const Variant& value) {
 
 [[noreturn]] void ThrowChangedByAnotherUser() {
   throw ComError(kRowChanged, kSource, QStringLiteral("the row was changed by another user"));
+}
+
+// The statement succeeded yet counted no row: a trigger or rule skipped it.
+[[noreturn]] void ThrowNotWritten(const QString& what) {
+  throw ComError(kUnspecifiedError, kSource,
+                 QStringLiteral("The row was not %1: the database counted no row changed (a trigger or rule skipped it).")
+                     .arg(what));
 }
 
 }  // namespace
@@ -267,6 +275,10 @@ std::optional<Row> RowWriter::ReadBackInserted(const Row& values, const std::vec
   bool keyWritten = locatedByKey_ && std::all_of(locator.begin(), locator.end(), [&](int i) { return assigned[i]; });
   if (keyWritten) return ReadBack(MatchingTerms(values, locator, parameters), parameters);
   if (OnSqlite()) return ReadBack(QStringLiteral(" WHERE rowid = last_insert_rowid()"), {});
+  if (IsMySqlFamily(connection_.DbmsName()) && locatedByKey_ && locator.size() == 1 && IsAutoIncrement(locator[0])) {
+    const QString key = QuoteIdentifier(ColumnName(locator[0]), connection_.IdentifierQuote());
+    return ReadBack(QStringLiteral(" WHERE %1 = LAST_INSERT_ID()").arg(key), {});
+  }
   std::vector<int> written;
   for (size_t i = 0; i < fields_.size(); ++i)
     if (assigned[i] && BelongsToTable(static_cast<int>(i))) written.push_back(static_cast<int>(i));
@@ -290,17 +302,37 @@ std::optional<Row> RowWriter::Insert(const Row& values, const std::vector<bool>&
   if (OnPostgres()) {
     ResultSet inserted = connection_.Run(sql + QStringLiteral(" RETURNING ") + TableColumnList(), parameters,
                                       connection_.CommandTimeout(), RowReading::Whole);
-    if (inserted.rows && inserted.rows->RowCount() == 1) return WithOtherFields(inserted.rows->Values(0), values);
-    return std::nullopt;
+    if (!inserted.rows || inserted.rows->RowCount() == 0) ThrowNotWritten(QStringLiteral("added"));
+    return WithOtherFields(inserted.rows->Values(0), values);
   }
-  Run(sql, parameters);
+  if (Run(sql, parameters) == 0) ThrowNotWritten(QStringLiteral("added"));
+  return StoredOrNone([&] { return ReadBackInserted(values, assigned); }, values);
+}
+
+std::optional<Row> RowWriter::StoredOrNone(const std::function<std::optional<Row>()>& readBack, const Row& given) {
   // The row is written: failing to read it back keeps the values given, never reports failure.
   try {
-    std::optional<Row> stored = ReadBackInserted(values, assigned);
-    if (stored) return WithOtherFields(*stored, values);
+    std::optional<Row> stored = readBack();
+    if (stored) return WithOtherFields(*stored, given);
   } catch (const ComError&) {
   }
   return std::nullopt;
+}
+
+bool RowWriter::IsAutoIncrement(int field) {
+  std::vector<ParameterPtr> parameters;
+  for (const QString& name : {table_, ColumnName(field)})
+    parameters.push_back(std::make_shared<Parameter>(QString(), adVarChar, adParamInput, 0, Variant::FromText(name)));
+  QString schema = QStringLiteral("DATABASE()");
+  if (!catalog_.isEmpty()) {
+    schema = QStringLiteral("?");
+    parameters.insert(parameters.begin(), std::make_shared<Parameter>(QString(), adVarChar, adParamInput, 0, Variant::FromText(catalog_)));
+  }
+  ResultSet found = connection_.Run(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = %1 "
+                                                   "AND TABLE_NAME = ? AND COLUMN_NAME = ? AND EXTRA LIKE '%auto_increment%'")
+                                        .arg(schema),
+                                    parameters, connection_.CommandTimeout(), RowReading::Whole);
+  return found.rows && found.rows->RowCount() == 1 && found.rows->Value(0, 0).ToDouble() == 1;
 }
 
 // Fields from outside the table (expressions, NULL in the read-back) keep what was given.
@@ -310,7 +342,7 @@ Row RowWriter::WithOtherFields(Row stored, const Row& given) const {
   return stored;
 }
 
-void RowWriter::Update(const Row& original, const Row& values, const std::vector<bool>& changed) {
+std::optional<Row> RowWriter::Update(const Row& original, const Row& values, const std::vector<bool>& changed) {
   QStringList assignments;
   std::vector<ParameterPtr> parameters;
   QString quote = connection_.IdentifierQuote();
@@ -319,7 +351,7 @@ void RowWriter::Update(const Row& original, const Row& values, const std::vector
     assignments << QuoteIdentifier(ColumnName(static_cast<int>(i)), quote) + QStringLiteral(" = ?");
     parameters.push_back(BoundValue(static_cast<int>(i), values[i]));
   }
-  if (assignments.isEmpty()) return;
+  if (assignments.isEmpty()) return std::nullopt;
   std::vector<ParameterPtr> locating;
   QString where = WhereClause(original, changed, locating);
   RequireSingleMatch(where, locating);
@@ -327,9 +359,28 @@ void RowWriter::Update(const Row& original, const Row& values, const std::vector
   long affected = Run(QStringLiteral("UPDATE ") + TableName() + QStringLiteral(" SET ") +
                           assignments.join(QStringLiteral(", ")) + where,
                       parameters);
-  // Some servers (MariaDB) count only rows whose values changed: none may still mean the row
-  // was found and already held the new values.
-  if (affected == 0 && CountMatches(where, locating) != 1) ThrowChangedByAnotherUser();
+  if (affected == 0) RequireWritten(values, changed, where, locating);
+  // What the server stored (a value rounded to its column, a default) is what the row shows.
+  return StoredOrNone(
+      [&] {
+        std::vector<ParameterPtr> parameters;
+        const QString written = WhereClause(values, {}, parameters);
+        return ReadBack(written, parameters);
+      },
+      values);
+}
+
+void RowWriter::RequireWritten(const Row& values, const std::vector<bool>& changed, const QString& where,
+                               const std::vector<ParameterPtr>& locating) {
+  // MariaDB counts only rows whose values changed: there none may still mean the row was found
+  // and holds the new values. Elsewhere a row found and not counted was skipped.
+  if (IsMySqlFamily(connection_.DbmsName())) {
+    std::vector<ParameterPtr> parameters;
+    const QString written = WhereClause(values, changed, parameters);
+    if (CountMatches(written, parameters) == 1) return;
+  }
+  if (CountMatches(where, locating) == 1) ThrowNotWritten(QStringLiteral("changed"));
+  ThrowChangedByAnotherUser();
 }
 
 void RowWriter::Delete(const Row& original) {
@@ -337,6 +388,7 @@ void RowWriter::Delete(const Row& original) {
   QString where = WhereClause(original, {}, parameters);
   RequireSingleMatch(where, parameters);
   long affected = Run(QStringLiteral("DELETE FROM ") + TableName() + where, parameters);
+  if (affected == 0 && CountMatches(where, parameters) == 1) ThrowNotWritten(QStringLiteral("deleted"));
   if (affected == 0) throw ComError(kRowNotLocated, kSource, QStringLiteral("The row to delete no longer exists."));
 }
 

@@ -5,13 +5,15 @@
 // all of it, else by every value that compares exactly (and then only when exactly one row
 // matches). An update also requires the changed columns, of every type (reals by their exact
 // value, long text and binary by equality on the server), to still hold the values read
-// (optimistic concurrency): a row changed by another user since is never overwritten. An
-// inserted row is read back with its generated key and defaults where it can be found.
+// (optimistic concurrency): a row changed by another user since is never overwritten. A
+// statement that counts no row written (a trigger skipped it) fails. An inserted or updated row is
+// read back, with its generated key, defaults and values as stored, where it can be found.
 #include "AdoField.h"
 #include "AdoStatement.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,7 +39,8 @@ class RowWriter {
   // The row as the table holds it after the insert (the recordset's fields in order), or none
   // when it cannot be read back.
   std::optional<Row> Insert(const Row& values, const std::vector<bool>& assigned);
-  void Update(const Row& original, const Row& values, const std::vector<bool>& changed);
+  // The row as the table holds it after the update, or none when it cannot be read back.
+  std::optional<Row> Update(const Row& original, const Row& values, const std::vector<bool>& changed);
   void Delete(const Row& original);
 
  private:
@@ -62,6 +65,12 @@ class RowWriter {
   // Terms matching the given columns' values, with their parameters.
   QString MatchingTerms(const Row& values, const std::vector<int>& columns, std::vector<ParameterPtr>& parameters) const;
   Row WithOtherFields(Row stored, const Row& given) const;
+  std::optional<Row> StoredOrNone(const std::function<std::optional<Row>()>& readBack, const Row& given);
+  // Whether MariaDB fills the column in itself (AUTO_INCREMENT), so LAST_INSERT_ID() names the new row.
+  bool IsAutoIncrement(int field);
+  // After an update that counted no row: throws unless the row holds the values written.
+  void RequireWritten(const Row& values, const std::vector<bool>& changed, const QString& where,
+                      const std::vector<ParameterPtr>& locating);
   long Run(const QString& sql, const std::vector<ParameterPtr>& parameters);
 
   Connection& connection_;

@@ -327,6 +327,92 @@ TEST_F(EditTest, AnEditDroppedByANewResultIsNotReportedAsSaved) {
   EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM items WHERE name = 'lost'"), QByteArray("0"));
 }
 
+// Triggers that skip a row (SQLite, PostgreSQL) or undo a change (MariaDB, whose triggers cannot
+// skip one): a statement that wrote nothing is a failure, and the recordset keeps what the table holds.
+TEST_F(EditTest, AWriteTheDatabaseSkippedIsAFailure) {
+  Run("CREATE TABLE guarded (id INTEGER PRIMARY KEY, name VARCHAR(10))");
+  Run("INSERT INTO guarded VALUES (1, 'a')");
+  Run("INSERT INTO guarded VALUES (2, 'keep')");
+  if (IsSqlite()) {
+    Run("CREATE TRIGGER skip_add BEFORE INSERT ON guarded WHEN NEW.name = 'skip' BEGIN SELECT RAISE(IGNORE); END");
+    Run("CREATE TRIGGER skip_change BEFORE UPDATE ON guarded WHEN NEW.name = 'skip' BEGIN SELECT RAISE(IGNORE); END");
+    Run("CREATE TRIGGER skip_delete BEFORE DELETE ON guarded WHEN OLD.name = 'keep' BEGIN SELECT RAISE(IGNORE); END");
+  } else if (IsPostgres()) {
+    Run("CREATE FUNCTION skip_row() RETURNS trigger AS $$ BEGIN "
+        "IF TG_OP = 'DELETE' THEN IF OLD.name = 'keep' THEN RETURN NULL; END IF; RETURN OLD; END IF; "
+        "IF NEW.name = 'skip' THEN RETURN NULL; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+    Run("CREATE TRIGGER skip_row BEFORE INSERT OR UPDATE OR DELETE ON guarded FOR EACH ROW EXECUTE FUNCTION skip_row()");
+  } else {
+    Run("CREATE TRIGGER undo_change BEFORE UPDATE ON guarded FOR EACH ROW SET NEW.name = IF(NEW.name = 'skip', OLD.name, NEW.name)");
+  }
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database_->GetActiveConnection(), "SELECT id, name FROM guarded ORDER BY id", 0))
+      << error.toStdString();
+
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("skip")));
+  EXPECT_FALSE(recordset.Update());
+  EXPECT_TRUE(recordset.GetLastErrorString().contains("The row was not changed")) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT name FROM guarded WHERE id = 1"), QByteArray("a"));
+  QString shown;
+  ASSERT_TRUE(recordset.GetFieldValue("name", shown, ""));
+  EXPECT_EQ(shown, "a");
+  if (IsMaria()) return;  // its triggers can neither skip an added nor a deleted row
+
+  ASSERT_TRUE(recordset.AddNew());
+  ASSERT_TRUE(recordset.SetFieldValue("id", 3L));
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("skip")));
+  EXPECT_FALSE(recordset.Update());
+  EXPECT_TRUE(recordset.GetLastErrorString().contains("The row was not added")) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM guarded"), QByteArray("2"));
+  EXPECT_EQ(recordset.GetRecordCount(), 2);
+
+  recordset.MoveLast();  // 'keep'
+  EXPECT_FALSE(recordset.Delete());
+  EXPECT_TRUE(recordset.GetLastErrorString().contains("The row was not deleted")) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM guarded WHERE id = 2"), QByteArray("1"));
+  EXPECT_EQ(recordset.GetRecordCount(), 2);
+}
+
+TEST_F(EditTest, AfterAnEditTheRowShowsWhatTheServerStored) {
+  CMorvelRecordset recordset;
+  OpenItems(recordset);
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("amount", 1.234));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  QString shown;
+  ASSERT_TRUE(recordset.GetFieldValue("amount", shown, ""));
+  // The server's own text of the stored value: 1.23 where the column rounds to its scale.
+  const std::optional<QByteArray> stored = PlainValue("SELECT amount FROM items WHERE id = 1");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(shown, QString::fromUtf8(*stored));
+  // So the next edit of the field finds the row as it is.
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("amount", 2.5));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM items WHERE id = 1 AND amount = 2.5"), QByteArray("1"));
+}
+
+TEST_F(EditTest, ARowAddedWithoutItsGeneratedKeyBesideAnEqualRowGetsItsOwnKey) {
+  Run(QStringLiteral("CREATE TABLE twin_auto (id %1, name VARCHAR(20))").arg(GeneratedKeyType()));
+  Run("INSERT INTO twin_auto (name) VALUES ('same')");
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database_->GetActiveConnection(), "SELECT id, name FROM twin_auto", 0)) << error.toStdString();
+  ASSERT_TRUE(recordset.AddNew());
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("same")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  QString id;
+  ASSERT_TRUE(recordset.GetFieldValue("id", id, ""));
+  EXPECT_EQ(id, "2");
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("name", QString("renamed")));
+  ASSERT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT name FROM twin_auto WHERE id = 2"), QByteArray("renamed"));
+  EXPECT_EQ(PlainValue("SELECT name FROM twin_auto WHERE id = 1"), QByteArray("same"));
+}
+
 TEST_F(EditTest, NamesThatNeedQuotesAreQuotedWithTheDriversQuote) {
   // MariaDB quotes with backquotes; there a double-quoted name would be a string.
   const QString q = IsMaria() ? "`" : "\"";
