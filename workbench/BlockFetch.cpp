@@ -63,7 +63,8 @@ SQLRETURN ReadWholeValue(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cT
 
 TBlockFetch::TBlockFetch(SQLHSTMT statement, const std::vector<SQLLEN>& valueBytes,
                          std::size_t budgetBytes, SQLULEN maxRows, SQLULEN driverFetchRows)
-    : statement_(statement), columns_(SQLSMALLINT(valueBytes.size())), valueBytes_(valueBytes) {
+    : statement_(statement), columns_(SQLSMALLINT(valueBytes.size())), valueBytes_(valueBytes),
+      cTypes_(valueBytes.size(), SQL_C_CHAR) {
   std::size_t rowBytes = 1;
   for (SQLLEN bytes : valueBytes_) rowBytes += std::size_t(bytes);
   blockRows_ = FetchBlockRows(
@@ -109,7 +110,7 @@ SQLRETURN TBlockFetch::Resize(SQLSMALLINT column, SQLLEN bytes) {
 
 SQLRETURN TBlockFetch::Bind() {
   for (SQLSMALLINT c = 0; c < columns_; ++c) {
-    SQLRETURN rc = SQLBindCol(statement_, SQLUSMALLINT(c + 1), SQL_C_CHAR,
+    SQLRETURN rc = SQLBindCol(statement_, SQLUSMALLINT(c + 1), cTypes_[std::size_t(c)],
                               &values_[columnStart_[std::size_t(c)]], valueBytes_[std::size_t(c)],
                               &indicators_[Slot(0, c)]);
     if (!SQL_SUCCEEDED(rc)) return rc;
@@ -134,7 +135,9 @@ SQLRETURN TBlockFetch::Next() {
 
 bool TBlockFetch::IsCut(SQLULEN row, SQLSMALLINT column) const {
   const SQLLEN indicator = indicators_[Slot(row, column)];
-  return indicator == SQL_NO_TOTAL || indicator >= valueBytes_[std::size_t(column)];
+  // Bytes have no terminator: a buffer they fill holds them all.
+  const SQLLEN room = valueBytes_[std::size_t(column)] + (IsBytes(column) ? 1 : 0);
+  return indicator == SQL_NO_TOTAL || indicator >= room;
 }
 
 std::string_view TBlockFetch::Value(SQLULEN row, SQLSMALLINT column) const {
@@ -142,8 +145,8 @@ std::string_view TBlockFetch::Value(SQLULEN row, SQLSMALLINT column) const {
   if (indicator == SQL_NULL_DATA) return {};
   const SQLLEN bytes = valueBytes_[std::size_t(column)];
   const char* value = Buffer(row, column);
-  if (indicator != SQL_NO_TOTAL && indicator >= 0 && indicator < bytes)
-    return {value, std::size_t(indicator)};
+  if (!IsCut(row, column)) return {value, std::size_t(std::max<SQLLEN>(indicator, 0))};
+  if (IsBytes(column)) return {value, std::size_t(bytes)};
   // Cut to the buffer less its terminator (the MariaDB driver fills the whole buffer, the others
   // end it with a NUL), and a character split by the cut is dropped.
   const std::string_view cut(value, strnlen(value, std::size_t(std::max<SQLLEN>(bytes - 1, 0))));
@@ -160,7 +163,8 @@ bool TBlockFetch::ReadWhole(SQLULEN row, SQLSMALLINT column, std::vector<char>& 
       !SQL_SUCCEEDED(SQLSetPos(statement_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
     return false;
   bool isNull = false;
-  if (!SQL_SUCCEEDED(ReadWholeValue(statement_, SQLUSMALLINT(column + 1), SQL_C_CHAR, chunk, value, isNull)))
+  if (!SQL_SUCCEEDED(ReadWholeValue(statement_, SQLUSMALLINT(column + 1), cTypes_[std::size_t(column)],
+                                    chunk, value, isNull)))
     return false;
   // A driver that reads another row than the one positioned on would put a wrong value in place.
   if (!isNull && (indicator == SQL_NO_TOTAL || SQLLEN(value.size()) == indicator) && value.starts_with(start))

@@ -28,6 +28,8 @@ class TBlockFetch {
   TBlockFetch(const TBlockFetch&) = delete;
   TBlockFetch& operator=(const TBlockFetch&) = delete;
 
+  // Reads `column`'s values as bytes (SQL_C_BINARY) instead of text; call before Bind.
+  void ReadAsBytes(SQLSMALLINT column) { cTypes_[std::size_t(column)] = SQL_C_BINARY; }
   // Binds the columns; the driver's result of the first bind that failed, else SQL_SUCCESS.
   SQLRETURN Bind();
   // Fetches the next block: SQL_SUCCESS or SQL_SUCCESS_WITH_INFO with Rows() rows, SQL_NO_DATA at
@@ -39,7 +41,7 @@ class TBlockFetch {
   bool IsNull(SQLULEN row, SQLSMALLINT column) const {
     return indicators_[Slot(row, column)] == SQL_NULL_DATA;
   }
-  // The value's text; empty for NULL; a value longer than its buffer cut (IsCut).
+  // The value's text (or bytes); empty for NULL; a value longer than its buffer cut (IsCut).
   std::string_view Value(SQLULEN row, SQLSMALLINT column) const;
   bool IsCut(SQLULEN row, SQLSMALLINT column) const;
   // Reads the value of `row` whole with SQLGetData into `value` through `chunk`; false when the
@@ -59,10 +61,12 @@ class TBlockFetch {
     return &values_[columnStart_[std::size_t(column)] + row * std::size_t(valueBytes_[std::size_t(column)])];
   }
   void Allocate();
+  bool IsBytes(SQLSMALLINT column) const { return cTypes_[std::size_t(column)] == SQL_C_BINARY; }
 
   SQLHSTMT statement_;
   SQLSMALLINT columns_;
   std::vector<SQLLEN> valueBytes_;
+  std::vector<SQLSMALLINT> cTypes_;  // SQL_C_CHAR, or SQL_C_BINARY for ReadAsBytes
   std::vector<std::size_t> columnStart_;  // where each column's values begin in values_
   SQLULEN blockRows_;
   SQLULEN previousRows_ = 1;

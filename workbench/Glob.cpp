@@ -16,6 +16,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,15 @@ int TextToInt(const std::string& text, int fallback) {
   bool whole = !text.empty() && *end == '\0' && errno == 0 && parsed >= INT32_MIN &&
                parsed <= INT32_MAX && !isLowCode(text.front());
   return whole ? int(parsed) : fallback;
+}
+
+std::int64_t TextToInt64(const std::string& text, std::int64_t fallback) {
+  const std::string_view trimmed = TrimView(text);
+  std::int64_t value = 0;
+  const char* end = trimmed.data() + trimmed.size();
+  const char* begin = trimmed.data() + (!trimmed.empty() && trimmed[0] == '+' ? 1 : 0);
+  const auto result = std::from_chars(begin, end, value);
+  return !trimmed.empty() && result.ec == std::errc() && result.ptr == end ? value : fallback;
 }
 
 void LoadSettingsGlobals() {

@@ -57,6 +57,8 @@ void WriteDataSourceSetting(const std::string& dataSource, const std::string& na
                             const std::string& value);
 // A whole decimal number (optional sign, nothing around it), or `fallback`.
 int TextToInt(const std::string& text, int fallback);
+// A whole decimal number of 64 bits (optional sign, blanks around it), or `fallback`.
+std::int64_t TextToInt64(const std::string& text, std::int64_t fallback);
 // Reads the settings globals above with their defaults and read rules.
 void LoadSettingsGlobals();
 // Writes them back in the forms the options dialog uses ("Yes"/"No" or "1"/"0").

@@ -69,6 +69,24 @@ bool IsNumericSqlType(SQLLEN type) {
   }
 }
 
+bool IsBinarySqlType(SQLLEN type) {
+  return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+}
+
+std::string HexLiteral(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(std::size_t(HexLiteralSize(SQLLEN(bytes.size()))));
+  text += "X'";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  text += '\'';
+  return text;
+}
+
 std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator) {
   if (indicator == SQL_NULL_DATA) return {};
   // The MariaDB driver fills a cut value's whole buffer, leaving no room for the terminator the

@@ -44,6 +44,14 @@ SQLLEN FitTextColumn(TResultColumn& column);
 // Whether values of this SQL type are right-aligned when numbers are.
 bool IsNumericSqlType(SQLLEN type);
 
+// Whether values of this SQL type are bytes (BINARY, VARBINARY, LONGVARBINARY).
+bool IsBinarySqlType(SQLLEN type);
+
+// Bytes as a hexadecimal literal, X'00FF10': every byte kept and the text pure ASCII.
+std::string HexLiteral(std::string_view bytes);
+// The characters of the hexadecimal literal of `bytes` bytes.
+inline SQLLEN HexLiteralSize(SQLLEN bytes) { return 2 * bytes + 3; }
+
 // The text that a zero-filled buffer holds after a read with indicator `indicator`: NULL gives an
 // empty text; a cut value loses a partial character at its end.
 std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator);

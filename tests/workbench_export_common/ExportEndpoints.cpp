@@ -19,16 +19,6 @@ std::string Values(const Endpoint& e, const std::string& day, const std::string&
                                     : "DATE '" + day + "', TIMESTAMP '" + stamp + "', " + flag;
 }
 
-std::string Bytes(const Endpoint& e, const std::string& hex) {
-  return e.engine == Engine::Postgres ? "'\\x" + hex + "'::bytea" : "x'" + hex + "'";
-}
-
-std::string PatternBytes(const Endpoint& e, int length) {
-  const std::string text = e.Pattern(length);
-  return e.Pick("CAST(" + text + " AS BLOB)", "convert_to(" + text + ", 'UTF8')",
-                "CAST(" + text + " AS BINARY)");
-}
-
 // 'line1' CR LF 'line2'; MariaDB's || is OR.
 std::string TwoLines(const Endpoint& e) {
   return e.Pick("'line1' || char(13, 10) || 'line2'", "'line1' || chr(13) || chr(10) || 'line2'",
@@ -90,20 +80,30 @@ std::string Endpoint::Pattern(int length) const {
 
 std::string Endpoint::Accents(int count) const { return Repeated(*this, "é", count); }
 
+std::string Endpoint::BytesLiteral(const std::string& hex) const {
+  return engine == Engine::Postgres ? "'\\x" + hex + "'::bytea" : "x'" + hex + "'";
+}
+
+std::string Endpoint::PatternBytes(int length) const {
+  const std::string text = Pattern(length);
+  return Pick("CAST(" + text + " AS BLOB)", "convert_to(" + text + ", 'UTF8')",
+              "CAST(" + text + " AS BINARY)");
+}
+
 void Endpoint::CreateItems() const {
   Shell("CREATE TABLE items (id INTEGER, amount NUMERIC(12,2), ratio " + Type("double") +
         ", day DATE, stamp " + Type("stamp") + ", flag BOOLEAN, label VARCHAR(20), data " +
         Type("blob") + ", note " + Type("text") + ");" +
         "INSERT INTO items VALUES (1, 1234.50, 0.25, " +
         Values(*this, "2024-02-29", "2024-02-29 13:45:10", "TRUE") + ", 'plain', " +
-        Bytes(*this, "00ff10") + ", 'short');" +
+        BytesLiteral("00ff10") + ", 'short');" +
         "INSERT INTO items (id) VALUES (2);" +
         "INSERT INTO items VALUES (3, -0.01, -1500000000.5, " +
         Values(*this, "1999-12-31", "1999-12-31 23:59:59", "FALSE") + ", 'a,b \"q\"', " +
-        Bytes(*this, "") + ", " + TwoLines(*this) + ");" +
+        BytesLiteral("") + ", " + TwoLines(*this) + ");" +
         "INSERT INTO items (id, label, note) VALUES (4, '', " + Pattern(65529) + ");" +
         "INSERT INTO items (id, note) VALUES (5, " + Pattern(65530) + ");" +
-        "INSERT INTO items (id, data, note) VALUES (6, " + PatternBytes(*this, 200000) + ", " +
+        "INSERT INTO items (id, data, note) VALUES (6, " + PatternBytes(200000) + ", " +
         Pattern(200000) + ");" +
         "INSERT INTO items (id, note) VALUES (7, " + Accents(100000) + ");");
 }
@@ -122,13 +122,13 @@ void Endpoint::CreateExtremes() const {
         "INSERT INTO extremes VALUES (1, 9223372036854775807, 9999999999999999999999999999.9999999999, " +
         maxDouble + ", " + day + "'9999-12-31', " + stamp + "'9999-12-31 23:59:59.999999', "
         "'\xF0\x9D\x84\x9E max \xF0\x9F\x98\x80', " + Repeated(*this, "\xF0\x9F\x98\x80", 25000) + ", " +
-        PatternBytes(*this, 100000) + ");" +
+        PatternBytes(100000) + ");" +
         "INSERT INTO extremes VALUES (2, -9223372036854775808, -9999999999999999999999999999.9999999999, " +
         minDouble + ", " + day + "'1000-01-01', " + stamp + "'1000-01-01 00:00:00.000001', "
-        "'', '', " + Bytes(*this, "") + ");" +
+        "'', '', " + BytesLiteral("") + ");" +
         "INSERT INTO extremes VALUES (3, 0, 123402468.5802356789, 0.1, " + day + "'2024-02-29', " +
         stamp + "'2024-02-29 13:45:10.234567', '\xC3\xA4\xE2\x82\xAC\xF0\x9D\x84\x9E', 'short', " +
-        Bytes(*this, "00ff") + ");" +
+        BytesLiteral("00ff") + ");" +
         "INSERT INTO extremes (id) VALUES (4);");
 }
 
@@ -150,7 +150,7 @@ std::string Endpoint::Digest(const std::string& table) const {
       " WHEN 6 THEN note = " + Pattern(200000) + " WHEN 7 THEN note = " + Accents(100000) +
       " ELSE note IS NULL END";
   const std::string dataCheck =
-      "CASE id WHEN 6 THEN data = " + PatternBytes(*this, 200000) + " ELSE TRUE END";
+      "CASE id WHEN 6 THEN data = " + PatternBytes(200000) + " ELSE TRUE END";
   const std::string asNumber = engine == Engine::Postgres ? "::int" : "";
   // Compared as numbers and times, whatever their column types: SQLite keeps timestamps as the
   // text it was given.

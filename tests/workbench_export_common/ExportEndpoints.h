@@ -37,6 +37,10 @@ struct Endpoint {
   // `count` times "é".
   std::string Pattern(int length) const;
   std::string Accents(int count) const;
+  // The engine's literal of the bytes `hex` (hexadecimal digits), and of `length` bytes of the
+  // "0123456789" pattern.
+  std::string BytesLiteral(const std::string& hex) const;
+  std::string PatternBytes(int length) const;
   // The same "items" table on every engine (id, amount, ratio, day, stamp, flag, label, data,
   // note), rows 1 to 7.
   void CreateItems() const;

@@ -26,6 +26,16 @@ std::string Accents(int count) {
   return text;
 }
 
+std::string HexOf(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[c & 0x0F];
+  }
+  return hex;
+}
+
 }  // namespace
 
 TextRun RunTextExport(const Endpoint& source, const std::string& select, const std::string& separator,
@@ -130,6 +140,44 @@ void ExpectFixedLengthItems(const Endpoint& source) {
   EXPECT_NE(ReadFile("debug.log").find("Data in some of the field was truncate as the length was "
                                        "greater then 255 character."),
             std::string::npos);
+}
+
+void ExpectBytesAsHexLiterals(const Endpoint& source) {
+  const std::string zeros(2000, '0');
+  source.Shell("CREATE TABLE bytes (id INTEGER, short " + source.Pick("VARBINARY(4)", "BYTEA", "VARBINARY(4)") +
+               ", data " + source.Type("blob") + ");" +
+               "INSERT INTO bytes VALUES (1, " + source.BytesLiteral("01020304") + ", " +
+               source.BytesLiteral("00FF00") + ");" +
+               "INSERT INTO bytes VALUES (2, " + source.BytesLiteral("00") + ", " + source.BytesLiteral(zeros) + ");" +
+               "INSERT INTO bytes VALUES (3, " + source.BytesLiteral("") + ", " + source.BytesLiteral("") + ");" +
+               "INSERT INTO bytes VALUES (4, NULL, NULL);" +
+               "INSERT INTO bytes VALUES (5, NULL, " + source.PatternBytes(100000) + ");");
+  const std::string pattern = "X'" + HexOf(PatternText(100000)) + "'";
+  const std::string select = "SELECT id, short, data FROM bytes ORDER BY id";
+
+  const TextRun delimited = RunTextExport(source, select, ",", false, false, 1);
+  EXPECT_TRUE(delimited.ok) << delimited.log;
+  const std::string expected = "1,X'01020304',X'00FF00',\r\n"
+                               "2,X'00',X'" + zeros + "',\r\n"
+                               "3,X'',X'',\r\n"
+                               "4,NULL,NULL,\r\n"
+                               "5,NULL," + pattern + ",\r\n";
+  EXPECT_EQ(delimited.output.size(), expected.size());
+  EXPECT_TRUE(delimited.output == expected) << delimited.output.substr(0, 300);
+
+  // A column of at most 4 bytes is as wide as its literal; one of any length as the widest column.
+  const int shortWidth = source.engine == Engine::Postgres ? 255 : 11;
+  const TextRun fixed = RunTextExport(source, select, "|", true, true, 1);
+  EXPECT_TRUE(fixed.ok) << fixed.log;
+  const std::size_t idWidth = fixed.output.find('|');
+  ASSERT_NE(idWidth, std::string::npos);
+  auto line = [&](const std::string& id, const std::string& shortBytes, const std::string& data) {
+    return PadRight(id, int(idWidth), ' ') + "|" + PadRight(shortBytes, shortWidth, ' ') + "|" +
+           PadRight(data, 255, ' ') + "|\r\n";
+  };
+  EXPECT_EQ(fixed.output, line("id", "short", "data") + line("1", "X'01020304'", "X'00FF00'") +
+                              line("2", "X'00'", "X'" + zeros) + line("3", "X''", "X''") +
+                              line("4", "NULL", "NULL") + line("5", "NULL", pattern));
 }
 
 void ExpectProgressEveryHundredRows(const Endpoint& source, const std::string& rowsSelect) {

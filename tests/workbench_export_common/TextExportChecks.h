@@ -11,6 +11,9 @@ void ExpectFixedLengthItems(const Endpoint& source);
 // in 2-byte characters) in every 500th: every value whole in its own row, whatever block it
 // arrives in.
 void ExpectLongValuesWholeInTheirRows(const Endpoint& source);
+// Binary values are written in one hexadecimal literal form on every driver: whole in delimited
+// mode (NUL bytes, no bytes apart from NULL, 100 KB) and in fixed widths that fit the form.
+void ExpectBytesAsHexLiterals(const Endpoint& source);
 // `rowsSelect` returns 250 rows of one column n (1 to 250).
 void ExpectProgressEveryHundredRows(const Endpoint& source, const std::string& rowsSelect);
 

@@ -106,6 +106,11 @@ TEST(MariadbTextExport, FixedLengthColumnsKeepTheirWidths) {
   ExpectFixedLengthItems(MariadbEndpoint());
 }
 
+TEST(MariadbTextExport, BinaryValuesAreWholeHexadecimalLiterals) {
+  REQUIRE_SERVER(kMaria);
+  ExpectBytesAsHexLiterals(MariadbEndpoint());
+}
+
 TEST(MariadbTextExport, ProgressEveryHundredRows) {
   REQUIRE_SERVER(kMaria);
   ExpectProgressEveryHundredRows(

@@ -68,6 +68,11 @@ TEST(PostgresTextExport, FixedLengthColumnsKeepTheirWidths) {
   exporttest::ExpectFixedLengthItems(exporttest::PostgresEndpoint());
 }
 
+TEST(PostgresTextExport, BinaryValuesAreWholeHexadecimalLiterals) {
+  REQUIRE_PG();
+  exporttest::ExpectBytesAsHexLiterals(exporttest::PostgresEndpoint());
+}
+
 TEST(PostgresTextExport, ProgressEveryHundredRows) {
   REQUIRE_PG();
   exporttest::ExpectProgressEveryHundredRows(exporttest::PostgresEndpoint(),

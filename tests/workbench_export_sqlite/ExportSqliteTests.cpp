@@ -62,6 +62,10 @@ TEST(SqliteTextExport, FixedLengthColumnsKeepTheirWidths) {
   exporttest::ExpectFixedLengthItems(exporttest::SqliteEndpoint());
 }
 
+TEST(SqliteTextExport, BinaryValuesAreWholeHexadecimalLiterals) {
+  exporttest::ExpectBytesAsHexLiterals(exporttest::SqliteEndpoint());
+}
+
 TEST(SqliteTextExport, ProgressEveryHundredRows) {
   exporttest::ExpectProgressEveryHundredRows(
       exporttest::SqliteEndpoint(),
@@ -217,8 +221,8 @@ TEST(SqliteTemplateRun, CommandLineSaysWhyATemplateRunFailed) {
       {"-x" + huge, refused("Export", huge, "is larger than 37814795 bytes, more than such a file can hold")},
       {"-h" + fifoHtml, refused("HTML", fifoHtml, "is a FIFO, not a regular file")},
       {"-h" + hugeHtml, refused("HTML", hugeHtml, "is larger than 16782568 bytes, more than such a file can hold")},
-      {"-x" + noFolder, failed(noFolder, "Could not create export text file." + folder + "/none/out.txt: No such file or directory")},
-      {"-x" + intoFolder, failed(intoFolder, "Could not create export text file." + folder + ": Is a directory")},
+      {"-x" + noFolder, failed(noFolder, "Could not create export text file. " + folder + "/none/out.txt: No such file or directory")},
+      {"-x" + intoFolder, failed(intoFolder, "Could not create export text file. " + folder + ": Is a directory")},
       {"-x" + full, failed(full, "Could not write the export text file /dev/full: No space left on device.")},
   };
   for (const auto& c : cases) {

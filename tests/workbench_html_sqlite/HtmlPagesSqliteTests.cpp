@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -306,8 +307,8 @@ TEST_F(HtmlPages, RunsThatCannotPublishFailWithTheirReasonAndWriteNothing) {
     TXFerHTMLData run(nullptr);
     EXPECT_FALSE(run.Run(t, nullptr));
     EXPECT_EQ(run.Failure().rfind(refusal.failureStart, 0), 0u) << run.Failure();
-    // Only complete pages: the two before the failing row, never its own or a last page.
-    for (const std::string& name : PageFiles(folder)) EXPECT_TRUE(name == "p1.htm" || name == "p2.htm") << name;
+    // No page: the pages before the failing row would link to pages that were never written.
+    EXPECT_EQ(PageFiles(folder), std::vector<std::string>{});
     for (const auto& entry : std::filesystem::directory_iterator(folder))
       EXPECT_TRUE(entry.path().extension() == ".htm" || entry.path().extension() == ".inc")
           << entry.path();  // no temporary page left behind
@@ -330,6 +331,46 @@ TEST_F(HtmlPages, TheCommandLineRunsASavedTemplateUnattended) {
   batchtest::WriteFile(folder + "/short.het", "not a template");
   EXPECT_EQ(batchtest::RunSabrel({"-h" + folder + "/short.het", "-a"}, errors), 1);
   EXPECT_NE(errors.find("is damaged: it ends inside its settings record."), std::string::npos) << errors;
+}
+
+// A page that cannot be written whole (a file-size limit fails the write as a full disk does)
+// fails the run with the system's reason and leaves the pages of the run before as they were.
+TEST_F(HtmlPages, APageThatCannotBeWrittenLeavesThePagesBefore) {
+  // Pages 1 and 2 are short, the last one is long.
+  THTMLFmt t = Template("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 60) "
+                        "SELECT n, CASE WHEN n > 50 THEN substr(replace(hex(zeroblob(300)), '00', 'ab'), 1, 515) "
+                        "ELSE 'x' END AS v FROM r",
+                        25);
+  t.setFileName(folder + "/long.het");
+  ASSERT_TRUE(t.writeToFile());
+  std::string errors;
+  ASSERT_EQ(batchtest::RunSabrel({"-h" + folder + "/long.het", "-a"}, errors), 0) << errors;
+  const auto size = [&](const std::string& name) { return long(std::filesystem::file_size(folder + "/" + name)); };
+  const long limit = std::max(size("p1.htm"), size("p2.htm")) + 100;
+  ASSERT_GT(size("pLast.htm"), limit);
+  for (const char* name : {"p1.htm", "p2.htm", "pLast.htm"}) batchtest::WriteFile(folder + "/" + name, "the run before");
+
+  EXPECT_EQ(batchtest::RunSabrel({"-h" + folder + "/long.het", "-a"}, errors, limit), 1);
+  EXPECT_NE(errors.find("Could not write the page file " + folder + "/pLast.htm: File too large."), std::string::npos)
+      << errors;
+  for (const char* name : {"p1.htm", "p2.htm", "pLast.htm"}) EXPECT_EQ(Page(name), "the run before") << name;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    EXPECT_TRUE(entry.path().extension() == ".htm" || entry.path().extension() == ".inc" ||
+                entry.path().extension() == ".het")
+        << entry.path();  // no temporary page left behind
+}
+
+// A data source without users (SQLite's) is logged in to with the template's empty user name,
+// unattended as in the wizard.
+TEST_F(HtmlPages, AnEmptyUserNameIsTheLoginOfAnUnattendedRun) {
+  THTMLFmt t = htmltest::PageTemplate(folder, dsn, "", "", NumberedRows(3), 25);
+  t.setFileName(folder + "/nobody.het");
+  ASSERT_TRUE(t.writeToFile());
+  std::string errors;
+  EXPECT_EQ(batchtest::RunSabrel({"-h" + folder + "/nobody.het", "-a"}, errors), 0) << errors;
+  EXPECT_EQ(PageFiles(folder), std::vector<std::string>{"pLast.htm"});
+  EXPECT_EQ(CellValues(Page("pLast.htm")),
+            (std::vector<std::string>{"1", "name 1", "2", "name 2", "3", "name 3"}));
 }
 
 }  // namespace

@@ -269,6 +269,43 @@ void ExpectASequenceAtItsLimitStopsTheRun(const Target& t) {
   EXPECT_EQ(t.Shell("SELECT id FROM big ORDER BY id"), "9223372036854775806\n9223372036854775807\n");
 }
 
+// A number key's start and increment beyond 32 bits, up to the 64-bit limit where the run stops.
+void ExpectNumberSequencesOfSixtyFourBits(const Target& t) {
+  const struct {
+    const char* start;
+    const char* increment;
+    int rows;
+    const char* ids;  // what the run writes
+    bool atLimit;
+  } cases[] = {
+      {"5000000000", "1", 3, "5000000000\n5000000001\n5000000002\n", false},
+      {" 1 ", "3000000000", 3, "3000000000\n6000000000\n9000000000\n", false},
+      {"-9223372036854775807", "1", 2, "-9223372036854775807\n-9223372036854775806\n", false},
+      {"9223372036854775805", "1", 10000, "9223372036854775805\n9223372036854775806\n9223372036854775807\n", true},
+  };
+  int table = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    ScriptedHost host;
+    const std::string name = "seq" + std::to_string(++table);
+    t.Shell("CREATE TABLE " + name + " (id BIGINT PRIMARY KEY)");
+    Generation g(t, name, c.rows);
+    TTDFieldInfo& id = g.Column("id");
+    KeySequence(id);
+    id.sequenceStart = id.rangeFrom = c.start;
+    id.increment = c.increment;
+    EXPECT_EQ(g.Run(), !c.atLimit);
+    EXPECT_EQ(t.Shell("SELECT id FROM " + name + " ORDER BY id"), c.ids);
+    if (c.atLimit) {
+      EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{
+                                     "The sequence of the column id has reached the limit of a 64-bit "
+                                     "integer; the run stops instead of repeating values."});
+    } else {
+      EXPECT_TRUE(host.BoxTexts().empty()) << testing::PrintToString(host.BoxTexts());
+    }
+  }
+}
+
 void ExpectEveryKindOverManyRows(const Target& t, int rows) {
   ScriptedHost host;
   const std::string n = std::to_string(rows);

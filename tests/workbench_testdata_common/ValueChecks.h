@@ -15,6 +15,7 @@ void ExpectUniqueMasksWithLiteralsStayUnique(const Target& t);
 void ExpectBooleansOfTheServerType(const Target& t);
 void ExpectRowCountsOfDigitsOnly(const Target& t);
 void ExpectASequenceAtItsLimitStopsTheRun(const Target& t);
+void ExpectNumberSequencesOfSixtyFourBits(const Target& t);
 void ExpectEveryKindOverManyRows(const Target& t, int rows);
 
 }  // namespace testdatatest

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -347,6 +348,80 @@ TEST_F(Wizard, AUniqueMaskWithoutAPlaceToCountIsRefused) {
   form->movePage(true);
   EXPECT_EQ(form->pgcMain->currentIndex(), 1);
   EXPECT_EQ(host.BoxTexts().size(), 1u);
+}
+
+// Every edit that starts or steps a number sequence takes a whole number of 64 bits and refuses
+// any other text with its reason, keeping the column's settings.
+TEST_F(Wizard, SequenceStartsAndStepsAreWholeNumbersOfSixtyFourBits) {
+  form->movePage(true);
+  Field("id").isPrimaryKey = true;  // a number key
+  const std::string badStart = "is not a whole number from -9223372036854775807 to 9223372036854775807; "
+                               "You entered an invalid value for the start of the sequence";
+  const std::string badStep = "is not a whole number from -9223372036854775808 to 9223372036854775807; "
+                              "You entered an invalid value for the increment of the sequence";
+  struct Edit {
+    const char* name;
+    std::function<QLineEdit*()> open;  // selects the column and sheet, returns the edit
+    std::function<std::string()> saved;
+    const std::string* refusal;
+  };
+  const std::vector<Edit> edits = {
+      {"number key start",
+       [&] {
+         Select("id");
+         form->btnFormatted->click();
+         form->txtPKIntInc->setText("1");
+         return form->txtPKIntSeed;
+       },
+       [&] { return Field("id").sequenceStart; }, &badStart},
+      {"number key increment",
+       [&] {
+         Select("id");
+         form->btnFormatted->click();
+         form->txtPKIntSeed->setText("1");
+         return form->txtPKIntInc;
+       },
+       [&] { return Field("id").increment; }, &badStep},
+      {"number sequence start",
+       [&] {
+         Select("amount");
+         form->btnFormatted->click();
+         form->rdbIntSequencial->click();
+         return form->txtIntSeqStart;
+       },
+       [&] { return Field("amount").sequenceStart; }, &badStart},
+      {"numeric text key start",
+       [&] { Select("code"); form->rdbPKCharNumeric->click(); return form->txtPKCharSeed; },
+       [&] { return Field("code").sequenceStart; }, &badStart},
+  };
+  const struct {
+    const char* text;
+    bool start, step;  // taken as either
+  } texts[] = {{"5000000000", true, true},          {" 9223372036854775807 ", true, true},
+               {"-9223372036854775807", true, true}, {"-9223372036854775808", false, true},
+               {"9223372036854775808", false, false}, {"2147483648x", false, false},
+               {"1.5", false, false},                {"1e10", false, false}};
+  for (const Edit& edit : edits) {
+    for (const auto& t : texts) {
+      SCOPED_TRACE(std::string(edit.name) + ": " + t.text);
+      host.Clear();
+      QLineEdit* line = edit.open();
+      const std::string before = edit.saved();
+      line->setText(t.text);
+      form->movePage(true);
+      const bool taken = edit.refusal == &badStart ? t.start : t.step;
+      EXPECT_EQ(form->pgcMain->currentIndex(), taken ? 2 : 1);
+      if (taken) {
+        EXPECT_TRUE(host.BoxTexts().empty()) << testing::PrintToString(host.BoxTexts());
+        EXPECT_EQ(edit.saved(), t.text);
+        form->movePage(false);
+      } else {
+        EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"'" + std::string(t.text) + "' " + *edit.refusal});
+        EXPECT_EQ(edit.saved(), before);
+        line->setText("1");  // so that the next column can be chosen
+      }
+    }
+  }
 }
 
 TEST_F(Wizard, TheColumnPageLooksAsAUserExpects) {

@@ -57,6 +57,10 @@ TEST(MariadbGeneration, ASequenceAtItsLimitStopsTheRun) {
   REQUIRE_MARIA();
   ExpectASequenceAtItsLimitStopsTheRun(MariaTarget());
 }
+TEST(MariadbGeneration, NumberSequencesOfSixtyFourBits) {
+  REQUIRE_MARIA();
+  ExpectNumberSequencesOfSixtyFourBits(MariaTarget());
+}
 TEST(MariadbGeneration, EveryKindOver100000RowsReadsBackAsGenerated) {
   REQUIRE_MARIA();
   ExpectEveryKindOverManyRows(MariaTarget(), 100000);

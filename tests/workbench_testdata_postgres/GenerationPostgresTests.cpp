@@ -97,6 +97,10 @@ TEST(PostgresGeneration, ASequenceAtItsLimitStopsTheRun) {
   REQUIRE_PG();
   ExpectASequenceAtItsLimitStopsTheRun(PostgresTarget());
 }
+TEST(PostgresGeneration, NumberSequencesOfSixtyFourBits) {
+  REQUIRE_PG();
+  ExpectNumberSequencesOfSixtyFourBits(PostgresTarget());
+}
 TEST(PostgresGeneration, EveryKindOver100000RowsReadsBackAsGenerated) {
   REQUIRE_PG();
   ExpectEveryKindOverManyRows(PostgresTarget(), 100000);

@@ -31,6 +31,7 @@ TEST(SqliteGeneration, UniqueMasksWithLiteralsStayUnique) { ExpectUniqueMasksWit
 TEST(SqliteGeneration, BooleansTakeValuesOfTheirServerType) { ExpectBooleansOfTheServerType(SqliteTarget()); }
 TEST(SqliteGeneration, RowCountsAreDigitsOnly) { ExpectRowCountsOfDigitsOnly(SqliteTarget()); }
 TEST(SqliteGeneration, ASequenceAtItsLimitStopsTheRun) { ExpectASequenceAtItsLimitStopsTheRun(SqliteTarget()); }
+TEST(SqliteGeneration, NumberSequencesOfSixtyFourBits) { ExpectNumberSequencesOfSixtyFourBits(SqliteTarget()); }
 TEST(SqliteGeneration, EveryKindOver100000RowsReadsBackAsGenerated) { ExpectEveryKindOverManyRows(SqliteTarget(), 100000); }
 
 }  // namespace

@@ -40,14 +40,21 @@ bool RunTemplateReading(const Target& t, const std::string& table, const std::st
   return loaded.Run();
 }
 
+// The run fails before its first row: a column without its source would get NULLs only.
 TEST(HostileInputFiles, DevicesPipesAndFoldersAreRefusedWithTheReason) {
   const Target t = SqliteTarget();
   const std::string fifo = testenv::newTempPath(".fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string folder = testenv::newTempPath(".dir");
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const std::string missing = testenv::newTempPath(".sdf");
+  const std::string notRegular = ": it is not a regular file. Only regular files are read as input files.";
+  const struct {
+    std::string file;
+    std::string reason;
+  } cases[] = {{"/dev/zero", notRegular}, {fifo, notRegular}, {folder, notRegular}, {missing, ""}};
   int n = 0;
-  for (const std::string& file : {std::string("/dev/zero"), fifo, folder}) {
+  for (const auto& [file, reason] : cases) {
     ScriptedHost host;
     const std::string table = "hostile" + std::to_string(++n);
     auto run = std::async(std::launch::async, [&] { return RunTemplateReading(t, table, file, 5); });
@@ -58,11 +65,9 @@ TEST(HostileInputFiles, DevicesPipesAndFoldersAreRefusedWithTheReason) {
       if (writer >= 0) ::close(writer);
       FAIL() << "the run did not end with " << file;
     }
-    EXPECT_TRUE(run.get()) << file;
-    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Could not open file " + file +
-                                                        ": it is not a regular file. Only regular files "
-                                                        "are read as input files."});
-    EXPECT_EQ(t.Shell("SELECT count(*), count(v) FROM " + table), "5|0\n") << file;
+    EXPECT_FALSE(run.get()) << file;
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Could not open file " + file + reason});
+    EXPECT_EQ(t.Shell("SELECT count(*) FROM " + table), "0\n") << file;
   }
 }
 

@@ -75,13 +75,24 @@ bool ReadWholeFile(const std::string& fileName, std::string& bytes) {
 TFileReplacement::TFileReplacement(const std::string& nearPath, FileAccess access)
     : temporary_(nearPath + ".XXXXXX") {
   fd_ = ::mkstemp(temporary_.data());
-  if (fd_ < 0 || access == FileAccess::OwnerOnly) return;
+  if (fd_ < 0) {
+    Fail();
+    temporary_.clear();
+    return;
+  }
+  if (access == FileAccess::OwnerOnly) return;
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  if (::fchmod(fd_, 0666 & ~mask) != 0) failed_ = true;
+  if (::fchmod(fd_, 0666 & ~mask) != 0) Fail();
 }
 
 TFileReplacement::~TFileReplacement() { Discard(); }
+
+bool TFileReplacement::Fail() {
+  if (!failed_) error_ = errno;
+  failed_ = true;
+  return false;
+}
 
 void TFileReplacement::Write(std::string_view bytes) {
   pending_ += bytes;
@@ -93,7 +104,9 @@ bool TFileReplacement::Flush() {
   std::size_t done = 0;
   while (!failed_ && done < pending_.size()) {
     const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (written <= 0) failed_ = true;
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = ENOSPC;
+    if (written <= 0) Fail();
     else done += std::size_t(written);
   }
   pending_.clear();
@@ -102,27 +115,33 @@ bool TFileReplacement::Flush() {
 
 bool TFileReplacement::WriteThrough(const std::function<bool(int fd)>& write) {
   if (fd_ < 0 || !Flush()) return false;
-  if (!write(fd_)) failed_ = true;
+  if (!write(fd_)) Fail();
+  return !failed_;
+}
+
+bool TFileReplacement::Finish(bool sync) {
+  if (fd_ < 0) return !failed_ && !temporary_.empty();
+  if (Flush() && sync && ::fsync(fd_) != 0) Fail();
+  if (::close(fd_) != 0) Fail();
+  fd_ = -1;
   return !failed_;
 }
 
 bool TFileReplacement::Commit(const std::string& fileName, bool sync) {
-  if (fd_ < 0) return false;
-  bool ok = Flush() && (!sync || ::fsync(fd_) == 0);
-  ok = ::close(fd_) == 0 && ok;
-  fd_ = -1;
-  if (ok && ::rename(temporary_.c_str(), fileName.c_str()) == 0) return true;
-  const int error = errno;  // the cause, for the caller's message
-  ::unlink(temporary_.c_str());
-  errno = error;
-  return false;
+  const bool ok = Finish(sync) && (::rename(temporary_.c_str(), fileName.c_str()) == 0 || Fail());
+  if (ok) temporary_.clear();
+  Discard();
+  errno = error_;  // the cause, for the caller's message
+  return ok;
 }
 
+std::string TFileReplacement::Failure() const { return std::strerror(error_); }
+
 void TFileReplacement::Discard() {
-  if (fd_ < 0) return;
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
 }
 
 bool ReplaceFile(const std::string& fileName, const std::string& bytes, FileAccess access) {

@@ -75,17 +75,24 @@ class TFileReplacement {
   // Lets `write` fill the file through its descriptor, after what Write queued; false on any
   // failure.
   bool WriteThrough(const std::function<bool(int fd)>& write);
-  // Writes what is left and renames the file to `fileName`; `sync` first makes it durable.
+  // Writes what is left and closes the file, still under its temporary name; `sync` first makes
+  // it durable.
+  bool Finish(bool sync);
+  // Finishes the file and renames it to `fileName`.
   bool Commit(const std::string& fileName, bool sync);
+  // The system's reason for the first step that failed ("No space left on device").
+  std::string Failure() const;
 
  private:
   bool Flush();
+  bool Fail();
   void Discard();
 
-  std::string temporary_;
+  std::string temporary_;  // empty once renamed or never made
   std::string pending_;
   int fd_ = -1;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 // `bytes` as the whole new content of `fileName`, durable before it replaces the old file.

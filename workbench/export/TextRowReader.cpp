@@ -1,5 +1,7 @@
 #include "TextRowReader.h"
 
+#include "TodbcExecute.h"
+
 namespace {
 
 constexpr std::size_t kBlockBufferBytes = 4 << 20;
@@ -8,9 +10,10 @@ constexpr SQLULEN kMaxRowsPerBlock = 1024;
 }  // namespace
 
 TTextRowReader::TTextRowReader(SQLHSTMT statement, SQLHDBC connection,
-                               const std::vector<SQLLEN>& bufferBytes, bool whole,
-                               bool buffersHoldValues, SQLULEN driverFetchRows)
-    : statement_(statement), whole_(whole) {
+                               const std::vector<SQLLEN>& bufferBytes,
+                               const std::vector<bool>& bytes, bool whole, bool buffersHoldValues,
+                               SQLULEN driverFetchRows)
+    : statement_(statement), whole_(whole), bytes_(bytes) {
   const SQLUINTEGER extensions = GetDataExtensions(connection);
   // Without SQLGetData on bound columns every value is read with SQLGetData alone.
   if ((extensions & SQL_GD_BOUND) == 0 || (extensions & SQL_GD_ANY_ORDER) == 0) return;
@@ -19,6 +22,8 @@ TTextRowReader::TTextRowReader(SQLHSTMT statement, SQLHDBC connection,
   const bool blocks = !whole || (buffersHoldValues && CanReadWholeInBlocks(connection));
   block_ = std::make_unique<TBlockFetch>(statement, bufferBytes, kBlockBufferBytes,
                                          blocks ? kMaxRowsPerBlock : 1, driverFetchRows);
+  for (std::size_t c = 0; c < bytes_.size(); ++c)
+    if (bytes_[c]) block_->ReadAsBytes(SQLSMALLINT(c));
 }
 
 TTextRowReader::~TTextRowReader() {
@@ -45,11 +50,17 @@ SQLRETURN TTextRowReader::Next() {
 }
 
 bool TTextRowReader::Value(SQLULEN row, std::size_t column, std::string_view& value) {
-  if (!block_) {
-    if (!ReadWhole(column)) return false;
-    value = wholeValue_;
-    return true;
+  if (!ReadValue(row, column, value)) return false;
+  // A view without data is NULL; bytes, even none, are a literal.
+  if (bytes_[column] && value.data() != nullptr) {
+    literal_ = HexLiteral(value);
+    value = literal_;
   }
+  return true;
+}
+
+bool TTextRowReader::ReadValue(SQLULEN row, std::size_t column, std::string_view& value) {
+  if (!block_) return ReadWhole(column, value);
   const SQLSMALLINT c = SQLSMALLINT(column);
   value = block_->Value(row, c);
   if (!whole_ || !block_->IsCut(row, c)) return true;
@@ -58,8 +69,12 @@ bool TTextRowReader::Value(SQLULEN row, std::size_t column, std::string_view& va
   return true;
 }
 
-bool TTextRowReader::ReadWhole(std::size_t column) {
+bool TTextRowReader::ReadWhole(std::size_t column, std::string_view& value) {
   bool isNull = false;
-  return SQL_SUCCEEDED(ReadWholeValue(statement_, SQLUSMALLINT(column + 1), SQL_C_CHAR, chunk_,
-                                      wholeValue_, isNull));
+  if (!SQL_SUCCEEDED(ReadWholeValue(statement_, SQLUSMALLINT(column + 1),
+                                    bytes_[column] ? SQL_C_BINARY : SQL_C_CHAR, chunk_, wholeValue_,
+                                    isNull)))
+    return false;
+  value = isNull ? std::string_view() : std::string_view(wholeValue_);
+  return true;
 }

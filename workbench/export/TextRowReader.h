@@ -3,6 +3,8 @@
 // character data, rows fetched in blocks where no value is lost that way, else a row per fetch.
 // A value longer than its buffer is read again whole with SQLGetData when asked to, so no value
 // is ever cut silently. A block whose fetch fails gives its rows before the failing one first.
+// Columns of bytes are read as bytes and given as hexadecimal literals (X'00FF'), whatever a
+// driver's character form of them is.
 #include "BlockFetch.h"
 
 #include <sql.h>
@@ -15,11 +17,13 @@
 
 class TTextRowReader {
  public:
-  // `bufferBytes`: the buffer of each column (terminator included); `whole`: values longer than
-  // their buffer are read whole; `buffersHoldValues`: the driver's sizes say no value is longer
-  // than its buffer (blocks then, where the driver can read a longer one whole all the same).
+  // `bufferBytes`: the buffer of each column (terminator included); `bytes`: the columns read as
+  // bytes; `whole`: values longer than their buffer are read whole; `buffersHoldValues`: the
+  // driver's sizes say no value is longer than its buffer (blocks then, where the driver can read
+  // a longer one whole all the same).
   TTextRowReader(SQLHSTMT statement, SQLHDBC connection, const std::vector<SQLLEN>& bufferBytes,
-                 bool whole, bool buffersHoldValues, SQLULEN driverFetchRows);
+                 const std::vector<bool>& bytes, bool whole, bool buffersHoldValues,
+                 SQLULEN driverFetchRows);
   ~TTextRowReader();
   TTextRowReader(const TTextRowReader&) = delete;
   TTextRowReader& operator=(const TTextRowReader&) = delete;
@@ -37,13 +41,17 @@ class TTextRowReader {
   const std::string& Problem() const { return problem_; }
 
  private:
-  bool ReadWhole(std::size_t column);
+  // The value's text or bytes; a view without data for NULL.
+  bool ReadValue(SQLULEN row, std::size_t column, std::string_view& value);
+  bool ReadWhole(std::size_t column, std::string_view& value);
 
   SQLHSTMT statement_;
   bool whole_;
   std::unique_ptr<TBlockFetch> block_;  // none where the driver reads bound columns no second time
   SQLULEN rows_ = 0;
+  std::vector<bool> bytes_;
   std::string wholeValue_;
+  std::string literal_;
   std::string problem_;
   std::vector<char> chunk_;
 };

@@ -60,6 +60,19 @@ std::int16_t TransferCType(std::int16_t sqlType, bool timestampsAsText) {
 // as it is.
 bool CutsTimestampFractions(TDereviDB& target) { return target.GetDBMSName() == "SQLite"; }
 
+// The SQLite driver gives each value of a binary column as text in its own storage class: bytes
+// as the hexadecimal literal every other driver's bytes are written as, text as it is.
+bool WritesBytesAsLiterals(TDereviDB& source) { return source.GetDBMSName() == "SQLite"; }
+
+// The display size of a binary column's hexadecimal literals; one as long as any value when the
+// driver does not know the column's length in bytes (PostgreSQL's bytea).
+SQLLEN HexLiteralDisplaySize(SQLHSTMT statement, SQLUSMALLINT column) {
+  SQLLEN bytes = 0;
+  SQLColAttribute(statement, column, SQL_DESC_LENGTH, nullptr, 0, nullptr, &bytes);
+  constexpr SQLLEN kAnyLength = 1 << 30;
+  return bytes > 0 && bytes < kAnyLength ? HexLiteralSize(bytes) : HexLiteralSize(kAnyLength);
+}
+
 SQLLEN FixedCTypeSize(std::int16_t cType) {
   switch (cType) {
     case SQL_C_LONG: return sizeof(SQLINTEGER);
@@ -287,7 +300,7 @@ bool TXFerData::ExportText() {
   const std::string outputName = Template->GetOutputFile();
   TTextOutput output;
   if (!output.Create(outputName)) {
-    LogBoth("Could not create export text file." + outputName + ": " + std::strerror(errno));
+    LogBoth("Could not create export text file. " + outputName + ": " + std::strerror(errno));
     return false;
   }
   SQLRETURN rc = SQLExecDirect(statement, SqlText(SourceText), SQL_NTS);
@@ -322,8 +335,15 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
   layout.Fixed = Template->GetFixedLength();
   layout.Separator = Template->GetSeparator();
   layout.NullText = Template->GetNullFlag();
+  const bool bytesAsText = WritesBytesAsLiterals(*SourceDB);
   for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
-    const TResultColumn column = DescribeResultColumn(SourceDB->hStmt, SQLUSMALLINT(c));
+    TResultColumn column = DescribeResultColumn(SourceDB->hStmt, SQLUSMALLINT(c));
+    if (IsBinarySqlType(column.Type)) {
+      column.DisplaySize = HexLiteralDisplaySize(SourceDB->hStmt, SQLUSMALLINT(c));
+      layout.Bytes.push_back(!bytesAsText);
+    } else {
+      layout.Bytes.push_back(false);
+    }
     layout.Cut = layout.Cut || (layout.Fixed && column.DisplaySize > kMaxTextWidth);
     layout.Widths.push_back(ResultColumnWidth(column, kMaxTextWidth));
     // Fixed-length values are cut to their width anyway.
@@ -354,8 +374,8 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
   const TTextLayout layout = DescribeTextColumns(columnCount);
   std::string& line = output.Buffer();
   if (Template->GetColumnTitles()) line += layout.Titles;
-  TTextRowReader reader(statement, db.hDbc, layout.Buffers, !layout.Fixed, layout.BuffersHoldValues,
-                        db.DriverRowsPerFetch);
+  TTextRowReader reader(statement, db.hDbc, layout.Buffers, layout.Bytes, !layout.Fixed,
+                        layout.BuffersHoldValues, db.DriverRowsPerFetch);
   if (!SQL_SUCCEEDED(reader.Bind())) {
     LogBoth(StatementDiagnostics(db, statement));
     return false;

@@ -100,6 +100,7 @@ class TXFerData {
     std::string Separator;
     std::vector<int> Widths;
     std::vector<SQLLEN> Buffers;  // bound buffer bytes per column
+    std::vector<bool> Bytes;      // the columns read as bytes, written as hexadecimal literals
     std::string Titles;           // the title line
     void AppendValue(std::string& line, std::size_t column, std::string_view value) const;
   };

@@ -8,6 +8,8 @@
 
 #include <sql.h>
 
+#include <cstdio>
+
 namespace {
 
 using Field = THTMLFmt::Field;
@@ -55,6 +57,7 @@ bool TXFerHTMLData::Run(THTMLFmt htmlTemplate, TDereviDB* connection) {
   ColumnNames.clear();
   if (!CheckTemplate() || !Connect(connection)) return false;
   const bool ok = RunQuery();
+  finishedPages_.clear();  // a failed run's pages go with their temporary files
   ownConnection_.reset();
   Connection = nullptr;
   return ok;
@@ -80,9 +83,11 @@ bool TXFerHTMLData::Connect(TDereviDB* given) {
     return Connection->Connected || Fail("Database connection has not been established");
   }
   SendProgress("Establishing database connection.");
+  // A template is replayed unattended as well: its empty user name is the login it was made with.
   ownConnection_ = std::make_unique<TDereviDB>(Form, Template.Get(Field::User),
                                                Template.GetPassword(),
-                                               Template.Get(Field::DataSource), true);
+                                               Template.Get(Field::DataSource), true,
+                                               TDereviDB::EmptyUser::IsLogin);
   Connection = ownConnection_.get();
   return Connection->Connected ||
          Fail("Could not connect to the data source \"" + Template.Get(Field::DataSource) + "\".");
@@ -181,22 +186,22 @@ bool TXFerHTMLData::WritePages() {
     const std::string name = last ? LastPageName() : PageName(number);
     if (held) {
       WriteNavigation(*held, number - 1, name);
-      if (!SavePage(*held, PageName(number - 1))) return false;
+      if (!FinishPage(std::move(held), PageName(number - 1))) return false;
     }
     if (last) {
       WriteNavigation(*page, number, {});
-      return SavePage(*page, name);
+      return FinishPage(std::move(page), name) && PublishPages();
     }
     held = std::move(page);
   }
 }
 
 bool TXFerHTMLData::WriteEmptyPage() {
-  TFileReplacement page(PagePath(LastPageName()), FileAccess::Public);
-  page.Write(includes_.Header);
-  page.Write(Line("<tr><td>Query did not return any records </td></tr>"));
-  page.Write(Line(includes_.Footer));
-  return SavePage(page, LastPageName());
+  auto page = std::make_unique<TFileReplacement>(PagePath(LastPageName()), FileAccess::Public);
+  page->Write(includes_.Header);
+  page->Write(Line("<tr><td>Query did not return any records </td></tr>"));
+  page->Write(Line(includes_.Footer));
+  return FinishPage(std::move(page), LastPageName()) && PublishPages();
 }
 
 TXFerHTMLData::FetchResult TXFerHTMLData::WriteRows(TFileReplacement& page) {
@@ -258,11 +263,26 @@ std::string TXFerHTMLData::Link(Field image, const std::string& caption,
   return "<img src=\"" + UrlPathAttribute(path) + "\" alt=\"" + caption + "\" border=\"0\"" + imageTail;
 }
 
-bool TXFerHTMLData::SavePage(TFileReplacement& page, const std::string& name) {
-  const std::string path = PagePath(name);
-  if (!page.Commit(path, false)) return Fail("Could not write the page file " + path + ".");
-  pagesWritten_.push_back(path);
+bool TXFerHTMLData::FinishPage(std::unique_ptr<TFileReplacement> page, const std::string& name) {
+  if (!page->Finish(false)) return Fail(PageFailure(name, *page));
+  finishedPages_.emplace_back(std::move(page), name);
   return true;
+}
+
+bool TXFerHTMLData::PublishPages() {
+  for (auto& [page, name] : finishedPages_) {
+    if (!page->Commit(PagePath(name), false)) {
+      for (const std::string& path : pagesWritten_) std::remove(path.c_str());
+      pagesWritten_.clear();
+      return Fail(PageFailure(name, *page));
+    }
+    pagesWritten_.push_back(PagePath(name));
+  }
+  return true;
+}
+
+std::string TXFerHTMLData::PageFailure(const std::string& name, const TFileReplacement& page) const {
+  return "Could not write the page file " + PagePath(name) + ": " + page.Failure() + ".";
 }
 
 void TXFerHTMLData::SendProgress(const std::string& text) {

@@ -23,6 +23,7 @@
 #include <sql.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,11 @@ class TXFerHTMLData {
   FetchResult WriteRows(TFileReplacement& page);
   void AppendRow(std::string& line, const TPlaceholderText& rowText) const;
   void WriteNavigation(TFileReplacement& page, int number, const std::string& nextName);
-  bool SavePage(TFileReplacement& page, const std::string& name);
+  // A filled page, kept under its temporary name until every page is filled.
+  bool FinishPage(std::unique_ptr<TFileReplacement> page, const std::string& name);
+  // Renames the finished pages into place; when one cannot be, the pages renamed before it go too.
+  bool PublishPages();
+  std::string PageFailure(const std::string& name, const TFileReplacement& page) const;
   void SendProgress(const std::string& text);
   std::string PageName(int number) const;
   std::string LastPageName() const;
@@ -82,6 +87,7 @@ class TXFerHTMLData {
   THTMLIncludes includes_;
   std::string failure_;
   std::vector<std::string> pagesWritten_;
+  std::vector<std::pair<std::unique_ptr<TFileReplacement>, std::string>> finishedPages_;
   // The templates with their places found once per run: the heading row, even and odd rows and
   // cells.
   std::string headingRow_;

@@ -81,6 +81,10 @@ void TDataHolder::box(MessageKind kind, const std::string& text) const {
   if (context_ && context_->box) context_->box(kind, text);
 }
 
+void TDataHolder::stop(const std::string& reason) const {
+  if (context_ && context_->stop) context_->stop(reason);
+}
+
 void TDataHolder::status(const std::string& text) const {
   if (context_ && context_->status && context_->window) context_->status(text);
 }
@@ -203,22 +207,22 @@ bool TDataHolder::openFile() {
   // Without blocking: opening a FIFO would wait for a writer.
   const int fd = ::open(sourceName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    box(MessageKind::Error, "Could not open file " + sourceName);
+    stop("Could not open file " + sourceName);
     return false;
   }
   struct stat info {};
   // A device or a pipe may never end or may block the run; a folder has no lines.
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    box(MessageKind::Error, "Could not open file " + sourceName +
-                                ": it is not a regular file. Only regular files are read as input files.");
+    stop("Could not open file " + sourceName +
+         ": it is not a regular file. Only regular files are read as input files.");
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file.reset(::fdopen(fd, "rb"));
   if (!file) {
     ::close(fd);
-    box(MessageKind::Error, "Could not open file " + sourceName);
+    stop("Could not open file " + sourceName);
     return false;
   }
   recSoFar = 0;
@@ -271,7 +275,7 @@ bool TDataHolder::openTable() {
                                     QString::fromStdString(sourceTable), quote).toStdString();
   }
   if (!dbConn->Connected || !dbConn->ExecDerevi(selectText)) {
-    box(MessageKind::Error, "Could not run SQL Query");
+    stop("Could not run SQL Query");
     return false;
   }
   columnCount = std::int16_t(std::max(dbConn->NumResultCols(), 0));

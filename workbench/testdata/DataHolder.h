@@ -29,6 +29,8 @@ struct TSourceContext {
   MessageReceiver* window = nullptr;
   std::function<void(MessageKind, const std::string&)> box;
   std::function<void(const std::string&)> status;  // WM_TASK_PROGRESS code 4
+  // Ends the run with this reason: a source that cannot be read gives its column no values.
+  std::function<void(const std::string&)> stop;
 };
 
 // The longest text a column takes here, in characters (a driver that reports no size for a text
@@ -112,6 +114,7 @@ class TDataHolder {
   // Moves `index` on; false when the value is empty.
   bool advanceIndex(bool sequential, bool logEmpty);
   void box(MessageKind kind, const std::string& text) const;
+  void stop(const std::string& reason) const;
   void status(const std::string& text) const;
 
   const TSourceContext* context_ = nullptr;

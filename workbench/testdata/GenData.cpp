@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 Q_DECLARE_LOGGING_CATEGORY(lcTestData)
 
@@ -67,6 +68,20 @@ std::optional<int> ParseRowCount(const std::string& text) {
   const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (result.ec != std::errc()) return std::nullopt;
   return value;
+}
+
+std::optional<std::int64_t> ParseSequenceStart(const std::string& text) {
+  const std::optional<std::int64_t> start = ParseSequenceStep(text);
+  if (start == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
+  return start;
+}
+
+std::optional<std::int64_t> ParseSequenceStep(const std::string& text) {
+  constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
+  const std::int64_t number = TextToInt64(text, kNone);
+  // The lowest number is a number too, not the fallback.
+  if (number == kNone && TextToInt64(text, 0) != kNone) return std::nullopt;
+  return number;
 }
 
 SQLSMALLINT DateTimeCType(std::int16_t dataType) {
@@ -342,7 +357,8 @@ void TGenData::fillSequenceState(std::int16_t count) {
     int index = -1;
     const TTDFieldInfo* field = getParamField(number, index);
     if (field && GetColumnCategory(std::int16_t(field->dataType), field->typeName) == kCategoryNumeric)
-      SequenceState.push_back(std::to_string(std::int64_t(TextToInt(field->sequenceStart, 1)) - 1));
+      // Not a start: 1, as for a sequence that never had one.
+      SequenceState.push_back(std::to_string(ParseSequenceStart(field->sequenceStart).value_or(1) - 1));
     else
       SequenceState.push_back(field ? field->sequenceStart : std::string());
   }
@@ -355,6 +371,7 @@ void TGenData::setupSources(std::vector<TQueryParam>& params, int rows) {
   sourceContext_.window = Form;
   sourceContext_.box = [this](MessageKind kind, const std::string& text) { showOnce(kind, text); };
   sourceContext_.status = [this](const std::string& text) { sendStatus(text); };
+  sourceContext_.stop = [this](const std::string& reason) { stopRun(reason); };
   for (std::size_t i = 0; i < params.size(); ++i) {
     const TTDFieldInfo& field = runFields_[std::size_t(params[i].fieldIndex)];
     if (field.kind != kKindTextFile && field.kind != kKindTable) continue;

@@ -45,6 +45,11 @@ std::uint8_t GetTypeCategory(std::int16_t sqlType);
 std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName);
 // A number of rows to generate: digits, blanks around them allowed; none for anything else.
 std::optional<int> ParseRowCount(const std::string& text);
+// The start of a number sequence as a run takes it: a whole number of 64 bits above the lowest
+// one (a run holds the number before the first), blanks around it allowed; none for anything else.
+std::optional<std::int64_t> ParseSequenceStart(const std::string& text);
+// The step of a number sequence: a whole number of 64 bits; none for anything else.
+std::optional<std::int64_t> ParseSequenceStep(const std::string& text);
 // The mask has a position that a unique sequence steps ("#", "$" or "@", not escaped).
 bool MaskCanStep(const std::string& format);
 // The characters a mask expands to: each escape and the character it escapes make one.
@@ -154,7 +159,7 @@ class TGenData {
                                       const std::string& padding = {});
   static std::string nextUniqueValue(std::string value, std::string format);
   std::string generateNumber(int from, int to, int param, bool decimals, bool sequential,
-                             int increment);
+                             std::int64_t increment);
   // An invalid start or end means none.
   void generateRandomDate(SQL_TIMESTAMP_STRUCT& out, const QDateTime& start, const QDateTime& end,
                           bool withTime);

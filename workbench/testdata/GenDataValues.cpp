@@ -28,15 +28,6 @@ constexpr int kNoneAfterToday = 730;
 const std::string kKeyDateSeparator(25, ' ');
 constexpr std::int64_t kMsecsPerDay = 86400000;
 
-std::int64_t TextToInt64(const std::string& text, std::int64_t fallback) {
-  const std::string_view trimmed = TrimView(text);
-  std::int64_t value = 0;
-  const char* end = trimmed.data() + trimmed.size();
-  const char* begin = trimmed.data() + (!trimmed.empty() && trimmed[0] == '+' ? 1 : 0);
-  const auto result = std::from_chars(begin, end, value);
-  return !trimmed.empty() && result.ec == std::errc() && result.ptr == end ? value : fallback;
-}
-
 bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The byte length of the character starting at `at`.
@@ -245,7 +236,7 @@ std::string TGenData::nextUniqueValue(std::string value, std::string format) {
 // ---------------------------------------------------------------- numbers and dates
 
 std::string TGenData::generateNumber(int from, int to, int param, bool decimals, bool sequential,
-                                     int increment) {
+                                     std::int64_t increment) {
   if (sequential) {
     std::string& state = SequenceState.at(std::size_t(param));
     if (!StepSequence(state, increment)) sequenceAtLimit(param);
@@ -411,7 +402,7 @@ void TGenData::fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number
                                                 TextToInt(field.rangeTo, kDefaultRandomTo), number,
                                                 field.allowDecimals,
                                                 !TrimText(field.sequenceStart).empty(),
-                                                TextToInt(field.increment, 1)));
+                                                ParseSequenceStep(field.increment).value_or(1)));
     case kCategoryDateTime:
       if (field.isPrimaryKey)
         generateKeyDate(stamp, number, TextToInt(field.recordsPerDay, 1), field.withTime);

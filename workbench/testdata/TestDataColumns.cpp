@@ -108,6 +108,16 @@ bool RefuseMaskThatCannotStep(const std::string& format) {
   return false;
 }
 
+// A sequence's start or step that a run would not take as it is written is refused, not read as 1.
+bool RefuseSequenceNumber(const std::string& text, bool start) {
+  if (start ? ParseSequenceStart(text).has_value() : ParseSequenceStep(text).has_value()) return true;
+  ShowInfoMsg("'" + text + "' is not a whole number from " +
+              (start ? "-9223372036854775807" : "-9223372036854775808") +
+              " to 9223372036854775807; You entered an invalid value for the " +
+              (start ? "start" : "increment") + " of the sequence");
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- column list
@@ -285,9 +295,11 @@ bool TfrmTestData::saveFormattedSheet(TTDFieldInfo& f) {
   QWidget* sheet = pgcDetail->currentWidget();
   if (sheet == tbIntFormat) {
     const bool range = rdbIntFormatRange->isChecked();
+    const std::string start = range ? std::string() : S(txtIntSeqStart);
+    if (!TrimText(start).empty() && !RefuseSequenceNumber(start, true)) return false;
     f.rangeFrom = range ? S(txtIntStart) : std::string();
     f.rangeTo = range ? S(txtIntEnd) : std::string();
-    f.sequenceStart = range ? std::string() : S(txtIntSeqStart);
+    f.sequenceStart = start;
     f.allowDecimals = chkIntAllowDecimals->isChecked();
     rdbIntFormatRange->setChecked(true);
     rdbIntFormatRangeClick();
@@ -316,12 +328,14 @@ bool TfrmTestData::saveFormattedSheet(TTDFieldInfo& f) {
     } else {
       for (QLineEdit* edit : {txtPKIntSeed, txtPKIntInc})
         if (TrimText(S(edit)).empty()) edit->setText("1");
+      if (!RefuseSequenceNumber(S(txtPKIntSeed), true) || !RefuseSequenceNumber(S(txtPKIntInc), false)) return false;
       f.rangeFrom = f.sequenceStart = S(txtPKIntSeed);
       f.increment = S(txtPKIntInc);
     }
   } else if (sheet == tbPKChar) {
     f.numericKey = rdbPKCharNumeric->isChecked();
     if (f.numericKey) {
+      if (!TrimText(S(txtPKCharSeed)).empty() && !RefuseSequenceNumber(S(txtPKCharSeed), true)) return false;
       f.rangeFrom = f.sequenceStart = S(txtPKCharSeed);
       f.padding = chkPKCharPadding->isChecked() ? TrimText(S(txtPKCharPadding)) : std::string();
       f.format.clear();
