@@ -1,5 +1,6 @@
 // MorvelEncryption: shows the encryption dialog and ends when it is closed.
 #include "MorvelEncryptionDlg.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,7 +28,20 @@ class CMorvelEncryptionApp : public QApplication {
   QStringList commandLine;
 };
 
+namespace {
+
+const char* const kUsage =
+    "Usage: MorvelEncryption [PASSWORD]\n"
+    "Turns a database password into the cipher text that MorvelBroker's database list keeps. A\n"
+    "PASSWORD given fills the password field (not yet encoded); typing it keeps it out of the\n"
+    "process list. Tool and broker must see the same MORVEL_CIPHER_KEY.";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const auto answer = AnswerBeforeWindows(argc, argv, "MorvelEncryption", kUsage,
+                                              "Run it where a display is open (an X or Wayland session)."))
+    return *answer;
   QStringList commandLine;
   for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
   CMorvelEncryptionApp app(argc, argv, commandLine);

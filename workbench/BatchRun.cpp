@@ -31,6 +31,13 @@ bool BatchFailure(const TCmdLineOpt& options, const std::string& line) {
   return false;
 }
 
+// The command line's own fault: standard error always says it, since the run did nothing else,
+// and the output file too, where its results would have been.
+bool CommandLineFailure(const TCmdLineOpt& options, const std::string& line) {
+  if (!TrimText(options.OutputFile).empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  return BatchFailure(options, line);
+}
+
 // What a failed batch connection wrote into the output file: the lines of its last report.
 std::string FailureReport(const TDereviDB& connection) {
   if (connection.ErrorList.empty()) return "Database connection not established";
@@ -56,14 +63,15 @@ void SetExportTemplateRunner(TTemplateRunner runner) { exportTemplateRunner = st
 void SetHTMLTemplateRunner(TTemplateRunner runner) { htmlTemplateRunner = std::move(runner); }
 
 bool RunScriptTask(const TCmdLineOpt& options) {
-  if (options.DSN.empty() || options.UID.empty() || options.QueryFile.empty()) return true;
+  if (options.DSN.empty() || options.QueryFile.empty()) return true;
   try {
     // The file goes to the driver as it is, line ends and comments included.
     const TScriptFile script = ReadScriptFile(options.QueryFile);
     if (!script.Read)
       return BatchFailure(options, "Query file \"" + options.QueryFile + "\": " + script.Failure + ".");
     if (script.ReadAsLatin1) WriteDebugLog(Latin1Notice(options.QueryFile));
-    TDereviDB connection(options.UID, options.PWD, options.DSN, options.OutputFile);
+    // An empty user name is the login: nobody is there to answer a login dialog.
+    TDereviDB connection(options.UID, options.PWD, options.DSN, options.OutputFile, TDereviDB::EmptyUser::IsLogin);
     // A failed connect has already written its report into the output file.
     const bool ran = connection.Connected && connection.ExecuteScriptToFile(script.Text);
     if (!connection.OutputFailure().empty()) return OutputFailure(connection.OutputFailure());
@@ -75,8 +83,10 @@ bool RunScriptTask(const TCmdLineOpt& options) {
 }
 
 bool RunBatchTasks(const TCmdLineOpt& options) {
-  if (options.AutoClose && !options.OptionWithoutValue.empty())
-    return BatchFailure(options, MissingValueText(options.OptionWithoutValue));
+  if (options.AutoClose) {
+    const std::string problem = UnattendedRunProblem(options);
+    if (!problem.empty()) return CommandLineFailure(options, problem);
+  }
   bool ok = RunScriptTask(options);
   ok = RunTemplateTask(options, options.ExportTemplate, exportTemplateRunner,
                        "Sabrel export template file not found",

@@ -15,10 +15,12 @@ using TTemplateRunner = std::function<std::string(const std::string& templateFil
 void SetExportTemplateRunner(TTemplateRunner runner);
 void SetHTMLTemplateRunner(TTemplateRunner runner);
 
-// With data source, user and script file given: the whole script file, as one statement, run
-// into the output file. True when nothing was asked or everything succeeded.
+// With data source and script file given: the whole script file, as one statement, run into the
+// output file, with an empty user name or password as the login. True when nothing was asked or
+// everything succeeded.
 bool RunScriptTask(const TCmdLineOpt& options);
 
 // The script run, then the export template run, then the HTML template run. With auto-close, a
-// command line with an option that lacks its value runs nothing and fails.
+// command line that cannot do what it asks (UnattendedRunProblem) runs nothing and fails, saying
+// why on standard error and in the output file.
 bool RunBatchTasks(const TCmdLineOpt& options);

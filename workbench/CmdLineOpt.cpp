@@ -44,16 +44,18 @@ TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters) {
   TCmdLineOpt options;
   std::vector<std::string> withoutValue;  // by letter, in the order they were written
   for (const std::string& parameter : parameters) {
-    if (parameter.size() < 2 || !IsOptionParameter(parameter)) continue;
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(parameter[1])));
-    const std::string value = parameter.substr(2);
-    if (std::string_view("dupoxhq").find(letter) != std::string_view::npos) {
+    if (!IsOptionParameter(parameter)) continue;
+    const char letter =
+        parameter.size() < 2 ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(parameter[1])));
+    const std::string value = parameter.substr(std::min<std::size_t>(2, parameter.size()));
+    if (letter != '\0' && std::string_view("dqoxh").find(letter) != std::string_view::npos) {
       const auto sameLetter = [&](const std::string& written) {
         return std::tolower(static_cast<unsigned char>(written[1])) == letter;
       };
       withoutValue.erase(std::remove_if(withoutValue.begin(), withoutValue.end(), sameLetter), withoutValue.end());
       if (value.empty()) withoutValue.push_back(parameter);
     }
+    bool known = true;
     switch (letter) {
       case 'd': options.DSN = value; break;
       case 'u': options.UID = value; break;
@@ -64,11 +66,27 @@ TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters) {
       case 'h': options.HTMLTemplate = value; break;
       case 'q': options.QueryFile = value; break;
       case '?': options.ShowUsage = true; break;
-      default: break;
+      case 'g': known = value.empty(); break;  // the debug switch, read by ScanStartupParameters
+      default: known = false; break;
     }
+    if (!known && options.UnknownOption.empty()) options.UnknownOption = parameter;
   }
   if (!withoutValue.empty()) options.OptionWithoutValue = withoutValue.front();
   return options;
+}
+
+std::string UnattendedRunProblem(const TCmdLineOpt& options) {
+  if (!options.OptionWithoutValue.empty()) return MissingValueText(options.OptionWithoutValue);
+  if (!options.UnknownOption.empty())
+    return "Unknown option " + options.UnknownOption +
+           ": the options are -d, -u, -p, -q, -o, -x, -h, -a, -g and -? (Sabrel --help says what each does).";
+  if (!options.QueryFile.empty() && options.DSN.empty())
+    return "The script file " + options.QueryFile + " was not run: name the data source to run it on with -dDSN.";
+  if (options.QueryFile.empty() && options.ExportTemplate.empty() && options.HTMLTemplate.empty() &&
+      !options.ShowUsage)
+    return "Nothing was asked: an auto-close run (-a) runs a script file (-dDSN -qFILE), an export template "
+           "(-xFILE) or an HTML template (-hFILE).";
+  return {};
 }
 
 std::string UsageText() {

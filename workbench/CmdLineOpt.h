@@ -15,9 +15,12 @@ struct TCmdLineOpt {
   std::string HTMLTemplate;    // -h
   bool AutoClose = false;      // -a
   bool ShowUsage = false;      // -?
-  // The first option, as written, that takes a value but was left without one ("-x" of
-  // "-x /path/t.sxt"); a later occurrence with a value makes up for it.
+  // The first option, as written, that needs a value but was left without one ("-x" of
+  // "-x /path/t.sxt"); a later occurrence with a value makes up for it. -u and -p need none: an
+  // empty user name or password is a login.
   std::string OptionWithoutValue;
+  // The first parameter, as written, that starts an option the program does not know ("-s").
+  std::string UnknownOption;
 };
 
 // "-" always starts an option; "/" starts one only when the parameter names no existing file or
@@ -35,6 +38,11 @@ TStartupParameters ScanStartupParameters(const std::vector<std::string>& paramet
 // Each option is its first two characters (letter in either case, "-" or "/"), its value the
 // rest of the parameter; a later occurrence overwrites an earlier one; other parameters are ignored.
 TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters);
+
+// Why an auto-close run cannot do what its command line asks, before anything runs: an option
+// without its value, an unknown option, a script file without its data source, or no task at
+// all (no script file, template or usage box). Empty when it can run.
+std::string UnattendedRunProblem(const TCmdLineOpt& options);
 
 // The text of the usage box (lines separated by LF).
 std::string UsageText();

@@ -8,6 +8,7 @@
 #include "ExportTemplateRun.h"
 #include "Glob.h"
 #include "HTMLTemplateRun.h"
+#include "ProgramStart.h"
 #include "SabrelWindows.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,14 @@ int main(int argc, char* argv[]) {
   // The program path is never read as an option.
   const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
   const TCmdLineOpt options = ParseCommandLine(parameters);
-  if (options.AutoClose && !options.ShowUsage)
+  const bool help = AsksForHelp(argc, argv);
+  if (options.AutoClose && !options.ShowUsage && !help)
     return RunUnattended(argc, argv, parameters, options);
+  // The usage box cannot be shown without a display: its text goes where the reason goes.
+  if (options.ShowUsage && !help && !MissingDisplay(argc, argv).empty())
+    std::fprintf(stderr, "%s\n", UsageText().c_str());
+  if (const auto answer = AnswerBeforeWindows(argc, argv, "Sabrel", UsageText(),
+                                              "An auto-close run (-a) of a script or template needs none."))
+    return *answer;
   return RunWindows(argc, argv);
 }

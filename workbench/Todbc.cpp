@@ -78,8 +78,8 @@ TDereviDB::TDereviDB(MessageReceiver* owner, const std::string& user, const std:
 }
 
 TDereviDB::TDereviDB(const std::string& user, const std::string& password,
-                     const std::string& dataSource, const std::string& outputFileName)
-    : Quiet(true) {
+                     const std::string& dataSource, const std::string& outputFileName, EmptyUser login)
+    : Quiet(true), EmptyUserLogin(login) {
   SetCredentials(user, password, dataSource);
   OpenOutputFile(outputFileName);
   AllocODBCEnvironment();

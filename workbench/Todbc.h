@@ -63,7 +63,7 @@ class TDereviDB {
             const std::string& dataSource, bool quiet, EmptyUser login = EmptyUser::AskLogin);
   // Batch: no owner, quiet, output (when `outputFileName` is not blank) appended to that file.
   TDereviDB(const std::string& user, const std::string& password, const std::string& dataSource,
-            const std::string& outputFileName);
+            const std::string& outputFileName, EmptyUser login = EmptyUser::AskLogin);
   virtual ~TDereviDB();
   TDereviDB(const TDereviDB&) = delete;
   TDereviDB& operator=(const TDereviDB&) = delete;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -35,6 +36,8 @@ std::optional<int> CMorvelApp::InitInstance() {
 }
 
 void CMorvelApp::ShowStartupBox(const QString& text) {
+  // A broker run as a service has no one to read the box: standard error keeps the reason.
+  std::fprintf(stderr, "%s\n", qUtf8Printable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
   QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
   startupBox = &box;
   box.exec();

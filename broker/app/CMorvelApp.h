@@ -32,7 +32,7 @@ class CMorvelApp {
   QString programFolder;
   CJobScheduler::Clock clock;
   BrokerSettings settings;
-  // A modal box that SIGTERM can close.
+  // A modal box that SIGTERM can close; its text also goes to standard error.
   void ShowStartupBox(const QString& text);
 
   std::unique_ptr<BrokerSingleInstance> instance;

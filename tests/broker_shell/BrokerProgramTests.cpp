@@ -45,17 +45,28 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kWaitMs) 
 
 class Broker {
  public:
-  // `runtimeFolder`: the XDG runtime folder the broker is given, when not the test's own; its
-  // error output is then kept for the test.
-  explicit Broker(const QString& folder, const QString& runtimeFolder = {}) {
+  // `runtimeFolder`: the XDG runtime folder the broker is given, when not the test's own;
+  // `cipherKey`: its MORVEL_CIPHER_KEY when not empty. With either, or with `keepErrors`, its
+  // standard error is kept for Errors() instead of passed on.
+  explicit Broker(const QString& folder, const QString& runtimeFolder = {}, const QString& cipherKey = {},
+                  bool keepErrors = false) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("MORVEL_BROKER_HOME", folder);
     if (!runtimeFolder.isEmpty()) environment.insert("XDG_RUNTIME_DIR", runtimeFolder);
+    if (!cipherKey.isEmpty()) environment.insert("MORVEL_CIPHER_KEY", cipherKey);
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(runtimeFolder.isEmpty() ? QProcess::ForwardedErrorChannel : QProcess::SeparateChannels);
+    const bool keep = keepErrors || !runtimeFolder.isEmpty();
+    process.setProcessChannelMode(keep ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(MORVEL_BROKER_PROGRAM), {});
   }
+  // What reached standard error so far.
+  QString Errors() {
+    if (process.state() != QProcess::NotRunning) process.waitForReadyRead(100);
+    errors += QString::fromUtf8(process.readAllStandardError());
+    return errors;
+  }
+  QString errors;
   ~Broker() {
     if (process.state() != QProcess::NotRunning) {
       process.kill();
@@ -340,6 +351,50 @@ TEST(BrokerProgram, ASettingsFileThatIsNoRegularFileIsNotReadAndTheBrokerRuns) {
   broker.process.terminate();
   ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
   EXPECT_EQ(broker.process.exitCode(), 0);
+}
+
+// A start that fails says why on standard error as well as in its box: a broker run as a service
+// has no one to read the box, and its exit code alone does not say why.
+TEST(BrokerProgram, AFailedStartSaysWhyOnStandardErrorToo) {
+  REQUIRE_PG();
+  struct Case {
+    const char* name;
+    Engine source;
+    QString cipherKey;
+    std::function<void(BrokerFolder&)> spoil;
+    QString errors;  // what standard error holds, with FOLDER for the program folder
+  };
+  const Case cases[] = {
+      {"job list missing", Engine::Sqlite, {}, [](BrokerFolder& folder) { folder.RemoveJobList(); },
+       " XML Load File \nFOLDER/Morvel Joblist.xml\n\n Program Exit\n"},
+      {"step names a database the list lacks", Engine::Sqlite, {},
+       [](BrokerFolder& folder) {
+         folder.WriteJobList(BrokerFolder::JobItem("Orders", "60", "0", true).replace("\"Archive\"", "\"Nowhere\""));
+       },
+       " The configuration did not load: \nNo. 1 Job Destination database_name [Nowhere] is not in the database "
+       "list\n\n Program Exit\n"},
+      {"password made with another cipher key", Engine::Postgres, QStringLiteral("not the key it was made with"),
+       [](BrokerFolder&) {},
+       " The configuration did not load: \nNo. 1 Password Decryption Error\nNo. 1 database_name [Orders]: The cipher "
+       "text does not match the cipher key, or it was altered\n\n Program Exit\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDatabase source(c.source, "orders");
+    TestDatabase dest(Engine::Sqlite, "archive");
+    BrokerFolder folder(source, dest, 1);
+    folder.WriteIni({Name("failed start"), 1, 2});
+    folder.WriteJobList(BrokerFolder::JobItem("Orders", "60", "0", true));
+    c.spoil(folder);
+    Broker broker(folder.Path(), {}, c.cipherKey, true);
+    const QString expected = QString(c.errors).replace("FOLDER", folder.Path());
+    // Qt's own warnings may come before or after it.
+    EXPECT_TRUE(WaitUntil([&] { return broker.Errors().contains(expected); })) << broker.Errors().toStdString();
+    // The box still waits for its OK; a service manager's SIGTERM closes it.
+    broker.process.terminate();
+    ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
+    EXPECT_EQ(broker.process.exitCode(), 255);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST_F(SqliteBatch, ProgramReportsEachFailureAndEndsWithAnErrorCode) {
 }
 
 // A value lost to a blank ("-x /path/t.sxt") fails an unattended run before anything runs, naming
-// the option and how to write it: in the output file when one is given, else on standard error.
+// the option and how to write it: on standard error, and in the output file when one is given.
 TEST_F(SqliteBatch, AnOptionWithoutItsValueFailsTheRunBeforeAnythingRuns) {
   const std::string script = Script("DELETE FROM people");
   const std::string rule =
@@ -184,7 +185,6 @@ TEST_F(SqliteBatch, AnOptionWithoutItsValueFailsTheRunBeforeAnythingRuns) {
   };
   const std::vector<Case> cases = {
       {{"-d" + dsn, "-uadmin", "-q", script, "-o" + output}, "-q", true},
-      {{"-d" + dsn, "-u", "admin", "-q" + script, "-o" + output}, "-u", true},
       {{"-d" + dsn, "-uadmin", "-q" + script, "-o", output}, "-o", false},
       {{"/D", dsn, "-uadmin", "-q" + script}, "/D", false},
       {{"-x", "/no/such/t.sxt"}, "-x", false},
@@ -204,8 +204,8 @@ TEST_F(SqliteBatch, AnOptionWithoutItsValueFailsTheRunBeforeAnythingRuns) {
     EXPECT_EQ(RunSabrel(parameters, errors), 1);
     const std::string message = "The option " + c.option + " has no value: write it right after the option, as in " +
                                 c.option + "VALUE. " + rule;
-    EXPECT_EQ(c.toOutputFile ? ReadFile(output) : errors, message + (c.toOutputFile ? "\r\n" : "\n"));
-    EXPECT_EQ(c.toOutputFile ? errors : ReadFile(output), "");
+    EXPECT_EQ(errors, message + "\n");
+    EXPECT_EQ(ReadFile(output), c.toOutputFile ? message + "\r\n" : "");
   }
   TDereviDB db("u", "", dsn, output);
   ASSERT_TRUE(db.ExecuteToFile("SELECT count(*) AS n FROM people"));
@@ -233,10 +233,34 @@ TEST_F(SqliteBatch, OutputThatCannotBeWrittenIsReportedAndEndsWithAnErrorCode) {
   batchtest::ExpectOutputFailuresReported({"-d" + dsn, "-uadmin"}, script);
 }
 
-TEST_F(SqliteBatch, ProgramWithoutUserRunsNoScript) {
-  const std::string script = Script("SELECT 1");
-  EXPECT_EQ(RunSabrel({"-d" + dsn, "-q" + script, "-o" + output, "-a"}), 0);
-  EXPECT_EQ(ReadFile(output), "");
+// An empty or absent user name or password is a login (a SQLite file has no users), so the
+// script runs; a user name or password lost to a blank leaves the option empty, and the word
+// after it counts as a file to open, so the script runs too.
+TEST_F(SqliteBatch, AnEmptyOrAbsentUserOrPasswordIsALogin) {
+  const std::string script = Script("SELECT name FROM people WHERE id = 1");
+  const std::vector<std::vector<std::string>> logins = {
+      {},
+      {"-u"},
+      {"-p"},
+      {"-u", "-p"},
+      {"/U", "/P"},
+      {"-uadmin", "-p"},
+      {"-u", "-psecret"},
+      {"-u", "admin"},
+  };
+  for (const std::vector<std::string>& login : logins) {
+    std::string written;
+    for (const std::string& parameter : login) written += parameter + " ";
+    SCOPED_TRACE(written);
+    std::remove(output.c_str());
+    std::vector<std::string> parameters = {"-d" + dsn};
+    parameters.insert(parameters.end(), login.begin(), login.end());
+    parameters.insert(parameters.end(), {"-q" + script, "-o" + output, "-a"});
+    std::string errors;
+    EXPECT_EQ(RunSabrel(parameters, errors), 0) << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(ReadFile(output), "name       \r\n---------- \r\nAda        \r\n \r\n1 Row(s) affected \r\n \r\n");
+  }
 }
 
 }  // namespace

@@ -71,6 +71,46 @@ TEST(ParseCommandLine, FollowsTheOptionRules) {
   }
 }
 
+// An auto-close run refuses, before anything runs, a command line that cannot do what it asks;
+// the first fault it finds is the one it names.
+TEST(UnattendedRunProblem, NamesWhatTheCommandLineLacks) {
+  const std::string unknown =
+      ": the options are -d, -u, -p, -q, -o, -x, -h, -a, -g and -? (Sabrel --help says what each does).";
+  const std::string noSource = "The script file q.sql was not run: name the data source to run it on with -dDSN.";
+  const std::string nothing =
+      "Nothing was asked: an auto-close run (-a) runs a script file (-dDSN -qFILE), an export template (-xFILE) or "
+      "an HTML template (-hFILE).";
+  const struct {
+    const char* name;
+    Parameters parameters;
+    std::string problem;
+  } cases[] = {
+      {"script run", {"-dDemo", "-uadmin", "-pword", "-qq.sql", "-oout.txt", "-a"}, ""},
+      {"empty user and password are a login", {"-dDemo", "-u", "-p", "-qq.sql", "-a"}, ""},
+      {"no user at all", {"-dDemo", "-qq.sql", "-a"}, ""},
+      {"export template", {"-xexp.sxt", "-a"}, ""},
+      {"HTML template", {"/Hpage.het", "/A"}, ""},
+      {"usage box", {"-?", "-a"}, ""},
+      {"debug switch and a file are no problem", {"-g", "/G", "a.sql", "-xexp.sxt", "-a"}, ""},
+      {"value lost to a blank", {"-dDemo", "-q", "q.sql", "-a"}, MissingValueText("-q")},
+      {"missing value before unknown option", {"-z", "-x", "-a"}, MissingValueText("-x")},
+      {"typo for -q", {"-dDemo", "-udemo", "-sone.sql", "-a"}, "Unknown option -sone.sql" + unknown},
+      {"debug switch with more letters", {"-Gx", "-xexp.sxt", "-a"}, "Unknown option -Gx" + unknown},
+      {"long option", {"--verbose", "-xexp.sxt", "-a"}, "Unknown option --verbose" + unknown},
+      {"lone dash", {"-", "-xexp.sxt", "-a"}, "Unknown option -" + unknown},
+      {"first unknown named", {"-z", "-y", "-a"}, "Unknown option -z" + unknown},
+      {"unknown option before missing data source", {"-qq.sql", "-z", "-a"}, "Unknown option -z" + unknown},
+      {"script without data source", {"-uadmin", "-qq.sql", "-a"}, noSource},
+      {"script without data source beside a template", {"-qq.sql", "-xexp.sxt", "-a"}, noSource},
+      {"no task", {"-dDemo", "-udemo", "-oout.txt", "-a"}, nothing},
+      {"only -a", {"-a"}, nothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UnattendedRunProblem(ParseCommandLine(c.parameters)), c.problem);
+  }
+}
+
 TEST(ParseCommandLine, SlashStartsAnOptionOnlyWhenNoSuchPathExists) {
   const std::string folder = testenv::newTempPath("-dir");
   std::filesystem::create_directories(folder);
