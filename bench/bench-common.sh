@@ -8,8 +8,15 @@ bench_setup() {  # name
   work=$(mktemp -d "/tmp/sabrel-$1-bench-XXXXXX")
   chmod 755 "$work"
   trap bench_teardown EXIT
-  eval "$("$top/tools/pg-test-server" start)"
-  eval "$("$top/tools/maria-test-server" start)"
+  # The servers' folders are kept apart from any a calling test run exported, so that only the
+  # bench's own servers are stopped at its end.
+  local servers
+  servers=$("$top/tools/pg-test-server" start) || bench_fail "the PostgreSQL test server did not start"
+  eval "$servers"
+  bench_pg_dir=$SABREL_PG_DIR
+  servers=$("$top/tools/maria-test-server" start) || bench_fail "the MariaDB test server did not start"
+  eval "$servers"
+  bench_maria_dir=$SABREL_MARIA_DIR
   export ODBCSYSINI=$work ODBCINI=$work/odbc.ini QT_QPA_PLATFORM=offscreen HOME=$work
   cat > "$work/odbcinst.ini" <<INI
 [SQLite3]
@@ -46,8 +53,8 @@ INI
 
 bench_teardown() {
   local status=$?
-  [ -n "${SABREL_PG_DIR:-}" ] && "$top/tools/pg-test-server" stop "$SABREL_PG_DIR"
-  [ -n "${SABREL_MARIA_DIR:-}" ] && "$top/tools/maria-test-server" stop "$SABREL_MARIA_DIR"
+  [ -n "${bench_pg_dir:-}" ] && "$top/tools/pg-test-server" stop "$bench_pg_dir"
+  [ -n "${bench_maria_dir:-}" ] && "$top/tools/maria-test-server" stop "$bench_maria_dir"
   rm -rf "$work"
   [ "$status" -eq 0 ] || echo "BENCH FAILED (exit $status): $0" >&2
   exit "$status"

@@ -65,7 +65,7 @@ void Fail(const std::string& why) {
 // ---------------------------------------------------------------- the catalogs
 
 Source SqliteCatalog(int tables) {
-  Source source{"SQLite", "catalog_sqlite_" + std::to_string(tables), "bench", ""};
+  Source source{"SQLite", "catalog_sqlite_" + std::to_string(tables), "bench", "", ""};
   testenv::addSqliteDsn(source.dsn, testenv::newTempPath(".db"));
   TDereviDB db("bench", "", source.dsn, "");
   if (!db.Connected || !db.ExecDerevi("begin")) Fail("no SQLite database");
@@ -80,7 +80,7 @@ Source PostgresCatalog(int tables) {
   testenv::pgPsql(database, "do $$ begin for i in 1.." + std::to_string(tables) +
                                 " loop execute format('create table t%s (id int, name varchar(40))', i); "
                                 "end loop; end $$;");
-  Source source{"PostgreSQL", "pg_" + database, testenv::pgServer()->user, testenv::pgServer()->password};
+  Source source{"PostgreSQL", "pg_" + database, testenv::pgServer()->user, testenv::pgServer()->password, ""};
   testenv::addPgDsn(source.dsn, database);
   return source;
 }
