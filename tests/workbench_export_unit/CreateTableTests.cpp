@@ -34,6 +34,14 @@ TDBFields Column(const char* name, std::int16_t sqlType, std::int32_t display = 
   return f;
 }
 
+// A column on a target and the type with clause it is declared as there.
+struct DeclaredTypeCase {
+  const char* name;
+  const TCreateTableTarget& target;
+  TDBFields column;
+  const char* declared;
+};
+
 TEST(TargetType, FallbackChainsEndInTheFirstTypeTheTargetOffers) {
   struct Case {
     const char* name;
@@ -101,13 +109,7 @@ TEST(TargetType, ExtremeColumnsOnTheDriversTypeLists) {
   withZone.TypeName = "timestamp with time zone";
   const TDBFields number = Column("num", SQL_NUMERIC, 40, 38, 10);
   const TDBFields big = Column("i64", SQL_BIGINT, 20, 19);
-  struct Case {
-    const char* name;
-    const TCreateTableTarget& target;
-    TDBFields column;
-    const char* declared;
-  };
-  const Case cases[] = {
+  const DeclaredTypeCase cases[] = {
       {"timestamp on SQLite", sqlite, stamp, "timestamp(6)"},
       {"timestamp on PostgreSQL stays without zone", postgres, stamp, "timestamp(6)"},
       {"timestamp without time zone on PostgreSQL stays without zone", postgres, withoutZone, "timestamp(6)"},
@@ -120,7 +122,7 @@ TEST(TargetType, ExtremeColumnsOnTheDriversTypeLists) {
       {"numeric(38,10) on MariaDB", maria, number, "NUMERIC(38, 10)"},
       {"bigint on SQLite", sqlite, big, "bigint"},
   };
-  for (const Case& c : cases) {
+  for (const DeclaredTypeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TTargetType type = FindTargetType(c.column.SQLType, c.target, c.column);
     EXPECT_EQ(type.Name + type.Clause, c.declared);
@@ -244,20 +246,14 @@ TEST(TargetType, ColumnsWithoutAVouchedSizeGetTheWidestVariableType) {
   fixed.SizeIsLimit = false;
   TDBFields vouched = fixed;
   vouched.SizeIsLimit = true;
-  struct Case {
-    const char* name;
-    const TCreateTableTarget& target;
-    TDBFields column;
-    const char* declared;
-  };
-  const Case cases[] = {
+  const DeclaredTypeCase cases[] = {
       {"a SQLite BLOB on MariaDB", maria, blob, "LONGBLOB"},
       {"a SQLite BLOB on PostgreSQL", postgres, blob, "bytea"},
       {"a SQLite CHAR(10) on MariaDB", maria, fixed, "LONGTEXT"},
       {"a SQLite CHAR(10) on PostgreSQL", postgres, fixed, "text"},
       {"a vouched CHAR(10) stays fixed", maria, vouched, "CHAR(10)"},
   };
-  for (const Case& c : cases) {
+  for (const DeclaredTypeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TTargetType type = FindTargetType(c.column.SQLType, c.target, c.column);
     EXPECT_EQ(type.Name + type.Clause, c.declared);
