@@ -165,9 +165,6 @@ CJobExecutor::Step* CJobExecutor::SourceReader() {
     LogComError(kSource, QStringLiteral("Cursor Behaviour"), error);
     return nullptr;
   }
-  // Only marks commit on the source: without them an implicit transaction would stay open all
-  // run, holding its locks (on SQLite, the whole file).
-  if (!job->markQuery.isEmpty() && !KeepAutocommitOff(source)) return nullptr;
   if (!ownConnection) return &source;
   // A rollback of a failed row's mark would close the cursor the rows come from.
   return OpenDatabase(sourceReader, kSource, job->sourceConnection) ? &sourceReader : nullptr;
@@ -421,6 +418,13 @@ int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
   }
   const RecordsetState state = OpenRecordset(recordset, *reader, kSource, sourceQuery);
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
+  // Only marks commit on the source, so autocommit stays off only with them (else an implicit
+  // transaction would hold its locks all run, on SQLite the whole file); and only once the rows
+  // are open, so that the read itself opens no transaction that lasts until the first mark.
+  if (!preMode && !job->markQuery.isEmpty() && !KeepAutocommitOff(source)) {
+    CloseRecordset(recordset, kSource);
+    return 0;
+  }
   int result = 0;
   if (IsYes(job->destTamsel)) {
     result = RunDbToAgent(recordset, *reader);

@@ -387,6 +387,29 @@ TEST_F(WebHostJob, TheIntervalHoldsNoLockOnTheDestination) {
   EXPECT_TRUE(refusals.empty()) << refusals.size() << " writes refused, the first: " << refusals.front();
 }
 
+// The same for the source that the rows are read from and marked in, before the first row too.
+TEST_F(WebHostJob, TheIntervalHoldsNoLockOnTheSource) {
+  LoopbackHttpServer host({200});
+  PostOnly(host.Url("/hook"));
+  ASSERT_EQ(local.Run("CREATE TABLE other (x INTEGER);"), "");
+  job.webHostInterval = 2;
+  std::atomic<bool> running{true};
+  std::vector<std::string> refusals;
+  std::thread writer([&] {
+    while (running) {
+      const std::string said = local.Run("PRAGMA busy_timeout = 900; INSERT INTO other VALUES (1);");
+      if (said.find("locked") != std::string::npos) refusals.push_back(said);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  const int result = RunJob(job, log);
+  running = false;
+  writer.join();
+  ASSERT_EQ(result, 1) << log.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|1\n3|1\n");
+  EXPECT_TRUE(refusals.empty()) << refusals.size() << " writes refused, the first: " << refusals.front();
+}
+
 TEST_F(WebHostJob, SendDataWithAPlaceholderNoColumnFillsPostsNothing) {
   LoopbackHttpServer host({200});
   PostOnly(host.Url("/hook"));
