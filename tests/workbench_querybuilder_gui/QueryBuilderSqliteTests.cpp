@@ -3,10 +3,22 @@
 #include "JoinCanvas.h"
 #include "OdbcTestEnv.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QWindow>
 
 namespace {
+
+// A click that goes the way of a user's, through the window system: a pop-up that opens on the
+// press is the one that gets the release.
+void ClickThroughWindow(QWidget& widget, QPoint at) {
+  QWidget& top = *widget.window();
+  const QPoint inWindow = widget.mapTo(&top, at);
+  QTest::mousePress(top.windowHandle(), Qt::LeftButton, {}, inWindow);
+  QTest::mouseRelease(top.windowHandle(), Qt::LeftButton, {}, inWindow);
+}
 
 class SqliteBuilder : public BuilderFixture {
  protected:
@@ -169,20 +181,68 @@ TEST_F(SqliteBuilder, ClosingAWindowTakesItsCriteriaAggregatesAndGroupingAlong) 
   EXPECT_EQ(ResultRows(*window), (std::multiset<std::string>{"Ada", "Alan", "Bob", "O'Brien"}));
 }
 
-// Ticking a column takes the focus from the open list, which hides it; a click on the same
-// cell opens it again.
+// Ticking a column takes the focus from the list, which hides it; a click on the same cell
+// opens it again.
 TEST_F(SqliteBuilder, OneClickOpensTheCriteriaListAfterAColumnWasTicked) {
   TfrmWizard& wizard = JoinedBuilder();
   TChoiceGrid& criteria = *wizard.Form()->grdCriteria;
   const QPoint cell = criteria.visualRect(criteria.model()->index(0, 1)).center();
-  QTest::mouseClick(criteria.viewport(), Qt::LeftButton, {}, cell);
-  ASSERT_TRUE(criteria.Choices()->isVisible());
+  ClickThroughWindow(*criteria.viewport(), cell);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return criteria.Choices()->view()->isVisible(); }, 2000));
   QListWidget& columns = *Left().List();
-  QTest::mouseClick(columns.viewport(), Qt::LeftButton, {}, columns.visualItemRect(columns.item(1)).center());
+  const QPoint column = columns.visualItemRect(columns.item(1)).center();
+  ClickThroughWindow(*columns.viewport(), column);  // closes the open list, as outside any pop-up
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !criteria.Choices()->view()->isVisible(); }, 2000));
+  ClickThroughWindow(*columns.viewport(), column);
   Tick(Left(), 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !criteria.Choices()->isVisible(); }, 2000));
-  QTest::mouseClick(criteria.viewport(), Qt::LeftButton, {}, cell);
+  ClickThroughWindow(*criteria.viewport(), cell);
   EXPECT_TRUE(criteria.Choices()->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return criteria.Choices()->view()->isVisible(); }, 2000));
+}
+
+// One click on a field or operator cell leaves its list open, once the event loop has run; an
+// entry of the open list is chosen by a click or by the keys. A value cell opens no list.
+TEST_F(SqliteBuilder, OneClickOpensACriteriaListThatTakesAClickOrTheKeys) {
+  struct Case {
+    int column, row;
+    const char* entry;  // none for a value cell
+    bool byKeys;
+  };
+  const Case cases[] = {{1, 0, "cus.name", false}, {1, 1, "Equals", true},
+                        {2, 0, "Ord.Total", true}, {2, 1, "Equals", false},
+                        {1, 2, nullptr, false}};
+  TfrmWizard& wizard = JoinedBuilder();
+  TChoiceGrid& criteria = *wizard.Form()->grdCriteria;
+  QComboBox& list = *criteria.Choices();
+  QAbstractItemView& entries = *list.view();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("column " + std::to_string(c.column) + ", row " + std::to_string(c.row));
+    ClickThroughWindow(*criteria.viewport(), criteria.visualRect(criteria.model()->index(c.row, c.column)).center());
+    // a user's pause before choosing: a list that closes does so by then
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    ASSERT_EQ(criteria.currentRow(), c.row);
+    if (!c.entry) {
+      EXPECT_FALSE(list.isVisible());
+      EXPECT_FALSE(entries.isVisible());
+      continue;
+    }
+    ASSERT_TRUE(entries.isVisible());
+    const int wanted = list.findText(c.entry);
+    ASSERT_GE(wanted, 0);
+    if (c.byKeys) {
+      while (entries.currentIndex().row() < wanted) QTest::keyClick(&entries, Qt::Key_Down);
+      while (entries.currentIndex().row() > wanted) QTest::keyClick(&entries, Qt::Key_Up);
+      QTest::keyClick(&entries, Qt::Key_Return);
+    } else {
+      ClickThroughWindow(*entries.viewport(), entries.visualRect(list.model()->index(wanted, 0)).center());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !entries.isVisible(); }, 2000));
+    EXPECT_EQ(criteria.Text(c.column, c.row), c.entry);
+  }
+  EXPECT_EQ(wizard.Model().criteria[0].op, "Equals");
+  EXPECT_EQ(wizard.Model().criteria[1].op, "Equals");
+  EXPECT_EQ(wizard.Model().FieldText(wizard.Model().criteria[1].field), "Ord.Total");
 }
 
 // A window's title shows the table and its alias whole, and the grids' captions show whole.

@@ -1,5 +1,7 @@
 #include "ChoiceGrid.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -78,8 +80,10 @@ void TChoiceGrid::ShowChoices(const QStringList& choices) {
 void TChoiceGrid::HideChoices() { choices_->hide(); }
 
 bool TChoiceGrid::eventFilter(QObject* watched, QEvent* event) {
+  // Opening the pop-up takes the focus twice: first for the pop-up itself, then for its entries.
   if (watched == choices_ && event->type() == QEvent::FocusOut &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && choices_->isVisible()) {
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+      QApplication::focusWidget() != choices_->view() && choices_->isVisible()) {
     emit ChoicesLeft();
   }
   return QTableWidget::eventFilter(watched, event);
@@ -94,6 +98,17 @@ void TChoiceGrid::mousePressEvent(QMouseEvent* event) {
   const QModelIndex before = currentIndex();
   QTableWidget::mousePressEvent(event);
   const QModelIndex clicked = indexAt(event->position().toPoint());
+  pressed_ = clicked;
   if (clicked.isValid() && clicked == before && clicked == currentIndex() && !choices_->isVisible())
     emit CurrentCellClicked(clicked.row(), clicked.column());
+}
+
+void TChoiceGrid::mouseReleaseEvent(QMouseEvent* event) {
+  QTableWidget::mouseReleaseEvent(event);
+  const QModelIndex released = indexAt(event->position().toPoint());
+  const bool click = released.isValid() && released == pressed_ && released == currentIndex();
+  pressed_ = QPersistentModelIndex();
+  // Opened only once the click is over: a pop-up list closes on a button release it did not see
+  // pressed, which the release of this very click would be.
+  if (click && event->button() == Qt::LeftButton && choices_->isVisible()) choices_->showPopup();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TChoiceGrid: one of the query builder's grids. Column 0 holds fixed captions; cells are edited
-// either in place or through a drop-down list laid over the current cell. Scrolling hides the
-// list, so it never floats over the wrong cell.
+// either in place or through a drop-down list laid over the current cell; a click on such a cell
+// opens the list. Scrolling hides the list, so it never floats over the wrong cell.
+#include <QPersistentModelIndex>
 #include <QTableWidget>
 
 class QComboBox;
@@ -37,7 +38,9 @@ class TChoiceGrid final : public QTableWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   QComboBox* choices_;
+  QPersistentModelIndex pressed_;  // the cell the mouse went down on
 };
