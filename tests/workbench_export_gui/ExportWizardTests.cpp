@@ -28,7 +28,9 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -487,19 +489,28 @@ TEST_F(ExportWizard, AFailedRunNamesItsLogFile) {
   EXPECT_TRUE(std::filesystem::exists(Path("fmtTemp.err")));
 }
 
-// The wizard whose navigation a run's progress messages look at.
+// The wizard whose navigation a run's progress messages look at; from `cancelAtRow` on, the user
+// clicks Cancel at the next progress message.
 class WatchedWizard : public TfrmExport {
  public:
   std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override {
-    if (wParam == 1)
-      navigableDuringRun.push_back(btnBack->isEnabled() || btnNext->isEnabled() ||
-                                   btnFinish->isEnabled() || btnCancel->isEnabled());
+    if (wParam == 1) {
+      navigableDuringRun.push_back(btnBack->isEnabled() || btnNext->isEnabled() || btnFinish->isEnabled());
+      cancelableDuringRun.push_back(btnCancel->isEnabled());
+      const std::string progress = reinterpret_cast<const char*>(lParam);
+      if (cancelAtRow >= 0 && std::stol(progress.substr(progress.rfind(' ') + 1)) >= cancelAtRow) {
+        cancelAtRow = -1;
+        QTest::mouseClick(btnCancel, Qt::LeftButton);
+      }
+    }
     return TfrmExport::HandleMessage(message, wParam, lParam);
   }
   std::vector<bool> navigableDuringRun;
+  std::vector<bool> cancelableDuringRun;
+  long cancelAtRow = -1;
 };
 
-TEST_F(ExportWizard, NavigationWaitsForTheRun) {
+TEST_F(ExportWizard, NavigationWaitsForTheRunAndCancelStaysAtHand) {
   const Endpoint lite = exporttest::SqliteEndpoint();
   lite.Shell("create table src(a integer); create table dst(a integer);"
              "insert into src values (1), (2), (3);");
@@ -508,10 +519,75 @@ TEST_F(ExportWizard, NavigationWaitsForTheRun) {
   ToTransferSummary("dst", w.btnRunOnly);
   w.btnFinish->click();
   EXPECT_EQ(w.navigableDuringRun, std::vector<bool>{false});
+  EXPECT_EQ(w.cancelableDuringRun, std::vector<bool>{true});
   EXPECT_EQ(lite.Shell("select count(*) from dst"), "3\n");
   EXPECT_TRUE(w.btnBack->isEnabled());
   EXPECT_TRUE(w.btnCancel->isEnabled());
 }
+
+// Cancel during a long run stops it at the next row, on every engine and for both kinds of run:
+// the rows before stay written, the log and the progress label say where it stopped and that the
+// user stopped it, no error box comes, and the wizard stays open until Cancel is clicked again.
+class ExportWizardCancel
+    : public ExportWizard,
+      public ::testing::WithParamInterface<std::tuple<exporttest::Engine, bool>> {};
+
+TEST_P(ExportWizardCancel, StopsTheRunAtTheNextRowAndLogsWhere) {
+  // Each row a transaction of its own on SQLite: a few thousand are a long run there.
+  constexpr long kSourceRows = 3000;
+  constexpr long kCancelAt = 300;
+  const auto [engine, toTextFile] = GetParam();
+  Endpoint on;
+  on.engine = engine;
+  if (engine != exporttest::Engine::Sqlite) REQUIRE_SERVER(on.Server());
+  const Endpoint e = exporttest::EndpointOn(engine);
+  e.Shell("create table d(x integer); insert into d values (0), (1), (2), (3), (4), (5), (6), (7), (8), (9);"
+          "create table src(a integer); create table dst(a integer);"
+          "insert into src select a.x * 1000 + b.x * 100 + c.x * 10 + f.x from d a, d b, d c, d f "
+          "where a.x < 3;");
+  auto& w = Open<WatchedWizard>(e, "SELECT a FROM src ORDER BY a");
+  w.cancelAtRow = kCancelAt;
+  w.show();
+  StartNew();
+  if (toTextFile) {
+    w.rdbTextFile->click();
+    w.btnNext->click();
+    w.txtFileName->setText("out.txt");
+    w.txtFileLocation->setText(dir.path());
+    w.btnNext->click();
+    RunFrom(w.btnRunOnly);
+  } else {
+    ToTransferSummary(e.Pick("dst", "public.dst", "dst"), w.btnRunOnly);
+    w.btnFinish->click();
+  }
+  const std::string text = toTextFile ? exporttest::ReadFile(Path("out.txt")) : std::string();
+  const long written = toTextFile ? long(std::count(text.begin(), text.end(), '\n'))
+                                  : std::stol(e.Shell("select count(*) from dst"));
+  EXPECT_GT(written, kCancelAt);
+  EXPECT_LT(written, kSourceRows);
+  const std::string stopped = "Stopped by the user at row " + std::to_string(written + 1) + "; the " +
+                              std::to_string(written) + " rows before it were exported.";
+  EXPECT_NE(exporttest::ReadFile(Path("fmtTemp.err")).find(stopped), std::string::npos)
+      << exporttest::ReadFile(Path("fmtTemp.err"));
+  EXPECT_EQ(w.lblProgress2->text().toStdString(), stopped);
+  EXPECT_TRUE(host.BoxTexts().empty()) << host.BoxTexts().front();
+  ASSERT_TRUE(w.isVisible());
+  QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+  EXPECT_FALSE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ExportWizardCancel,
+                         ::testing::Combine(::testing::Values(exporttest::Engine::Sqlite,
+                                                              exporttest::Engine::Postgres,
+                                                              exporttest::Engine::Mariadb),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           const exporttest::Engine engine = std::get<0>(info.param);
+                           return std::string(engine == exporttest::Engine::Sqlite     ? "Sqlite"
+                                              : engine == exporttest::Engine::Postgres ? "Postgres"
+                                                                                       : "Mariadb") +
+                                  (std::get<1>(info.param) ? "TextFile" : "Table");
+                         });
 
 // The window's connection lost: the source columns cannot be read, and Next keeps the user on
 // the page with the driver's message, as often as it is pressed.

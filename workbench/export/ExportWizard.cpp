@@ -322,7 +322,10 @@ std::intptr_t TfrmExport::HandleMessage(int message, std::intptr_t wParam, std::
 }
 
 void TfrmExport::reject() {
-  if (!running_) QDialog::reject();
+  if (running_)
+    running_->RequestStop();
+  else
+    QDialog::reject();
 }
 
 // ---------------------------------------------------------------- navigation
@@ -776,19 +779,20 @@ void TfrmExport::RunTemplate(const std::string& fileName, bool temporary) {
     return;
   }
   SetBusyCursor(true);
-  running_ = true;
   // The run reads the wizard's settings while it pumps events: nothing may change them.
-  for (QPushButton* button : {btnBack, btnNext, btnFinish, btnCancel}) button->setEnabled(false);
+  for (QPushButton* button : {btnBack, btnNext, btnFinish}) button->setEnabled(false);
   closeAfterRun_ = false;
   TXFerData transfer(this);
+  running_ = &transfer;
   const bool ok = transfer.Run(exportTemplate);
+  running_ = nullptr;
   // Only the template this run wrote goes; its transfer log stays.
   if (temporary) std::filesystem::remove(fileName);
-  running_ = false;
-  btnCancel->setEnabled(true);
   btnBack->setEnabled(true);
   if (ok)
     btnCancel->setText("Close");
+  else if (transfer.Stopped())
+    lblProgress2->setText(qs(transfer.Failure()));
   else
     ShowInfoMsg("An error occurred in export. Please refer to the file " +
                 std::filesystem::absolute(TransferLogName(fileName)).lexically_normal().string() +

@@ -1,8 +1,8 @@
 #pragma once
 // TfrmExport, "Data Export Wizard": turns the query window's SELECT into an export template, page
 // by page, or takes an existing template; writes it, runs it with itself as the progress window,
-// or both. The run happens inside Finish on the user-interface thread; the navigation buttons,
-// Finish and Cancel stay disabled while it pumps events.
+// or both. The run happens inside Finish on the user-interface thread; the navigation buttons and
+// Finish stay disabled while it pumps events, and Cancel (or Escape) stops it at the next row.
 #include "DBCatalog.h"
 #include "ExportWizardRules.h"
 #include "Host.h"
@@ -26,6 +26,7 @@ class QStackedWidget;
 class QTableWidget;
 class TDereviDB;
 class TSqlEditor;
+class TXFerData;
 
 class TfrmExport : public QDialog, public MessageReceiver {
   Q_OBJECT
@@ -143,6 +144,6 @@ class TfrmExport : public QDialog, public MessageReceiver {
   bool InputPrepared = false;
   bool TargetConnected = false;
   int TargetOption = 0;
-  bool running_ = false;
+  TXFerData* running_ = nullptr;  // the run under way
   bool closeAfterRun_ = false;
 };

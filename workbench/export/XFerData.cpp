@@ -258,6 +258,14 @@ void TXFerData::SendProgress(long rowsBefore) {
   CurrentHost().SendMessage(*OwnerForm, WM_TASK_PROGRESS, 1, std::intptr_t(text.c_str()));
 }
 
+bool TXFerData::StopsBeforeRow(long rowsWritten) {
+  if (!stopRequested_) return false;
+  stopped_ = true;
+  LogBoth("Stopped by the user at row " + std::to_string(rowsWritten + 1) + "; the " +
+          std::to_string(rowsWritten) + " rows before it were exported.");
+  return true;
+}
+
 void TXFerData::SendSuccess(long rows) {
   if (!OwnerForm) return;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -385,7 +393,7 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
     // Read before the rows: reading a long value again whole clears them.
     const std::string failure = rc == SQL_ERROR ? StatementDiagnostics(db, statement) : std::string();
     if (rc == SQL_SUCCESS_WITH_INFO) LogFetchWarning(layout.Fixed);
-    for (SQLULEN r = 0; r < reader.Rows(); ++r) {
+    for (SQLULEN r = 0; r < reader.Rows() && !StopsBeforeRow(rows); ++r) {
       if (!AppendTextRow(line, layout, reader, r)) {
         LogBoth(reader.Problem().empty() ? StatementDiagnostics(db, statement) : reader.Problem());
         output.Flush();
@@ -403,12 +411,13 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
       output.Flush();
       return false;
     }
-    if (!SQL_SUCCEEDED(rc)) break;
+    if (!SQL_SUCCEEDED(rc) || stopped_) break;
   }
   if (!output.Flush()) {
     LogBoth("Could not write the export text file " + Template->GetOutputFile() + ": " + output.Failure() + ".");
     return false;
   }
+  if (stopped_) return false;
   if (layout.Cut)
     WriteDebugLog("Data in some of the field was truncate as the length was greater then 255 character.");
   return true;
@@ -583,6 +592,10 @@ bool TXFerData::InsertRows() {
       if (!OnlyValuesCutAtTheirBuffers(source))
         LogFile.Write("Warning: " + WriteDebugLog(SourceDB->ReportWarning(rc, SQL_HANDLE_STMT, source)));
     } else if (rc != SQL_SUCCESS) {
+      break;
+    }
+    if (StopsBeforeRow(rows)) {
+      failed = true;
       break;
     }
     if (!FitOversizeValues(rows + 1)) return false;

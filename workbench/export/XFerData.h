@@ -77,7 +77,12 @@ class TXFerData {
 
   // True when the export or transfer succeeded. One run per object.
   bool Run(const TExpFmt& exportTemplate);
-  // After a failed run: why, as the transfer log says it.
+  // During a run, from the window it pumps events for: the run ends before the next row, the
+  // rows before it written as a finished run writes them (each transfer row is committed on its
+  // own, text rows stay in the file), and it fails saying where it stopped.
+  void RequestStop() { stopRequested_ = true; }
+  // After a failed run: whether the user stopped it, and why it ended, as the transfer log says.
+  bool Stopped() const { return stopped_; }
   const std::string& Failure() const { return failure_; }
 
   std::vector<TDBFields> SourceColumns;
@@ -118,6 +123,8 @@ class TXFerData {
   // A failure for the transfer log only.
   void LogFailure(const std::string& text);
   void SendProgress(long rowsBefore);
+  // Whether the user asked the run to stop before writing the row after `rowsWritten` (logged).
+  bool StopsBeforeRow(long rowsWritten);
   void SendSuccess(long rows);
 
   bool PrepareTransfer();
@@ -137,6 +144,8 @@ class TXFerData {
   bool upFront_ = false;
   bool rereadBound_ = false;
   bool timestampsAsText_ = false;
+  bool stopRequested_ = false;
+  bool stopped_ = false;
   std::vector<char> transferBuffer_;
   std::string failure_;
 };
