@@ -258,6 +258,11 @@ void TXFerData::SendProgress(long rowsBefore) {
   CurrentHost().SendMessage(*OwnerForm, WM_TASK_PROGRESS, 1, std::intptr_t(text.c_str()));
 }
 
+void TXFerData::AfterRow(long rowsBefore) {
+  if (rowsBefore % kProgressEvery == 0) SendProgress(rowsBefore);
+  pulse_.Beat();
+}
+
 bool TXFerData::StopsBeforeRow(long rowsWritten) {
   if (!stopRequested_) return false;
   stopped_ = true;
@@ -399,10 +404,7 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
         output.Flush();
         return false;
       }
-      if (rows % kProgressEvery == 0) {
-        SendProgress(rows);
-        ProcessPendingMessages();
-      }
+      AfterRow(rows);
       ++rows;
       if (!output.FlushIfFull()) break;
     }
@@ -610,10 +612,7 @@ bool TXFerData::InsertRows() {
       return false;
     }
     if (!RestoreBuffers()) return false;
-    if (rows % kProgressEvery == 0) {
-      ProcessPendingMessages();
-      SendProgress(rows);
-    }
+    AfterRow(rows);
     ++rows;
   }
   SQLFreeStmt(source, SQL_CLOSE);

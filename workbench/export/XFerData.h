@@ -14,6 +14,7 @@
 // data at execution in chunks of at most 65,530 bytes. A value longer than its buffer fails the
 // run instead of being cut.
 #include "DBCatalog.h"
+#include "EventPulse.h"
 #include "ExpFmt.h"
 #include "Host.h"
 #include "TransferLog.h"
@@ -123,6 +124,9 @@ class TXFerData {
   // A failure for the transfer log only.
   void LogFailure(const std::string& text);
   void SendProgress(long rowsBefore);
+  // After each row: the progress every hundred rows, and the window's input (Cancel among it)
+  // every few tens of milliseconds, however long a row takes.
+  void AfterRow(long rowsBefore);
   // Whether the user asked the run to stop before writing the row after `rowsWritten` (logged).
   bool StopsBeforeRow(long rowsWritten);
   void SendSuccess(long rows);
@@ -144,6 +148,7 @@ class TXFerData {
   bool upFront_ = false;
   bool rereadBound_ = false;
   bool timestampsAsText_ = false;
+  TEventPulse pulse_;
   bool stopRequested_ = false;
   bool stopped_ = false;
   std::vector<char> transferBuffer_;
