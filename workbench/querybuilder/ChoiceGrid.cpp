@@ -108,7 +108,7 @@ void TChoiceGrid::mouseReleaseEvent(QMouseEvent* event) {
   const QModelIndex released = indexAt(event->position().toPoint());
   const bool click = released.isValid() && released == pressed_ && released == currentIndex();
   pressed_ = QPersistentModelIndex();
-  // Opened only once the click is over: a pop-up list closes on a button release it did not see
-  // pressed, which the release of this very click would be.
+  // Opened once the click is over: opened on the press, the list would lie under the pointer and
+  // a slow click's release would choose the entry there.
   if (click && event->button() == Qt::LeftButton && choices_->isVisible()) choices_->showPopup();
 }
