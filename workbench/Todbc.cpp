@@ -17,6 +17,10 @@
 
 namespace {
 
+// An empty user name or password goes to the driver as none given, so that the data source's
+// own entry (User=, Password=) logs in: the MariaDB driver takes an empty text as the value.
+SQLCHAR* GivenOrNone(const std::string& text) { return text.empty() ? nullptr : SqlText(text); }
+
 std::atomic<SQLHENV> environment{SQL_NULL_HENV};
 
 // Allocates the process's environment on the first construction; a failure leaves it unset so the
@@ -136,7 +140,7 @@ bool TDereviDB::Connect() {
   }
 
   BusyCursor busy;
-  rc = SQLConnect(hDbc, SqlText(DSN), SQL_NTS, SqlText(UID), SQL_NTS, SqlText(PWD), SQL_NTS);
+  rc = SQLConnect(hDbc, SqlText(DSN), SQL_NTS, GivenOrNone(UID), SQL_NTS, GivenOrNone(PWD), SQL_NTS);
   if (!SQL_SUCCEEDED(rc)) {
     RecordFailure("SQLConnect returned an error. Message is: ", rc, SQL_HANDLE_DBC, hDbc);
     hDbc.Free();

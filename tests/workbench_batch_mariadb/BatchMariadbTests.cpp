@@ -102,6 +102,17 @@ TEST_F(MariaBatch, ANullLiteralIsWrittenWholeThoughItsColumnIsOneWide) {
 
 namespace {
 
+// A data source entry that holds the user and password logs in without them on the command line
+// (the safe form of an unattended login): an empty -u or -p leaves the entry's own in force.
+TEST_F(MariaBatch, TheDataSourcesUserAndPasswordLogInWhereTheCommandLineGivesNone) {
+  const std::string withPassword = dsn + "w";
+  testenv::addMariaDsn(withPassword, database,
+                       "OPTION=67108864\nUser=" + server.user + "\nPassword=" + server.password);
+  std::string script = testenv::newTempPath(".sql");
+  WriteFile(script, "SELECT name FROM people WHERE id = 1");
+  batchtest::ExpectTheDataSourcesLoginServes(withPassword, server.user, script, "Ada");
+}
+
 // The run cuts a script where the server cuts a list, with or without the data source's statement
 // lists, and stops at the first failing statement as a list does. Comments stay in the statements
 // (the driver would drop them from a list); a ";" or a quote inside one cuts or opens nothing.

@@ -116,6 +116,16 @@ TEST_F(PostgresBatch, AFailingStatementIsReportedInTheOutputFile) {
             "does not exist;\nError while executing the query\r\n");
 }
 
+// A data source entry that holds the user and password logs in without them on the command line
+// (the safe form of an unattended login): an empty -u or -p leaves the entry's own in force.
+TEST_F(PostgresBatch, TheDataSourcesUserAndPasswordLogInWhereTheCommandLineGivesNone) {
+  const std::string withPassword = dsn + "w";
+  testenv::addPgDsn(withPassword, database,
+                    "Username=" + server.user + "\nPassword=" + server.password);
+  batchtest::ExpectTheDataSourcesLoginServes(withPassword, server.user,
+                                             Script("SELECT name FROM people WHERE id = 1"), "Ada");
+}
+
 TEST_F(PostgresBatch, AWrongPasswordIsReportedInTheOutputFile) {
   const std::string script = Script("SELECT 1");
   EXPECT_EQ(RunSabrel({"-d" + dsn, "-u" + server.user, "-pwrong", "-q" + script, "-o" + output,

@@ -270,6 +270,19 @@ bool TRecordingWindow::Run(TDereviDB& connection, const std::string& script, boo
 
 namespace batchtest {
 
+void ExpectTheDataSourcesLoginServes(const std::string& dsn, const std::string& user,
+                                     const std::string& script, const std::string& expected) {
+  const std::vector<std::vector<std::string>> logins = {{"-u" + user}, {"-u" + user, "-p"}, {}, {"-u", "-p"}};
+  for (std::vector<std::string> parameters : logins) {
+    SCOPED_TRACE(testing::PrintToString(parameters));
+    const std::string output = testenv::newTempPath(".txt");
+    parameters.insert(parameters.begin(), "-d" + dsn);
+    parameters.insert(parameters.end(), {"-q" + script, "-o" + output, "-a"});
+    EXPECT_EQ(RunSabrel(parameters), 0);
+    EXPECT_NE(ReadFile(output).find(expected), std::string::npos) << ReadFile(output);
+  }
+}
+
 void ExpectCutValuesReadWholeFromTheirRows(const std::string& connection, const std::string& select,
                                            bool mustRead) {
   const std::vector<std::string> rows = {"short", "a much longer value here", "", "x",

@@ -35,6 +35,12 @@ void ExpectUnreadableScriptsReported(const std::vector<std::string>& login);
 // says why on standard error, and what reached the file is the start of the whole output.
 void ExpectOutputFailuresReported(const std::vector<std::string>& login, const std::string& script);
 
+// Batch runs of `script` (whose output holds `expected`) on the data source `dsn`, whose entry holds
+// the user `user` and the password: with the user alone, an empty -p, neither, or both empty, the
+// entry's own user and password log in and the run succeeds.
+void ExpectTheDataSourcesLoginServes(const std::string& dsn, const std::string& user,
+                                     const std::string& script, const std::string& expected);
+
 // Reads `select` (one text column, rows "short", a 24-character value, NULL, "x", another
 // 24-character value, "y") in blocks of four rows with 8-byte buffers through the connection
 // string `connection`, reading each cut value whole: every value read whole is its own row's, and
