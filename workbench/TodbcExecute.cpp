@@ -38,7 +38,9 @@ TResultColumn DescribeResultColumn(SQLHSTMT statement, SQLUSMALLINT column) {
 }
 
 int ResultColumnWidth(const TResultColumn& column, SQLLEN cap) {
-  const SQLLEN size = std::clamp<SQLLEN>(column.DisplaySize, 0, cap);
+  // A driver that does not know the size (SQL_NO_TOTAL, the PostgreSQL driver's bytea) gives no
+  // reason to show less than the widest column.
+  const SQLLEN size = column.DisplaySize > 0 ? std::min(column.DisplaySize, cap) : cap;
   return static_cast<int>(std::max<SQLLEN>(size, SQLLEN(CharacterCount(column.Name))));
 }
 

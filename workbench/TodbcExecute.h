@@ -23,7 +23,8 @@ struct TResultColumn {
 // Reads the name (a 50-byte buffer), the display size and the type of `column` (from 1).
 TResultColumn DescribeResultColumn(SQLHSTMT statement, SQLUSMALLINT column);
 
-// The text width of a column: its display size, at most `cap`, but at least its name's length.
+// The text width of a column: its display size (`cap` when the driver gives none), at most `cap`,
+// but at least its name's length.
 int ResultColumnWidth(const TResultColumn& column, SQLLEN cap);
 
 // The grid column width in pixels: 10 times the greater of name length and display size (at most

@@ -6,7 +6,8 @@
 // (anchor, grid, text, anchor, ...): fill time, its ratio to the anchor run next to it, the
 // longest time the window left its events unhandled, and the memory the result takes against its
 // text. The CPU time and page faults of each run (all its threads) are given too: unlike the clock
-// they hold when other work shares the machine. Every run's row count is checked.
+// they hold when other work shares the machine. Every run's row count is checked, and text mode
+// must show the very bytes the batch run writes.
 #include "About.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
@@ -19,6 +20,7 @@
 #include "ui_Work.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
@@ -156,6 +158,7 @@ struct Fill {
   std::size_t dataBytes = 0;   // the values as text
   std::size_t shownBytes = 0;  // the text shown: the lines (text mode), the values (grid mode)
   long rows = 0;
+  QByteArray textDigest;  // text mode: of the lines as the batch run writes them
 };
 
 Fill RunWindow(BenchHost& host, bool grid, const Shape& shape) {
@@ -209,8 +212,14 @@ Fill RunWindow(BenchHost& host, bool grid, const Shape& shape) {
     // Heading and rule before the rows; a blank, the count and a blank after them.
     fill.rows = text.LineCount() - 5;
     if (text.Line(text.LineCount() - 2) != QString("%1 Row(s) affected ").arg(shape.rows)) fill.rows = -1;
-    for (int line = 0; line < text.LineCount(); ++line)
-      fill.shownBytes += std::size_t(text.Line(line).toUtf8().size());
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (int line = 0; line < text.LineCount(); ++line) {
+      const QByteArray bytes = text.Line(line).toUtf8();
+      fill.shownBytes += std::size_t(bytes.size());
+      digest.addData(bytes);
+      digest.addData(QByteArrayView("\r\n"));
+    }
+    fill.textDigest = digest.result();
   }
   delete window;
   return fill;
@@ -219,6 +228,8 @@ Fill RunWindow(BenchHost& host, bool grid, const Shape& shape) {
 struct AnchorRun {
   double seconds = 0;
   Usage used;
+  QByteArray digest;  // of the file written
+  std::size_t bytes = 0;
 };
 
 // The batch run into a file, after checking that every row was written.
@@ -234,12 +245,22 @@ AnchorRun RunAnchor(const Shape& shape, const std::string& file) {
     TDereviDB db(shape.source.user, shape.source.password, shape.source.dsn, file);
     db.ExecuteToFile(shape.select);
   }
-  const AnchorRun run{clock.nsecsElapsed() / 1e9, ProcessUsage() - start};
+  AnchorRun run{clock.nsecsElapsed() / 1e9, ProcessUsage() - start};
   QFile output(QString::fromStdString(file));
   output.open(QIODevice::ReadOnly);
-  const QByteArray text = output.readAll();
-  if (text.count("\r\n") != shape.rows + 5 ||
-      !text.contains(QByteArray::number(shape.rows) + " Row(s) affected ")) {
+  // In slices: the file of a million rows is half a gigabyte. No value of the data holds a line end.
+  QCryptographicHash digest(QCryptographicHash::Sha256);
+  long lineEnds = 0;
+  QByteArray tail;
+  while (!output.atEnd()) {
+    const QByteArray slice = output.read(1 << 20);
+    digest.addData(slice);
+    lineEnds += slice.count('\n');
+    tail = slice.right(64);
+  }
+  run.digest = digest.result();
+  run.bytes = std::size_t(output.size());
+  if (lineEnds != shape.rows + 5 || !tail.contains(QByteArray::number(shape.rows) + " Row(s) affected ")) {
     std::fprintf(stderr, "the batch run did not write every row\n");
     std::exit(1);
   }
@@ -292,6 +313,7 @@ void PrintMode(const char* mode, const ModeRuns& runs) {
 
 void RunShape(BenchHost& host, const QTemporaryDir& dir, const Shape& shape) {
   std::vector<double> anchors, anchorCpu;
+  std::size_t anchorBytes = 0;
   ModeRuns grids, texts;
   const std::string anchorFile = dir.filePath("anchor.txt").toStdString();
   for (int round = 0; round < kRounds; ++round) {
@@ -300,7 +322,12 @@ void RunShape(BenchHost& host, const QTemporaryDir& dir, const Shape& shape) {
     CheckRows(grid, "grid", shape);
     const Fill text = RunWindow(host, false, shape);
     CheckRows(text, "text", shape);
+    if (text.textDigest != before.digest) {
+      std::fprintf(stderr, "text mode showed other text than the batch run wrote\n");
+      std::exit(1);
+    }
     const AnchorRun after = RunAnchor(shape, anchorFile);
+    anchorBytes = after.bytes;
     for (const AnchorRun& run : {before, after}) {
       anchors.push_back(run.seconds);
       anchorCpu.push_back(run.used.cpuSeconds);
@@ -310,8 +337,10 @@ void RunShape(BenchHost& host, const QTemporaryDir& dir, const Shape& shape) {
   }
   std::printf("%s, %s, %d rounds (anchor, grid, text, anchor), load %s\n", shape.name.c_str(),
               shape.source.name.c_str(), kRounds, LoadAverage().c_str());
-  std::printf("  anchor (batch run into a file): median %.2f s, CPU time %.2f s\n", Median(anchors),
-              Median(anchorCpu));
+  // The batch run cuts values at 511 bytes where the grid holds them whole: the grid's text shown
+  // against this tells how much more it carries.
+  std::printf("  anchor (batch run into a file): median %.2f s, CPU time %.2f s, written %.1f MB\n",
+              Median(anchors), Median(anchorCpu), anchorBytes / 1e6);
   PrintMode("grid", grids);
   PrintMode("text", texts);
   std::fflush(stdout);

@@ -354,6 +354,95 @@ TEST_F(ResultPath, LongValuesInManyBlocksArriveWholeAndInOrder) {
   }
 }
 
+// A long value after short rows, and four-byte characters across the first buffer's edge and the
+// grid's limit, in every character and byte type of the driver: the grid holds each value whole up
+// to 32767 bytes, text mode and the batch output show its first 511 bytes (or its column's width),
+// and no character is split anywhere.
+TEST_F(ResultPath, LongValuesAfterShortRowsAreCutOnlyAtTheirLimits) {
+  struct Kind {
+    const char* type;       // the server's own type name
+    std::size_t longBytes;  // the longest value the type holds in this test
+    bool binary;
+  };
+  const std::vector<Kind> kinds =
+      !kServer  ? std::vector<Kind>{{"TEXT", 100000, false}, {"VARCHAR(100000)", 100000, false}, {"BLOB", 50000, true}}
+      : kPostgres ? std::vector<Kind>{{"text", 100000, false}, {"varchar(100000)", 100000, false}, {"bytea", 50000, true}}
+                  : std::vector<Kind>{{"LONGTEXT", 100000, false}, {"VARCHAR(16000)", 16000, false}, {"LONGBLOB", 50000, true}};
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  // Bytes 509-512 hold a character, so a 512-byte buffer cuts inside it, and so do bytes
+  // 32765-32768 at the grid's limit.
+  const auto longText = [&](std::size_t bytes) {
+    std::string text = std::string(509, 'a') + emoji;
+    if (bytes > 32800) text += std::string(32765 - text.size(), 'b') + emoji;
+    return text + std::string(bytes - text.size(), 'c');
+  };
+  const auto longBytes = [](std::size_t bytes) {
+    std::string data;
+    for (std::size_t i = 0; i < bytes; ++i) data += char('A' + i % 26);
+    return data;
+  };
+  const auto hex = [](const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string digits;
+    for (const char c : bytes) {
+      digits += kDigits[static_cast<unsigned char>(c) >> 4];
+      digits += kDigits[static_cast<unsigned char>(c) & 0x0F];
+    }
+    return digits;
+  };
+  // What each driver gives for bytes read as characters.
+  const auto rendered = [&](const std::string& bytes) {
+    return !kServer ? HexLiteral(bytes) : kPostgres ? hex(bytes) : bytes;
+  };
+  const auto literal = [&](const std::string& value, bool binary) {
+    if (!binary) return "'" + value + "'";
+    return kPostgres ? "'\\x" + hex(value) + "'" : HexLiteral(value);
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.type);
+    Exec("DROP TABLE IF EXISTS spill");
+    Exec(std::string("CREATE TABLE spill (id INTEGER, v ") + kind.type + ")");
+    std::vector<std::optional<std::string>> values;
+    for (int row = 0; row < 10; ++row)
+      values.push_back(row == 1 ? std::nullopt : std::optional<std::string>("short " + std::to_string(row)));
+    values.push_back(kind.binary ? longBytes(kind.longBytes) : longText(kind.longBytes));
+    values.push_back(kind.binary ? longBytes(700) : std::string(510, 'x') + emoji + "y");
+    values.push_back("short again");
+    for (std::size_t row = 0; row < values.size(); ++row)
+      Exec("INSERT INTO spill VALUES (" + std::to_string(row) + ", " +
+           (values[row] ? literal(*values[row], kind.binary) : std::string("NULL")) + ")");
+
+    const auto shown = [&](const std::optional<std::string>& value, std::size_t limit) -> std::string {
+      if (!value) return "";
+      const std::string text = kind.binary ? rendered(*value) : *value;
+      return DropIncompleteTail(text.substr(0, limit));
+    };
+    const Lines grid = Result(Mode::Grid, "SELECT v FROM spill ORDER BY id", *db);
+    ASSERT_GE(grid.size(), values.size());
+    for (std::size_t row = 0; row < values.size(); ++row) {
+      SCOPED_TRACE("grid row " + std::to_string(row));
+      EXPECT_EQ(grid[row], shown(values[row], 32767));
+    }
+    for (const Mode mode : {Mode::Text, Mode::Batch}) {
+      SCOPED_TRACE(ModeName(mode));
+      const Lines text = Result(mode, "SELECT v FROM spill ORDER BY id", *db);
+      ASSERT_GE(text.size(), values.size() + 2);
+      // The column is as wide as the driver says its values are (the rule line: that many dashes
+      // and a blank), and a driver that does not say gives the widest column.
+      const std::size_t width = text[1].size() - 1;
+      EXPECT_GE(width, 255u);
+      for (std::size_t row = 0; row < values.size(); ++row) {
+        SCOPED_TRACE("line of row " + std::to_string(row));
+        const std::string& line = text[row + 2];
+        // Every character before the cut is one byte.
+        const std::string value = values[row] ? shown(values[row], std::min<std::size_t>(511, width)) : "NULL";
+        EXPECT_EQ(line.substr(0, value.size()), value);
+        EXPECT_EQ(line.find_first_not_of(' ', value.size()), std::string::npos) << line.substr(value.size(), 40);
+      }
+    }
+  }
+}
+
 #if !WORKBENCH_TEST_POSTGRES && !WORKBENCH_TEST_MARIADB
 // A Stop at a random moment of a long read, fifty times over: the run never crashes and every row
 // it showed is a row of the result, in order.
