@@ -87,10 +87,12 @@ Source PostgresCatalog(int tables) {
 
 Source MariadbCatalog(int tables) {
   const std::string database = testenv::createMariaDatabase("catalog");
-  std::string script;
-  for (int table = 1; table <= tables; ++table)
-    script += "create table t" + std::to_string(table) + " (id int, name varchar(40));";
-  testenv::mariaSql(database, script);
+  // A loop on the server: a script of 10,000 statements is longer than one command-line argument
+  // may be, and the client would not start. The client must not cut the loop at its semicolons.
+  testenv::mariaSql(database, "delimiter //\nbegin not atomic declare i int default 1; while i <= " +
+                                  std::to_string(tables) +
+                                  " do execute immediate concat('create table t', i, ' (id int, name varchar(40))'); "
+                                  "set i = i + 1; end while; end//");
   Source source{"MariaDB", "maria_" + database, testenv::mariaServer()->user, testenv::mariaServer()->password,
                 database};
   testenv::addMariaDsn(source.dsn, database);
