@@ -66,8 +66,9 @@ std::string LongText() {
 }
 
 // A kind only one server has, or with values only its range holds.
-Kind Own(Kind kind) {
+Kind Own(Kind kind, const char* counterpart) {
   kind.common = false;
+  kind.counterpart = counterpart;
   return kind;
 }
 
@@ -150,7 +151,7 @@ std::vector<Kind> Integers(Server server) {
       Plain("i64", "BIGINT", Form::Integer, {"-9223372036854775808", "9223372036854775807"}),
   };
   if (server == Server::Mariadb) {
-    kinds.push_back(Own(Plain("u64", "BIGINT UNSIGNED", Form::Integer, {"0", "18446744073709551615"})));
+    kinds.push_back(Own(Plain("u64", "BIGINT UNSIGNED", Form::Integer, {"0", "18446744073709551615"}), "i64"));
   }
   return kinds;
 }
@@ -170,18 +171,18 @@ std::vector<Kind> DatesAndTimes(Server server) {
   if (server == Server::Postgres) {
     const std::vector<std::string> farDays = {"4713-01-01 BC", "5874897-12-31"};
     const std::vector<std::string> farStamps = {"4713-01-01 00:00:00 BC", "294276-12-31 23:59:59.999999"};
-    kinds.push_back(Own(Temporal(server, "day_far", "date", Form::Date, "DATE", farDays, farDays)));
+    kinds.push_back(Own(Temporal(server, "day_far", "date", Form::Date, "DATE", farDays, farDays), "day"));
     kinds.push_back(Own(Temporal(server, "ts_far", "timestamp(6) without time zone", Form::Timestamp, "TIMESTAMP",
-                                 farStamps, farStamps)));
+                                 farStamps, farStamps), "ts"));
     kinds.push_back(Own(Temporal(server, "tm_far", "time(6) without time zone", Form::Time, "TIME", {"24:00:00"},
-                                 {"24:00:00"})));
+                                 {"24:00:00"}), "tm"));
     // MariaDB and SQLite keep -0 as 0.
-    kinds.push_back(Own(Plain("dbl_neg_zero", "double precision", Form::Double, {"CAST('-0' AS double precision)"})));
+    kinds.push_back(Own(Plain("dbl_neg_zero", "double precision", Form::Double, {"CAST('-0' AS double precision)"}), "dbl"));
     kinds.back().texts.front() = "-0";
   }
   if (server == Server::Mariadb) {
     const std::vector<std::string> farTimes = {"-12:00:00", "838:59:59.999999", "-838:59:59.999999"};
-    kinds.push_back(Own(Temporal(server, "tm_far", "TIME(6)", Form::Time, "TIME", farTimes, farTimes)));
+    kinds.push_back(Own(Temporal(server, "tm_far", "TIME(6)", Form::Time, "TIME", farTimes, farTimes), "tm"));
   }
   return kinds;
 }
@@ -288,6 +289,22 @@ std::vector<Kind> CommonKindsOf(Server server) {
   kinds.erase(std::remove_if(kinds.begin(), kinds.end(), [](const Kind& kind) { return !kind.common; }),
               kinds.end());
   return kinds;
+}
+
+std::vector<Kind> ColumnsOn(Server server, const std::vector<Kind>& kinds) {
+  const std::vector<Kind> own = KindsOf(server);
+  std::vector<Kind> columns;
+  for (const Kind& kind : kinds) {
+    auto named = [&](const std::string& column) {
+      return std::find_if(own.begin(), own.end(), [&](const Kind& k) { return k.column == column; });
+    };
+    auto found = named(kind.column);
+    if (found == own.end()) found = named(kind.counterpart);
+    if (found == own.end()) continue;
+    columns.push_back(*found);
+    columns.back().column = kind.column;
+  }
+  return columns;
 }
 
 std::string Quoted(Server server, const std::string& name) {

@@ -31,6 +31,8 @@ struct Kind {
   std::vector<std::string> literals;  // SQL for the value of row i + 1; "NULL" for none
   std::vector<Text> texts;            // the server's text of each value, in the kind's form
   bool common = true;                 // every server has the kind; false: a server's own range
+  std::string counterpart;            // of a server's own kind: the common kind another server
+                                      // would store it as
 };
 
 inline constexpr const char* kTable = "value_kinds";
@@ -40,6 +42,10 @@ std::vector<Kind> KindsOf(Server server);
 // Only the kinds every server has (no unsigned integers, no years beyond 1-9999, no times beyond
 // 0-24 h): what a path between any two servers must carry whole.
 std::vector<Kind> CommonKindsOf(Server server);
+
+// `server`'s columns for `kinds`: its own kind of the same name, else its counterpart's type under
+// the kind's name.
+std::vector<Kind> ColumnsOn(Server server, const std::vector<Kind>& kinds);
 
 // `name` in the server's identifier quotes.
 std::string Quoted(Server server, const std::string& name);

@@ -123,7 +123,8 @@ void ExpectItemsCopied(const Endpoint& source, const Endpoint& target) {
   EXPECT_EQ(window.texts[1].rfind("2:Successfully exported 7 in ", 0), 0u) << window.texts[1];
   const std::string log = ReadFile(TransferLogName(file));
   EXPECT_NE(log.find("; New data transfer started\r\n"), std::string::npos);
-  EXPECT_NE(log.find("; Transfer complete.\r\n"), std::string::npos);
+  EXPECT_NE(log.find("; Every row was written (rows written: 7).\r\n"), std::string::npos) << log;
+  EXPECT_LT(log.find("; Every row was written"), log.find("; Transfer complete.\r\n")) << log;
   EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }
 
@@ -145,7 +146,11 @@ void ExpectInsertErrorStopsTheRun(const Endpoint& source, const Endpoint& target
   std::string lowered = log;
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
   EXPECT_NE(lowered.find("null"), std::string::npos) << log;  // the driver's complaint is logged
-  EXPECT_NE(log.find("; Transfer complete.\r\n"), std::string::npos);
+  // The log's last lines say how the run ended, counting the one row the target committed.
+  const std::size_t outcome = log.find("; Transfer failed at row 2 (rows written: 1): ");
+  EXPECT_NE(outcome, std::string::npos) << log;
+  EXPECT_EQ(log.find("Every row was written"), std::string::npos) << log;
+  EXPECT_LT(outcome, log.find("; Transfer complete.\r\n")) << log;
 }
 
 void ExpectProposedTableTakesEveryItem(const Endpoint& source, const Endpoint& target) {

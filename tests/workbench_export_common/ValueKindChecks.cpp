@@ -25,9 +25,10 @@ std::string Listed(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::vector<Kind> CommonKinds(valuekinds::Server server, const std::vector<std::string>& columns) {
-  const std::vector<Kind> kinds = valuekinds::CommonKindsOf(server);
-  return columns.empty() ? kinds : valuekinds::KindsNamed(kinds, columns);
+// The kinds named in `columns` (a server's own ones too), or every common kind.
+std::vector<Kind> KindsOf(valuekinds::Server server, const std::vector<std::string>& columns) {
+  return columns.empty() ? valuekinds::CommonKindsOf(server)
+                         : valuekinds::KindsNamed(valuekinds::KindsOf(server), columns);
 }
 
 // What a transfer of some kinds into a target table did.
@@ -75,12 +76,8 @@ void RunKinds(const Endpoint& source, const Endpoint& target, TargetTable table,
     CreateProposedTable(source, select, target, copy, run);
     if (testing::Test::HasFatalFailure()) return;
   } else {
-    std::vector<std::string> columns;
-    for (const Kind& kind : kinds) columns.push_back(kind.column);
     TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
-    ASSERT_EQ(valuekinds::CreateValueKindsTable(db.hDbc, to, valuekinds::KindsNamed(valuekinds::KindsOf(to), columns),
-                                                copy),
-              "");
+    ASSERT_EQ(valuekinds::CreateValueKindsTable(db.hDbc, to, valuekinds::ColumnsOn(to, kinds), copy), "");
   }
   const std::string file = testenv::newTempPath(".sxt");
   TExpFmt t(file, '0');
@@ -145,6 +142,20 @@ std::optional<Refusal> ExpectKindWholeOrRefused(const Endpoint& source, const En
   return refusal;
 }
 
+// A limit of a driver or of the target's storage that the run cannot see: the values arrive
+// changed. Should the limit go, this says so.
+void ExpectKnownLimit(const Endpoint& source, const Endpoint& target, TargetTable table, const Kind& kind,
+                      const std::string& limit, const std::string& name) {
+  KindsRun run;
+  RunKinds(source, target, table, {kind}, name, run);
+  if (testing::Test::HasFatalFailure()) return;
+  const std::vector<std::string> changed = valuekinds::Differences({kind}, run.expected, run.copied);
+  EXPECT_FALSE(changed.empty()) << "the limit is gone: " << kind.column << " - " << limit;
+  std::cout << "refused: " << EngineName(source.engine) << " -> " << EngineName(target.engine) << ": "
+            << kind.column << " - " << limit << (run.ok ? "" : "; the run failed")
+            << (changed.empty() ? "" : ": " + changed.front()) << "\n";
+}
+
 }  // namespace
 
 valuekinds::Server ServerOf(Engine engine) {
@@ -169,22 +180,47 @@ void ExpectValueKindsTransferred(const Endpoint& source, const Endpoint& target,
                                  const std::vector<std::string>& columns) {
   ScriptedHost host;
   KindsRun run;
-  RunKinds(source, target, table, CommonKinds(ServerOf(source.engine), columns), valuekinds::kTable, run);
+  const std::vector<Kind> kinds = KindsOf(ServerOf(source.engine), columns);
+  RunKinds(source, target, table, kinds, valuekinds::kTable, run);
   if (testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(Listed(run.unholdable), "") << run.create;
   ASSERT_TRUE(run.ok) << run.log << run.create;
-  EXPECT_EQ(Listed(valuekinds::Differences(CommonKinds(ServerOf(source.engine), columns), run.expected, run.copied)),
-            "")
-      << run.create;
+  EXPECT_EQ(Listed(valuekinds::Differences(kinds, run.expected, run.copied)), "") << run.create;
   EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }
 
+void ExpectValueKindsRefused(const Endpoint& source, const Endpoint& target, TargetTable table,
+                             const std::vector<std::string>& columns, const std::string& logged,
+                             std::size_t rowsKept) {
+  ScriptedHost host;
+  KindsRun run;
+  const std::vector<Kind> kinds = KindsOf(ServerOf(source.engine), columns);
+  RunKinds(source, target, table, kinds, valuekinds::kTable, run);
+  if (testing::Test::HasFatalFailure()) return;
+  EXPECT_FALSE(run.ok) << run.log;
+  EXPECT_NE(run.log.find(logged), std::string::npos) << run.log;
+  ASSERT_EQ(run.copied.size(), rowsKept) << run.log;
+  run.expected.resize(rowsKept);
+  EXPECT_EQ(Listed(valuekinds::Differences(kinds, run.expected, run.copied)), "");
+}
+
 std::vector<Refusal> RefusedKinds(Engine source, Engine target, TargetTable table) {
-  (void)target;
-  (void)table;
   std::vector<Refusal> refused;
   // The driver reads a double with 15 significant digits: the largest round beyond any double.
   if (source == Engine::Sqlite) refused.push_back({"dbl", Refusal::Said::Log});
+  if (source == Engine::Postgres) {
+    refused.push_back({"day_far", Refusal::Said::Readme, "the PostgreSQL driver's date has no era and a four-digit year"});
+    if (target != Engine::Postgres)
+      refused.push_back({"dbl_neg_zero", Refusal::Said::Readme, "the target keeps a double -0 as 0"});
+  }
+  if (target == Engine::Sqlite && source != Engine::Sqlite) {
+    const std::string storage = "a SQLite number column keeps an integer of 64 bits or a double";
+    if (table == TargetTable::Existing) {
+      refused.push_back({"num", Refusal::Said::Readme, storage});
+      refused.push_back({"num0", Refusal::Said::Readme, storage});
+    }
+    if (source == Engine::Mariadb) refused.push_back({"u64", Refusal::Said::Readme, storage});
+  }
   return refused;
 }
 
@@ -214,6 +250,7 @@ void ExpectEveryValueKindWholeOrRefused(Engine sourceEngine, Engine targetEngine
   std::vector<std::string> carried;
   for (const Kind& kind : valuekinds::CommonKindsOf(from))
     if (!isRefused(kind)) carried.push_back(kind.column);
+  ASSERT_FALSE(carried.empty());
   {
     SCOPED_TRACE("every kind carried whole");
     ExpectValueKindsTransferred(source, target, table, carried);
@@ -222,6 +259,13 @@ void ExpectEveryValueKindWholeOrRefused(Engine sourceEngine, Engine targetEngine
   for (const Kind& kind : valuekinds::KindsOf(from)) {
     if (kind.common && !isRefused(kind)) continue;
     SCOPED_TRACE(kind.column);
+    const auto limit = std::find_if(refused.begin(), refused.end(), [&](const Refusal& r) {
+      return r.column == kind.column && r.said == Refusal::Said::Readme;
+    });
+    if (limit != refused.end()) {
+      ExpectKnownLimit(source, target, table, kind, limit->limit, "kind_" + std::to_string(++alone));
+      continue;
+    }
     const std::optional<Refusal> seen =
         ExpectKindWholeOrRefused(source, target, table, kind, "kind_" + std::to_string(++alone));
     const auto listed = std::find_if(refused.begin(), refused.end(), [&](const Refusal& r) { return r.column == kind.column; });

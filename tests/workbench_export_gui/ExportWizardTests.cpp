@@ -569,6 +569,11 @@ TEST_P(ExportWizardCancel, StopsTheRunAtTheNextRowAndLogsWhere) {
                               std::to_string(written) + " rows before it were exported.";
   EXPECT_NE(exporttest::ReadFile(Path("fmtTemp.err")).find(stopped), std::string::npos)
       << exporttest::ReadFile(Path("fmtTemp.err"));
+  // The outcome line counts the rows that were written, no more.
+  const std::string outcome = "Transfer stopped at row " + std::to_string(written + 1) +
+                              " (rows written: " + std::to_string(written) + "): " + stopped;
+  EXPECT_NE(exporttest::ReadFile(Path("fmtTemp.err")).find(outcome), std::string::npos)
+      << exporttest::ReadFile(Path("fmtTemp.err"));
   EXPECT_EQ(w.lblProgress2->text().toStdString(), stopped);
   EXPECT_TRUE(host.BoxTexts().empty()) << host.BoxTexts().front();
   ASSERT_TRUE(w.isVisible());

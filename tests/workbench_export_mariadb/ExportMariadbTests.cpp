@@ -80,6 +80,41 @@ TEST(MariadbCreateTable, TheProposedTableTakesEveryItem) {
   ExpectProposedTableTakesEveryItem(PostgresEndpoint(), MariadbEndpoint());
 }
 
+class MariadbValueKinds : public testing::TestWithParam<TransferDirection> {
+ protected:
+  void SetUp() override {
+    REQUIRE_SERVER(kMaria);
+    if (GetParam().source == Engine::Postgres || GetParam().target == Engine::Postgres) REQUIRE_SERVER(kPostgres);
+  }
+};
+
+TEST_P(MariadbValueKinds, EveryKindArrivesWholeOrIsRefused) {
+  ExpectEveryValueKindWholeOrRefused(GetParam().source, GetParam().target, GetParam().table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, MariadbValueKinds,
+                         testing::ValuesIn(BothTables({{Engine::Mariadb, Engine::Sqlite},
+                                                       {Engine::Mariadb, Engine::Mariadb},
+                                                       {Engine::Postgres, Engine::Mariadb},
+                                                       {Engine::Mariadb, Engine::Postgres}})),
+                         [](const auto& info) { return DirectionName(info.param); });
+
+// Times travel as their text: every fraction digit and the sign arrive where the target holds
+// them (MariaDB's own range reaches SQLite as text); PostgreSQL's time refuses a negative one,
+// and that row fails.
+TEST(MariadbTransfer, TimesKeepTheirFractionsAndSign) {
+  REQUIRE_SERVER(kMaria);
+  REQUIRE_SERVER(kPostgres);
+  for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed}) {
+    ExpectValueKindsTransferred(MariadbEndpoint(), MariadbEndpoint(), table, {"tm", "tm_far"});
+    ExpectValueKindsTransferred(MariadbEndpoint(), SqliteEndpoint(), table, {"tm", "tm_far"});
+    ExpectValueKindsTransferred(MariadbEndpoint(), PostgresEndpoint(), table, {"tm"});
+    ExpectValueKindsTransferred(PostgresEndpoint(), MariadbEndpoint(), table, {"tm"});
+    ExpectValueKindsRefused(MariadbEndpoint(), PostgresEndpoint(), table, {"tm_far"},
+                            "Transfer failed at row 1 (rows written: 0): ", 0);
+  }
+}
+
 // A SQLite BLOB, reported as BINARY(255), gets a type that holds any length unpadded.
 TEST(MariadbCreateTable, AProposedColumnForASqliteBlobHoldsAnyLengthUnpadded) {
   REQUIRE_SERVER(kMaria);

@@ -99,6 +99,7 @@ TEST(PostgresTextExport, AFetchErrorFailsTheRunAfterTheRowsBeforeIt) {
       exporttest::RunTextExport(FailingMidwaySource(), kFailingSelect, ",", false, false, 0);
   EXPECT_FALSE(run.ok);
   EXPECT_NE(run.log.find("division by zero"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Transfer failed at row 101 (rows written: 100): "), std::string::npos) << run.log;
   for (const std::string& message : run.messages) EXPECT_EQ(message.rfind("2:", 0), std::string::npos);
   std::string expected;
   for (int n = 1; n <= 100; ++n)
@@ -136,6 +137,8 @@ TEST(PostgresTransfer, AFetchErrorFailsTheRunAndKeepsTheRowsBeforeIt) {
   TXFerData run(nullptr);
   EXPECT_FALSE(run.Run(t));
   EXPECT_EQ(target.Shell("SELECT count(*), max(n) FROM t"), "100|100\n");
+  const std::string log = exporttest::ReadFile(TransferLogName(t.GetFileName()));
+  EXPECT_NE(log.find("Transfer failed at row 101 (rows written: 100): "), std::string::npos) << log;
 }
 
 }  // namespace
@@ -150,6 +153,48 @@ TEST(PostgresCreateTable, ProposedColumnsKeepTimestampsWithoutZoneAndBinaryUnpad
                                           exporttest::TargetTable::Proposed, {"ts"});
   exporttest::ExpectValueKindsTransferred(exporttest::SqliteEndpoint(), exporttest::PostgresEndpoint(),
                                           exporttest::TargetTable::Proposed, {"bin"});
+}
+
+class PostgresValueKinds : public testing::TestWithParam<exporttest::TransferDirection> {};
+
+TEST_P(PostgresValueKinds, EveryKindArrivesWholeOrIsRefused) {
+  REQUIRE_PG();
+  exporttest::ExpectEveryValueKindWholeOrRefused(GetParam().source, GetParam().target, GetParam().table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, PostgresValueKinds,
+                         testing::ValuesIn(exporttest::BothTables(
+                             {{exporttest::Engine::Postgres, exporttest::Engine::Sqlite},
+                              {exporttest::Engine::Postgres, exporttest::Engine::Postgres}})),
+                         [](const auto& info) { return exporttest::DirectionName(info.param); });
+
+// Times travel as their text: every fraction digit arrives, into existing and proposed tables.
+TEST(PostgresTransfer, TimesKeepEveryFractionDigit) {
+  REQUIRE_PG();
+  using exporttest::Engine;
+  for (const auto& [source, target] : {std::pair(Engine::Postgres, Engine::Postgres),
+                                       std::pair(Engine::Postgres, Engine::Sqlite),
+                                       std::pair(Engine::Sqlite, Engine::Postgres)})
+    for (const exporttest::TargetTable table : {exporttest::TargetTable::Existing, exporttest::TargetTable::Proposed}) {
+      SCOPED_TRACE(exporttest::DirectionName({source, target, table}));
+      exporttest::ExpectValueKindsTransferred(exporttest::EndpointOn(source), exporttest::EndpointOn(target), table,
+                                              {"tm"});
+    }
+}
+
+// The driver gives a timestamp beyond the year 9999 as "0000-00-00 00:00:00" (its structure as
+// today's date): the row fails, naming the value, instead of being written so; the BC timestamp
+// before it arrives whole.
+TEST(PostgresTransfer, ATimestampTheDriverCannotConvertFailsItsRow) {
+  REQUIRE_PG();
+  using exporttest::Engine;
+  for (const Engine target : {Engine::Sqlite, Engine::Postgres})
+    for (const exporttest::TargetTable table : {exporttest::TargetTable::Existing, exporttest::TargetTable::Proposed}) {
+      SCOPED_TRACE(exporttest::DirectionName({Engine::Postgres, target, table}));
+      exporttest::ExpectValueKindsRefused(
+          exporttest::PostgresEndpoint(), exporttest::EndpointOn(target), table, {"ts_far"},
+          "Transfer failed at row 2 (rows written: 1): The value 0000-00-00 00:00:00 of column ts_far in row 2", 1);
+    }
 }
 
 TEST(PostgresCreateTable, TheProposedTableTakesEveryItem) {

@@ -34,6 +34,30 @@ TEST(SqliteTransfer, AnInsertErrorMidwayStopsTheRun) {
 
 TEST(ValueKinds, SqliteKeepsEachValueAsRecorded) { ExpectValueKindsAsRecorded(SqliteEndpoint()); }
 
+// The driver reads a double as its text with 15 significant digits: the log says so before the
+// first row, and the largest double, rounded beyond any, fails its row instead of arriving as
+// infinity.
+TEST(SqliteTransfer, ADoubleTheDriverRoundsBeyondTheLargestFailsItsRow) {
+  const char* const logged[] = {"Column dbl: the source's driver reads a double with 15 significant digits",
+                                 "Transfer failed at row 1 (rows written: 0): The value 1.79769313486232e+308 of "
+                                 "column dbl in row 1 is a finite number"};
+  for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed})
+    for (const char* line : logged) ExpectValueKindsRefused(SqliteEndpoint(), SqliteEndpoint(), table, {"dbl"}, line, 0);
+}
+
+// The driver reports a BLOB as BINARY(255), a TEXT as long: after the TEXT the BLOB is read as
+// long too, and the run takes both, whole.
+TEST(SqliteTransfer, ABlobAfterATextIsReadWhole) {
+  for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed})
+    ExpectValueKindsTransferred(SqliteEndpoint(), SqliteEndpoint(), table, {"txt", "bin"});
+}
+
+// Times travel as their text: every fraction digit arrives.
+TEST(SqliteTransfer, TimesKeepEveryFractionDigit) {
+  for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed})
+    ExpectValueKindsTransferred(SqliteEndpoint(), SqliteEndpoint(), table, {"tm"});
+}
+
 TEST(SqliteCreateTable, AProposedColumnForABlobHoldsAnyLengthUnpadded) {
   ExpectValueKindsTransferred(SqliteEndpoint(), SqliteEndpoint(), TargetTable::Proposed, {"bin"});
 }

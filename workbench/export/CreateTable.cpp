@@ -147,13 +147,6 @@ TTargetType SearchTypeChain(std::int16_t sqlType, const TCreateTableTarget& targ
   return first.value_or(TTargetType{});
 }
 
-// A source that keeps values longer than a column declares (SQLite) vouches for no length: such
-// a character or binary column may hold a value of any length.
-bool SizeUnknown(const TDBFields& column) {
-  const TTypeKind kind = KindOf(column.SQLType);
-  return !column.SizeIsLimit && (kind == TTypeKind::Characters || kind == TTypeKind::Bytes);
-}
-
 // The widest variable-length type of the column's kind (a long one before another as wide):
 // never a fixed-length type, which would pad shorter values.
 std::optional<TTargetType> WidestVariableType(const TDBFields& column, const TCreateTableTarget& target) {
@@ -182,6 +175,12 @@ std::optional<TTargetType> WidestVariableType(const TDBFields& column, const TCr
 }
 
 }  // namespace
+
+// A source that keeps values longer than a column declares (SQLite) vouches for no length.
+bool SizeUnknown(const TDBFields& column) {
+  const TTypeKind kind = KindOf(column.SQLType);
+  return !column.SizeIsLimit && (kind == TTypeKind::Characters || kind == TTypeKind::Bytes);
+}
 
 TCreateTableTarget CreateTableTargetOf(TDereviDB& target) {
   return {target.TypeInfoList, target.MaxTableNameLen, target.MaxColumnNameLen,

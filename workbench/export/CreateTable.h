@@ -39,6 +39,9 @@ struct TTargetType {
 // The fallback types a column's search has turned to (CHAR, VARCHAR, LONGVARCHAR, FLOAT, DOUBLE).
 using TTriedTypes = std::set<std::int16_t>;
 
+// Whether `column` is a character or binary column that may hold a value of any length, its source
+// vouching for no declared length (SQLite).
+bool SizeUnknown(const TDBFields& column);
 // The SQL type to try after `sqlType`, or `sqlType` itself when there is none.
 std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried);
 // The first non-auto-increment type of `sqlType` or of its fallbacks (at most 32 attempts) that

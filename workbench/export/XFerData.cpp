@@ -1,6 +1,7 @@
 #include "XFerData.h"
 
 #include "ado/AdoSqlText.h"
+#include "CreateTable.h"
 #include "Glob.h"
 #include "SqlScan.h"
 #include "TextRowReader.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -48,17 +50,44 @@ bool IsTimestampType(std::int16_t sqlType) {
   return sqlType == SQL_TIMESTAMP || sqlType == SQL_TYPE_TIMESTAMP;
 }
 
-// Wide and unknown types travel as character data, and so do timestamps where the target's
-// driver would cut the timestamp structure's fraction.
-std::int16_t TransferCType(std::int16_t sqlType, bool timestampsAsText) {
+bool IsTimeType(std::int16_t sqlType) { return sqlType == SQL_TIME || sqlType == SQL_TYPE_TIME; }
+
+bool IsDateType(std::int16_t sqlType) { return sqlType == SQL_DATE || sqlType == SQL_TYPE_DATE; }
+
+bool IsTemporalType(std::int16_t sqlType) {
+  return IsDateType(sqlType) || IsTimeType(sqlType) || IsTimestampType(sqlType);
+}
+
+// The characters of the longest time text before its fraction digits: a sign, three hour digits,
+// minutes, seconds and the point.
+constexpr SQLULEN kTimeTextLength = 11;
+
+// Wide and unknown types travel as character data, and so do dates and times: the time
+// structure has no fraction, no sign and no hour beyond 23, and where a driver cannot convert a
+// year beyond 9999 its structure holds another date (PostgreSQL's: today's) while its text shows
+// the damage ("0000-00-00"), which RefuseUnconvertedDates finds.
+std::int16_t TransferCType(std::int16_t sqlType) {
   const std::int16_t cType = CTypeForSQLType(sqlType);
-  if (timestampsAsText && IsTimestampType(sqlType)) return SQL_C_CHAR;
+  if (IsTemporalType(sqlType)) return SQL_C_CHAR;
   return IsWideType(sqlType) || cType == SQL_C_DEFAULT ? std::int16_t(SQL_C_CHAR) : cType;
 }
 
-// The SQLite driver writes a timestamp structure with milliseconds only; the ISO text it stores
-// as it is.
-bool CutsTimestampFractions(TDereviDB& target) { return target.GetDBMSName() == "SQLite"; }
+// Whether a date or timestamp text has a month or day 00: no date, but what a driver gives for
+// one it could not convert.
+bool HasZeroMonthOrDay(std::string_view text) {
+  std::size_t at = text.find_first_not_of("+- ");
+  if (at == std::string_view::npos) return false;
+  at = text.find('-', at);
+  if (at == std::string_view::npos || at + 6 > text.size()) return false;
+  return text.substr(at + 1, 2) == "00" || text.substr(at + 4, 2) == "00";
+}
+
+// The SQLite driver reads a double as its text with 15 significant digits.
+bool RoundsDoubles(TDereviDB& source) { return source.GetDBMSName() == "SQLite"; }
+
+bool IsApproximateType(std::int16_t sqlType) {
+  return sqlType == SQL_FLOAT || sqlType == SQL_REAL || sqlType == SQL_DOUBLE;
+}
 
 // The SQLite driver gives each value of a binary column as text in its own storage class: bytes
 // as the hexadecimal literal every other driver's bytes are written as, text as it is.
@@ -89,6 +118,11 @@ SQLLEN FixedCTypeSize(std::int16_t cType) {
 }
 
 bool IsVariableCType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_BINARY; }
+
+// Whether a value's text names infinity ("Inf", "-Infinity") rather than a finite number.
+bool NamesInfinity(const std::string& text) {
+  return QString::fromStdString(text).contains(QLatin1String("inf"), Qt::CaseInsensitive);
+}
 
 SQLLEN ColumnBufferBytes(const TDBFields& column, std::int16_t cType) {
   if (!IsVariableCType(cType)) return std::max<SQLLEN>(FixedCTypeSize(cType), 8);
@@ -157,7 +191,13 @@ void AppendFixedWidthValue(std::string& line, std::string_view value, int width)
 }
 
 bool LongColumnsAreLast(std::vector<TDBFields>& columns) {
-  for (TDBFields& column : columns) column.IsLong = IsLongType(column.SQLType);
+  bool afterLong = false;
+  for (TDBFields& column : columns) {
+    // A column of any length (a SQLite BLOB, which its driver reports as BINARY(255)) after a long
+    // one is read as long too, as ODBC asks of columns after the first one read in parts.
+    column.IsLong = IsLongType(column.SQLType) || (afterLong && SizeUnknown(column));
+    afterLong = afterLong || column.IsLong;
+  }
   const auto firstLong =
       std::find_if(columns.begin(), columns.end(), [](const TDBFields& c) { return c.IsLong; });
   return std::none_of(firstLong, columns.end(), [](const TDBFields& c) { return !c.IsLong; });
@@ -237,9 +277,17 @@ bool TXFerData::Run(const TExpFmt& exportTemplate) {
     ok = false;
   }
   Disconnect();
+  LogFile.Write(OutcomeText(ok));
   LogFile.Write("Transfer complete.");
   LogFile.Close();
   return ok;
+}
+
+std::string TXFerData::OutcomeText(bool ok) const {
+  const std::string written = "rows written: " + std::to_string(written_);
+  if (ok) return "Every row was written (" + written + ").";
+  const std::string where = failedRow_ > 0 ? " at row " + std::to_string(failedRow_) : "";
+  return (stopped_ ? "Transfer stopped" : "Transfer failed") + where + " (" + written + "): " + failure_;
 }
 
 void TXFerData::LogBoth(const std::string& text) {
@@ -266,6 +314,8 @@ void TXFerData::AfterRow(long rowsBefore) {
 bool TXFerData::StopsBeforeRow(long rowsWritten) {
   if (!stopRequested_) return false;
   stopped_ = true;
+  failedRow_ = rowsWritten + 1;
+  written_ = rowsWritten;
   LogBoth("Stopped by the user at row " + std::to_string(rowsWritten + 1) + "; the " +
           std::to_string(rowsWritten) + " rows before it were exported.");
   return true;
@@ -336,6 +386,7 @@ bool TXFerData::ExportText() {
   long rows = 0;
   const bool ok = WriteTextResult(output, columnCount, rows);
   LogFile.Write("Total number or rows transfered: " + std::to_string(rows));
+  if (ok) written_ = rows;
   db.CloseCursor();
   if (!ok) return false;
   WriteDebugLog("Successfully exported " + std::to_string(rows) + " row(s) of data");
@@ -393,12 +444,16 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
     LogBoth(StatementDiagnostics(db, statement));
     return false;
   }
+  long flushed = 0;  // rows in the file
   for (;;) {
     const SQLRETURN rc = reader.Next();
     // Read before the rows: reading a long value again whole clears them.
     const std::string failure = rc == SQL_ERROR ? StatementDiagnostics(db, statement) : std::string();
     if (rc == SQL_SUCCESS_WITH_INFO) LogFetchWarning(layout.Fixed);
     for (SQLULEN r = 0; r < reader.Rows() && !StopsBeforeRow(rows); ++r) {
+      // A read failure stops at this row; the rows before it are flushed into the file.
+      failedRow_ = rows + 1;
+      written_ = rows;
       if (!AppendTextRow(line, layout, reader, r)) {
         LogBoth(reader.Problem().empty() ? StatementDiagnostics(db, statement) : reader.Problem());
         output.Flush();
@@ -407,8 +462,11 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
       AfterRow(rows);
       ++rows;
       if (!output.FlushIfFull()) break;
+      if (output.Buffer().empty()) flushed = rows;
     }
     if (rc == SQL_ERROR) {
+      failedRow_ = rows + 1;
+      written_ = rows;
       LogBoth(failure);
       output.Flush();
       return false;
@@ -416,6 +474,8 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
     if (!SQL_SUCCEEDED(rc) || stopped_) break;
   }
   if (!output.Flush()) {
+    written_ = flushed;
+    failedRow_ = flushed + 1;
     LogBoth("Could not write the export text file " + Template->GetOutputFile() + ": " + output.Failure() + ".");
     return false;
   }
@@ -480,6 +540,7 @@ bool TXFerData::PrepareTransfer() {
     LogBoth("The input query does not have all the long data at the end");
     return false;
   }
+  NameRoundedDoubles();
   std::vector<const TDBFields*> mapped;
   if (!MapTargetColumns(mapped)) return false;
   std::vector<std::string> names;
@@ -540,14 +601,13 @@ bool TXFerData::MapTargetColumns(std::vector<const TDBFields*>& mapped) {
 
 int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
   SQLHSTMT source = SourceDB->hStmt;
-  timestampsAsText_ = CutsTimestampFractions(*TargetDB);
   BoundBuffers.clear();
   BoundBuffers.reserve(mapped.size());
   for (std::size_t i = 0; i < mapped.size(); ++i) {
     if (!mapped[i]) continue;
     TBufferPair& pair = BoundBuffers.emplace_back();
     const TDBFields& column = SourceColumns[i];
-    pair.CType = TransferCType(column.SQLType, timestampsAsText_);
+    pair.CType = TransferCType(column.SQLType);
     pair.SourceColumn = SQLUSMALLINT(i + 1);
     pair.Parameter = SQLUSMALLINT(BoundBuffers.size());
     pair.IsLong = column.IsLong;
@@ -583,6 +643,8 @@ bool TXFerData::InsertRows() {
   long rows = 0;
   bool failed = false;
   for (;;) {
+    // The row a failure from here on stops at; rows before it are committed.
+    failedRow_ = rows + 1;
     SQLRETURN rc = SQLFetch(source);
     if (rc == SQL_ERROR) {
       LogBoth(StatementDiagnostics(*SourceDB, source));
@@ -600,7 +662,8 @@ bool TXFerData::InsertRows() {
       failed = true;
       break;
     }
-    if (!FitOversizeValues(rows + 1)) return false;
+    if (!FitOversizeValues(rows + 1) || !RefuseRoundedInfinities(rows + 1) || !RefuseUnconvertedDates(rows + 1))
+      return false;
     if (needLength && !ProcessLongData()) return false;
     rc = SQLExecute(target);
     if (rc == SQL_NEED_DATA) rc = HandleNeedData();
@@ -611,10 +674,12 @@ bool TXFerData::InsertRows() {
       SQLCancel(target);
       return false;
     }
+    written_ = rows + 1;
     if (!RestoreBuffers()) return false;
     AfterRow(rows);
     ++rows;
   }
+  if (!failed) failedRow_ = 0;
   SQLFreeStmt(source, SQL_CLOSE);
   if (failed) return false;
   SendSuccess(rows);
@@ -655,6 +720,56 @@ bool TXFerData::FitOversizeValues(long row) {
   return true;
 }
 
+// Named before the first row: what of a double with more digits than the source's driver reads
+// arrives rounded.
+void TXFerData::NameRoundedDoubles() {
+  if (!RoundsDoubles(*SourceDB)) return;
+  for (const TDBFields& column : SourceColumns)
+    if (IsApproximateType(column.SQLType))
+      LogFile.Write("Column " + column.Name + ": the source's driver reads a double with 15 significant "
+                    "digits; a value with more arrives rounded to 15.");
+}
+
+// A driver that reads doubles as text with fewer digits than a double needs (SQLite's gives 15)
+// rounds the largest ones beyond any double, and they arrive infinite. Such a value fails its row
+// instead of being written as infinity.
+bool TXFerData::RefuseRoundedInfinities(long row) {
+  for (const TBufferPair& pair : BoundBuffers) {
+    if (pair.CType != SQL_C_DOUBLE || pair.Indicator == SQL_NULL_DATA) continue;
+    double value = 0;
+    std::memcpy(&value, pair.Data.data(), sizeof value);
+    if (!std::isinf(value)) continue;
+    std::string text;
+    bool isNull = false;
+    const bool read = rereadBound_ && SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.SourceColumn, SQL_C_CHAR,
+                                                                   transferBuffer_, text, isNull));
+    if (read && NamesInfinity(text)) continue;
+    LogBoth("The value " + (read ? text + " " : std::string()) + "of column " +
+            SourceColumns[pair.SourceColumn - 1].Name + " in row " + std::to_string(row) +
+            " is a finite number that the source's driver rounds beyond the largest double; the "
+            "transfer stopped.");
+    return false;
+  }
+  return true;
+}
+
+// A date or timestamp its driver could not convert (PostgreSQL's beyond the year 9999) fails its
+// row, named, instead of reaching the target as another date or a zero one.
+bool TXFerData::RefuseUnconvertedDates(long row) {
+  for (const TBufferPair& pair : BoundBuffers) {
+    const TDBFields& column = SourceColumns[pair.SourceColumn - 1];
+    if (pair.IsLong || pair.Indicator < 0 || !(IsDateType(column.SQLType) || IsTimestampType(column.SQLType)))
+      continue;
+    const std::string_view text = pair.Rebound ? std::string_view(pair.UpFront)
+                                               : std::string_view(pair.Data.data(), std::size_t(pair.Indicator));
+    if (!HasZeroMonthOrDay(text)) continue;
+    LogBoth("The value " + std::string(text) + " of column " + column.Name + " in row " + std::to_string(row) +
+            " is not the source's date: its driver could not convert it; the transfer stopped.");
+    return false;
+  }
+  return true;
+}
+
 // Oversize values of the last row: their parameters go back to the shared buffers.
 bool TXFerData::RestoreBuffers() {
   for (TBufferPair& pair : BoundBuffers) {
@@ -670,12 +785,15 @@ bool TXFerData::BindParameter(TBufferPair& pair, void* data, SQLLEN length) {
   const TDBFields& target = *pair.Target;
   SQLULEN size = SQLULEN(std::max(target.ColumnSize, 0));
   std::int16_t sqlType = target.SQLType;
-  if (IsTimestampType(sqlType)) {
-    // A timestamp's size counts its characters: seconds and fractions must not be cut off.
-    size = std::max<SQLULEN>(size, 20 + SQLULEN(std::max<std::int16_t>(target.Decimals, 0)));
-    // Its text is stored as it is, not turned into the structure the driver would cut.
-    if (timestampsAsText_ && pair.CType == SQL_C_CHAR) sqlType = SQL_VARCHAR;
-  }
+  const SQLULEN fraction = SQLULEN(std::max<std::int16_t>(target.Decimals, 0));
+  // A timestamp's or time's size counts its characters: seconds and fractions must not be cut off.
+  if (IsTimestampType(sqlType)) size = std::max<SQLULEN>(size, 20 + fraction);
+  if (IsTimeType(sqlType)) size = std::max<SQLULEN>(size, kTimeTextLength + fraction);
+  // Their text goes to the server as it is: each driver's structure would cut it (SQLite's
+  // timestamp keeps milliseconds, MariaDB's time has no sign and no hour beyond 23) or, where it
+  // cannot parse the text (PostgreSQL's), hold midnight instead; the server refuses what its
+  // type cannot hold.
+  if (IsTemporalType(sqlType) && pair.CType == SQL_C_CHAR) sqlType = SQL_VARCHAR;
   const SQLRETURN rc = SQLBindParameter(TargetDB->hStmt, pair.Parameter, SQL_PARAM_INPUT,
                                         pair.CType, sqlType, size, target.Decimals, data,
                                         length, &pair.Indicator);

@@ -130,12 +130,17 @@ class TXFerData {
   // Whether the user asked the run to stop before writing the row after `rowsWritten` (logged).
   bool StopsBeforeRow(long rowsWritten);
   void SendSuccess(long rows);
+  // The line before "Transfer complete.": every row written, or where and why the run failed.
+  std::string OutcomeText(bool ok) const;
 
   bool PrepareTransfer();
   bool MapTargetColumns(std::vector<const TDBFields*>& mapped);
   int BindIOColumns(const std::vector<const TDBFields*>& mapped);
   bool InsertRows();
   bool FitOversizeValues(long row);
+  void NameRoundedDoubles();
+  bool RefuseRoundedInfinities(long row);
+  bool RefuseUnconvertedDates(long row);
   bool RestoreBuffers();
   bool BindParameter(TBufferPair& pair, void* data, SQLLEN length);
   bool ProcessLongData();
@@ -147,10 +152,11 @@ class TXFerData {
   std::chrono::steady_clock::time_point start_;
   bool upFront_ = false;
   bool rereadBound_ = false;
-  bool timestampsAsText_ = false;
   TEventPulse pulse_;
   bool stopRequested_ = false;
   bool stopped_ = false;
   std::vector<char> transferBuffer_;
   std::string failure_;
+  long written_ = 0;    // rows the target committed (text: written to the file)
+  long failedRow_ = 0;  // the row a failure stopped at, from 1; 0: none
 };
