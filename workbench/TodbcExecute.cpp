@@ -52,7 +52,7 @@ SQLLEN ShownValueBytes(const TResultColumn& column, SQLLEN capBytes) {
   constexpr SQLLEN kUtf8Bytes = 4;
   constexpr SQLLEN kNumberBytes = 256;
   SQLLEN bytes = SQLLEN(std::max(column.Width, 0)) * kUtf8Bytes + 1;
-  if (IsNumericSqlType(column.Type)) bytes = std::max(bytes, kNumberBytes);
+  if (IsNumericSqlType(column.Type) || IsDateTimeSqlType(column.Type)) bytes = std::max(bytes, kNumberBytes);
   return std::clamp<SQLLEN>(bytes, 2, capBytes);
 }
 
@@ -71,6 +71,23 @@ bool IsNumericSqlType(SQLLEN type) {
   }
 }
 
+bool IsDateTimeSqlType(SQLLEN type) {
+  switch (type) {
+    case SQL_DATETIME: case SQL_TIME: case SQL_TIMESTAMP: case SQL_TYPE_DATE: case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string RoundedDoublesNote(const std::string& dbmsName, const TResultColumn& column) {
+  const bool real = column.Type == SQL_DOUBLE || column.Type == SQL_FLOAT || column.Type == SQL_REAL;
+  if (dbmsName != "SQLite" || !real) return {};
+  return "Column " + column.Name +
+         ": the SQLite driver gives doubles with 15 significant digits; they are written as it gives them.";
+}
+
 bool IsBinarySqlType(SQLLEN type) {
   return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
 }
@@ -87,6 +104,13 @@ std::string HexLiteral(std::string_view bytes) {
   }
   text += '\'';
   return text;
+}
+
+SQLLEN HexLiteralDisplaySize(SQLHSTMT statement, SQLUSMALLINT column) {
+  SQLLEN bytes = 0;
+  SQLColAttribute(statement, column, SQL_DESC_LENGTH, nullptr, 0, nullptr, &bytes);
+  constexpr SQLLEN kAnyLength = 1 << 30;
+  return bytes > 0 && bytes < kAnyLength ? HexLiteralSize(bytes) : HexLiteralSize(kAnyLength);
 }
 
 std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator) {
@@ -110,7 +134,7 @@ void AppendColumnText(std::string& line, std::string_view text, const TResultCol
   const bool null = text.empty();
   if (null) text = "NULL";
   const bool number = IsNumericSqlType(column.Type);
-  if (null || number) {
+  if (null || number || IsDateTimeSqlType(column.Type)) {
     const std::size_t characters = CharacterCount(std::string(text));
     const std::size_t pad =
         characters < std::size_t(std::max(column.Width, 0)) ? std::size_t(column.Width) - characters : 0;
@@ -380,11 +404,21 @@ class TBatchResultWriter {
   bool WriteRows(SQLSMALLINT columnCount) {
     std::vector<TResultColumn> columns;
     std::vector<SQLLEN> valueBytes;
+    std::vector<bool> bytes;
     std::string heading, rule;
+    const std::string dbms = db_.GetDBMSName();
+    const bool bytesAsText = GivesBytesAsLiterals(dbms);
     for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
       columns.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c)));
       TResultColumn& column = columns.back();
+      // Bytes are shown as their literal, whatever a driver's text of them is (raw bytes, NUL
+      // bytes ending the value): read as bytes, as many as the column's width shows.
+      bytes.push_back(IsBinarySqlType(column.Type) && !bytesAsText);
+      if (bytes.back()) column.DisplaySize = HexLiteralDisplaySize(db_.hStmt, SQLUSMALLINT(c));
+      const std::string note = RoundedDoublesNote(dbms, column);
+      if (!note.empty()) WriteDebugLog(note);
       valueBytes.push_back(FitTextColumn(column));
+      if (bytes.back()) valueBytes.back() = HexLiteralBytesShown(column.Width);
       AppendHeading(heading, rule, column);
     }
     out_.Add(heading);
@@ -392,6 +426,8 @@ class TBatchResultWriter {
 
     TBlockFetch block(db_.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock,
                       db_.DriverRowsPerFetch);
+    for (SQLSMALLINT c = 0; c < columnCount; ++c)
+      if (bytes[std::size_t(c)]) block.ReadAsBytes(c);
     SQLRETURN rc = block.Bind();
     if (!SQL_SUCCEEDED(rc)) return Failure("SQLBindCol returned an error. Message is: ", rc);
     bool ok = true;
@@ -409,8 +445,14 @@ class TBatchResultWriter {
           rowErrorReported = true;
         } else {
           std::string& line = out_.Buffer();
-          for (SQLSMALLINT c = 0; c < columnCount; ++c)
-            AppendColumnText(line, block.Value(r, c), columns[std::size_t(c)], false);
+          for (SQLSMALLINT c = 0; c < columnCount; ++c) {
+            std::string_view value = block.Value(r, c);
+            if (bytes[std::size_t(c)] && !block.IsNull(r, c)) {
+              literal_ = HexLiteral(value);
+              value = literal_;
+            }
+            AppendColumnText(line, value, columns[std::size_t(c)], false);
+          }
         }
         out_.EndLine();
         ++rows;
@@ -426,6 +468,7 @@ class TBatchResultWriter {
 
   TDereviDB& db_;
   TOutputLines out_;
+  std::string literal_;
 };
 
 }  // namespace

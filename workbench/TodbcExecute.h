@@ -32,8 +32,8 @@ int ResultColumnWidth(const TResultColumn& column, SQLLEN cap);
 int ResultColumnPixels(const TResultColumn& column);
 
 // The buffer a column's values are read into when a writer shows at most `column.Width`
-// characters of them: room for that many characters of UTF-8 (numbers, never cut, get at least
-// 256 bytes), at most `capBytes`. A driver fills the whole buffer of every value it reads, so a
+// characters of them: room for that many characters of UTF-8 (numbers, dates and times, never
+// cut, get at least 256 bytes), at most `capBytes`. A driver fills the whole buffer of every value it reads, so a
 // buffer no larger than what is shown keeps large results fast.
 SQLLEN ShownValueBytes(const TResultColumn& column, SQLLEN capBytes);
 
@@ -45,6 +45,14 @@ SQLLEN FitTextColumn(TResultColumn& column);
 // Whether values of this SQL type are right-aligned when numbers are.
 bool IsNumericSqlType(SQLLEN type);
 
+// Whether values of this SQL type are dates, times or timestamps.
+bool IsDateTimeSqlType(SQLLEN type);
+
+// The note that a column's doubles are written as the driver gives them, with 15 significant
+// digits, the SQLite driver's only form of them (its largest round beyond any double); empty
+// for any other column.
+std::string RoundedDoublesNote(const std::string& dbmsName, const TResultColumn& column);
+
 // Whether values of this SQL type are bytes (BINARY, VARBINARY, LONGVARBINARY).
 bool IsBinarySqlType(SQLLEN type);
 
@@ -52,6 +60,16 @@ bool IsBinarySqlType(SQLLEN type);
 std::string HexLiteral(std::string_view bytes);
 // The characters of the hexadecimal literal of `bytes` bytes.
 inline SQLLEN HexLiteralSize(SQLLEN bytes) { return 2 * bytes + 3; }
+// The bytes to read of a binary value whose literal is shown in at most `characters`: one more
+// than fit, so that a longer value's literal shows cut rather than whole.
+inline SQLLEN HexLiteralBytesShown(SQLLEN characters) { return (characters - 3) / 2 + 1; }
+// The display size of a binary column's hexadecimal literals; one as long as any value when the
+// driver does not know the column's length in bytes (PostgreSQL's bytea).
+SQLLEN HexLiteralDisplaySize(SQLHSTMT statement, SQLUSMALLINT column);
+// Whether the DBMS's driver gives a binary column's values as text in a form of its own, which
+// is read as it stands: the SQLite driver gives bytes as the hexadecimal literal every other
+// driver's bytes are written as, and text kept in such a column as it is.
+inline bool GivesBytesAsLiterals(const std::string& dbmsName) { return dbmsName == "SQLite"; }
 
 // The text that a zero-filled buffer holds after a read with indicator `indicator`: NULL gives an
 // empty text; a cut value loses a partial character at its end.
@@ -62,7 +80,8 @@ std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator);
 void AppendHeading(std::string& heading, std::string& rule, const TResultColumn& column);
 
 // Appends a value and a blank to a result line: an empty value (NULL included) is written
-// "NULL"; numbers and "NULL" are never cut, so a wider one moves the rest of the line right;
+// "NULL"; numbers, dates, times and "NULL" are never cut (a driver's display size of a time may
+// leave out its fraction digits), so a wider one moves the rest of the line right;
 // numbers are right-aligned when `alignNumbers`; any other value is padded and cut to the width.
 void AppendColumnText(std::string& line, std::string_view text, const TResultColumn& column,
                       bool alignNumbers);

@@ -2,6 +2,7 @@
 // source allows several statements), scripts on a data source that does not, text in utf8mb4
 // both ways and a failing statement.
 #include "BatchTestSupport.h"
+#include "OutputValueKinds.h"
 #include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
 
@@ -90,6 +91,11 @@ TEST_F(MariaBatch, AFailingStatementIsReportedInTheOutputFile) {
 }  // namespace
 
 namespace {
+
+TEST(MariadbBatchOutput, EveryValueKindIsWrittenAsItsText) {
+  REQUIRE_MARIA();
+  batchtest::ExpectValueKindsWritten(exporttest::MariadbEndpoint());
+}
 
 TEST_F(MariaBatch, ANullLiteralIsWrittenWholeThoughItsColumnIsOneWide) {
   // The driver gives a NULL literal a display size of 1.

@@ -1,6 +1,7 @@
 // Batch runs on the PostgreSQL driver: a script of several statements is one call, and every
 // result it returns is written, byte for byte.
 #include "BatchTestSupport.h"
+#include "OutputValueKinds.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 #include "Todbc.h"
@@ -135,6 +136,11 @@ TEST_F(PostgresBatch, AWrongPasswordIsReportedInTheOutputFile) {
   EXPECT_EQ(written.rfind("SQL Error State:08001, Native Error Code: ", 0), 0u) << written;
   EXPECT_NE(written.find("password authentication failed"), std::string::npos) << written;
   EXPECT_EQ(written.find("wrong"), std::string::npos) << "the password must not be written";
+}
+
+TEST(PostgresBatchOutput, EveryValueKindIsWrittenAsItsText) {
+  REQUIRE_PG();
+  batchtest::ExpectValueKindsWritten(exporttest::PostgresEndpoint());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // through the program run as a user runs it.
 #include "BatchRun.h"
 #include "BatchTestSupport.h"
+#include "OutputValueKinds.h"
 #include "OdbcTestEnv.h"
 #include "Todbc.h"
 
@@ -261,6 +262,10 @@ TEST_F(SqliteBatch, AnEmptyOrAbsentUserOrPasswordIsALogin) {
     EXPECT_EQ(errors, "");
     EXPECT_EQ(ReadFile(output), "name       \r\n---------- \r\nAda        \r\n \r\n1 Row(s) affected \r\n \r\n");
   }
+}
+
+TEST(SqliteBatchOutput, EveryValueKindIsWrittenAsItsText) {
+  batchtest::ExpectValueKindsWritten(exporttest::SqliteEndpoint());
 }
 
 }  // namespace

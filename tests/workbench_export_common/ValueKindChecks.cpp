@@ -176,6 +176,44 @@ void ExpectValueKindsAsRecorded(const Endpoint& e) {
   EXPECT_EQ(Listed(valuekinds::Differences(kinds, valuekinds::ExpectedText(kinds), rows)), "");
 }
 
+std::string FirstCharacters(const std::string& text, std::size_t width) {
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < text.size(); ++end)
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && characters++ == width) break;
+  const std::string cut = text.substr(0, end);
+  return cut.substr(0, cut.find_last_not_of(' ') + 1);
+}
+
+TKindTexts::TKindTexts(const Endpoint& e) : server_(ServerOf(e.engine)), kinds_(valuekinds::KindsOf(server_)) {
+  TDereviDB db(nullptr, e.user, e.password, e.dsn, true);
+  EXPECT_TRUE(db.Connected);
+  EXPECT_EQ(valuekinds::CreateValueKinds(db.hDbc, server_, kinds_), "");
+  std::string error;
+  source_ = valuekinds::ReadAsText(db.hDbc, server_, kinds_, error);
+  EXPECT_EQ(error, "");
+}
+
+std::string TKindTexts::Select() const {
+  return "SELECT " + valuekinds::ColumnList(server_, kinds_) + " FROM " +
+         valuekinds::Quoted(server_, valuekinds::kTable) + " ORDER BY id";
+}
+
+void TKindTexts::Compare(std::size_t row, std::size_t kind, const valuekinds::Text& written,
+                         const valuekinds::Text& wanted) {
+  if (written == wanted) return;
+  auto shown = [](const valuekinds::Text& text) { return text ? "\"" + text->substr(0, 60) + "\"" : "NULL"; };
+  differing_[kinds_[kind].column] += "row " + std::to_string(row + 1) + ": " + shown(written) + " instead of " +
+                                     shown(wanted) + "\n";
+}
+
+void TKindTexts::ExpectOnlyDriverChangedKindsDiffer() {
+  for (const auto& [column, reason] : valuekinds::DriverChangedKinds(server_)) {
+    SCOPED_TRACE(column + " - " + reason);
+    EXPECT_TRUE(differing_.erase(column)) << "arrives whole after all";
+  }
+  for (const auto& [column, differences] : differing_) ADD_FAILURE() << column << ":\n" << differences;
+}
+
 void ExpectValueKindsTransferred(const Endpoint& source, const Endpoint& target, TargetTable table,
                                  const std::vector<std::string>& columns) {
   ScriptedHost host;

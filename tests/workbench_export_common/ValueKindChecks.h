@@ -3,6 +3,7 @@
 #include "ExportEndpoints.h"
 #include "ValueKinds.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,33 @@ valuekinds::Server ServerOf(Engine engine);
 
 // The value-kinds table on `e`: every value reads back, cast to text by the server, as recorded.
 void ExpectValueKindsAsRecorded(const Endpoint& e);
+
+// The first `width` characters of `text`, without trailing blanks: a value as a column of that
+// width shows it.
+std::string FirstCharacters(const std::string& text, std::size_t width);
+
+// What a path that writes values as text made of the value-kinds table, against the server's own
+// text of each value.
+class TKindTexts {
+ public:
+  // Creates the table of every kind of `e`'s server and reads the server's text of it.
+  explicit TKindTexts(const Endpoint& e);
+  const std::vector<valuekinds::Kind>& Kinds() const { return kinds_; }
+  const valuekinds::Rows& Source() const { return source_; }
+  // "SELECT id, <every kind> FROM value_kinds ORDER BY id"
+  std::string Select() const;
+  // The path wrote `written` for row `row` (from 0) of kind `kind` where `wanted` was due.
+  void Compare(std::size_t row, std::size_t kind, const valuekinds::Text& written, const valuekinds::Text& wanted);
+  // Every kind arrived as due but those the server's driver gives changed (DriverChangedKinds),
+  // which must differ.
+  void ExpectOnlyDriverChangedKindsDiffer();
+
+ private:
+  valuekinds::Server server_;
+  std::vector<valuekinds::Kind> kinds_;
+  valuekinds::Rows source_;
+  std::map<std::string, std::string> differing_;
+};
 
 enum class TargetTable { Existing, Proposed };
 

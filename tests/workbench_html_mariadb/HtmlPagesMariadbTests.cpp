@@ -2,6 +2,7 @@
 // (a 4-byte character too) and markup the server sends escaped.
 #include "ExportEndpoints.h"
 #include "PageChecks.h"
+#include "PageValueKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,11 @@ TEST(HtmlPagesMariadb, RowsSpreadOverLinkedValidPagesWithTheirValuesEscaped) {
       "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 60) "
       "SELECT n AS id, concat('<i>', n, '</i> & ', '\u20AC\U0001F600') AS label, "
       "CASE WHEN n % 2 = 0 THEN NULL ELSE n * 1.5 END AS amount FROM r");
+}
+
+TEST(HtmlPagesMariadb, EveryValueKindReachesThePageAsItsText) {
+  REQUIRE_SERVER(testenv::TestServer(testenv::ServerKind::Mariadb));
+  htmltest::ExpectValueKindsPublished(exporttest::MariadbEndpoint());
 }
 
 }  // namespace

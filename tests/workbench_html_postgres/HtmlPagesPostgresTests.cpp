@@ -2,6 +2,7 @@
 // password, spreads the rows over linked valid pages and escapes what the server sends.
 #include "ExportEndpoints.h"
 #include "PageChecks.h"
+#include "PageValueKinds.h"
 #include "PgTestServer.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@ TEST(HtmlPagesPostgres, RowsSpreadOverLinkedValidPagesWithTheirValuesEscaped) {
       pg.dsn, pg.user, pg.password,
       "SELECT n AS id, '<i>' || n || '</i> & ' || chr(8364) || chr(128512) AS label, "
       "CASE WHEN n % 2 = 0 THEN NULL ELSE n * 1.5 END AS amount FROM generate_series(1, 60) n");
+}
+
+TEST(HtmlPagesPostgres, EveryValueKindReachesThePageAsItsText) {
+  REQUIRE_PG();
+  htmltest::ExpectValueKindsPublished(exporttest::PostgresEndpoint());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "HTMLFmt.h"
 #include "OdbcTestEnv.h"
 #include "PageChecks.h"
+#include "PageValueKinds.h"
 #include "ProgressWindow.h"
 #include "Todbc.h"
 #include "XFerHTMLData.h"
@@ -371,6 +372,10 @@ TEST_F(HtmlPages, AnEmptyUserNameIsTheLoginOfAnUnattendedRun) {
   EXPECT_EQ(PageFiles(folder), std::vector<std::string>{"pLast.htm"});
   EXPECT_EQ(CellValues(Page("pLast.htm")),
             (std::vector<std::string>{"1", "name 1", "2", "name 2", "3", "name 3"}));
+}
+
+TEST(HtmlPagesSqlite, EveryValueKindReachesThePageAsItsText) {
+  htmltest::ExpectValueKindsPublished(exporttest::SqliteEndpoint());
 }
 
 }  // namespace

@@ -89,19 +89,6 @@ bool IsApproximateType(std::int16_t sqlType) {
   return sqlType == SQL_FLOAT || sqlType == SQL_REAL || sqlType == SQL_DOUBLE;
 }
 
-// The SQLite driver gives each value of a binary column as text in its own storage class: bytes
-// as the hexadecimal literal every other driver's bytes are written as, text as it is.
-bool WritesBytesAsLiterals(TDereviDB& source) { return source.GetDBMSName() == "SQLite"; }
-
-// The display size of a binary column's hexadecimal literals; one as long as any value when the
-// driver does not know the column's length in bytes (PostgreSQL's bytea).
-SQLLEN HexLiteralDisplaySize(SQLHSTMT statement, SQLUSMALLINT column) {
-  SQLLEN bytes = 0;
-  SQLColAttribute(statement, column, SQL_DESC_LENGTH, nullptr, 0, nullptr, &bytes);
-  constexpr SQLLEN kAnyLength = 1 << 30;
-  return bytes > 0 && bytes < kAnyLength ? HexLiteralSize(bytes) : HexLiteralSize(kAnyLength);
-}
-
 SQLLEN FixedCTypeSize(std::int16_t cType) {
   switch (cType) {
     case SQL_C_LONG: return sizeof(SQLINTEGER);
@@ -399,7 +386,7 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
   layout.Fixed = Template->GetFixedLength();
   layout.Separator = Template->GetSeparator();
   layout.NullText = Template->GetNullFlag();
-  const bool bytesAsText = WritesBytesAsLiterals(*SourceDB);
+  const bool bytesAsText = GivesBytesAsLiterals(SourceDB->GetDBMSName());
   for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
     TResultColumn column = DescribeResultColumn(SourceDB->hStmt, SQLUSMALLINT(c));
     if (IsBinarySqlType(column.Type)) {

@@ -5,6 +5,7 @@
 #include "HtmlText.h"
 #include "TemplateBytes.h"
 #include "Todbc.h"
+#include "TodbcExecute.h"
 
 #include <sql.h>
 
@@ -15,8 +16,10 @@ namespace {
 using Field = THTMLFmt::Field;
 
 constexpr const char* kPlaceholder = "::DATA";
-// Each value's bound buffer: values of up to 515 bytes reach the page, so none is read again.
-constexpr SQLLEN kValueBuffer = 516;
+// Values of up to 515 bytes reach the page, so none is read again: the bound buffer holds that
+// much text and a terminator, or the bytes of a literal that long.
+constexpr SQLLEN kShownCharacters = 515;
+constexpr SQLLEN kValueBuffer = kShownCharacters + 1;
 constexpr std::size_t kBlockBufferBytes = 4 << 20;
 constexpr SQLULEN kMaxRowsPerBlock = 1000;
 
@@ -105,11 +108,17 @@ bool TXFerHTMLData::RunQuery() {
     Connection->CloseQuery();
     return Fail("The query did not return any data");
   }
+  // Bytes are written as their literal, whatever a driver's text of them is (raw bytes, NUL
+  // bytes ending the value).
+  const std::string dbms = Connection->GetDBMSName();
+  bytes_.clear();
   for (int column = 1; column <= columns; ++column) {
-    SQLLEN displaySize = 0;
-    std::string name;
-    Connection->GetColumnName(column, displaySize, name);
-    ColumnNames.push_back(std::move(name));
+    TResultColumn described;
+    Connection->GetColumnNameAndType(column, described.DisplaySize, described.Name, described.Type);
+    const std::string note = RoundedDoublesNote(dbms, described);
+    if (!note.empty()) WriteDebugLog(note);
+    ColumnNames.push_back(described.Name);
+    bytes_.push_back(IsBinarySqlType(described.Type) && !GivesBytesAsLiterals(dbms));
   }
   ParseTemplates();
   const bool ok = ReadRowsIntoPages();
@@ -118,8 +127,13 @@ bool TXFerHTMLData::RunQuery() {
 }
 
 bool TXFerHTMLData::ReadRowsIntoPages() {
-  TBlockFetch block(Connection->hStmt, std::vector<SQLLEN>(ColumnNames.size(), kValueBuffer),
-                    kBlockBufferBytes, kMaxRowsPerBlock, Connection->DriverRowsPerFetch);
+  std::vector<SQLLEN> buffers;
+  for (const bool bytes : bytes_)
+    buffers.push_back(bytes ? HexLiteralBytesShown(kShownCharacters) : kValueBuffer);
+  TBlockFetch block(Connection->hStmt, buffers, kBlockBufferBytes, kMaxRowsPerBlock,
+                    Connection->DriverRowsPerFetch);
+  for (std::size_t column = 0; column < bytes_.size(); ++column)
+    if (bytes_[column]) block.ReadAsBytes(SQLSMALLINT(column));
   const SQLRETURN rc = block.Bind();
   if (!SQL_SUCCEEDED(rc))
     return Fail("Reading the query's rows failed: " +
@@ -225,10 +239,15 @@ void TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText
       const TPlaceholderText& cell = cellTexts_[column % 2];
       line += cell.Before();
       if (!cell.HasPlace()) continue;
-      std::string_view value = block_->Value(blockRow_, SQLSMALLINT(column));
-      // A value reached the page as a C string: it ends at a NUL byte.
-      value = value.substr(0, value.find('\0'));
-      AppendHtmlEscaped(line, TrimView(value));
+      const SQLSMALLINT c = SQLSMALLINT(column);
+      const std::string_view value = block_->Value(blockRow_, c);
+      if (bytes_[column] && !block_->IsNull(blockRow_, c)) {
+        const std::string literal = HexLiteral(value);
+        AppendHtmlEscaped(line, std::string_view(literal).substr(0, std::size_t(kShownCharacters)));
+      } else {
+        // A value reached the page as a C string: it ends at a NUL byte.
+        AppendHtmlEscaped(line, TrimView(value.substr(0, value.find('\0'))));
+      }
       line += cell.After();
     }
     line += rowText.After();

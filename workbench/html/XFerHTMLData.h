@@ -93,6 +93,8 @@ class TXFerHTMLData {
   std::string headingRow_;
   std::vector<TPlaceholderText> rowTexts_;
   std::vector<TPlaceholderText> cellTexts_;
+  // The columns read as bytes and shown as hexadecimal literals.
+  std::vector<bool> bytes_;
   // The rows read in blocks; the current row of the current block; the block's fetch result.
   TBlockFetch* block_ = nullptr;
   SQLULEN blockRow_ = 0;

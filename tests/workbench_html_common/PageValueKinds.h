@@ -1,0 +1,15 @@
+#pragma once
+// Every value kind of a server published on a page and compared, cell by cell, with the server's
+// own text of the value, as a page shows a value: trimmed and cut after 515 bytes, NULL empty,
+// bytes as their hexadecimal literal.
+#include "ExportEndpoints.h"
+
+#include <string>
+
+namespace htmltest {
+
+// Every kind arrives as its text but those the server's driver gives changed (DriverChangedKinds),
+// which must differ.
+void ExpectValueKindsPublished(const exporttest::Endpoint& e);
+
+}  // namespace htmltest
