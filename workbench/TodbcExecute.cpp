@@ -71,6 +71,23 @@ bool IsNumericSqlType(SQLLEN type) {
   }
 }
 
+SQLLEN WidestTypeText(SQLHSTMT statement, SQLUSMALLINT column) {
+  SQLLEN type = 0;
+  SQLColAttribute(statement, column, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+  switch (type) {
+    case SQL_TINYINT: return 4;
+    case SQL_SMALLINT: return 6;
+    case SQL_INTEGER: return 11;
+    case SQL_BIGINT: return 20;
+    case SQL_REAL: return 14;
+    case SQL_FLOAT: case SQL_DOUBLE: return 24;
+    case SQL_DATE: case SQL_TYPE_DATE: return 10;
+    case SQL_TIME: case SQL_TYPE_TIME: return 17;
+    case SQL_TIMESTAMP: case SQL_TYPE_TIMESTAMP: return 26;
+    default: return 0;
+  }
+}
+
 bool IsDateTimeSqlType(SQLLEN type) {
   switch (type) {
     case SQL_DATETIME: case SQL_TIME: case SQL_TIMESTAMP: case SQL_TYPE_DATE: case SQL_TYPE_TIME:

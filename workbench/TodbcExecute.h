@@ -45,6 +45,11 @@ SQLLEN FitTextColumn(TResultColumn& column);
 // Whether values of this SQL type are right-aligned when numbers are.
 bool IsNumericSqlType(SQLLEN type);
 
+// The characters of the widest text a value of `column`'s type has (ODBC's display sizes; times
+// to 838 hours, signed, with 6 fraction digits), 0 for a type of no such bound. Drivers give some
+// display sizes too small for a sign or fraction digits.
+SQLLEN WidestTypeText(SQLHSTMT statement, SQLUSMALLINT column);
+
 // Whether values of this SQL type are dates, times or timestamps.
 bool IsDateTimeSqlType(SQLLEN type);
 

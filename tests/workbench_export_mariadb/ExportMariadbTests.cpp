@@ -1,6 +1,7 @@
 // Transfers and text exports that involve MariaDB, through the same checks as the other drivers.
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
+#include "TextValueKinds.h"
 #include "ValueKindChecks.h"
 
 #include "OdbcTestEnv.h"
@@ -189,6 +190,14 @@ TEST(MariadbTransfer, FourByteCharactersAreWhole) {
     EXPECT_EQ(target.Shell("SELECT word, " + target.TextBytes("note") +
                            ", substr(note, 59999) FROM words"),
               "\U0001F600\u00E9\u20AC|150000|a\U0001F600\n");
+  }
+}
+
+TEST(MariadbTextExport, EveryValueKindIsWrittenAsItsText) {
+  REQUIRE_SERVER(kMaria);
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed length" : "delimited");
+    ExpectValueKindsExported(MariadbEndpoint(), fixed);
   }
 }
 

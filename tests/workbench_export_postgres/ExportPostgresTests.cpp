@@ -5,6 +5,7 @@
 #include "XFerData.h"
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
+#include "TextValueKinds.h"
 #include "ValueKindChecks.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,14 @@ TEST(PostgresTransfer, AnInsertErrorMidwayStopsTheRun) {
   REQUIRE_PG();
   ExpectInsertErrorStopsTheRun(SqliteEndpoint(), PostgresEndpoint());
   ExpectInsertErrorStopsTheRun(PostgresEndpoint(), SqliteEndpoint());
+}
+
+TEST(PostgresTextExport, EveryValueKindIsWrittenAsItsText) {
+  REQUIRE_PG();
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed length" : "delimited");
+    exporttest::ExpectValueKindsExported(exporttest::PostgresEndpoint(), fixed);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Transfers and text exports on the SQLite driver.
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
+#include "TextValueKinds.h"
 #include "ValueKindChecks.h"
 
 #include "BatchTestSupport.h"
@@ -64,6 +65,13 @@ TEST(SqliteCreateTable, AProposedColumnForABlobHoldsAnyLengthUnpadded) {
 
 TEST(SqliteCreateTable, TheProposedTableKeepsEveryExtremeValue) {
   ExpectProposedTableKeepsExtremes(SqliteEndpoint(), SqliteEndpoint());
+}
+
+TEST(SqliteTextExport, EveryValueKindIsWrittenAsItsText) {
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed length" : "delimited");
+    ExpectValueKindsExported(SqliteEndpoint(), fixed);
+  }
 }
 
 }  // namespace

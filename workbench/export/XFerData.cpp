@@ -394,6 +394,8 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
       layout.Bytes.push_back(!bytesAsText);
     } else {
       layout.Bytes.push_back(false);
+      // A fixed-length value cut at a width too small for it would read as another value.
+      column.DisplaySize = std::max(column.DisplaySize, WidestTypeText(SourceDB->hStmt, SQLUSMALLINT(c)));
     }
     layout.Cut = layout.Cut || (layout.Fixed && column.DisplaySize > kMaxTextWidth);
     layout.Widths.push_back(ResultColumnWidth(column, kMaxTextWidth));
