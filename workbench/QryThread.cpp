@@ -3,6 +3,7 @@
 #include "Glob.h"
 #include "Host.h"
 #include "BlockFetch.h"
+#include "TextResultColumns.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
 
@@ -267,18 +268,15 @@ void TQryThread::Execute() {
   Send(WM_QUERY_FINISHED);
 }
 
-bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
-  const SQLSMALLINT count = SQLSMALLINT(columns.size());
+bool TQryThread::WriteTextResult(std::vector<TResultColumn>& described) {
+  TTextResultColumns columns(std::move(described), DereviDB.hStmt, DereviDB.GetDBMSName());
   std::string heading, rule;
-  std::vector<SQLLEN> valueBytes;
-  for (TResultColumn& column : columns) {
-    valueBytes.push_back(FitTextColumn(column));
-    AppendHeading(heading, rule, column);
-  }
+  columns.AppendHeadings(heading, rule);
   AddLine(heading);
   AddLine(rule);
-  TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock,
+  TBlockFetch block(DereviDB.hStmt, columns.ValueBytes(), kBlockBufferBytes, kMaxRowsPerBlock,
                     DereviDB.DriverRowsPerFetch);
+  columns.ReadBytesOf(block);
   if (!Bind(block)) return true;
   long rows = 0;
   for (;;) {
@@ -286,10 +284,7 @@ bool TQryThread::WriteTextResult(std::vector<TResultColumn>& columns) {
     const SQLRETURN rc = block.Next();
     for (SQLULEN r = 0; r < block.Rows(); ++r) {
       if (pendingLineCount_ > 0) pendingLines_ += '\n';
-      if (!block.RowFailed(r))
-        for (SQLSMALLINT c = 0; c < count; ++c)
-          AppendColumnText(pendingLines_, block.Value(r, c), columns[std::size_t(c)],
-                           rightAlignNums_);
+      if (!block.RowFailed(r)) columns.AppendRow(pendingLines_, block, r, rightAlignNums_);
       ++pendingLineCount_;
       ++rows;
     }

@@ -5,6 +5,7 @@
 #include "BlockFetch.h"
 #include "Glob.h"
 #include "QryThread.h"
+#include "TextResultColumns.h"
 #include "Todbc.h"
 
 #include <algorithm>
@@ -419,32 +420,22 @@ class TBatchResultWriter {
   }
 
   bool WriteRows(SQLSMALLINT columnCount) {
-    std::vector<TResultColumn> columns;
-    std::vector<SQLLEN> valueBytes;
-    std::vector<bool> bytes;
-    std::string heading, rule;
+    std::vector<TResultColumn> described;
     const std::string dbms = db_.GetDBMSName();
-    const bool bytesAsText = GivesBytesAsLiterals(dbms);
     for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
-      columns.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c)));
-      TResultColumn& column = columns.back();
-      // Bytes are shown as their literal, whatever a driver's text of them is (raw bytes, NUL
-      // bytes ending the value): read as bytes, as many as the column's width shows.
-      bytes.push_back(IsBinarySqlType(column.Type) && !bytesAsText);
-      if (bytes.back()) column.DisplaySize = HexLiteralDisplaySize(db_.hStmt, SQLUSMALLINT(c));
-      const std::string note = RoundedDoublesNote(dbms, column);
+      described.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c)));
+      const std::string note = RoundedDoublesNote(dbms, described.back());
       if (!note.empty()) WriteDebugLog(note);
-      valueBytes.push_back(FitTextColumn(column));
-      if (bytes.back()) valueBytes.back() = HexLiteralBytesShown(column.Width);
-      AppendHeading(heading, rule, column);
     }
+    TTextResultColumns columns(std::move(described), db_.hStmt, dbms);
+    std::string heading, rule;
+    columns.AppendHeadings(heading, rule);
     out_.Add(heading);
     out_.Add(rule);
 
-    TBlockFetch block(db_.hStmt, valueBytes, kBlockBufferBytes, kMaxRowsPerBlock,
+    TBlockFetch block(db_.hStmt, columns.ValueBytes(), kBlockBufferBytes, kMaxRowsPerBlock,
                       db_.DriverRowsPerFetch);
-    for (SQLSMALLINT c = 0; c < columnCount; ++c)
-      if (bytes[std::size_t(c)]) block.ReadAsBytes(c);
+    columns.ReadBytesOf(block);
     SQLRETURN rc = block.Bind();
     if (!SQL_SUCCEEDED(rc)) return Failure("SQLBindCol returned an error. Message is: ", rc);
     bool ok = true;
@@ -461,15 +452,7 @@ class TBatchResultWriter {
           if (!rowErrorReported) ok = Failure("SQLFetch returned an error. Message is: ", rc);
           rowErrorReported = true;
         } else {
-          std::string& line = out_.Buffer();
-          for (SQLSMALLINT c = 0; c < columnCount; ++c) {
-            std::string_view value = block.Value(r, c);
-            if (bytes[std::size_t(c)] && !block.IsNull(r, c)) {
-              literal_ = HexLiteral(value);
-              value = literal_;
-            }
-            AppendColumnText(line, value, columns[std::size_t(c)], false);
-          }
+          columns.AppendRow(out_.Buffer(), block, r, false);
         }
         out_.EndLine();
         ++rows;
@@ -485,7 +468,6 @@ class TBatchResultWriter {
 
   TDereviDB& db_;
   TOutputLines out_;
-  std::string literal_;
 };
 
 }  // namespace

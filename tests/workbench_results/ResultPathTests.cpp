@@ -356,8 +356,9 @@ TEST_F(ResultPath, LongValuesInManyBlocksArriveWholeAndInOrder) {
 
 // A long value after short rows, and four-byte characters across the first buffer's edge and the
 // grid's limit, in every character and byte type of the driver: the grid holds each value whole up
-// to 32767 bytes, text mode and the batch output show its first 511 bytes (or its column's width),
-// and no character is split anywhere.
+// to 32767 bytes, text mode and the batch output show its first 511 bytes (or its column's width)
+// and bytes as their hexadecimal literal cut at the column's width, and no character is split
+// anywhere.
 TEST_F(ResultPath, LongValuesAfterShortRowsAreCutOnlyAtTheirLimits) {
   struct Kind {
     const char* type;       // the server's own type name
@@ -390,7 +391,7 @@ TEST_F(ResultPath, LongValuesAfterShortRowsAreCutOnlyAtTheirLimits) {
     }
     return digits;
   };
-  // What each driver gives for bytes read as characters.
+  // What each driver gives for bytes read as characters, as the grid shows them.
   const auto rendered = [&](const std::string& bytes) {
     return !kServer ? HexLiteral(bytes) : kPostgres ? hex(bytes) : bytes;
   };
@@ -417,6 +418,14 @@ TEST_F(ResultPath, LongValuesAfterShortRowsAreCutOnlyAtTheirLimits) {
       const std::string text = kind.binary ? rendered(*value) : *value;
       return DropIncompleteTail(text.substr(0, limit));
     };
+    // Bytes are their literal, read as bytes on a server; the SQLite driver's own literal is text
+    // read into the 512-byte buffer.
+    const auto shownAsText = [&](const std::optional<std::string>& value, std::size_t width) -> std::string {
+      if (!value) return "NULL";
+      const std::size_t textLimit = std::min<std::size_t>(511, width);
+      if (!kind.binary) return shown(value, textLimit);
+      return HexLiteral(*value).substr(0, kServer ? width : textLimit);
+    };
     const Lines grid = Result(Mode::Grid, "SELECT v FROM spill ORDER BY id", *db);
     ASSERT_GE(grid.size(), values.size());
     for (std::size_t row = 0; row < values.size(); ++row) {
@@ -434,8 +443,7 @@ TEST_F(ResultPath, LongValuesAfterShortRowsAreCutOnlyAtTheirLimits) {
       for (std::size_t row = 0; row < values.size(); ++row) {
         SCOPED_TRACE("line of row " + std::to_string(row));
         const std::string& line = text[row + 2];
-        // Every character before the cut is one byte.
-        const std::string value = values[row] ? shown(values[row], std::min<std::size_t>(511, width)) : "NULL";
+        const std::string value = shownAsText(values[row], width);
         EXPECT_EQ(line.substr(0, value.size()), value);
         EXPECT_EQ(line.find_first_not_of(' ', value.size()), std::string::npos) << line.substr(value.size(), 40);
       }
