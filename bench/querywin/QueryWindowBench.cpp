@@ -228,7 +228,7 @@ Fill RunWindow(BenchHost& host, bool grid, const Shape& shape) {
 struct AnchorRun {
   double seconds = 0;
   Usage used;
-  QByteArray digest;  // of the file written
+  QByteArray digest = {};  // of the file written
   std::size_t bytes = 0;
 };
 

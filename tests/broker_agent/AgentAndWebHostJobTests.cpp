@@ -283,6 +283,25 @@ TEST_F(AgentJob, APlaceholderNoFieldFillsFailsTheRowsOnEveryPath) {
 
 class WebHostJob : public AgentJob {
  protected:
+  // Runs the job, which must succeed, while another writer adds a row to the file's table `other`
+  // every 100 ms, waiting at most 0.9 s (less than the interval, more than a row's commit on a
+  // busy machine); what that writer was told when the file was locked.
+  std::vector<std::string> WritesRefusedWhileTheJobRuns(TestDatabase& file) {
+    std::atomic<bool> running{true};
+    std::vector<std::string> refusals;
+    std::thread writer([&] {
+      while (running) {
+        const std::string said = file.Run("PRAGMA busy_timeout = 900; INSERT INTO other VALUES (1);");
+        if (said.find("locked") != std::string::npos) refusals.push_back(said);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    const int result = RunJob(job, log);
+    running = false;
+    writer.join();
+    EXPECT_EQ(result, 1) << log.Dump().toStdString();
+    return refusals;
+  }
   void PostOnly(const QString& url) {
     SourceOnDatabase();
     job.webHostUrl = url;
@@ -358,8 +377,7 @@ TEST_F(WebHostJob, EveryPostWaitsTheHostsInterval) {
 }
 
 // The interval before each post passes outside the row's transactions: another writer of the
-// destination file, waiting at most 0.9 s (less than the interval, more than a row's commit on a
-// busy machine), is never kept out.
+// destination file is never kept out.
 TEST_F(WebHostJob, TheIntervalHoldsNoLockOnTheDestination) {
   LoopbackHttpServer host({200});
   PostOnly(host.Url("/hook"));
@@ -370,19 +388,7 @@ TEST_F(WebHostJob, TheIntervalHoldsNoLockOnTheDestination) {
   job.destConnection = archive.ConnectionString();
   job.destQueries.push_back({"INSERT INTO dst (id) VALUES (#id#)", {}});
   job.webHostInterval = 1;
-  std::atomic<bool> running{true};
-  std::vector<std::string> refusals;
-  std::thread writer([&] {
-    while (running) {
-      const std::string said = archive.Run("PRAGMA busy_timeout = 900; INSERT INTO other VALUES (1);");
-      if (said.find("locked") != std::string::npos) refusals.push_back(said);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
-  const int result = RunJob(job, log);
-  running = false;
-  writer.join();
-  ASSERT_EQ(result, 1) << log.Dump().toStdString();
+  const std::vector<std::string> refusals = WritesRefusedWhileTheJobRuns(archive);
   EXPECT_EQ(archive.Run("SELECT id FROM dst ORDER BY id"), "1\n2\n3\n");
   EXPECT_TRUE(refusals.empty()) << refusals.size() << " writes refused, the first: " << refusals.front();
 }
@@ -393,19 +399,7 @@ TEST_F(WebHostJob, TheIntervalHoldsNoLockOnTheSource) {
   PostOnly(host.Url("/hook"));
   ASSERT_EQ(local.Run("CREATE TABLE other (x INTEGER);"), "");
   job.webHostInterval = 2;
-  std::atomic<bool> running{true};
-  std::vector<std::string> refusals;
-  std::thread writer([&] {
-    while (running) {
-      const std::string said = local.Run("PRAGMA busy_timeout = 900; INSERT INTO other VALUES (1);");
-      if (said.find("locked") != std::string::npos) refusals.push_back(said);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
-  const int result = RunJob(job, log);
-  running = false;
-  writer.join();
-  ASSERT_EQ(result, 1) << log.Dump().toStdString();
+  const std::vector<std::string> refusals = WritesRefusedWhileTheJobRuns(local);
   EXPECT_EQ(local.Run("SELECT id, moved FROM src ORDER BY id"), "1|1\n2|1\n3|1\n");
   EXPECT_TRUE(refusals.empty()) << refusals.size() << " writes refused, the first: " << refusals.front();
 }

@@ -75,7 +75,7 @@ Kind Own(Kind kind, const char* counterpart) {
 // A kind whose values read back as the literal's own text.
 Kind Plain(const std::string& column, const std::string& type, Form form,
            const std::vector<std::string>& values) {
-  Kind kind{column, type, form, {}, {}};
+  Kind kind{.column = column, .type = type, .form = form};
   for (const std::string& value : values) {
     kind.literals.push_back(value);
     kind.texts.push_back(value);
@@ -88,7 +88,7 @@ Kind Plain(const std::string& column, const std::string& type, Form form,
 // A kind of dates or times: `keyword` makes the literals on the servers that type them.
 Kind Temporal(Server server, const std::string& column, const std::string& type, Form form,
               const char* keyword, const std::vector<std::string>& values, const std::vector<std::string>& texts) {
-  Kind kind{column, type, form, {}, {}};
+  Kind kind{.column = column, .type = type, .form = form};
   for (std::size_t i = 0; i < values.size(); ++i) {
     kind.literals.push_back(Typed(server, keyword, values[i]));
     kind.texts.push_back(texts[i]);
@@ -100,7 +100,7 @@ Kind Temporal(Server server, const std::string& column, const std::string& type,
 
 Kind Strings(Server server, const std::string& column, const std::string& type, Form form,
              const std::vector<std::string>& values) {
-  Kind kind{column, type, form, {}, {}};
+  Kind kind{.column = column, .type = type, .form = form};
   for (const std::string& value : values) {
     kind.literals.push_back(form == Form::Binary ? BinaryLiteral(server, value) : StringLiteral(server, value));
     kind.texts.push_back(form == Form::Binary ? Hex(value) : value);
@@ -111,7 +111,7 @@ Kind Strings(Server server, const std::string& column, const std::string& type, 
 }
 
 Kind Doubles(Server server) {
-  Kind kind{"dbl", Pick(server, "DOUBLE", "double precision", "DOUBLE"), Form::Double, {}, {}};
+  Kind kind{.column = "dbl", .type = Pick(server, "DOUBLE", "double precision", "DOUBLE"), .form = Form::Double};
   const std::pair<const char*, const char*> values[] = {
       {"1.7976931348623157e308", "1.7976931348623157e+308"},
       {"-1.7976931348623157e308", "-1.7976931348623157e+308"},

@@ -26,14 +26,14 @@ using Text = std::optional<std::string>;  // nullopt: NULL
 using Rows = std::vector<std::vector<Text>>;
 
 struct Kind {
-  std::string column;                 // unquoted
-  std::string type;                   // the column's type on the server, as it names it
+  std::string column;                      // unquoted
+  std::string type;                        // the column's type on the server, as it names it
   Form form = Form::Text;
-  std::vector<std::string> literals;  // SQL for the value of row i + 1; "NULL" for none
-  std::vector<Text> texts;            // the server's text of each value, in the kind's form
-  bool common = true;                 // every server has the kind; false: a server's own range
-  std::string counterpart;            // of a server's own kind: the common kind another server
-                                      // would store it as
+  std::vector<std::string> literals = {};  // SQL for the value of row i + 1; "NULL" for none
+  std::vector<Text> texts = {};            // the server's text of each value, in the kind's form
+  bool common = true;                      // every server has the kind; false: a server's own range
+  std::string counterpart = {};            // of a server's own kind: the common kind another server
+                                           // would store it as
 };
 
 inline constexpr const char* kTable = "value_kinds";

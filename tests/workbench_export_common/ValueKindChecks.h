@@ -63,7 +63,7 @@ struct Refusal {
   // before the first row, or in its outcome line (the row fails); or nowhere, a limit of a
   // driver or of the target's storage that the README names (the values arrive changed).
   enum class Said { Proposal, Log, FailedRow, Readme } said = Said::FailedRow;
-  std::string limit;  // of Said::Readme: the limit
+  std::string limit = {};  // of Said::Readme: the limit
 };
 
 // The common kinds a direction refuses, and where it says so.

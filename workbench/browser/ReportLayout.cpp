@@ -54,7 +54,7 @@ void TReportLayout::TextAt(TReportPoint at, const TReportFont& font, const std::
 }
 
 void TReportLayout::Line(TReportPoint from, TReportPoint to, int penWidth) {
-  Page().push_back(TReportLine{from, to, penWidth});
+  Page().emplace_back(std::in_place_type<TReportLine>, TReportLine{from, to, penWidth});
 }
 
 void TReportLayout::PageHeader(int y, const std::string& title, bool continued) {
