@@ -8,10 +8,9 @@
 TTextResultColumns::TTextResultColumns(std::vector<TResultColumn> columns, SQLHSTMT statement,
                                        const std::string& dbmsName)
     : columns_(std::move(columns)) {
-  const bool bytesAsText = GivesBytesAsLiterals(dbmsName);
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     TResultColumn& column = columns_[c];
-    const bool bytes = IsBinarySqlType(column.Type) && !bytesAsText;
+    const bool bytes = ReadsAsBytes(column.Type, dbmsName);
     if (bytes) column.DisplaySize = HexLiteralDisplaySize(statement, SQLUSMALLINT(c + 1));
     valueBytes_.push_back(FitTextColumn(column));
     if (bytes) valueBytes_.back() = HexLiteralBytesShown(column.Width);

@@ -100,8 +100,7 @@ bool IsDateTimeSqlType(SQLLEN type) {
 }
 
 std::string RoundedDoublesNote(const std::string& dbmsName, const TResultColumn& column) {
-  const bool real = column.Type == SQL_DOUBLE || column.Type == SQL_FLOAT || column.Type == SQL_REAL;
-  if (dbmsName != "SQLite" || !real) return {};
+  if (!RoundsDoubles(dbmsName) || !IsApproximateSqlType(column.Type)) return {};
   return "Column " + column.Name +
          ": the SQLite driver gives doubles with 15 significant digits; they are written as it gives them.";
 }

@@ -76,6 +76,19 @@ SQLLEN HexLiteralDisplaySize(SQLHSTMT statement, SQLUSMALLINT column);
 // driver's bytes are written as, and text kept in such a column as it is.
 inline bool GivesBytesAsLiterals(const std::string& dbmsName) { return dbmsName == "SQLite"; }
 
+// Whether a binary column of this SQL type is read as bytes and written as its literal: every
+// driver's but one that gives the literal as its text already.
+inline bool ReadsAsBytes(SQLLEN type, const std::string& dbmsName) {
+  return IsBinarySqlType(type) && !GivesBytesAsLiterals(dbmsName);
+}
+
+// Whether the DBMS's driver reads a double as its text with 15 significant digits (SQLite's, in
+// every form it has).
+inline bool RoundsDoubles(const std::string& dbmsName) { return dbmsName == "SQLite"; }
+
+// Whether values of this SQL type are approximate numbers (FLOAT, REAL, DOUBLE).
+inline bool IsApproximateSqlType(SQLLEN type) { return type == SQL_FLOAT || type == SQL_REAL || type == SQL_DOUBLE; }
+
 // The text that a zero-filled buffer holds after a read with indicator `indicator`: NULL gives an
 // empty text; a cut value loses a partial character at its end.
 std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator);

@@ -82,13 +82,6 @@ bool HasZeroMonthOrDay(std::string_view text) {
   return text.substr(at + 1, 2) == "00" || text.substr(at + 4, 2) == "00";
 }
 
-// The SQLite driver reads a double as its text with 15 significant digits.
-bool RoundsDoubles(TDereviDB& source) { return source.GetDBMSName() == "SQLite"; }
-
-bool IsApproximateType(std::int16_t sqlType) {
-  return sqlType == SQL_FLOAT || sqlType == SQL_REAL || sqlType == SQL_DOUBLE;
-}
-
 SQLLEN FixedCTypeSize(std::int16_t cType) {
   switch (cType) {
     case SQL_C_LONG: return sizeof(SQLINTEGER);
@@ -712,9 +705,9 @@ bool TXFerData::FitOversizeValues(long row) {
 // Named before the first row: what of a double with more digits than the source's driver reads
 // arrives rounded.
 void TXFerData::NameRoundedDoubles() {
-  if (!RoundsDoubles(*SourceDB)) return;
+  if (!RoundsDoubles(SourceDB->GetDBMSName())) return;
   for (const TDBFields& column : SourceColumns)
-    if (IsApproximateType(column.SQLType))
+    if (IsApproximateSqlType(column.SQLType))
       LogFile.Write("Column " + column.Name + ": the source's driver reads a double with 15 significant "
                     "digits; a value with more arrives rounded to 15.");
 }

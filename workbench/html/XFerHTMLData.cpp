@@ -118,7 +118,7 @@ bool TXFerHTMLData::RunQuery() {
     const std::string note = RoundedDoublesNote(dbms, described);
     if (!note.empty()) WriteDebugLog(note);
     ColumnNames.push_back(described.Name);
-    bytes_.push_back(IsBinarySqlType(described.Type) && !GivesBytesAsLiterals(dbms));
+    bytes_.push_back(ReadsAsBytes(described.Type, dbms));
   }
   ParseTemplates();
   const bool ok = ReadRowsIntoPages();
