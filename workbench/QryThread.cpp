@@ -25,6 +25,9 @@ namespace {
 // most kFirstGridValueBytes until longer values are seen: a driver may fill a whole buffer
 // whatever the value's length.
 constexpr SQLLEN kGridValueBytes = 32768;
+// A binary value shows as its hexadecimal literal in as many characters as a text shows bytes.
+constexpr SQLLEN kGridCharacters = kGridValueBytes - 1;
+constexpr SQLLEN kGridBinaryBytes = HexLiteralBytesShown(kGridCharacters);
 constexpr SQLLEN kFirstGridValueBytes = 512;
 constexpr std::size_t kBlockBufferBytes = 4 << 20;
 constexpr SQLULEN kMaxRowsPerBlock = 1000;
@@ -45,11 +48,14 @@ constexpr std::size_t kMaxQueuedBytes = 8 << 20;
 // The window runs queued hand-overs for at most this long before it handles other events.
 constexpr auto kDrainSlice = std::chrono::milliseconds(20);
 
+// The bytes of a value the grid reads at most: a text's, or a binary value's that its literal shows.
+SQLLEN GridLimitBytes(bool bytes) { return bytes ? kGridBinaryBytes : kGridValueBytes; }
+
 // Whether a value of the block is cut at the grid's limit.
-bool CutAtLimit(const TBlockFetch& block, SQLSMALLINT columns) {
+bool CutAtLimit(const TBlockFetch& block, const std::vector<bool>& bytes) {
   for (SQLULEN r = 0; r < block.Rows(); ++r)
-    for (SQLSMALLINT c = 0; c < columns; ++c)
-      if (block.ValueBytes(c) >= kGridValueBytes && block.IsCut(r, c)) return true;
+    for (SQLSMALLINT c = 0; c < SQLSMALLINT(bytes.size()); ++c)
+      if (block.ValueBytes(c) >= GridLimitBytes(bytes[std::size_t(c)]) && block.IsCut(r, c)) return true;
   return false;
 }
 
@@ -303,13 +309,17 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
   std::vector<std::string> headings;
   std::vector<int> pixels;
   std::vector<SQLLEN> valueBytes;
-  for (TResultColumn& column : columns) {
+  gridBytes_.clear();
+  const std::string dbms = DereviDB.GetDBMSName();
+  for (SQLSMALLINT c = 0; c < count; ++c) {
+    TResultColumn& column = columns[std::size_t(c)];
+    const bool bytes = ShowsBytesAsLiteral(column, DereviDB.hStmt, SQLUSMALLINT(c + 1), dbms);
+    gridBytes_.push_back(bytes);
     headings.push_back(column.Name);
     pixels.push_back(ResultColumnPixels(column));
     // A cell shows the whole value up to its limit.
-    column.Width = int(column.DisplaySize > 0 ? std::min(column.DisplaySize, kGridValueBytes)
-                                              : kGridValueBytes);
-    valueBytes.push_back(ShownValueBytes(column, kGridValueBytes));
+    column.Width = int(column.DisplaySize > 0 ? std::min(column.DisplaySize, kGridCharacters) : kGridCharacters);
+    valueBytes.push_back(bytes ? HexLiteralBytesShown(column.Width) : ShownValueBytes(column, kGridValueBytes));
   }
   const bool blocks = CanReadWholeInBlocks(DereviDB.hDbc);
   if (!blocks)
@@ -319,6 +329,8 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
   Send(WM_RESULTSET_READY);
   TBlockFetch block(DereviDB.hStmt, valueBytes, kBlockBufferBytes, blocks ? kMaxRowsPerBlock : 1,
                     DereviDB.DriverRowsPerFetch);
+  for (SQLSMALLINT c = 0; c < count; ++c)
+    if (gridBytes_[std::size_t(c)]) block.ReadAsBytes(c);
   if (!Bind(block)) return true;
   TGridRows pending = spareRows_->Take();
   pending.Reset(count);
@@ -330,7 +342,7 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
     }
     const SQLRETURN rc = block.Next();
     // Read before the rows: reading a value on clears them. A value cut only to be read on is no news.
-    if (rc == SQL_SUCCESS_WITH_INFO && !(OnlyValuesCutAtTheirBuffers(DereviDB.hStmt) && !CutAtLimit(block, count)))
+    if (rc == SQL_SUCCESS_WITH_INFO && !(OnlyValuesCutAtTheirBuffers(DereviDB.hStmt) && !CutAtLimit(block, gridBytes_)))
       ReportFetch(rc);
     // A failed block's rows are shown as they came: its diagnostics are reported after them.
     const bool readOn = SQL_SUCCEEDED(rc);
@@ -338,9 +350,7 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
     for (SQLULEN r = 0; r < block.Rows(); ++r) {
       for (SQLSMALLINT c = 0; c < count; ++c) {
         const bool failed = block.RowFailed(r);
-        pending.Add(failed   ? std::string_view()
-                    : readOn ? GridValue(block, r, c, wanted[std::size_t(c)])
-                             : block.Value(r, c),
+        pending.Add(failed ? std::string_view() : GridCell(block, r, c, readOn, wanted[std::size_t(c)]),
                     !failed && block.IsNull(r, c));
       }
       ++rows;
@@ -420,17 +430,27 @@ bool TQryThread::DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& 
   return true;
 }
 
+std::string_view TQryThread::GridCell(TBlockFetch& block, SQLULEN row, SQLSMALLINT column, bool readOn,
+                                      SQLLEN& wanted) {
+  const std::string_view value = readOn ? GridValue(block, row, column, wanted) : block.Value(row, column);
+  if (!gridBytes_[std::size_t(column)] || block.IsNull(row, column)) return value;
+  literal_ = ShownHexLiteral(value, kGridCharacters);
+  return literal_;
+}
+
 std::string_view TQryThread::GridValue(TBlockFetch& block, SQLULEN row, SQLSMALLINT column, SQLLEN& wanted) {
-  if (!block.IsCut(row, column) || block.ValueBytes(column) >= kGridValueBytes) return block.Value(row, column);
+  const SQLLEN limit = GridLimitBytes(gridBytes_[std::size_t(column)]);
+  if (!block.IsCut(row, column) || block.ValueBytes(column) >= limit) return block.Value(row, column);
   std::string problem;
   if (!block.ReadWhole(row, column, chunk_, wholeValue_, problem)) {
     WriteDebugLog(problem.empty() ? Report(SQL_ERROR) : problem);
     return block.Value(row, column);
   }
-  if (SQLLEN(wholeValue_.size()) >= kGridValueBytes)
-    wholeValue_ = DropIncompleteTail(wholeValue_.substr(0, std::size_t(kGridValueBytes - 1)));
+  // Bytes are cut where their literal is (GridCell).
+  if (!gridBytes_[std::size_t(column)] && SQLLEN(wholeValue_.size()) >= limit)
+    wholeValue_ = DropIncompleteTail(wholeValue_.substr(0, std::size_t(limit - 1)));
   // Room for twice the longest value seen, so a column of growing values is seldom read twice.
-  wanted = std::max(wanted, std::min(kGridValueBytes, SQLLEN(wholeValue_.size()) * 2 + 1));
+  wanted = std::max(wanted, std::min(limit, SQLLEN(wholeValue_.size()) * 2 + 1));
   return wholeValue_;
 }
 

@@ -116,6 +116,9 @@ class TQryThread {
   // A grid cell's value: one cut at a buffer below the grid's limit is read on to that limit,
   // and `wanted` learns the buffer the column's values need.
   std::string_view GridValue(TBlockFetch& block, SQLULEN row, SQLSMALLINT column, SQLLEN& wanted);
+  // What a grid cell shows of a value (GridValue where `readOn`, else the block's): bytes as their
+  // hexadecimal literal, as text mode shows them.
+  std::string_view GridCell(TBlockFetch& block, SQLULEN row, SQLSMALLINT column, bool readOn, SQLLEN& wanted);
   // Fetch diagnostics as the run lists them. `valuesCutToShown`: the buffers hold only what is
   // shown, so a value cut to them is no news, as in the batch output.
   void ReportFetch(SQLRETURN rc, bool valuesCutToShown = false);
@@ -156,4 +159,7 @@ class TQryThread {
   // A long grid value read whole, and the pieces it is read in.
   std::string wholeValue_;
   std::vector<char> chunk_;
+  // Which columns of the grid's result are read as bytes, and the literal of the latest one.
+  std::vector<bool> gridBytes_;
+  std::string literal_;
 };

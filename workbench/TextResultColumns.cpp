@@ -10,8 +10,7 @@ TTextResultColumns::TTextResultColumns(std::vector<TResultColumn> columns, SQLHS
     : columns_(std::move(columns)) {
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     TResultColumn& column = columns_[c];
-    const bool bytes = ReadsAsBytes(column.Type, dbmsName);
-    if (bytes) column.DisplaySize = HexLiteralDisplaySize(statement, SQLUSMALLINT(c + 1));
+    const bool bytes = ShowsBytesAsLiteral(column, statement, SQLUSMALLINT(c + 1), dbmsName);
     valueBytes_.push_back(FitTextColumn(column));
     if (bytes) valueBytes_.back() = HexLiteralBytesShown(column.Width);
     bytes_.push_back(bytes);

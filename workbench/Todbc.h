@@ -199,6 +199,9 @@ class TDereviDB {
   std::string GetData(int column, std::size_t bufferSize);
   // The same, with none for NULL and for a failed read (which sets `failed` when given).
   std::optional<std::string> GetNullableData(int column, std::size_t bufferSize, bool* failed = nullptr);
+  // A binary value as its hexadecimal literal in at most `characters` (ShownHexLiteral); empty
+  // for NULL, "Error" when the read failed.
+  std::string GetHexLiteral(int column, SQLLEN characters);
   bool GetDateTime(int column, QDateTime& dateTime);
   void CloseQuery();
   void CloseCursor();

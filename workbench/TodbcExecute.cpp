@@ -21,6 +21,8 @@ constexpr std::size_t kOutputFlushBytes = 1 << 16;
 // Rows fetched per call by the batch output; kept within about 4 MB of value buffers.
 constexpr SQLULEN kMaxRowsPerBlock = 1024;
 constexpr std::size_t kBlockBufferBytes = 4 << 20;
+// The characters of a value the catalog's browse shows.
+constexpr SQLLEN kBrowseCharacters = 1023;
 
 }  // namespace
 
@@ -128,6 +130,19 @@ SQLLEN HexLiteralDisplaySize(SQLHSTMT statement, SQLUSMALLINT column) {
   SQLColAttribute(statement, column, SQL_DESC_LENGTH, nullptr, 0, nullptr, &bytes);
   constexpr SQLLEN kAnyLength = 1 << 30;
   return bytes > 0 && bytes < kAnyLength ? HexLiteralSize(bytes) : HexLiteralSize(kAnyLength);
+}
+
+bool ShowsBytesAsLiteral(TResultColumn& column, SQLHSTMT statement, SQLUSMALLINT number,
+                         const std::string& dbmsName) {
+  if (!ReadsAsBytes(column.Type, dbmsName)) return false;
+  column.DisplaySize = HexLiteralDisplaySize(statement, number);
+  return true;
+}
+
+std::string ShownHexLiteral(std::string_view bytes, SQLLEN characters) {
+  std::string literal = HexLiteral(bytes.substr(0, std::size_t(HexLiteralBytesShown(characters))));
+  if (SQLLEN(literal.size()) > characters) literal.resize(std::size_t(std::max<SQLLEN>(characters, 0)));
+  return literal;
 }
 
 std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator) {
@@ -268,6 +283,20 @@ std::optional<std::string> TDereviDB::GetNullableData(int column, std::size_t bu
   return std::string();
 }
 
+std::string TDereviDB::GetHexLiteral(int column, SQLLEN characters) {
+  std::vector<char> buffer(std::size_t(HexLiteralBytesShown(characters)));
+  SQLLEN indicator = 0;
+  const SQLRETURN rc = SQLGetData(hStmt, SQLUSMALLINT(column), SQL_C_BINARY, buffer.data(),
+                                  SQLLEN(buffer.size()), &indicator);
+  if (rc == SQL_ERROR) {
+    WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
+    return "Error";
+  }
+  if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA) return {};
+  const std::size_t read = indicator == SQL_NO_TOTAL ? buffer.size() : std::min(buffer.size(), std::size_t(indicator));
+  return ShownHexLiteral(std::string_view(buffer.data(), read), characters);
+}
+
 bool TDereviDB::GetDateTime(int column, QDateTime& dateTime) {
   SQL_TIMESTAMP_STRUCT stamp{};
   SQLLEN indicator = 0;
@@ -314,8 +343,11 @@ int TDereviDB::QueryToGrid(const std::string& sql, TStringGridTarget& grid, int 
   const int columns = std::max(NumResultCols(), 0);
   grid.Clear();
   grid.SetSize(columns, 5);
+  const std::string dbms = GetDBMSName();
+  std::vector<bool> bytes;
   for (int c = 1; c <= columns; ++c) {
     TResultColumn column = DescribeResultColumn(hStmt, SQLUSMALLINT(c));
+    bytes.push_back(ShowsBytesAsLiteral(column, hStmt, SQLUSMALLINT(c), dbms));
     grid.SetCell(c - 1, 0, column.Name);
     grid.SetColumnPixels(c - 1, ResultColumnPixels(column));
   }
@@ -323,7 +355,9 @@ int TDereviDB::QueryToGrid(const std::string& sql, TStringGridTarget& grid, int 
   while (rows < maxRows && Fetch()) {
     ++rows;
     grid.AddRow();
-    for (int c = 1; c <= columns; ++c) grid.SetCell(c - 1, rows, GetData(c, 1024));
+    for (int c = 1; c <= columns; ++c)
+      grid.SetCell(c - 1, rows, bytes[std::size_t(c - 1)] ? GetHexLiteral(c, kBrowseCharacters)
+                                                          : GetData(c, kBrowseCharacters + 1));
   }
   CloseQuery();
   return rows;

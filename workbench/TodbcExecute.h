@@ -67,7 +67,7 @@ std::string HexLiteral(std::string_view bytes);
 inline SQLLEN HexLiteralSize(SQLLEN bytes) { return 2 * bytes + 3; }
 // The bytes to read of a binary value whose literal is shown in at most `characters`: one more
 // than fit, so that a longer value's literal shows cut rather than whole.
-inline SQLLEN HexLiteralBytesShown(SQLLEN characters) { return (characters - 3) / 2 + 1; }
+constexpr SQLLEN HexLiteralBytesShown(SQLLEN characters) { return (characters - 3) / 2 + 1; }
 // The display size of a binary column's hexadecimal literals; one as long as any value when the
 // driver does not know the column's length in bytes (PostgreSQL's bytea).
 SQLLEN HexLiteralDisplaySize(SQLHSTMT statement, SQLUSMALLINT column);
@@ -81,6 +81,15 @@ inline bool GivesBytesAsLiterals(const std::string& dbmsName) { return dbmsName 
 inline bool ReadsAsBytes(SQLLEN type, const std::string& dbmsName) {
   return IsBinarySqlType(type) && !GivesBytesAsLiterals(dbmsName);
 }
+
+// Whether `column` (number `number` of `statement`, whose DBMS is `dbmsName`) is read as bytes
+// and shown as its hexadecimal literal (ReadsAsBytes), the one rule of every view of a result;
+// such a column's display size becomes that of its literals.
+bool ShowsBytesAsLiteral(TResultColumn& column, SQLHSTMT statement, SQLUSMALLINT number,
+                         const std::string& dbmsName);
+// A binary value as a view of at most `characters` shows it: its hexadecimal literal, cut there
+// (a cut literal has no closing quote). Reads only the bytes that can show.
+std::string ShownHexLiteral(std::string_view bytes, SQLLEN characters);
 
 // Whether the DBMS's driver reads a double as its text with 15 significant digits (SQLite's, in
 // every form it has).

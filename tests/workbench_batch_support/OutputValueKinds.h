@@ -4,9 +4,38 @@
 // bytes), padded, NULL and '' as "NULL", bytes as their hexadecimal literal.
 #include "ExportEndpoints.h"
 
+#include "ValueKinds.h"
+
 #include <string>
+#include <vector>
 
 namespace batchtest {
+
+// Result text read column by column: each value its column's width in characters, or up to the
+// blank after it where a number or "NULL" is wider; a blank between values, `rowEnd` after a row
+// (CR LF in the batch output, a line feed in the query window's text).
+class TOutputReader {
+ public:
+  explicit TOutputReader(std::string text, std::string rowEnd = "\r\n")
+      : text_(std::move(text)), rowEnd_(std::move(rowEnd)) {}
+
+  // The widths of the rule line (the second line); positions the reader after it.
+  std::vector<std::size_t> Widths();
+  std::string Value(std::size_t width);
+  bool RowEnd();
+
+ private:
+  void Step();
+  std::string text_;
+  std::string rowEnd_;
+  std::size_t at_ = 0;
+};
+
+// How the output shows the server's text of a value (in the kind's form) in a column `width`
+// wide: cut to the width (and to 511 bytes), NULL and '' as "NULL", bytes as their literal.
+valuekinds::Text ShownAsText(const valuekinds::Kind& kind, const valuekinds::Text& source, std::size_t width);
+// A value read from the output, in the kind's form.
+valuekinds::Text ReadInForm(const valuekinds::Kind& kind, const std::string& value);
 
 // Every kind arrives as its text but those the server's driver gives changed (DriverChangedKinds),
 // which must differ.

@@ -1,5 +1,6 @@
 // TDereviDB against a real driver: the SQLite3 ODBC driver, or PostgreSQL or MariaDB through their
 // ODBC drivers when built with WORKBENCH_TEST_POSTGRES or WORKBENCH_TEST_MARIADB.
+#include "CellGrid.h"
 #include "Glob.h"
 #include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
@@ -347,19 +348,6 @@ TEST_F(ConnectionTest, CancelledLoginFailsWithoutAReport) {
   EXPECT_TRUE(owner.messages.empty());
   EXPECT_TRUE(db.ErrorList.empty());
 }
-
-// The grid of a synchronous browse, as plain cells.
-class CellGrid : public TStringGridTarget {
- public:
-  void Clear() override { cells.clear(); }
-  void SetSize(int columns, int rows) override { cells.assign(std::size_t(rows), std::vector<std::string>(std::size_t(columns))); }
-  void AddRow() override { cells.emplace_back(cells.empty() ? 0 : cells[0].size()); }
-  void SetCell(int column, int row, const std::string& text) override {
-    cells.at(std::size_t(row)).at(std::size_t(column)) = text;
-  }
-  void SetColumnPixels(int, int) override {}
-  std::vector<std::vector<std::string>> cells;
-};
 
 TEST_F(ConnectionTest, ServerSideCursorStillReadsEveryRowOneAtATime) {
   Login login = NewDataSource();

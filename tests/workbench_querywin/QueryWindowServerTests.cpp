@@ -3,6 +3,8 @@
 #include "OdbcTestEnv.h"
 #include "ServerWindowFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
@@ -140,6 +142,25 @@ TEST_F(ServerWindow, FourByteTextTravelsBothWays) {
   ResultInGrid = true;
   Run(*window, "select w from words");
   EXPECT_EQ(window->GridOnSheet(1)->Grid().Cell(1, 1), text);
+}
+
+// Bytes show in the grid as their hexadecimal literal, NUL bytes and bytes that are not UTF-8
+// kept, and a copy of the grid takes that literal.
+TEST_F(ServerWindow, BinaryValuesShowAsTheirLiteralInTheGridAndItsCopy) {
+  Sql(kServer.IsMariadb() ? "create table blobs(id int, b longblob); insert into blobs values (1, X'00FF4100'), (2, X''), (3, null)"
+                          : "create table blobs(id int, b bytea); insert into blobs values (1, '\\x00ff4100'), (2, ''), (3, null)");
+  TfrmWork* window = OpenWindow(dsn);
+  ResultInGrid = true;
+  Run(*window, "select b from blobs order by id");
+  TStringGrid* grid = window->GridOnSheet(1);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(GridRow(grid->Grid(), 1), (std::vector<std::string>{"1", "X'00FF4100'"}));
+  EXPECT_EQ(GridRow(grid->Grid(), 2), (std::vector<std::string>{"2", "X''"}));
+  EXPECT_EQ(GridRow(grid->Grid(), 3), (std::vector<std::string>{"3", ""}));
+  grid->selectionModel()->select(QItemSelection(grid->model()->index(0, 0), grid->model()->index(1, 0)),
+                                 QItemSelectionModel::ClearAndSelect);
+  window->CopyGridSelection();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "X'00FF4100'\r\nX''\r\n");
 }
 
 // A statement that gives several result sets in one call shows each of them.

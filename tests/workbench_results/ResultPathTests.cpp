@@ -3,13 +3,16 @@
 // same rows, keep the rows before a failing one, never cut numbers or NULL, and a Stop ends the
 // script quietly.
 #include "BatchTestSupport.h"
+#include "CellGrid.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
+#include "OutputValueKinds.h"
 #include "QryThread.h"
 #include "SqlScan.h"
 #include "TestServer.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
+#include "ValueKindChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +258,65 @@ TEST_F(ResultPath, TextModeShowsWhatTheBatchOutputWrites) {
   EXPECT_EQ(text[2].find(ascii.substr(0, 512)), std::string::npos);
 }
 
+// A grid cell in its kind's comparison form: bytes as the hexadecimal digits of their literal
+// (a literal cut at the grid's limit has no closing quote).
+valuekinds::Text GridInForm(const valuekinds::Kind& kind, const std::string& cell, bool null) {
+  if (null) return std::nullopt;
+  if (kind.form == valuekinds::Form::Binary) {
+    std::string digits = cell.substr(2);
+    if (!digits.empty() && digits.back() == '\'') digits.pop_back();
+    return digits;
+  }
+  return kind.form == valuekinds::Form::Text ? cell : valuekinds::InForm(kind.form, cell);
+}
+
+exporttest::Engine SuiteEngine() {
+  return !kServer ? exporttest::Engine::Sqlite : kPostgres ? exporttest::Engine::Postgres : exporttest::Engine::Mariadb;
+}
+
+// Every value kind of the server in the grid and in text mode: the grid shows the server's text of
+// each value up to its limit of 32767 characters (bytes as their hexadecimal literal, NUL bytes
+// and bytes that are not UTF-8 kept), and text mode shows the grid's value cut to its column, as
+// the batch output does; the catalog's browse shows the grid's value cut at 1023 characters. Only
+// the kinds the driver itself gives changed differ from the server.
+TEST_F(ResultPath, EveryValueKindShowsInTheGridAsInTextModeAndTheBrowse) {
+  const exporttest::Endpoint e = exporttest::EndpointOn(SuiteEngine());
+  exporttest::TKindTexts texts(e);
+  ASSERT_FALSE(HasFailure());
+  const std::vector<valuekinds::Kind>& kinds = texts.Kinds();
+  auto connection = std::make_unique<TDereviDB>(&window, e.user, e.password, e.dsn, true);
+  ASSERT_TRUE(connection->Connected);
+  Result(Mode::Grid, texts.Select(), *connection);
+  ASSERT_EQ(window.grids.size(), 1u);
+  const batchtest::Grid grid = window.grids[0];
+  ASSERT_EQ(grid.rows.size(), texts.Source().size());
+  CellGrid browse;
+  ASSERT_EQ(connection->QueryToGrid(texts.Select(), browse, 1000), int(grid.rows.size()));
+  Lines text = Result(Mode::Text, texts.Select(), *connection);
+  std::string joined;
+  for (const std::string& line : text) joined += line + "\n";
+  batchtest::TOutputReader reader(joined, "\n");
+  const std::vector<std::size_t> widths = reader.Widths();
+  ASSERT_EQ(widths.size(), kinds.size() + 1);
+  constexpr std::size_t kGridCharacters = 32767;
+  for (std::size_t row = 0; row < grid.rows.size(); ++row) {
+    reader.Value(widths[0]);
+    for (std::size_t c = 0; c < kinds.size(); ++c) {
+      const valuekinds::Kind& kind = kinds[c];
+      const valuekinds::Text shown = GridInForm(kind, grid.rows[row][c + 1], grid.nulls[row][c + 1]);
+      valuekinds::Text wanted = texts.Source()[row][c];
+      if (wanted && kind.form == valuekinds::Form::Binary) wanted->resize(std::min(wanted->size(), kGridCharacters - 2));
+      if (wanted && kind.form == valuekinds::Form::Text) wanted = DropIncompleteTail(wanted->substr(0, kGridCharacters));
+      texts.Compare(row, c, shown, wanted);
+      SCOPED_TRACE("row " + std::to_string(row + 1) + ", column " + kind.column);
+      EXPECT_EQ(batchtest::ReadInForm(kind, reader.Value(widths[c + 1])), batchtest::ShownAsText(kind, shown, widths[c + 1]));
+      EXPECT_EQ(browse.cells[row + 1][c + 1], DropIncompleteTail(grid.rows[row][c + 1].substr(0, 1023)));
+    }
+    ASSERT_TRUE(reader.RowEnd()) << "row " << row + 1 << " does not end where its columns do";
+  }
+  texts.ExpectOnlyDriverChangedKindsDiffer();
+}
+
 TEST_F(ResultPath, StopEndsTheScriptAndSaysWhere) {
   // A statement that runs for a long time on the server, between two that must not both run.
   const std::string longStatement =
@@ -356,9 +418,9 @@ TEST_F(ResultPath, LongValuesInManyBlocksArriveWholeAndInOrder) {
 
 // A long value after short rows, and four-byte characters across the first buffer's edge and the
 // grid's limit, in every character and byte type of the driver: the grid holds each value whole up
-// to 32767 bytes, text mode and the batch output show its first 511 bytes (or its column's width)
-// and bytes as their hexadecimal literal cut at the column's width, and no character is split
-// anywhere.
+// to 32767 bytes, text mode and the batch output show its first 511 bytes (or its column's width),
+// bytes are their hexadecimal literal everywhere, cut at 32767 characters in the grid and at the
+// column's width in text, and no character is split anywhere.
 TEST_F(ResultPath, LongValuesAfterShortRowsAreCutOnlyAtTheirLimits) {
   struct Kind {
     const char* type;       // the server's own type name
@@ -391,10 +453,6 @@ TEST_F(ResultPath, LongValuesAfterShortRowsAreCutOnlyAtTheirLimits) {
     }
     return digits;
   };
-  // What each driver gives for bytes read as characters, as the grid shows them.
-  const auto rendered = [&](const std::string& bytes) {
-    return !kServer ? HexLiteral(bytes) : kPostgres ? hex(bytes) : bytes;
-  };
   const auto literal = [&](const std::string& value, bool binary) {
     if (!binary) return "'" + value + "'";
     return kPostgres ? "'\\x" + hex(value) + "'" : HexLiteral(value);
@@ -415,7 +473,7 @@ TEST_F(ResultPath, LongValuesAfterShortRowsAreCutOnlyAtTheirLimits) {
 
     const auto shown = [&](const std::optional<std::string>& value, std::size_t limit) -> std::string {
       if (!value) return "";
-      const std::string text = kind.binary ? rendered(*value) : *value;
+      const std::string text = kind.binary ? HexLiteral(*value) : *value;
       return DropIncompleteTail(text.substr(0, limit));
     };
     // Bytes are their literal, read as bytes on a server; the SQLite driver's own literal is text
