@@ -1,5 +1,7 @@
 // The lean anchor of the test-data benchmark: what a careful C programmer writes to fill a table
-// with generated rows. One prepared INSERT with four bound parameters, autocommit off, per row
+// with generated rows. One prepared INSERT with four bound parameters, its names quoted with the
+// driver's quote character as the engine sends them (a driver that parses the text at every
+// execution pays for the same text), autocommit off, per row
 // the draws GenerateRows makes of the same generator with the same seed (a key sequence, a name of
 // six digits, a number with three decimals in single precision, a date of 2000 to 2020) written
 // into the bound buffers, one commit at the end: the same rows as the engine's run.
@@ -67,7 +69,13 @@ int main(int argc, char** argv) {
         SQL_HANDLE_DBC, dbc, "SQLConnect");
   SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  const std::string sql = std::string("insert into ") + argv[4] + " (id, name, amount, placed) values (?, ?, ?, ?)";
+  SQLCHAR quoteText[8] = {};
+  SQLSMALLINT quoteLength = 0;
+  SQLGetInfo(dbc, SQL_IDENTIFIER_QUOTE_CHAR, quoteText, sizeof quoteText, &quoteLength);
+  const std::string q = quoteText[0] == ' ' ? std::string() : std::string(reinterpret_cast<char*>(quoteText));
+  const auto quoted = [&q](const std::string& name) { return q + name + q; };
+  const std::string sql = "insert into " + quoted(argv[4]) + " (" + quoted("id") + ", " + quoted("name") + ", " +
+                          quoted("amount") + ", " + quoted("placed") + ") values(?,?,?,?)";
   Check(SQLPrepare(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLPrepare");
   char id[24], name[48], amount[40];
   SQL_DATE_STRUCT placed{};

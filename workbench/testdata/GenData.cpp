@@ -133,6 +133,7 @@ void TGenData::TakeRunSettings() {
   runFields_ = FieldInfoList ? *FieldInfoList : std::vector<TTDFieldInfo>{};
   runOptions_ = Options ? *Options : TDGOptions{};
   dateRanges_.clear();
+  numberRules_.clear();
 }
 
 void TGenData::sendProgress(int code, std::intptr_t value) {

@@ -217,6 +217,14 @@ class TGenData {
   QDateTime commaDate(const std::string& text);
   // A random-date column's range, read once a run.
   const std::pair<QDateTime, QDateTime>& dateRange(int number, const TTDFieldInfo& field);
+  // A formatted number column's range, sequence and step, read once a run.
+  struct NumberRule {
+    int from = 0;
+    int to = 0;
+    bool sequential = false;
+    std::int64_t step = 1;
+  };
+  const NumberRule& numberRule(int number, TTDFieldInfo& field);
 
   std::vector<TTDFieldInfo> runFields_;
   TDGOptions runOptions_;
@@ -225,6 +233,7 @@ class TGenData {
   std::set<std::string> shownBoxes_;
   QDate today_;  // taken when the run is seeded
   std::map<int, std::pair<QDateTime, QDateTime>> dateRanges_;
+  std::map<int, NumberRule> numberRules_;
   TSourceContext sourceContext_;
   std::string stopText_;
   bool transactional_ = false;

@@ -323,6 +323,17 @@ const std::pair<QDateTime, QDateTime>& TGenData::dateRange(int number, const TTD
   return range->second;
 }
 
+const TGenData::NumberRule& TGenData::numberRule(int number, TTDFieldInfo& field) {
+  auto rule = numberRules_.find(number);
+  if (rule != numberRules_.end()) return rule->second;
+  if (field.isPrimaryKey && field.sequenceStart.empty()) field.sequenceStart = "1";
+  return numberRules_
+      .emplace(number, NumberRule{TextToInt(field.rangeFrom, 0), TextToInt(field.rangeTo, kDefaultRandomTo),
+                                  !TrimView(field.sequenceStart).empty(),
+                                  ParseSequenceStep(field.increment).value_or(1)})
+      .first->second;
+}
+
 bool SetParamText(TQueryParam& param, const std::string& text) {
   const std::string kept = CutToBuffer(text, param.buffer.size());
   std::memcpy(param.buffer.data(), kept.data(), kept.size());
@@ -394,21 +405,20 @@ void TGenData::fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number
                                   field.format, number, size, true, field.numericKey && !field.padding.empty(),
                                   field.maxLength, field.numericKey, field.padding));
       return putText(param, generateFormattedString(field.format, number, size,
-                                                    !TrimText(field.sequenceStart).empty(), false,
+                                                    !TrimView(field.sequenceStart).empty(), false,
                                                     field.maxLength, false));
-    case kCategoryNumeric:
-      if (field.isPrimaryKey && field.sequenceStart.empty()) field.sequenceStart = "1";
-      return putText(param, generateNumber(TextToInt(field.rangeFrom, 0),
-                                                TextToInt(field.rangeTo, kDefaultRandomTo), number,
-                                                field.allowDecimals,
-                                                !TrimText(field.sequenceStart).empty(),
-                                                ParseSequenceStep(field.increment).value_or(1)));
+    case kCategoryNumeric: {
+      const NumberRule& rule = numberRule(number, field);
+      return putText(param, generateNumber(rule.from, rule.to, number, field.allowDecimals,
+                                           rule.sequential, rule.step));
+    }
     case kCategoryDateTime:
-      if (field.isPrimaryKey)
+      if (field.isPrimaryKey) {
         generateKeyDate(stamp, number, TextToInt(field.recordsPerDay, 1), field.withTime);
-      else
-        generateRandomDate(stamp, dateRange(number, field).first, dateRange(number, field).second,
-                           field.withTime);
+      } else {
+        const auto& [from, to] = dateRange(number, field);
+        generateRandomDate(stamp, from, to, field.withTime);
+      }
       return SetParamTimestamp(param, stamp);
     case kCategoryBit: return putText(param, field.bitOn ? "1" : "0");
     default: return SetParamNull(param);
