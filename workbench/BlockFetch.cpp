@@ -133,19 +133,9 @@ SQLRETURN TBlockFetch::Next() {
   return rc;
 }
 
-bool TBlockFetch::IsCut(SQLULEN row, SQLSMALLINT column) const {
-  const SQLLEN indicator = indicators_[Slot(row, column)];
-  // Bytes have no terminator: a buffer they fill holds them all.
-  const SQLLEN room = valueBytes_[std::size_t(column)] + (IsBytes(column) ? 1 : 0);
-  return indicator == SQL_NO_TOTAL || indicator >= room;
-}
-
-std::string_view TBlockFetch::Value(SQLULEN row, SQLSMALLINT column) const {
-  const SQLLEN indicator = indicators_[Slot(row, column)];
-  if (indicator == SQL_NULL_DATA) return {};
+std::string_view TBlockFetch::CutValue(SQLULEN row, SQLSMALLINT column) const {
   const SQLLEN bytes = valueBytes_[std::size_t(column)];
   const char* value = Buffer(row, column);
-  if (!IsCut(row, column)) return {value, std::size_t(std::max<SQLLEN>(indicator, 0))};
   if (IsBytes(column)) return {value, std::size_t(bytes)};
   // Cut to the buffer less its terminator (the MariaDB driver fills the whole buffer, the others
   // end it with a NUL), and a character split by the cut is dropped.

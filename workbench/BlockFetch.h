@@ -13,6 +13,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,19 @@ class TBlockFetch {
     return indicators_[Slot(row, column)] == SQL_NULL_DATA;
   }
   // The value's text (or bytes); empty for NULL; a value longer than its buffer cut (IsCut).
-  std::string_view Value(SQLULEN row, SQLSMALLINT column) const;
-  bool IsCut(SQLULEN row, SQLSMALLINT column) const;
+  // Inline: it is called for every value of a large result.
+  std::string_view Value(SQLULEN row, SQLSMALLINT column) const {
+    const SQLLEN indicator = indicators_[Slot(row, column)];
+    if (indicator == SQL_NULL_DATA) return {};
+    if (IsCut(row, column)) return CutValue(row, column);
+    return {Buffer(row, column), std::size_t(std::max<SQLLEN>(indicator, 0))};
+  }
+  bool IsCut(SQLULEN row, SQLSMALLINT column) const {
+    const SQLLEN indicator = indicators_[Slot(row, column)];
+    // Bytes have no terminator: a buffer they fill holds them all.
+    const SQLLEN room = valueBytes_[std::size_t(column)] + (IsBytes(column) ? 1 : 0);
+    return indicator == SQL_NO_TOTAL || indicator >= room;
+  }
   // Reads the value of `row` whole with SQLGetData into `value` through `chunk`; false when the
   // driver failed (its diagnostics on the statement) or gave a value that is not this row's
   // (`problem` says so). Blocks of more than one row need CanReadWholeInBlocks.
@@ -60,6 +72,7 @@ class TBlockFetch {
   const char* Buffer(SQLULEN row, SQLSMALLINT column) const {
     return &values_[columnStart_[std::size_t(column)] + row * std::size_t(valueBytes_[std::size_t(column)])];
   }
+  std::string_view CutValue(SQLULEN row, SQLSMALLINT column) const;
   void Allocate();
   bool IsBytes(SQLSMALLINT column) const { return cTypes_[std::size_t(column)] == SQL_C_BINARY; }
 

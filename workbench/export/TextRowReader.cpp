@@ -49,7 +49,7 @@ SQLRETURN TTextRowReader::Next() {
   return rc;
 }
 
-bool TTextRowReader::Value(SQLULEN row, std::size_t column, std::string_view& value) {
+bool TTextRowReader::ReadOtherValue(SQLULEN row, std::size_t column, std::string_view& value) {
   if (!ReadValue(row, column, value)) return false;
   // A view without data is NULL; bytes, even none, are a literal.
   if (bytes_[column] && value.data() != nullptr) {

@@ -37,10 +37,19 @@ class TTextRowReader {
   SQLULEN Rows() const { return rows_; }
   // The value of `column` (from 0) in `row` of the rows fetched; empty for NULL. Fails (false)
   // only when reading a value whole failed: Problem() says why, or else the statement.
-  bool Value(SQLULEN row, std::size_t column, std::string_view& value);
+  bool Value(SQLULEN row, std::size_t column, std::string_view& value) {
+    // Inline for the common value, text that fits its buffer: it is asked for every value.
+    if (block_ && !bytes_[column] && !(whole_ && block_->IsCut(row, SQLSMALLINT(column)))) {
+      value = block_->Value(row, SQLSMALLINT(column));
+      return true;
+    }
+    return ReadOtherValue(row, column, value);
+  }
   const std::string& Problem() const { return problem_; }
 
  private:
+  // Value for the rest: values read whole, bytes.
+  bool ReadOtherValue(SQLULEN row, std::size_t column, std::string_view& value);
   // The value's text or bytes; a view without data for NULL.
   bool ReadValue(SQLULEN row, std::size_t column, std::string_view& value);
   bool ReadWhole(std::size_t column, std::string_view& value);

@@ -23,6 +23,7 @@ constexpr SQLLEN kMaxTextWidth = 255;
 constexpr SQLLEN kTransferChunk = 65530;
 constexpr std::size_t kOutputFlushBytes = 1 << 16;
 constexpr long kProgressEvery = 100;
+constexpr long kPulseEvery = 16;
 // Bound text buffers of the text export: a column's display size in UTF-8 bytes, small enough
 // for a block of 1024 rows; longer values are read again whole.
 constexpr SQLLEN kUtf8Bytes = 4;
@@ -288,7 +289,8 @@ void TXFerData::SendProgress(long rowsBefore) {
 
 void TXFerData::AfterRow(long rowsBefore) {
   if (rowsBefore % kProgressEvery == 0) SendProgress(rowsBefore);
-  pulse_.Beat();
+  // Reading the clock costs about as much as writing a short row.
+  if (rowsBefore % kPulseEvery == 0) pulse_.Beat();
 }
 
 bool TXFerData::StopsBeforeRow(long rowsWritten) {
