@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -19,6 +21,19 @@ constexpr int kLayoutMs = 50;
 constexpr int kMargin = 3;
 // A result line is never wrapped.
 constexpr qreal kUnlimitedWidth = 1 << 24;
+
+// The length of a line without its trailing blanks. A line's last column is padded to its width,
+// often hundreds of blanks after a short value, so they are passed over eight at a time.
+std::size_t LengthWithoutTrailingBlanks(std::string_view line) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
+  std::size_t end = line.size();
+  for (std::uint64_t word = 0; end >= sizeof word; end -= sizeof word) {
+    std::memcpy(&word, line.data() + end - sizeof word, sizeof word);
+    if (word != kEightBlanks) break;
+  }
+  while (end > 0 && line[end - 1] == ' ') --end;
+  return end;
+}
 
 }  // namespace
 
@@ -39,8 +54,7 @@ TResultText::TResultText(QWidget* parent) : QAbstractScrollArea(parent) {
 TResultText::~TResultText() = default;
 
 void TResultText::AppendLine(std::string_view utf8) {
-  const std::size_t lastText = utf8.find_last_not_of(' ');
-  const std::string_view text = utf8.substr(0, lastText == std::string_view::npos ? 0 : lastText + 1);
+  const std::string_view text = utf8.substr(0, LengthWithoutTrailingBlanks(utf8));
   const std::size_t blanks = utf8.size() - text.size();
   const LineRef ref{bytes_.Add(text), std::uint32_t(text.size()), std::uint32_t(blanks),
                     std::uint32_t(CharacterCount(text) + blanks)};

@@ -178,6 +178,21 @@ TEST(ResultText, LinesSelectionAndCopy) {
   EXPECT_EQ(view.SelectedText(), "");
 }
 
+// Blanks at the end of a line are kept apart from its text in runs of any length, across the
+// eight-byte steps they are passed over in, after characters of any width.
+TEST(ResultText, TrailingBlanksOfEveryLengthComeBackWhole) {
+  TResultText view;
+  const std::vector<std::string> lines{
+      "", " ", std::string(7, ' '), std::string(8, ' '), std::string(17, ' '), "a",
+      "a" + std::string(7, ' '), "a" + std::string(8, ' '), "a" + std::string(9, ' '),
+      "a b" + std::string(16, ' '), "1234567 " + std::string(8, ' '), "\xF0\x9F\x98\x80" + std::string(12, ' '),
+      " x" + std::string(505, ' '), "x\ty" + std::string(3, ' ')};
+  for (const std::string& line : lines) view.AppendLine(line);
+  ASSERT_EQ(view.LineCount(), int(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_EQ(view.Line(int(i)).toStdString(), lines[i]) << "line " << i;
+}
+
 TEST(ResultText, LargeTextCostsLittleMoreThanItself) {
   TResultText view;
   std::size_t text = 0;
