@@ -1,5 +1,6 @@
 // Generation runs on the MariaDB driver, where bits, datetimes and quoting differ.
 #include "GenerationChecks.h"
+#include "SourceValueKinds.h"
 #include "ValueChecks.h"
 #include "MariaTestServer.h"
 
@@ -72,6 +73,15 @@ TEST(MariadbGeneration, TextFileColumnsShareALine) {
 TEST(MariadbGeneration, TheInterimStatementRunsEveryNRows) {
   REQUIRE_MARIA();
   ExpectInterimStatement(MariaTarget());
+}
+
+TEST(MariadbGeneration, EveryValueKindFromATableArrivesWholeOrIsRefused) {
+  REQUIRE_MARIA();
+  ExpectEveryValueKindFromATableWholeOrRefused(MariaTarget());
+}
+TEST(MariadbGeneration, EveryValueKindFromAFileArrivesWholeOrIsRefused) {
+  REQUIRE_MARIA();
+  ExpectEveryValueKindFromAFileWholeOrRefused(MariaTarget());
 }
 
 }  // namespace

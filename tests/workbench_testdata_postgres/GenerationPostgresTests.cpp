@@ -1,5 +1,6 @@
 // Generation runs on the PostgreSQL driver: typed columns, a real foreign-key constraint.
 #include "GenerationChecks.h"
+#include "SourceValueKinds.h"
 #include "ValueChecks.h"
 #include "PgTestServer.h"
 
@@ -104,6 +105,15 @@ TEST(PostgresGeneration, NumberSequencesOfSixtyFourBits) {
 TEST(PostgresGeneration, EveryKindOver100000RowsReadsBackAsGenerated) {
   REQUIRE_PG();
   ExpectEveryKindOverManyRows(PostgresTarget(), 100000);
+}
+
+TEST(PostgresGeneration, EveryValueKindFromATableArrivesWholeOrIsRefused) {
+  REQUIRE_PG();
+  ExpectEveryValueKindFromATableWholeOrRefused(PostgresTarget());
+}
+TEST(PostgresGeneration, EveryValueKindFromAFileArrivesWholeOrIsRefused) {
+  REQUIRE_PG();
+  ExpectEveryValueKindFromAFileWholeOrRefused(PostgresTarget());
 }
 
 }  // namespace

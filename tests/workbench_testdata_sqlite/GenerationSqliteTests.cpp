@@ -1,5 +1,6 @@
 // Generation runs on the SQLite driver.
 #include "GenerationChecks.h"
+#include "SourceValueKinds.h"
 #include "ValueChecks.h"
 
 #include <gtest/gtest.h>
@@ -33,5 +34,12 @@ TEST(SqliteGeneration, RowCountsAreDigitsOnly) { ExpectRowCountsOfDigitsOnly(Sql
 TEST(SqliteGeneration, ASequenceAtItsLimitStopsTheRun) { ExpectASequenceAtItsLimitStopsTheRun(SqliteTarget()); }
 TEST(SqliteGeneration, NumberSequencesOfSixtyFourBits) { ExpectNumberSequencesOfSixtyFourBits(SqliteTarget()); }
 TEST(SqliteGeneration, EveryKindOver100000RowsReadsBackAsGenerated) { ExpectEveryKindOverManyRows(SqliteTarget(), 100000); }
+
+TEST(SqliteGeneration, EveryValueKindFromATableArrivesWholeOrIsRefused) {
+  ExpectEveryValueKindFromATableWholeOrRefused(SqliteTarget());
+}
+TEST(SqliteGeneration, EveryValueKindFromAFileArrivesWholeOrIsRefused) {
+  ExpectEveryValueKindFromAFileWholeOrRefused(SqliteTarget());
+}
 
 }  // namespace

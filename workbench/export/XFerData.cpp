@@ -2,6 +2,7 @@
 
 #include "ado/AdoSqlText.h"
 #include "CreateTable.h"
+#include "DriverValueTexts.h"
 #include "Glob.h"
 #include "SqlScan.h"
 #include "TextRowReader.h"
@@ -73,16 +74,6 @@ std::int16_t TransferCType(std::int16_t sqlType) {
   return IsWideType(sqlType) || cType == SQL_C_DEFAULT ? std::int16_t(SQL_C_CHAR) : cType;
 }
 
-// Whether a date or timestamp text has a month or day 00: no date, but what a driver gives for
-// one it could not convert.
-bool HasZeroMonthOrDay(std::string_view text) {
-  std::size_t at = text.find_first_not_of("+- ");
-  if (at == std::string_view::npos) return false;
-  at = text.find('-', at);
-  if (at == std::string_view::npos || at + 6 > text.size()) return false;
-  return text.substr(at + 1, 2) == "00" || text.substr(at + 4, 2) == "00";
-}
-
 SQLLEN FixedCTypeSize(std::int16_t cType) {
   switch (cType) {
     case SQL_C_LONG: return sizeof(SQLINTEGER);
@@ -99,11 +90,6 @@ SQLLEN FixedCTypeSize(std::int16_t cType) {
 }
 
 bool IsVariableCType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_BINARY; }
-
-// Whether a value's text names infinity ("Inf", "-Infinity") rather than a finite number.
-bool NamesInfinity(const std::string& text) {
-  return QString::fromStdString(text).contains(QLatin1String("inf"), Qt::CaseInsensitive);
-}
 
 SQLLEN ColumnBufferBytes(const TDBFields& column, std::int16_t cType) {
   if (!IsVariableCType(cType)) return std::max<SQLLEN>(FixedCTypeSize(cType), 8);

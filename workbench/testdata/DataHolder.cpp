@@ -24,8 +24,6 @@ constexpr std::size_t kValueBuffer = kMaxTextBytes + 1;
 constexpr int kMaxFileFields = 4096;
 constexpr const char* kNotSet = "ERROR: Value for totalRecordsToProcess is not set.";
 
-bool IsDateType(std::int16_t sqlType) { return GetTypeCategory(sqlType) == kCategoryDateTime; }
-
 // A source table's name as the column names it: "owner.table", or the table when no owner.
 std::string SourceTableName(const TTDFieldInfo& column) {
   return TrimText(column.sourceOwner).empty() ? column.sourceTable
@@ -279,13 +277,6 @@ bool TDataHolder::openTable() {
     return false;
   }
   columnCount = std::int16_t(std::max(dbConn->NumResultCols(), 0));
-  columnTypes.clear();
-  for (int column = 1; column <= columnCount; ++column) {
-    SQLLEN size = 0, type = 0;
-    std::string name;
-    dbConn->GetColumnNameAndType(column, size, name, type);
-    columnTypes.push_back(std::int16_t(type));
-  }
   recSoFar = 0;
   return true;
 }
@@ -307,19 +298,9 @@ void TDataHolder::readTableGroup() {
 }
 
 TSourceLine TDataHolder::fetchLine() {
+  // Dates and times too as their text: it keeps every fraction digit, a sign and hours beyond 24.
   TSourceLine line;
-  for (int column = 1; column <= columnCount; ++column) {
-    if (IsDateType(columnTypes[std::size_t(column - 1)])) {
-      QDateTime value;
-      if (dbConn->GetDateTime(column, value) && value.isValid()) {
-        line.emplace_back(DateTimeToCommaText(value));
-      } else {
-        WriteDebugLog("Source table has a null value for datetime field");
-        line.emplace_back();
-      }
-    } else {
-      line.push_back(dbConn->GetNullableData(column, kValueBuffer));
-    }
-  }
+  for (int column = 1; column <= columnCount; ++column)
+    line.push_back(dbConn->GetNullableData(column, kValueBuffer));
   return line;
 }

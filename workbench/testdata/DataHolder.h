@@ -101,7 +101,6 @@ class TDataHolder {
   std::unique_ptr<TDereviDB> dbConn;
   std::string DSN, PWD, UID;
   std::int16_t columnCount = 0;
-  std::vector<std::int16_t> columnTypes;
 
  private:
   bool openFile();

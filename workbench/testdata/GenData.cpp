@@ -20,6 +20,22 @@ constexpr const char* kInterrupted = "Operation interrupted on user's request";
 constexpr std::size_t kNumberTextBytes = 40;
 constexpr std::size_t kOtherBufferBytes = 255;
 constexpr std::size_t kBitBufferBytes = 5;
+// A date or time from an input source: its text, with a sign, hours beyond 24, an era and
+// fraction digits.
+constexpr std::size_t kSourceDateTimeBytes = 64;
+
+bool ReadsFromSource(const TTDFieldInfo& field) { return field.kind == kKindTextFile || field.kind == kKindTable; }
+
+// Input sources give text: a binary column cannot take their values, and a run would otherwise
+// write NULL where the source has bytes. The refusal of the first such column, or none.
+std::string SourceIntoBinaryRefusal(const std::vector<TTDFieldInfo>& fields) {
+  for (const TTDFieldInfo& field : fields)
+    if (field.paramNumber > 0 && ReadsFromSource(field) &&
+        GetColumnCategory(std::int16_t(field.dataType), field.typeName) == kCategoryOther)
+      return "The column " + field.name + " takes binary data, which an input source does not give: "
+             "choose random data or NULL for it.";
+  return {};
+}
 
 // The connection's diagnostics of its failed connect, one per line.
 std::string ConnectFailureText(const TDereviDB& db) {
@@ -106,7 +122,8 @@ std::size_t ParamBufferSize(std::uint8_t category, std::int32_t columnSize) {
   switch (category) {
     // Up to four UTF-8 bytes a character.
     case kCategoryCharacter: return std::min<std::size_t>(size, kMaxTextCharacters) * 4 + 1;
-    case kCategoryNumeric: return std::max(size + 1, kNumberTextBytes);
+    // A sign and a decimal point beyond the column's digits, and the terminator.
+    case kCategoryNumeric: return std::max(size + 3, kNumberTextBytes);
     case kCategoryDateTime: return sizeof(SQL_TIMESTAMP_STRUCT);
     case kCategoryBit: return kBitBufferBytes;
     default: return kOtherBufferBytes;
@@ -205,6 +222,10 @@ bool TGenData::insertAll(SQLHSTMT statement) {
   const std::string sql = buildInsertStatement(count);
   if (sql.empty()) return false;
   if (!DB->Prepare(sql, statement)) return false;
+  if (const std::string refusal = SourceIntoBinaryRefusal(runFields_); !refusal.empty()) {
+    ShowErrorMsg(refusal);
+    return false;
+  }
   std::vector<TQueryParam> params(static_cast<std::size_t>(count));
   // A run whose parameters could not be bound inserted nothing: it fails, so nothing commits.
   if (!bindParams(statement, params)) return false;
@@ -325,19 +346,22 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     param.category = GetColumnCategory(std::int16_t(field->dataType), field->typeName);
     // A text column whose size the driver does not report takes the longest text handled here.
     if (param.category == kCategoryCharacter && param.columnSize <= 0) param.columnSize = kMaxTextCharacters;
-    param.buffer.assign(ParamBufferSize(param.category, param.columnSize), '\0');
-    param.indicator = SQL_NTS;
-    const bool stamp = param.category == kCategoryDateTime;
-    if (stamp) param.indicator = 0;
+    // A date or time from an input source goes to the server as its text, which the server reads:
+    // each driver's structure would drop its fraction digits, its sign or hours beyond 24.
+    const bool sourceText = param.category == kCategoryDateTime && ReadsFromSource(*field);
+    const bool stamp = param.category == kCategoryDateTime && !sourceText;
+    param.buffer.assign(sourceText ? kSourceDateTimeBytes : ParamBufferSize(param.category, param.columnSize), '\0');
+    param.indicator = stamp ? 0 : SQL_NTS;
     qCDebug(lcTestData, "SQL_CHAR is %d, and tmpParam->dataType is %d", SQL_CHAR, param.dataType);
     // The catalog's size of a date-and-time column is no measure of its text (SQLite reports 3
     // for a timestamp, which would cut its seconds).
-    const SQLULEN size = stamp ? DateTimeColumnSize(param.dataType, param.decimalDigits)
-                               : SQLULEN(std::max(param.columnSize, 0));
+    const SQLULEN size = sourceText ? kSourceDateTimeBytes - 1
+                         : stamp    ? DateTimeColumnSize(param.dataType, param.decimalDigits)
+                                    : SQLULEN(std::max(param.columnSize, 0));
     const SQLRETURN rc = SQLBindParameter(
         statement, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, stamp ? DateTimeCType(param.dataType) : SQL_C_CHAR,
-        param.dataType, size, param.decimalDigits, param.buffer.data(), SQLLEN(param.buffer.size()),
-        &param.indicator);
+        sourceText ? SQL_VARCHAR : param.dataType, size, param.decimalDigits, param.buffer.data(),
+        SQLLEN(param.buffer.size()), &param.indicator);
     if (!SQL_SUCCEEDED(rc)) {
       WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
       return false;

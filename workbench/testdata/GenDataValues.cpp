@@ -2,8 +2,10 @@
 // texts from the run's pool, masks, unique sequences, numbers and dates.
 #include "GenData.h"
 
+#include "DriverValueTexts.h"
 #include "Glob.h"
 #include "Todbc.h"
+#include "TodbcExecute.h"
 
 #include <QLoggingCategory>
 
@@ -68,6 +70,27 @@ bool StepSequence(std::string& state, std::int64_t step) {
   if (__builtin_add_overflow(TextToInt64(state, 1), step, &next)) return false;
   state = std::to_string(next);
   return true;
+}
+
+// A number's text that reads beyond the largest double without naming infinity: what a driver
+// that reads doubles with 15 digits gives for the largest.
+bool RoundsBeyondDoubles(const std::string& text) {
+  const std::string trimmed = TrimText(text);
+  double value = 0;
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  return error == std::errc::result_out_of_range && !NamesInfinity(trimmed);
+}
+
+// A source's date or time as the server reads it: a comma date-time (a file's form of dates) as
+// the text of the parameter's type, any other text as it stands, the source's own text.
+std::string SourceDateTimeText(const std::string& value, std::int16_t dataType) {
+  QDateTime dateTime;
+  if (!ParseCommaText(value, dateTime, Qt::UTC)) return value;
+  switch (DateTimeCType(dataType)) {
+    case SQL_C_DATE: return dateTime.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    case SQL_C_TIME: return dateTime.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
+    default: return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+  }
 }
 
 // A timestamp of `dateTime` with its milliseconds as the fraction.
@@ -433,16 +456,23 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
   // No value, or a blank where a number, a bit or a date belongs, is NULL.
   if (!value || (!text && TrimText(*value).empty())) return fillSourceNull(param, holder);
   if (text) {
-    // Cut to the column's size; where the driver gave none the size is this program's limit, and
-    // that cut is said.
-    std::string kept = LeftCharacters(*value, std::size_t(std::max(param.columnSize, 0)));
-    const std::size_t index = std::size_t(param.fieldIndex);
-    if (kept.size() != value->size() && index < FieldList.size() && FieldList[index].DisplaySize <= 0)
-      noteCut(param);
+    // Cut to the column's size, at most this program's limit; a cut to that limit (where the
+    // driver gave no size, or a larger one) is said.
+    const std::int32_t limit = std::clamp(param.columnSize, 0, kMaxTextCharacters);
+    std::string kept = LeftCharacters(*value, std::size_t(limit));
+    if (kept.size() != value->size() && limit == kMaxTextCharacters) noteCut(param);
     return putText(param, kept);
   }
+  if (param.category == kCategoryNumeric && IsApproximateSqlType(param.dataType) && RoundsBeyondDoubles(*value))
+    return stopRun("The value " + *value + " of the input source " + holder.sourceName + " for the column " +
+                   columnName(number) + " in row " + std::to_string(row_) +
+                   " is beyond the largest double: its driver rounded a finite number; the run stops.");
   if (param.category != kCategoryDateTime) return putText(param, *value);
-  SetParamTimestamp(param, TimestampOf(commaDate(*value)));
+  if (HasZeroMonthOrDay(*value))
+    return stopRun("The value " + *value + " of the input source " + holder.sourceName + " for the column " +
+                   columnName(number) + " in row " + std::to_string(row_) +
+                   " is not a date: its driver could not convert it; the run stops.");
+  putText(param, SourceDateTimeText(*value, param.dataType));
 }
 
 void TGenData::fillSourceNull(TQueryParam& param, const TDataHolder& holder) {
