@@ -7,8 +7,7 @@
 // buffer written in 1 MB pieces, every write checked and completed.
 // Prints the number of rows on standard output.
 // Usage: BareOdbcLoop DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE [BLOCK_ROWS]
-#include <sql.h>
-#include <sqlext.h>
+#include "LeanOdbc.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,20 +25,6 @@ constexpr SQLULEN kDefaultRowsPerBlock = 1024;
 constexpr SQLLEN kMaxValueBytes = 512;
 constexpr std::size_t kWriteBytes = 1 << 20;
 
-[[noreturn]] void Fail(const char* what, SQLSMALLINT type, SQLHANDLE handle) {
-  SQLCHAR state[6] = {};
-  SQLCHAR message[512] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  if (handle) SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-  std::fprintf(stderr, "%s failed: %s %s\n", what, state, message);
-  std::exit(1);
-}
-
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-  if (!SQL_SUCCEEDED(rc)) Fail(what, type, handle);
-}
-
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
@@ -55,7 +40,10 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 
 std::string ReadScript(const char* path) {
   std::FILE* file = std::fopen(path, "rb");
-  if (!file) Fail("opening the script", 0, nullptr);
+  if (!file) {
+    std::perror("opening the script");
+    std::exit(1);
+  }
   std::string text;
   char chunk[4096];
   for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
@@ -119,24 +107,18 @@ int main(int argc, char** argv) {
   }
   const std::string script = ReadScript(argv[4]);
 
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHENV env = NewOdbcEnvironment();
+  SQLHDBC dbc = ConnectOdbc(env, argv[1], argv[2], argv[3]);
   SQLHSTMT stmt = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  Check(SQLConnect(dbc, (SQLCHAR*)argv[1], SQL_NTS, (SQLCHAR*)argv[2], SQL_NTS, (SQLCHAR*)argv[3],
-                   SQL_NTS),
-        SQL_HANDLE_DBC, dbc, "SQLConnect");
-  Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
+  CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
   SQLULEN fetched = 0;
-  Check(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsPerBlock), 0),
+  CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsPerBlock), 0),
         SQL_HANDLE_STMT, stmt, "SQLSetStmtAttr");
   SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  Check(SQLExecDirect(stmt, (SQLCHAR*)script.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
+  CheckOdbc(SQLExecDirect(stmt, (SQLCHAR*)script.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
         "SQLExecDirect");
   SQLSMALLINT columns = 0;
-  Check(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
+  CheckOdbc(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
 
   // Column-wise binding, each column's buffer as wide as its display size in UTF-8 bytes.
   std::vector<SQLLEN> widths(columns), types(columns);
@@ -162,7 +144,7 @@ int main(int argc, char** argv) {
     rule += ' ';
     lineBytes += SQLLEN(textWidths[c]) * 4 + kMaxValueBytes + 1;
     values[c].resize(std::size_t(widths[c]) * rowsPerBlock);
-    Check(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_CHAR, values[c].data(), widths[c],
+    CheckOdbc(SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_CHAR, values[c].data(), widths[c],
                      indicators[c].data()),
           SQL_HANDLE_STMT, stmt, "SQLBindCol");
   }
@@ -180,7 +162,7 @@ int main(int argc, char** argv) {
   for (;;) {
     const SQLRETURN rc = SQLFetch(stmt);
     if (rc == SQL_NO_DATA) break;
-    Check(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
+    CheckOdbc(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
     for (SQLULEN r = 0; r < fetched; ++r) {
       char* at = buffer.data() + used;
       for (SQLSMALLINT c = 0; c < columns; ++c) {

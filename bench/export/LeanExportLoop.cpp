@@ -7,8 +7,7 @@
 // at both ends; each value is followed by the separator, lines end with CR LF, output goes
 // through one large buffer.
 // Usage: LeanExportLoop DSN USER PASSWORD SELECT SEPARATOR OUTPUT_FILE
-#include <sql.h>
-#include <sqlext.h>
+#include "LeanOdbc.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,17 +20,6 @@ namespace {
 
 constexpr SQLULEN kRowsPerBlock = 1024;
 constexpr SQLLEN kMaxBuffer = 4096;
-
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-  if (SQL_SUCCEEDED(rc)) return;
-  SQLCHAR state[6] = {};
-  SQLCHAR message[512] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-  std::fprintf(stderr, "%s failed: %s %s\n", what, state, message);
-  std::exit(1);
-}
 
 // Appends one value as the export writes it.
 void AppendValue(std::string& out, const char* value, std::size_t length, const std::string& separator) {
@@ -61,14 +49,14 @@ void AppendValue(std::string& out, const char* value, std::size_t length, const 
 // Reads the value of `column` in row `row` of the block whole.
 void ReadWhole(SQLHSTMT stmt, SQLULEN blockRows, SQLULEN row, SQLSMALLINT column, std::string& whole) {
   if (blockRows > 1)
-    Check(SQLSetPos(stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, stmt, "SQLSetPos");
+    CheckOdbc(SQLSetPos(stmt, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, stmt, "SQLSetPos");
   whole.clear();
   char piece[65536];
   for (;;) {
     SQLLEN indicator = 0;
     const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_CHAR, piece, sizeof piece, &indicator);
     if (rc == SQL_NO_DATA) return;
-    Check(rc, SQL_HANDLE_STMT, stmt, "SQLGetData");
+    CheckOdbc(rc, SQL_HANDLE_STMT, stmt, "SQLGetData");
     const bool cut = indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof piece);
     whole.append(piece, cut ? sizeof piece - 1 : std::size_t(indicator));
     if (!cut) return;
@@ -82,17 +70,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DSN USER PASSWORD SELECT SEPARATOR OUTPUT_FILE\n", argv[0]);
     return 2;
   }
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHENV env = NewOdbcEnvironment();
+  SQLHDBC dbc = ConnectOdbc(env, argv[1], argv[2], argv[3]);
   SQLHSTMT stmt = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  Check(SQLConnect(dbc, (SQLCHAR*)argv[1], SQL_NTS, (SQLCHAR*)argv[2], SQL_NTS, (SQLCHAR*)argv[3],
-                   SQL_NTS),
-        SQL_HANDLE_DBC, dbc, "SQLConnect");
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  Check(SQLExecDirect(stmt, (SQLCHAR*)argv[4], SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLExecDirect");
+  CheckOdbc(SQLExecDirect(stmt, (SQLCHAR*)argv[4], SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLExecDirect");
   SQLSMALLINT columns = 0;
   SQLNumResultCols(stmt, &columns);
   std::vector<SQLLEN> widths(columns);
@@ -125,7 +107,7 @@ int main(int argc, char** argv) {
   for (;;) {
     SQLRETURN rc = SQLFetch(stmt);
     if (rc == SQL_NO_DATA) break;
-    Check(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
+    CheckOdbc(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
     for (SQLULEN r = 0; r < fetched; ++r) {
       for (SQLSMALLINT c = 0; c < columns; ++c) {
         const SQLLEN indicator = indicators[c][r];

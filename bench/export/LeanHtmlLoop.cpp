@@ -5,8 +5,7 @@
 // next one is complete, as its Next link names the last page when no row follows that one.
 // Usage: LeanHtmlLoop DSN USER PASSWORD SELECT ROWS_PER_PAGE HEADER_FILE FOOTER_FILE FOLDER PREFIX
 //                     HEADING_CELL EVEN_ROW ODD_ROW EVEN_CELL ODD_CELL
-#include <sql.h>
-#include <sqlext.h>
+#include "LeanOdbc.h"
 
 #include <strings.h>
 
@@ -20,17 +19,6 @@ namespace {
 
 constexpr SQLULEN kRowsPerBlock = 1000;
 constexpr SQLLEN kValueBytes = 516;
-
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-  if (SQL_SUCCEEDED(rc)) return;
-  SQLCHAR state[6] = {};
-  SQLCHAR message[512] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-  std::fprintf(stderr, "%s failed: %s %s\n", what, state, message);
-  std::exit(1);
-}
 
 std::string ReadFile(const char* path) {
   std::FILE* in = std::fopen(path, "rb");
@@ -143,16 +131,11 @@ int main(int argc, char** argv) {
   const Slot rowSlots[] = {Split(argv[11]), Split(argv[12])};
   const Slot cellSlots[] = {Split(argv[13]), Split(argv[14])};
 
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHENV env = NewOdbcEnvironment();
+  SQLHDBC dbc = ConnectOdbc(env, argv[1], argv[2], argv[3]);
   SQLHSTMT stmt = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  Check(SQLConnect(dbc, (SQLCHAR*)argv[1], SQL_NTS, (SQLCHAR*)argv[2], SQL_NTS, (SQLCHAR*)argv[3], SQL_NTS),
-        SQL_HANDLE_DBC, dbc, "SQLConnect");
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  Check(SQLExecDirect(stmt, (SQLCHAR*)argv[4], SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLExecDirect");
+  CheckOdbc(SQLExecDirect(stmt, (SQLCHAR*)argv[4], SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLExecDirect");
   SQLSMALLINT columns = 0;
   SQLNumResultCols(stmt, &columns);
   pages.columns = columns;
@@ -185,7 +168,7 @@ int main(int argc, char** argv) {
   for (;;) {
     const SQLRETURN rc = SQLFetch(stmt);
     if (rc == SQL_NO_DATA) break;
-    Check(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
+    CheckOdbc(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
     for (SQLULEN r = 0; r < fetched; ++r) {
       if (rowOnPage == 0) {
         // A new page: the one before it is complete, the one before that learns its Next link.

@@ -3,34 +3,13 @@
 // as the INSERT's parameter, one INSERT per fetched row in autocommit (the transfer's commit
 // pattern). Usage: LeanTransferLoop SRC_DSN SRC_USER SRC_PASSWORD DST_DSN DST_USER DST_PASSWORD
 //                                   SELECT INSERT
-#include <sql.h>
-#include <sqlext.h>
+#include "LeanOdbc.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 namespace {
-
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-  if (SQL_SUCCEEDED(rc)) return;
-  SQLCHAR state[6] = {};
-  SQLCHAR message[512] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-  std::fprintf(stderr, "%s failed: %s %s\n", what, state, message);
-  std::exit(1);
-}
-
-SQLHDBC Connect(SQLHENV env, char** credentials) {
-  SQLHDBC dbc = SQL_NULL_HDBC;
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  Check(SQLConnect(dbc, (SQLCHAR*)credentials[0], SQL_NTS, (SQLCHAR*)credentials[1], SQL_NTS,
-                   (SQLCHAR*)credentials[2], SQL_NTS),
-        SQL_HANDLE_DBC, dbc, "SQLConnect");
-  return dbc;
-}
 
 SQLSMALLINT CType(SQLSMALLINT sqlType) {
   switch (sqlType) {
@@ -54,16 +33,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s SRC_DSN SRC_USER SRC_PASSWORD DST_DSN DST_USER DST_PASSWORD SELECT INSERT\n", argv[0]);
     return 2;
   }
-  SQLHENV env = SQL_NULL_HENV;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLHDBC source = Connect(env, argv + 1);
-  SQLHDBC target = Connect(env, argv + 4);
+  SQLHENV env = NewOdbcEnvironment();
+  SQLHDBC source = ConnectOdbc(env, argv[1], argv[2], argv[3]);
+  SQLHDBC target = ConnectOdbc(env, argv[4], argv[5], argv[6]);
   SQLHSTMT select = SQL_NULL_HSTMT, insert = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, source, &select);
   SQLAllocHandle(SQL_HANDLE_STMT, target, &insert);
-  Check(SQLPrepare(select, (SQLCHAR*)argv[7], SQL_NTS), SQL_HANDLE_STMT, select, "SQLPrepare");
-  Check(SQLPrepare(insert, (SQLCHAR*)argv[8], SQL_NTS), SQL_HANDLE_STMT, insert, "SQLPrepare");
+  CheckOdbc(SQLPrepare(select, (SQLCHAR*)argv[7], SQL_NTS), SQL_HANDLE_STMT, select, "SQLPrepare");
+  CheckOdbc(SQLPrepare(insert, (SQLCHAR*)argv[8], SQL_NTS), SQL_HANDLE_STMT, insert, "SQLPrepare");
   SQLSMALLINT columns = 0;
   SQLNumResultCols(select, &columns);
   std::vector<std::vector<char>> values(columns);
@@ -75,19 +52,19 @@ int main(int argc, char** argv) {
     SQLDescribeCol(select, c + 1, name, sizeof name, &nameLength, &sqlType, &size, &decimals, &nullable);
     const SQLSMALLINT cType = CType(sqlType);
     values[c].resize(cType == SQL_C_CHAR ? size * 4 + 1 : 32);
-    Check(SQLBindCol(select, c + 1, cType, values[c].data(), SQLLEN(values[c].size()), &indicators[c]),
+    CheckOdbc(SQLBindCol(select, c + 1, cType, values[c].data(), SQLLEN(values[c].size()), &indicators[c]),
           SQL_HANDLE_STMT, select, "SQLBindCol");
-    Check(SQLBindParameter(insert, c + 1, SQL_PARAM_INPUT, cType, sqlType, size, decimals,
+    CheckOdbc(SQLBindParameter(insert, c + 1, SQL_PARAM_INPUT, cType, sqlType, size, decimals,
                            values[c].data(), SQLLEN(values[c].size()), &indicators[c]),
           SQL_HANDLE_STMT, insert, "SQLBindParameter");
   }
-  Check(SQLExecute(select), SQL_HANDLE_STMT, select, "SQLExecute");
+  CheckOdbc(SQLExecute(select), SQL_HANDLE_STMT, select, "SQLExecute");
   long rows = 0;
   for (;;) {
     SQLRETURN rc = SQLFetch(select);
     if (rc == SQL_NO_DATA) break;
-    Check(rc, SQL_HANDLE_STMT, select, "SQLFetch");
-    Check(SQLExecute(insert), SQL_HANDLE_STMT, insert, "SQLExecute (insert)");
+    CheckOdbc(rc, SQL_HANDLE_STMT, select, "SQLFetch");
+    CheckOdbc(SQLExecute(insert), SQL_HANDLE_STMT, insert, "SQLExecute (insert)");
     ++rows;
   }
   std::printf("%ld rows\n", rows);

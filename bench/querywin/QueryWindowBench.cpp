@@ -1,14 +1,18 @@
 // A query window fills large results in grid mode and in text mode: from the SQLite3 ODBC driver
 // 100,000 rows x 10 columns, 100,000 rows of one 2,000-character value and 1,000,000 rows of one
 // TEXT column; from PostgreSQL and MariaDB (when their test servers are reachable, see
-// querywin-bench) the 2,000-character values. Measured against the batch run of the same
-// statement into a file (the anchor, same driver and data, no window), the tools interleaved
-// (anchor, grid, text, anchor, ...): fill time, its ratio to the anchor run next to it, the
+// querywin-bench) the 2,000-character values. Each mode is measured against a lean anchor of the
+// same work with the same driver and data, no window: grid mode against a plain ODBC loop that
+// keeps every value whole in memory (LeanGridLoop), text mode against the batch run of the same
+// statement into a file, which cuts values as text mode does. The runs are interleaved (lean,
+// grid, lean, batch, text, batch, ...): fill time, its ratio to the anchor runs around it, the
 // longest time the window left its events unhandled, and the memory the result takes against its
 // text. The CPU time and page faults of each run (all its threads) are given too: unlike the clock
-// they hold when other work shares the machine. Every run's row count is checked, and text mode
-// must show the very bytes the batch run writes.
+// they hold when other work shares the machine. Every run's row count is checked, grid mode must
+// hold the very values the lean loop read, and text mode must show the very bytes the batch run
+// writes.
 #include "About.h"
+#include "LeanGridLoop.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
 #include "QtHost.h"
@@ -158,7 +162,8 @@ struct Fill {
   std::size_t dataBytes = 0;   // the values as text
   std::size_t shownBytes = 0;  // the text shown: the lines (text mode), the values (grid mode)
   long rows = 0;
-  QByteArray textDigest;  // text mode: of the lines as the batch run writes them
+  // Text mode: of the lines as the batch run writes them; grid mode: of the values (GridValuesDigest).
+  QByteArray digest;
 };
 
 Fill RunWindow(BenchHost& host, bool grid, const Shape& shape) {
@@ -203,9 +208,15 @@ Fill RunWindow(BenchHost& host, bool grid, const Shape& shape) {
     const TStringGridModel& model = window->GridOnSheet(1)->Grid();
     fill.structureBytes = model.MemoryUsed();
     fill.rows = model.RowCount() - 1;
+    GridValuesDigest digest;
     for (int row = 1; row < model.RowCount(); ++row)
-      for (int col = 1; col < model.ColCount(); ++col) fill.dataBytes += model.Cell(col, row).size();
+      for (int col = 1; col < model.ColCount(); ++col) {
+        const std::string value = model.Cell(col, row);
+        fill.dataBytes += value.size();
+        digest.Add(value, model.IsNull(col, row));
+      }
     fill.shownBytes = fill.dataBytes;
+    fill.digest = digest.Result();
   } else {
     const TResultText& text = *window->Form()->txtAnswer;
     fill.structureBytes = text.MemoryUsed();
@@ -219,7 +230,7 @@ Fill RunWindow(BenchHost& host, bool grid, const Shape& shape) {
       digest.addData(bytes);
       digest.addData(QByteArrayView("\r\n"));
     }
-    fill.textDigest = digest.result();
+    fill.digest = digest.result();
   }
   delete window;
   return fill;
@@ -228,9 +239,24 @@ Fill RunWindow(BenchHost& host, bool grid, const Shape& shape) {
 struct AnchorRun {
   double seconds = 0;
   Usage used;
-  QByteArray digest = {};  // of the file written
+  QByteArray digest = {};  // of the file written, or of the values kept
   std::size_t bytes = 0;
 };
+
+// The grid's lean anchor, after checking that it kept every row.
+AnchorRun RunLean(const Shape& shape) {
+  malloc_trim(0);
+  const Usage start = ProcessUsage();
+  QElapsedTimer clock;
+  clock.start();
+  const LeanGridValues values = RunLeanGridLoop(shape.source.dsn, shape.source.user, shape.source.password, shape.select);
+  AnchorRun run{clock.nsecsElapsed() / 1e9, ProcessUsage() - start, values.Digest(), values.bytes.size()};
+  if (values.rows != shape.rows) {
+    std::fprintf(stderr, "the lean loop read %ld rows, not %d\n", values.rows, shape.rows);
+    std::exit(1);
+  }
+  return run;
+}
 
 // The batch run into a file, after checking that every row was written.
 AnchorRun RunAnchor(const Shape& shape, const std::string& file) {
@@ -298,49 +324,67 @@ std::string LoadAverage() {
 }
 
 double Max(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+double Min(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 void PrintMode(const char* mode, const ModeRuns& runs) {
   const Fill& last = runs.last;
-  std::printf("  %s mode: median %.2f s, paired ratio median %.2f x (max %.2f), CPU time ratio median "
+  std::printf("  %s mode: median %.2f s, paired ratio median %.2f x (%.2f-%.2f), CPU time ratio median "
               "%.2f x (max %.2f), page faults %.2f x, longest unhandled gap %.0f ms, text shown "
               "%.1f MB, store %.1f MB (%.2f x), resident growth %.1f MB (%.2f x)\n",
-              mode, Median(runs.seconds), Median(runs.ratios), Max(runs.ratios),
+              mode, Median(runs.seconds), Median(runs.ratios), Min(runs.ratios), Max(runs.ratios),
               Median(runs.cpuRatios), Max(runs.cpuRatios), Median(runs.faultRatios),
               last.longestGapMs, last.shownBytes / 1e6, last.structureBytes / 1e6,
               double(last.structureBytes) / double(last.shownBytes), last.residentKb / 1024.0,
               last.residentKb * 1024.0 / double(last.shownBytes));
 }
 
+// An anchor's runs: time, CPU time and the bytes of the last.
+struct AnchorRuns {
+  std::vector<double> seconds, cpuSeconds;
+  std::size_t bytes = 0;
+
+  void Add(const AnchorRun& before, const AnchorRun& after) {
+    for (const AnchorRun& run : {before, after}) {
+      seconds.push_back(run.seconds);
+      cpuSeconds.push_back(run.used.cpuSeconds);
+    }
+    bytes = after.bytes;
+  }
+};
+
+void CheckSame(const QByteArray& shown, const QByteArray& anchor, const char* what) {
+  if (shown == anchor) return;
+  std::fprintf(stderr, "%s\n", what);
+  std::exit(1);
+}
+
 void RunShape(BenchHost& host, const QTemporaryDir& dir, const Shape& shape) {
-  std::vector<double> anchors, anchorCpu;
-  std::size_t anchorBytes = 0;
+  AnchorRuns leans, batches;
   ModeRuns grids, texts;
   const std::string anchorFile = dir.filePath("anchor.txt").toStdString();
   for (int round = 0; round < kRounds; ++round) {
-    const AnchorRun before = RunAnchor(shape, anchorFile);
+    const AnchorRun leanBefore = RunLean(shape);
     const Fill grid = RunWindow(host, true, shape);
     CheckRows(grid, "grid", shape);
+    CheckSame(grid.digest, leanBefore.digest, "grid mode holds other values than the lean loop read");
+    const AnchorRun leanAfter = RunLean(shape);
+    const AnchorRun batchBefore = RunAnchor(shape, anchorFile);
     const Fill text = RunWindow(host, false, shape);
     CheckRows(text, "text", shape);
-    if (text.textDigest != before.digest) {
-      std::fprintf(stderr, "text mode showed other text than the batch run wrote\n");
-      std::exit(1);
-    }
-    const AnchorRun after = RunAnchor(shape, anchorFile);
-    anchorBytes = after.bytes;
-    for (const AnchorRun& run : {before, after}) {
-      anchors.push_back(run.seconds);
-      anchorCpu.push_back(run.used.cpuSeconds);
-    }
-    grids.Add(grid, before, after);
-    texts.Add(text, before, after);
+    CheckSame(text.digest, batchBefore.digest, "text mode showed other text than the batch run wrote");
+    const AnchorRun batchAfter = RunAnchor(shape, anchorFile);
+    leans.Add(leanBefore, leanAfter);
+    batches.Add(batchBefore, batchAfter);
+    grids.Add(grid, leanBefore, leanAfter);
+    texts.Add(text, batchBefore, batchAfter);
   }
-  std::printf("%s, %s, %d rounds (anchor, grid, text, anchor), load %s\n", shape.name.c_str(),
+  std::printf("%s, %s, %d rounds (lean, grid, lean, batch, text, batch), load %s\n", shape.name.c_str(),
               shape.source.name.c_str(), kRounds, LoadAverage().c_str());
-  // The batch run cuts values at 511 bytes where the grid holds them whole: the grid's text shown
-  // against this tells how much more it carries.
-  std::printf("  anchor (batch run into a file): median %.2f s, CPU time %.2f s, written %.1f MB\n",
-              Median(anchors), Median(anchorCpu), anchorBytes / 1e6);
+  std::printf("  grid's anchor (plain ODBC loop keeping the values): median %.2f s, CPU time %.2f s, "
+              "values %.1f MB\n",
+              Median(leans.seconds), Median(leans.cpuSeconds), leans.bytes / 1e6);
+  std::printf("  text's anchor (batch run into a file): median %.2f s, CPU time %.2f s, written %.1f MB\n",
+              Median(batches.seconds), Median(batches.cpuSeconds), batches.bytes / 1e6);
   PrintMode("grid", grids);
   PrintMode("text", texts);
   std::fflush(stdout);

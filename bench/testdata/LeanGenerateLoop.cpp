@@ -6,8 +6,7 @@
 // six digits, a number with three decimals in single precision, a date of 2000 to 2020) written
 // into the bound buffers, one commit at the end: the same rows as the engine's run.
 // Usage: LeanGenerateLoop DSN USER PASSWORD TABLE ROWS
-#include <sql.h>
-#include <sqlext.h>
+#include "LeanOdbc.h"
 
 #include <charconv>
 #include <cstdio>
@@ -40,17 +39,6 @@ SQL_DATE_STRUCT DateAfter2000(int days) {
   return date;
 }
 
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-  if (SQL_SUCCEEDED(rc)) return;
-  SQLCHAR sqlState[6] = {};
-  SQLCHAR message[512] = {};
-  SQLINTEGER native = 0;
-  SQLSMALLINT length = 0;
-  SQLGetDiagRec(type, handle, 1, sqlState, &native, message, sizeof message, &length);
-  std::fprintf(stderr, "%s failed: %s %s\n", what, sqlState, message);
-  std::exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,14 +47,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long rows = std::atol(argv[5]);
-  SQLHENV env = SQL_NULL_HENV;
-  SQLHDBC dbc = SQL_NULL_HDBC;
+  SQLHENV env = NewOdbcEnvironment();
+  SQLHDBC dbc = ConnectOdbc(env, argv[1], argv[2], argv[3]);
   SQLHSTMT stmt = SQL_NULL_HSTMT;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  Check(SQLConnect(dbc, (SQLCHAR*)argv[1], SQL_NTS, (SQLCHAR*)argv[2], SQL_NTS, (SQLCHAR*)argv[3], SQL_NTS),
-        SQL_HANDLE_DBC, dbc, "SQLConnect");
   SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
   SQLCHAR quoteText[8] = {};
@@ -76,7 +59,7 @@ int main(int argc, char** argv) {
   const auto quoted = [&q](const std::string& name) { return q + name + q; };
   const std::string sql = "insert into " + quoted(argv[4]) + " (" + quoted("id") + ", " + quoted("name") + ", " +
                           quoted("amount") + ", " + quoted("placed") + ") values(?,?,?,?)";
-  Check(SQLPrepare(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLPrepare");
+  CheckOdbc(SQLPrepare(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLPrepare");
   char id[24], name[48], amount[40];
   SQL_DATE_STRUCT placed{};
   SQLLEN text = SQL_NTS, fixed = 0;
@@ -95,9 +78,9 @@ int main(int argc, char** argv) {
     const float number = float(double(whole) + float((Draw() % 1000) * 0.001));
     *std::to_chars(amount, amount + sizeof amount - 1, double(number), std::chars_format::general, 15).ptr = '\0';
     placed = DateAfter2000(Draw() % 7305);
-    Check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "SQLExecute");
+    CheckOdbc(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "SQLExecute");
   }
-  Check(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc, "SQLEndTran");
+  CheckOdbc(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc, "SQLEndTran");
   SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);

@@ -1,0 +1,31 @@
+#include "LeanOdbc.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void CheckOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
+  if (SQL_SUCCEEDED(rc)) return;
+  SQLCHAR state[6] = {};
+  SQLCHAR message[512] = {};
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
+  std::fprintf(stderr, "%s failed: %s %s\n", what, state, message);
+  std::exit(1);
+}
+
+SQLHENV NewOdbcEnvironment() {
+  SQLHENV environment = SQL_NULL_HENV;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment);
+  SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  return environment;
+}
+
+SQLHDBC ConnectOdbc(SQLHENV environment, const char* dsn, const char* user, const char* password) {
+  SQLHDBC connection = SQL_NULL_HDBC;
+  SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
+  auto text = [](const char* value) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value)); };
+  CheckOdbc(SQLConnect(connection, text(dsn), SQL_NTS, text(user), SQL_NTS, text(password), SQL_NTS),
+            SQL_HANDLE_DBC, connection, "SQLConnect");
+  return connection;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// What every lean loop of the benchmarks does around its reading: connect, and end the loop with
+// the driver's message when a call fails.
+#include <sql.h>
+#include <sqlext.h>
+
+// Ends the process (exit 1) with the handle's first diagnostic unless `rc` succeeded.
+void CheckOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what);
+
+// A new ODBC 3 environment.
+SQLHENV NewOdbcEnvironment();
+
+// A connection to the data source `dsn`; ends the process when connecting fails.
+SQLHDBC ConnectOdbc(SQLHENV environment, const char* dsn, const char* user, const char* password);

@@ -1,0 +1,168 @@
+#include "LeanGridLoop.h"
+
+#include "LeanOdbc.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A grid cell holds up to 32,767 bytes; no value of the bench's data is longer.
+constexpr SQLLEN kLimitBytes = 32768;
+// Where rows come one a fetch, buffers start this small and grow to twice the longest value seen:
+// a driver may fill a whole buffer whatever the value's length.
+constexpr SQLLEN kFirstRowBytes = 512;
+constexpr std::size_t kBlockBudgetBytes = 4 << 20;
+constexpr SQLULEN kMaxBlockRows = 1000;
+
+struct Column {
+  SQLLEN bytes = 0;
+  std::vector<char> values;
+  std::vector<SQLLEN> indicators;
+};
+
+class LeanReader {
+ public:
+  explicit LeanReader(SQLHSTMT statement) : statement_(statement) {}
+
+  void Read() {
+    SQLSMALLINT count = 0;
+    CheckOdbc(SQLNumResultCols(statement_, &count), SQL_HANDLE_STMT, statement_, "SQLNumResultCols");
+    columns_.resize(std::size_t(count));
+    std::size_t rowBytes = 0;
+    for (SQLSMALLINT c = 0; c < count; ++c) {
+      SQLLEN display = 0;
+      SQLColAttribute(statement_, SQLUSMALLINT(c + 1), SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
+      // Four bytes a character: UTF-8.
+      SQLLEN bytes = display > 0 ? std::min(display * 4 + 1, kLimitBytes) : kLimitBytes;
+      if (!blocks_) bytes = std::min(bytes, kFirstRowBytes);
+      columns_[std::size_t(c)].bytes = bytes;
+      rowBytes += std::size_t(bytes);
+    }
+    blockRows_ = blocks_ ? std::clamp<SQLULEN>(kBlockBudgetBytes / std::max<std::size_t>(rowBytes, 1), 1, kMaxBlockRows) : 1;
+    CheckOdbc(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows_), 0),
+          SQL_HANDLE_STMT, statement_, "SQLSetStmtAttr");
+    SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
+    for (SQLSMALLINT c = 0; c < count; ++c) Bind(c);
+    std::vector<SQLLEN> wanted(columns_.size());
+    for (;;) {
+      const SQLRETURN rc = SQLFetch(statement_);
+      if (rc == SQL_NO_DATA) break;
+      CheckOdbc(rc, SQL_HANDLE_STMT, statement_, "SQLFetch");
+      std::fill(wanted.begin(), wanted.end(), 0);
+      for (SQLULEN r = 0; r < fetched_; ++r) {
+        for (SQLSMALLINT c = 0; c < count; ++c) Keep(r, c, wanted[std::size_t(c)]);
+        ++values_.rows;
+      }
+      for (SQLSMALLINT c = 0; c < count; ++c)
+        if (wanted[std::size_t(c)] > columns_[std::size_t(c)].bytes) {
+          columns_[std::size_t(c)].bytes = wanted[std::size_t(c)];
+          Bind(c);
+        }
+    }
+    SQLFreeStmt(statement_, SQL_UNBIND);
+  }
+
+  // Whether the driver reads a bound column of any row of a block with SQLGetData.
+  void UseBlocksIf(SQLHDBC connection) {
+    SQLUINTEGER extensions = 0;
+    SQLGetInfo(connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr);
+    constexpr SQLUINTEGER kNeeded = SQL_GD_BLOCK | SQL_GD_BOUND | SQL_GD_ANY_ORDER;
+    blocks_ = (extensions & kNeeded) == kNeeded;
+  }
+
+  LeanGridValues Take() { return std::move(values_); }
+
+ private:
+  void Bind(SQLSMALLINT c) {
+    Column& column = columns_[std::size_t(c)];
+    column.values.resize(blockRows_ * std::size_t(column.bytes));
+    column.indicators.resize(blockRows_);
+    CheckOdbc(SQLBindCol(statement_, SQLUSMALLINT(c + 1), SQL_C_CHAR, column.values.data(), column.bytes,
+                     column.indicators.data()),
+          SQL_HANDLE_STMT, statement_, "SQLBindCol");
+  }
+
+  void Keep(SQLULEN r, SQLSMALLINT c, SQLLEN& wanted) {
+    const Column& column = columns_[std::size_t(c)];
+    const SQLLEN indicator = column.indicators[r];
+    if (indicator == SQL_NULL_DATA) {
+      values_.ends.push_back(std::uint32_t(values_.bytes.size()));
+      values_.nulls.push_back(true);
+      return;
+    }
+    if (indicator == SQL_NO_TOTAL || indicator >= column.bytes) {
+      ReadOn(r, c);
+      wanted = std::max(wanted, std::min(kLimitBytes, indicator == SQL_NO_TOTAL ? kLimitBytes : indicator * 2 + 1));
+    } else {
+      values_.bytes.append(&column.values[r * std::size_t(column.bytes)], std::size_t(indicator));
+    }
+    values_.ends.push_back(std::uint32_t(values_.bytes.size()));
+    values_.nulls.push_back(false);
+  }
+
+  // The whole value of a cut one, from its start.
+  void ReadOn(SQLULEN r, SQLSMALLINT c) {
+    if (blockRows_ > 1)
+      CheckOdbc(SQLSetPos(statement_, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT,
+            statement_, "SQLSetPos");
+    chunk_.resize(std::size_t(kLimitBytes));
+    for (;;) {
+      SQLLEN indicator = 0;
+      const SQLRETURN rc = SQLGetData(statement_, SQLUSMALLINT(c + 1), SQL_C_CHAR, chunk_.data(), kLimitBytes, &indicator);
+      if (rc == SQL_NO_DATA) return;
+      CheckOdbc(rc, SQL_HANDLE_STMT, statement_, "SQLGetData");
+      const bool cut = indicator == SQL_NO_TOTAL || indicator >= kLimitBytes;
+      values_.bytes.append(chunk_.data(), cut ? std::size_t(kLimitBytes - 1) : std::size_t(indicator));
+      if (!cut) return;
+    }
+  }
+
+  SQLHSTMT statement_;
+  bool blocks_ = false;
+  SQLULEN blockRows_ = 1;
+  SQLULEN fetched_ = 0;
+  std::vector<Column> columns_;
+  std::vector<char> chunk_;
+  LeanGridValues values_;
+};
+
+}  // namespace
+
+void GridValuesDigest::Add(std::string_view value, bool null) {
+  const std::uint64_t bytes = null ? UINT64_MAX : value.size();
+  hash_.addData(QByteArrayView(reinterpret_cast<const char*>(&bytes), sizeof bytes));
+  hash_.addData(QByteArrayView(value.data(), qsizetype(value.size())));
+}
+
+QByteArray LeanGridValues::Digest() const {
+  GridValuesDigest digest;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    digest.Add(std::string_view(bytes).substr(start, ends[i] - start), nulls[i]);
+    start = ends[i];
+  }
+  return digest.Result();
+}
+
+LeanGridValues RunLeanGridLoop(const std::string& dsn, const std::string& user, const std::string& password,
+                            const std::string& select) {
+  SQLHENV environment = NewOdbcEnvironment();
+  SQLHDBC connection = ConnectOdbc(environment, dsn.c_str(), user.c_str(), password.c_str());
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
+  CheckOdbc(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(select.c_str())), SQL_NTS),
+            SQL_HANDLE_STMT, statement, "SQLExecDirect");
+  LeanReader reader(statement);
+  reader.UseBlocksIf(connection);
+  reader.Read();
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  SQLDisconnect(connection);
+  SQLFreeHandle(SQL_HANDLE_DBC, connection);
+  SQLFreeHandle(SQL_HANDLE_ENV, environment);
+  return reader.Take();
+}
