@@ -18,6 +18,7 @@ constexpr SQLLEN kLimitBytes = 32768;
 constexpr SQLLEN kFirstRowBytes = 512;
 constexpr std::size_t kBlockBudgetBytes = 4 << 20;
 constexpr SQLULEN kMaxBlockRows = 1000;
+constexpr std::size_t kPageBytes = 1 << 20;
 
 struct Column {
   SQLLEN bytes = 0;
@@ -91,18 +92,14 @@ class LeanReader {
     const Column& column = columns_[std::size_t(c)];
     const SQLLEN indicator = column.indicators[r];
     if (indicator == SQL_NULL_DATA) {
-      values_.ends.push_back(std::uint32_t(values_.bytes.size()));
-      values_.nulls.push_back(true);
-      return;
-    }
-    if (indicator == SQL_NO_TOTAL || indicator >= column.bytes) {
+      values_.Add({}, true);
+    } else if (indicator == SQL_NO_TOTAL || indicator >= column.bytes) {
       ReadOn(r, c);
+      values_.Add(whole_, false);
       wanted = std::max(wanted, std::min(kLimitBytes, indicator == SQL_NO_TOTAL ? kLimitBytes : indicator * 2 + 1));
     } else {
-      values_.bytes.append(&column.values[r * std::size_t(column.bytes)], std::size_t(indicator));
+      values_.Add({&column.values[r * std::size_t(column.bytes)], std::size_t(indicator)}, false);
     }
-    values_.ends.push_back(std::uint32_t(values_.bytes.size()));
-    values_.nulls.push_back(false);
   }
 
   // The whole value of a cut one, from its start.
@@ -111,13 +108,14 @@ class LeanReader {
       CheckOdbc(SQLSetPos(statement_, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT,
             statement_, "SQLSetPos");
     chunk_.resize(std::size_t(kLimitBytes));
+    whole_.clear();
     for (;;) {
       SQLLEN indicator = 0;
       const SQLRETURN rc = SQLGetData(statement_, SQLUSMALLINT(c + 1), SQL_C_CHAR, chunk_.data(), kLimitBytes, &indicator);
       if (rc == SQL_NO_DATA) return;
       CheckOdbc(rc, SQL_HANDLE_STMT, statement_, "SQLGetData");
       const bool cut = indicator == SQL_NO_TOTAL || indicator >= kLimitBytes;
-      values_.bytes.append(chunk_.data(), cut ? std::size_t(kLimitBytes - 1) : std::size_t(indicator));
+      whole_.append(chunk_.data(), cut ? std::size_t(kLimitBytes - 1) : std::size_t(indicator));
       if (!cut) return;
     }
   }
@@ -128,6 +126,7 @@ class LeanReader {
   SQLULEN fetched_ = 0;
   std::vector<Column> columns_;
   std::vector<char> chunk_;
+  std::string whole_;
   LeanGridValues values_;
 };
 
@@ -139,11 +138,27 @@ void GridValuesDigest::Add(std::string_view value, bool null) {
   hash_.addData(QByteArrayView(value.data(), qsizetype(value.size())));
 }
 
+void LeanGridValues::Add(std::string_view value, bool null) {
+  if (pages.empty() || pages.back().capacity() - pages.back().size() < value.size()) {
+    firstOfPage.push_back(ends.size());
+    pages.emplace_back().reserve(std::max(kPageBytes, value.size()));
+  }
+  pages.back().append(value);
+  bytes += value.size();
+  ends.push_back(std::uint32_t(pages.back().size()));
+  nulls.push_back(null);
+}
+
 QByteArray LeanGridValues::Digest() const {
   GridValuesDigest digest;
+  std::size_t page = 0;
   std::size_t start = 0;
   for (std::size_t i = 0; i < ends.size(); ++i) {
-    digest.Add(std::string_view(bytes).substr(start, ends[i] - start), nulls[i]);
+    if (page < firstOfPage.size() && firstOfPage[page] == i) {
+      start = 0;
+      ++page;
+    }
+    digest.Add(std::string_view(pages[page - 1]).substr(start, ends[i] - start), nulls[i]);
     start = ends[i];
   }
   return digest.Result();

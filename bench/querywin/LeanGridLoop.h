@@ -22,13 +22,17 @@ class GridValuesDigest {
   QCryptographicHash hash_{QCryptographicHash::Sha256};
 };
 
-// A result's values, one after another in one buffer.
+// A result's values, one after another in pages of at least 1 MB, a value never split: the pages
+// are never moved or copied as they fill.
 struct LeanGridValues {
   long rows = 0;
-  std::string bytes;
-  std::vector<std::uint32_t> ends;  // the end of each value in bytes
+  std::size_t bytes = 0;
+  std::vector<std::string> pages;
+  std::vector<std::size_t> firstOfPage;  // the number of each page's first value
+  std::vector<std::uint32_t> ends;       // the end of each value in its page
   std::vector<bool> nulls;
 
+  void Add(std::string_view value, bool null);
   QByteArray Digest() const;
 };
 

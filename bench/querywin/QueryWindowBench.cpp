@@ -250,7 +250,7 @@ AnchorRun RunLean(const Shape& shape) {
   QElapsedTimer clock;
   clock.start();
   const LeanGridValues values = RunLeanGridLoop(shape.source.dsn, shape.source.user, shape.source.password, shape.select);
-  AnchorRun run{clock.nsecsElapsed() / 1e9, ProcessUsage() - start, values.Digest(), values.bytes.size()};
+  AnchorRun run{clock.nsecsElapsed() / 1e9, ProcessUsage() - start, values.Digest(), values.bytes};
   if (values.rows != shape.rows) {
     std::fprintf(stderr, "the lean loop read %ld rows, not %d\n", values.rows, shape.rows);
     std::exit(1);
