@@ -179,20 +179,49 @@ bool IsPlainWhole(std::string_view digits) {
   return !digits.empty() && digits.size() <= 18 && AllDigits(digits) && (digits[0] != '0' || digits.size() == 1);
 }
 
-// The text of a number column's cell where the cell is a plain decimal ("-12.50"): written from
-// its digits, as DecimalText writes the decimal they stand for.
-std::optional<QString> PlainDecimalText(std::string_view bytes) {
-  const bool negative = !bytes.empty() && bytes.front() == '-';
-  if (negative) bytes.remove_prefix(1);
+// A plain decimal as drivers write one ("-12.50"): its sign, whole digits and decimals.
+struct PlainDecimal {
+  bool negative = false;
+  std::string_view whole;
+  std::string_view decimals;
+  bool IsZero() const { return whole == "0" && decimals.find_first_not_of('0') == std::string_view::npos; }
+};
+
+std::optional<PlainDecimal> SplitPlainDecimal(std::string_view bytes) {
+  PlainDecimal number;
+  number.negative = !bytes.empty() && bytes.front() == '-';
+  if (number.negative) bytes.remove_prefix(1);
   const size_t point = bytes.find('.');
-  std::string_view whole = bytes.substr(0, point);
-  std::string_view decimals = point == std::string_view::npos ? std::string_view() : bytes.substr(point + 1);
-  if (whole.empty() || !AllDigits(whole) || !AllDigits(decimals) || (whole[0] == '0' && whole.size() > 1)) {
+  number.whole = bytes.substr(0, point);
+  number.decimals = point == std::string_view::npos ? std::string_view() : bytes.substr(point + 1);
+  const std::string_view whole = number.whole;
+  if (whole.empty() || !AllDigits(whole) || !AllDigits(number.decimals) || (whole[0] == '0' && whole.size() > 1)) {
     return std::nullopt;
   }
+  return number;
+}
+
+// The text of a number column's cell where the cell is a plain decimal: written from its digits,
+// as DecimalText writes the decimal they stand for.
+std::optional<QString> PlainDecimalText(std::string_view bytes) {
+  const std::optional<PlainDecimal> number = SplitPlainDecimal(bytes);
   // A negative zero is written without its sign.
-  if (negative && whole == "0" && decimals.find_first_not_of('0') == std::string_view::npos) return std::nullopt;
-  return JoinedDecimalText(negative, whole, decimals);
+  if (!number || (number->negative && number->IsZero())) return std::nullopt;
+  return JoinedDecimalText(number->negative, number->whole, number->decimals);
+}
+
+// The text of a double column's cell where the cell is a plain decimal of at most 15 significant
+// digits from 0.1 to below 1e10. Such digits are the shortest that read back to the double they
+// stand for, so they are written as they are, as RealNumberText writes that double.
+std::optional<QString> PlainRealText(std::string_view bytes) {
+  const std::optional<PlainDecimal> number = SplitPlainDecimal(bytes);
+  if (!number || number->IsZero()) return std::nullopt;
+  std::string_view decimals = number->decimals;
+  while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
+  const bool belowOne = number->whole == "0";
+  if (belowOne ? decimals.front() == '0' : number->whole.size() > 10) return std::nullopt;
+  if ((belowOne ? 0 : number->whole.size()) + decimals.size() > 15) return std::nullopt;
+  return JoinedDecimalText(number->negative, number->whole, decimals);
 }
 
 int Number(std::string_view digits) {
@@ -251,6 +280,9 @@ std::optional<QString> CellText(std::string_view bytes, const ado::FieldInfo& fi
     }
     case ado::vtDecimal:
       if (std::optional<QString> text = PlainDecimalText(bytes)) return text;
+      break;
+    case ado::vtR8:
+      if (std::optional<QString> text = PlainRealText(bytes)) return text;
       break;
     case ado::vtDate:
       if (std::optional<ado::DateTimeValue> value = PlainDateTime(bytes)) return DateText(*value, dateFormat);

@@ -2,8 +2,9 @@
 // nullable column NULL in a tenth of the rows) as a static CMorvelRecordset and reads every field
 // of every row as text; against it a lean storing loop (columns bound as text, blocks of 1000
 // rows, each row's cells copied into large blocks, then every cell read back: what a careful C
-// programmer writes). Both run interleaved A B A B, each run in a child process of its own so
-// that its peak memory is its own, on SQLite, PostgreSQL and MariaDB, at each row count given.
+// programmer writes). Both run interleaved, the order turning each round, each run in a child
+// process of its own so that its peak memory is its own, on SQLite, PostgreSQL and MariaDB, at
+// each row count given.
 // Prints per server and row count: the medians of both tools' wall times, the median paired
 // ratio (library / lean of the same round) with its lowest and highest, the median CPU ratio,
 // both peak memories, the bytes the recordset holds against the rows' text, and the load.
@@ -216,8 +217,10 @@ void Measure(const char* server, const std::string& connectionString, long rows,
   const std::string loadBefore = Load();
   Measured lean, library;
   for (int round = 0; round < rounds; ++round) {
-    lean = InChild([&] { return LeanLoop(connectionString, rows); });
+    // The order turns each round, so that neither tool always meets the warmer server.
+    if (round % 2 == 0) lean = InChild([&] { return LeanLoop(connectionString, rows); });
     library = InChild([&] { return Library(connectionString, rows); });
+    if (round % 2 == 1) lean = InChild([&] { return LeanLoop(connectionString, rows); });
     if (lean.result.rows != rows || library.result.rows != rows || lean.result.valueCells != library.result.valueCells) {
       std::fprintf(stderr, "%s: rows or values differ (asked %ld; lean %ld rows %lld values; library %ld rows %lld values)\n",
                    server, rows, lean.result.rows, lean.result.valueCells, library.result.rows,

@@ -200,6 +200,21 @@ TEST(CellText, MatchesTheTextOfTheDecodedValue) {
       {"1.25", ado::adDouble},             {"750000", ado::adDouble},
       {"1,5", ado::adDouble},              {"1e300", ado::adDouble},
       {"0.1", ado::adSingle},              {"x", ado::adDouble},
+      // Plain doubles at the edges of the digits written as they stand: the plain layout's
+      // range, fifteen significant digits, zeros and signs.
+      {"0.1", ado::adDouble},              {"0.05", ado::adDouble},
+      {"-0.5", ado::adDouble},             {"125.0", ado::adDouble},
+      {"125", ado::adDouble},              {"-12.50", ado::adDouble},
+      {"1234567890", ado::adDouble},       {"1234567890.5", ado::adDouble},
+      {"12345678901", ado::adDouble},      {"9999999999.99999", ado::adDouble},
+      {"0.123456789012345", ado::adDouble}, {"0.1234567890123456", ado::adDouble},
+      {"3.14159265358979", ado::adDouble}, {"0.30000000000000004", ado::adDouble},
+      {"1.50000000000000000", ado::adDouble}, {"0.0", ado::adDouble},
+      {"-0.0", ado::adDouble},             {"0", ado::adDouble},
+      {"00.5", ado::adDouble},             {"1.", ado::adDouble},
+      {".5", ado::adDouble},               {"+1.5", ado::adDouble},
+      {"1.5e3", ado::adDouble},            {"0.1", ado::adNumeric},
+      {"1.0000000000000001", ado::adDouble}, {"0.12345678901234567", ado::adDouble},
       {"1", ado::adBoolean},               {"12.3400", ado::adCurrency},
   };
   for (const char* format : {"", "%d.%m.%Y %H:%M:%S"}) {
@@ -210,6 +225,23 @@ TEST(CellText, MatchesTheTextOfTheDecodedValue) {
       std::optional<QString> expected =
           morvel::ValueText(ado::DecodeCell(bytes, field), format, ValueTextOwner::Field);
       EXPECT_EQ(morvel::CellText(bytes, field, format), expected) << c.bytes << " as " << c.type << " with " << format;
+    }
+  }
+}
+
+// Doubles a driver writes as plain decimals, of every magnitude around the plain layout's range
+// and with too few and too many digits, read as text give the text of the double they decode to.
+TEST(CellText, PlainDoublesMatchTheTextOfTheirValue) {
+  ado::FieldInfo field;
+  field.type = ado::adDouble;
+  for (double mantissa : {1.0, 1.5, 3.14159265358979, 2.718281828459045, 9.99999999999999, -4.25}) {
+    for (int exponent = -3; exponent <= 11; ++exponent) {
+      for (int decimals = 0; decimals <= 17; ++decimals) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", decimals, mantissa * std::pow(10.0, exponent));
+        std::optional<QString> expected = morvel::ValueText(ado::DecodeCell(text, field), "", ValueTextOwner::Field);
+        EXPECT_EQ(morvel::CellText(text, field, ""), expected) << text;
+      }
     }
   }
 }
