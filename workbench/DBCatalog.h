@@ -24,6 +24,7 @@ struct TDBFields {
   bool IsLong = false;    // a result column of a long character or binary type
   std::int32_t LengthInd = 0;  // kept by the data transfer for long columns
   bool SizeIsLimit = true;  // false: values may be longer than the size declared (SQLite)
+  std::string NameProblem = {};  // why Name may not be the result column's own name; empty when it is
 };
 
 // One index of a table.

@@ -3,6 +3,7 @@
 #include "EventPulse.h"
 #include "Glob.h"
 #include "Todbc.h"
+#include "TodbcExecute.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <strings.h>
 #include <utility>
 
@@ -335,6 +337,51 @@ void ReadKeyText(TDereviDB& db, CatalogStatement& statement, SQLRETURN rc,
   statement.CloseCursor();
 }
 
+// A result column's descriptor field as text; empty where the driver has none.
+std::string ColumnAttributeText(SQLHSTMT handle, SQLUSMALLINT column, SQLUSMALLINT field) {
+  SQLCHAR text[256] = {};
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLColAttribute(handle, column, field, text, sizeof text, &length, nullptr))) return {};
+  return reinterpret_cast<const char*>(text);
+}
+
+// Whether `name` ends in "." and `tail`: a name its driver cut at that dot.
+bool EndsInPartAfterDot(const std::string& name, const std::string& tail) {
+  return name.size() > tail.size() && name[name.size() - tail.size() - 1] == '.' &&
+         name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The SQLite driver names a result column only from its last dot ("a b.c" arrives as "c").
+// The label keeps the whole name where the query names the column unqualified; else the one
+// column of its table whose name ends in the part the driver gave is it. Where several could be,
+// the column's NameProblem says so.
+void RestoreCutName(TDereviDB& db, SQLHSTMT handle, SQLUSMALLINT column, TDBFields& field,
+                    std::map<std::string, std::vector<std::string>>& tableColumns) {
+  const std::string label = ColumnAttributeText(handle, column, SQL_DESC_LABEL);
+  if (EndsInPartAfterDot(label, field.Name)) {
+    field.Name = label;
+    return;
+  }
+  // An expression has no table: its name is the query's own text.
+  const std::string table = ColumnAttributeText(handle, column, SQL_DESC_BASE_TABLE_NAME);
+  if (table.empty()) return;
+  auto [names, added] = tableColumns.try_emplace(table);
+  if (added)
+    ReadColumns(db, "", table, nullptr, "", [&](const TDBFields& f) { names->second.push_back(f.Name); });
+  std::vector<std::string> fits;
+  for (const std::string& name : names->second)
+    if (name == field.Name || EndsInPartAfterDot(name, field.Name)) fits.push_back(name);
+  if (fits.size() == 1) {
+    field.Name = fits.front();
+    return;
+  }
+  if (fits.size() < 2) return;
+  field.NameProblem = "the source's driver gives only the part of a column's name after its last dot, "
+                      "and that part fits the columns";
+  for (const std::string& name : fits) field.NameProblem += " " + name;
+  field.NameProblem += " of table " + table + "; name the column with AS in the query";
+}
+
 }  // namespace
 
 // ---- Tables and owners ----
@@ -503,6 +550,8 @@ bool TDereviDB::GetResultColumns(std::vector<TDBFields>& list, SQLHSTMT statemen
     return false;
   }
   const bool sizesAreLimits = DeclaredLengthsAreLimits();
+  const bool cutsNames = NamesColumnsFromLastDot(GetDBMSName());
+  std::map<std::string, std::vector<std::string>> tableColumns;
   for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(count); ++column) {
     SQLCHAR name[100] = {};
     SQLCHAR typeName[100] = {};
@@ -535,6 +584,7 @@ bool TDereviDB::GetResultColumns(std::vector<TDBFields>& list, SQLHSTMT statemen
     field.IsLong = sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR ||
                    sqlType == SQL_LONGVARBINARY;
     field.SizeIsLimit = sizesAreLimits;
+    if (cutsNames) RestoreCutName(*this, handle, column, field, tableColumns);
     list.push_back(field);
   }
   return true;

@@ -95,6 +95,9 @@ std::string ShownHexLiteral(std::string_view bytes, SQLLEN characters);
 // every form it has).
 inline bool RoundsDoubles(const std::string& dbmsName) { return dbmsName == "SQLite"; }
 
+// Whether the DBMS's driver names a result column only from its last dot ("a b.c" as "c"; SQLite's).
+inline bool NamesColumnsFromLastDot(const std::string& dbmsName) { return dbmsName == "SQLite"; }
+
 // Whether values of this SQL type are approximate numbers (FLOAT, REAL, DOUBLE).
 inline bool IsApproximateSqlType(SQLLEN type) { return type == SQL_FLOAT || type == SQL_REAL || type == SQL_DOUBLE; }
 

@@ -244,8 +244,12 @@ void ExpectValueKindsRefused(const Endpoint& source, const Endpoint& target, Tar
 
 std::vector<Refusal> RefusedKinds(Engine source, Engine target, TargetTable table) {
   std::vector<Refusal> refused;
-  // The driver reads a double with 15 significant digits: the largest round beyond any double.
-  if (source == Engine::Sqlite) refused.push_back({"dbl", Refusal::Said::Log});
+  // The driver reads a double with 15 significant digits: the largest round beyond any double. It
+  // reads a NUMERIC as a double too, so that an integer of 19 digits arrives rounded.
+  if (source == Engine::Sqlite) {
+    refused.push_back({"dbl", Refusal::Said::Log});
+    refused.push_back({"num0", Refusal::Said::Log});
+  }
   if (source == Engine::Postgres) {
     refused.push_back({"day_far", Refusal::Said::Readme, "the PostgreSQL driver's date has no era and a four-digit year"});
     if (target != Engine::Postgres)

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Directions, MariadbValueKinds,
                          testing::ValuesIn(BothTables({{Engine::Mariadb, Engine::Sqlite},
                                                        {Engine::Mariadb, Engine::Mariadb},
                                                        {Engine::Postgres, Engine::Mariadb},
-                                                       {Engine::Mariadb, Engine::Postgres}})),
+                                                       {Engine::Mariadb, Engine::Postgres},
+                                                       {Engine::Sqlite, Engine::Mariadb}})),
                          [](const auto& info) { return DirectionName(info.param); });
 
 // Times travel as their text: every fraction digit and the sign arrive where the target holds

@@ -174,7 +174,8 @@ TEST_P(PostgresValueKinds, EveryKindArrivesWholeOrIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Directions, PostgresValueKinds,
                          testing::ValuesIn(exporttest::BothTables(
                              {{exporttest::Engine::Postgres, exporttest::Engine::Sqlite},
-                              {exporttest::Engine::Postgres, exporttest::Engine::Postgres}})),
+                              {exporttest::Engine::Postgres, exporttest::Engine::Postgres},
+                              {exporttest::Engine::Sqlite, exporttest::Engine::Postgres}})),
                          [](const auto& info) { return exporttest::DirectionName(info.param); });
 
 // Times travel as their text: every fraction digit arrives, into existing and proposed tables.

@@ -5,13 +5,16 @@
 #include "ValueKindChecks.h"
 
 #include "BatchTestSupport.h"
+#include "CreateTable.h"
 #include "OdbcTestEnv.h"
 #include "ScriptedHost.h"
+#include "Todbc.h"
 #include "TransferLog.h"
 #include "XFerData.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -57,6 +60,54 @@ TEST(SqliteTransfer, ABlobAfterATextIsReadWhole) {
 TEST(SqliteTransfer, TimesKeepEveryFractionDigit) {
   for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed})
     ExpectValueKindsTransferred(SqliteEndpoint(), SqliteEndpoint(), table, {"tm"});
+}
+
+class SqliteValueKinds : public testing::TestWithParam<TransferDirection> {};
+
+TEST_P(SqliteValueKinds, EveryKindArrivesWholeOrIsRefused) {
+  ExpectEveryValueKindWholeOrRefused(GetParam().source, GetParam().target, GetParam().table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, SqliteValueKinds, testing::ValuesIn(BothTables({{Engine::Sqlite, Engine::Sqlite}})),
+                         [](const auto& info) { return DirectionName(info.param); });
+
+// The driver gives a column's name only from its last dot: each column keeps its whole name, and
+// where the part could be several of the table's columns, the column says so.
+TEST(SqliteCreateTable, ColumnNamesWithDotsKeepTheirWholeName) {
+  struct Case {
+    const char* create;
+    const char* select;
+    std::vector<std::string> names;
+    std::vector<bool> uncertain;
+  };
+  const char* const dotted = "CREATE TABLE t (id INTEGER, \"a b.c\"\"d'\xC3\xA9\" TEXT)";
+  const char* const both = "CREATE TABLE t (y INTEGER, \"x.y\" INTEGER)";
+  const Case cases[] = {
+      {dotted, "SELECT id, \"a b.c\"\"d'\xC3\xA9\" FROM t", {"id", "a b.c\"d'\xC3\xA9"}, {false, false}},
+      {dotted, "SELECT * FROM t", {"id", "a b.c\"d'\xC3\xA9"}, {false, false}},
+      {dotted, "SELECT t.\"a b.c\"\"d'\xC3\xA9\" FROM t", {"a b.c\"d'\xC3\xA9"}, {false}},
+      {dotted, "SELECT id AS \"p.q\", id + 1 AS \"r.s\" FROM t", {"p.q", "r.s"}, {false, false}},
+      // Beside a column "y", the driver's label of "x.y" is cut too: both read "y".
+      {both, "SELECT \"x.y\", y FROM t", {"y", "y"}, {true, true}},
+      {both, "SELECT * FROM t", {"y", "y"}, {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.select);
+    const Endpoint e = SqliteEndpoint();
+    TDereviDB db(nullptr, e.user, e.password, e.dsn, true);
+    ASSERT_TRUE(db.ExecDerevi(c.create));
+    ASSERT_TRUE(db.Prepare(c.select));
+    std::vector<TDBFields> columns;
+    ASSERT_TRUE(db.GetResultColumns(columns, nullptr));
+    ASSERT_EQ(columns.size(), c.names.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      EXPECT_EQ(columns[i].Name, c.names[i]);
+      EXPECT_EQ(!columns[i].NameProblem.empty(), c.uncertain[i]) << columns[i].NameProblem;
+    }
+    TDereviDB target(nullptr, e.user, e.password, e.dsn, true);
+    const std::vector<std::string> unholdable = ColumnsTheTargetCannotHold(columns, CreateTableTargetOf(target));
+    EXPECT_EQ(unholdable.size(), std::size_t(std::count(c.uncertain.begin(), c.uncertain.end(), true)));
+  }
 }
 
 TEST(SqliteCreateTable, AProposedColumnForABlobHoldsAnyLengthUnpadded) {

@@ -237,7 +237,9 @@ std::vector<std::string> ColumnsTheTargetCannotHold(const std::vector<TDBFields>
   std::vector<std::string> problems;
   for (const TDBFields& column : columns) {
     const TTargetType type = FindTargetType(column.SQLType, target, column);
-    if (type.Name == TTargetType{}.Name)
+    if (!column.NameProblem.empty())
+      problems.push_back(column.Name + " - " + column.NameProblem);
+    else if (type.Name == TTargetType{}.Name)
       problems.push_back(column.Name + " - the target has no type for " + column.TypeName);
     else if (!type.Whole)
       problems.push_back(column.Name + " - " + type.Name + type.Clause + " cannot hold every " +

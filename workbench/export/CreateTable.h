@@ -52,7 +52,8 @@ std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried);
 // column whose source vouches for no length gets the widest variable-length type of its kind.
 TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target,
                            const TDBFields& column = {});
-// The source columns that no type of the target holds whole, each as "name - why".
+// The source columns that no type of the target holds whole, or whose name may be another
+// column's, each as "name - why".
 std::vector<std::string> ColumnsTheTargetCannotHold(const std::vector<TDBFields>& columns,
                                                     const TCreateTableTarget& target);
 // The name of source column `position` (from 0) on the target: in the target's identifier case,

@@ -511,6 +511,7 @@ bool TXFerData::PrepareTransfer() {
     return false;
   }
   NameRoundedDoubles();
+  NameColumnsOfUncertainName();
   std::vector<const TDBFields*> mapped;
   if (!MapTargetColumns(mapped)) return false;
   std::vector<std::string> names;
@@ -698,6 +699,12 @@ void TXFerData::NameRoundedDoubles() {
     if (IsApproximateSqlType(column.SQLType))
       LogFile.Write("Column " + column.Name + ": the source's driver reads a double with 15 significant "
                     "digits; a value with more arrives rounded to 15.");
+}
+
+// Named before the first row: a column whose name the source's driver cut may be another one's.
+void TXFerData::NameColumnsOfUncertainName() {
+  for (const TDBFields& column : SourceColumns)
+    if (!column.NameProblem.empty()) LogFile.Write("Column " + column.Name + ": " + column.NameProblem + ".");
 }
 
 // A driver that reads doubles as text with fewer digits than a double needs (SQLite's gives 15)

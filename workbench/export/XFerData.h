@@ -139,6 +139,7 @@ class TXFerData {
   bool InsertRows();
   bool FitOversizeValues(long row);
   void NameRoundedDoubles();
+  void NameColumnsOfUncertainName();
   bool RefuseRoundedInfinities(long row);
   bool RefuseUnconvertedDates(long row);
   bool RestoreBuffers();
