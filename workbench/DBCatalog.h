@@ -24,6 +24,7 @@ struct TDBFields {
   bool IsLong = false;    // a result column of a long character or binary type
   std::int32_t LengthInd = 0;  // kept by the data transfer for long columns
   bool SizeIsLimit = true;  // false: values may be longer than the size declared (SQLite)
+  bool Unsigned = false;    // an integer result column its driver reports unsigned
   std::string NameProblem = {};  // why Name may not be the result column's own name; empty when it is
 };
 
@@ -68,6 +69,7 @@ struct TDBProcFields {
   std::int16_t DataType = 0;
   std::int16_t Decimals = 0;
   std::int16_t Nullable = 0;
+  bool Unsigned = false;  // an unsigned numeric type (MariaDB's BIGINT UNSIGNED)
 };
 
 // One procedure.
@@ -100,6 +102,7 @@ struct TDBTypeInfo {
   std::int16_t MaximumScale = 0;
   std::int16_t Searchable = 0;
   std::int16_t Nullable = 0;
+  bool Unsigned = false;  // an unsigned numeric type (MariaDB's BIGINT UNSIGNED)
 };
 
 // Tables and procedures are looked up and then filled in place, so their lists hold them by

@@ -351,6 +351,10 @@ bool EndsInPartAfterDot(const std::string& name, const std::string& tail) {
          name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+bool IsIntegerSqlType(SQLSMALLINT type) {
+  return type == SQL_TINYINT || type == SQL_SMALLINT || type == SQL_INTEGER || type == SQL_BIGINT;
+}
+
 // The SQLite driver names a result column only from its last dot ("a b.c" arrives as "c").
 // The label keeps the whole name where the query names the column unqualified; else the one
 // column of its table whose name ends in the part the driver gave is it. Where several could be,
@@ -584,6 +588,11 @@ bool TDereviDB::GetResultColumns(std::vector<TDBFields>& list, SQLHSTMT statemen
     field.IsLong = sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR ||
                    sqlType == SQL_LONGVARBINARY;
     field.SizeIsLimit = sizesAreLimits;
+    if (IsIntegerSqlType(sqlType)) {
+      SQLLEN isUnsigned = SQL_FALSE;
+      SQLColAttribute(handle, column, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+      field.Unsigned = isUnsigned == SQL_TRUE;
+    }
     if (cutsNames) RestoreCutName(*this, handle, column, field, tableColumns);
     list.push_back(field);
   }
@@ -869,12 +878,12 @@ void TDereviDB::FillTypeInfo() {
     return;
   }
   TextColumn typeName(63), prefix(32), suffix(32), createParams(64);
-  ShortColumn dataType, nullable, searchable, autoUnique, minimumScale, maximumScale;
+  ShortColumn dataType, nullable, searchable, unsignedAttribute, autoUnique, minimumScale, maximumScale;
   LongColumn columnSize;
   if (!BindColumns(*this, statement,
                    {{1, &typeName}, {2, &dataType}, {3, &columnSize}, {4, &prefix},
                     {5, &suffix}, {6, &createParams}, {7, &nullable}, {9, &searchable},
-                    {12, &autoUnique}, {14, &minimumScale}, {15, &maximumScale}})) {
+                    {10, &unsignedAttribute}, {12, &autoUnique}, {14, &minimumScale}, {15, &maximumScale}})) {
     return;
   }
   while (FetchRow(*this, statement, kPlainFetch)) {
@@ -885,6 +894,7 @@ void TDereviDB::FillTypeInfo() {
     suffix.CopyTo(type.LiteralSuffix, sizeof type.LiteralSuffix);
     type.DataType = dataType.Value();
     type.ColumnSize = columnSize.Value();
+    type.Unsigned = unsignedAttribute.Value() == SQL_TRUE;
     type.AutoUniqueValue = autoUnique.Value();
     type.MinimumScale = minimumScale.Value();
     type.MaximumScale = maximumScale.Value();

@@ -261,7 +261,8 @@ std::vector<Refusal> RefusedKinds(Engine source, Engine target, TargetTable tabl
       refused.push_back({"num", Refusal::Said::Readme, storage});
       refused.push_back({"num0", Refusal::Said::Readme, storage});
     }
-    if (source == Engine::Mariadb) refused.push_back({"u64", Refusal::Said::Readme, storage});
+    if (source == Engine::Mariadb && table == TargetTable::Existing)
+      refused.push_back({"u64", Refusal::Said::Readme, storage});
   }
   return refused;
 }

@@ -81,6 +81,17 @@ TEST(MariadbCreateTable, TheProposedTableTakesEveryItem) {
   ExpectProposedTableTakesEveryItem(PostgresEndpoint(), MariadbEndpoint());
 }
 
+// The driver describes BIGINT UNSIGNED as BIGINT with the unsigned flag: the proposed column holds
+// its largest value on every target.
+TEST(MariadbCreateTable, AnUnsignedBigintKeepsItsLargestValue) {
+  REQUIRE_SERVER(kMaria);
+  REQUIRE_SERVER(kPostgres);
+  for (const Engine target : {Engine::Mariadb, Engine::Postgres, Engine::Sqlite}) {
+    SCOPED_TRACE(DirectionName({Engine::Mariadb, target, TargetTable::Proposed}));
+    ExpectValueKindsTransferred(MariadbEndpoint(), EndpointOn(target), TargetTable::Proposed, {"u64"});
+  }
+}
+
 class MariadbValueKinds : public testing::TestWithParam<TransferDirection> {
  protected:
   void SetUp() override {

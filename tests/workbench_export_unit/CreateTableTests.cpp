@@ -93,8 +93,13 @@ TEST(TargetType, ExtremeColumnsOnTheDriversTypeLists) {
                            Type("varchar", SQL_VARCHAR, 255, "max. length", -1)};
   TCreateTableTarget maria;
   maria.TypeListMarksAutoNumbering = false;
-  maria.TypeInfoList = {Type("BIGINT", SQL_BIGINT, 19, "", 1), Type("NUMERIC", SQL_NUMERIC, 65, "precision,scale", 1),
+  maria.TypeInfoList = {Type("BIGINT", SQL_BIGINT, 19, "", 1), Type("BIGINT UNSIGNED", SQL_BIGINT, 20, "", 1),
+                        Type("INTEGER", SQL_INTEGER, 10, "", 1), Type("INTEGER UNSIGNED", SQL_INTEGER, 10, "", 1),
+                        Type("NUMERIC", SQL_NUMERIC, 65, "precision,scale", 1),
                         Type("DATETIME", SQL_TIMESTAMP, 27), Type("TIMESTAMP", SQL_TIMESTAMP, 27, "scale")};
+  maria.TypeInfoList[1].Unsigned = maria.TypeInfoList[3].Unsigned = true;
+  postgres.TypeInfoList.push_back(Type("int4", SQL_INTEGER, 10));
+  sqlite.TypeInfoList.push_back(Type("integer", SQL_INTEGER, 9));
   // The names the drivers give a result column: SQLite's "timestamp", PostgreSQL's "timestamp
   // without time zone" or "timestamptz", MariaDB's "datetime".
   TDBFields stamp = Column("ts", SQL_TIMESTAMP, 26, 26, 6);
@@ -109,6 +114,11 @@ TEST(TargetType, ExtremeColumnsOnTheDriversTypeLists) {
   withZone.TypeName = "timestamp with time zone";
   const TDBFields number = Column("num", SQL_NUMERIC, 40, 38, 10);
   const TDBFields big = Column("i64", SQL_BIGINT, 20, 19);
+  // MariaDB describes BIGINT UNSIGNED with 19 digits, one short of its largest value's.
+  TDBFields unsignedBig = Column("u64", SQL_BIGINT, 20, 19);
+  unsignedBig.Unsigned = true;
+  TDBFields unsignedInt = Column("u32", SQL_INTEGER, 10, 10);
+  unsignedInt.Unsigned = true;
   const DeclaredTypeCase cases[] = {
       {"timestamp on SQLite", sqlite, stamp, "timestamp(6)"},
       {"timestamp on PostgreSQL stays without zone", postgres, stamp, "timestamp(6)"},
@@ -121,6 +131,13 @@ TEST(TargetType, ExtremeColumnsOnTheDriversTypeLists) {
       {"numeric(38,10) on PostgreSQL", postgres, number, "numeric(38, 10)"},
       {"numeric(38,10) on MariaDB", maria, number, "NUMERIC(38, 10)"},
       {"bigint on SQLite", sqlite, big, "bigint"},
+      {"bigint on MariaDB stays signed", maria, big, "BIGINT"},
+      {"unsigned bigint on MariaDB", maria, unsignedBig, "BIGINT UNSIGNED"},
+      {"unsigned bigint on PostgreSQL", postgres, unsignedBig, "numeric(20, 0)"},
+      {"unsigned bigint on SQLite as text", sqlite, unsignedBig, "varchar(20)"},
+      {"unsigned integer on MariaDB", maria, unsignedInt, "INTEGER UNSIGNED"},
+      {"unsigned integer on PostgreSQL", postgres, unsignedInt, "int8"},
+      {"unsigned integer on SQLite", sqlite, unsignedInt, "bigint"},
   };
   for (const DeclaredTypeCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,12 +40,29 @@ std::string CutCharacters(const std::string& text, std::size_t characters) {
   return QString::fromUtf8(text).left(qsizetype(characters)).toStdString();
 }
 
+// The digits of an unsigned integer type's largest value; 0 for other types.
+std::int32_t UnsignedDigits(std::int16_t sqlType) {
+  switch (sqlType) {
+    case SQL_TINYINT: return 3;
+    case SQL_SMALLINT: return 5;
+    case SQL_INTEGER: return 10;
+    case SQL_BIGINT: return 20;
+    default: return 0;
+  }
+}
+
+// A column's digits: a driver may count an unsigned integer's as its signed type's (MariaDB's
+// BIGINT UNSIGNED is described with 19).
+std::int32_t Digits(const TDBFields& column) {
+  return column.Unsigned ? std::max(column.ColumnSize, UnsignedDigits(column.SQLType)) : column.ColumnSize;
+}
+
 std::string Clause(const TTargetType& type, const TDBFields& column) {
   if (type.Length)
     return "(" + std::to_string(std::min(type.MaxSize, column.DisplaySize)) + ")";
   if (type.Scale)
-    return "(" + std::to_string(column.ColumnSize) + ", " + std::to_string(column.Decimals) + ")";
-  if (type.Precision) return "(" + std::to_string(column.ColumnSize) + ")";
+    return "(" + std::to_string(Digits(column)) + ", " + std::to_string(column.Decimals) + ")";
+  if (type.Precision) return "(" + std::to_string(Digits(column)) + ")";
   return {};
 }
 
@@ -119,6 +136,15 @@ void KeepFractionsWhole(TTargetType& type, const TDBFields& column, const char* 
   if (type.Clause.empty()) type.Clause = "(" + std::to_string(kFractionDigits) + ")";
 }
 
+// Whether a type's sign fits an exact column searched at `sqlType`: an unsigned integer takes an
+// unsigned type of its own SQL type (a signed one fails its largest values) or any wider type; a
+// signed column never takes an unsigned type.
+bool SignFits(const TDBTypeInfo& type, std::int16_t sqlType, const TDBFields& column) {
+  if (!IsExactNumber(type.DataType)) return true;
+  if (!column.Unsigned) return !type.Unsigned;
+  return sqlType != column.SQLType || type.Unsigned;
+}
+
 // The fallback chain from `sqlType`: the first type that holds the column whole, else the first
 // one found of that kind, marked as not whole.
 TTargetType SearchTypeChain(std::int16_t sqlType, const TCreateTableTarget& target,
@@ -128,7 +154,8 @@ TTargetType SearchTypeChain(std::int16_t sqlType, const TCreateTableTarget& targ
   for (int attempt = 0; attempt < kMaxTypeAttempts; ++attempt) {
     const auto found = std::find_if(
         target.TypeInfoList.begin(), target.TypeInfoList.end(), [&](const TDBTypeInfo& t) {
-          return t.DataType == sqlType && (t.AutoUniqueValue == 0 || !target.TypeListMarksAutoNumbering);
+          return t.DataType == sqlType && (t.AutoUniqueValue == 0 || !target.TypeListMarksAutoNumbering) &&
+                 SignFits(t, sqlType, column);
         });
     if (found != target.TypeInfoList.end()) {
       TTargetType type = TypeOf(*found);

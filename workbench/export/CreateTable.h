@@ -48,7 +48,8 @@ std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried);
 // holds `column`'s values whole (its length or floating digits); when none of the first one's kind
 // does, the first one, marked as not whole. Exact numbers never land on a floating type (a double
 // keeps 15 digits): without an exact type they take a character type. A timestamp keeps its
-// fractions of a second and stays without a time zone when it has none. A character or binary
+// fractions of a second and stays without a time zone when it has none. An unsigned integer takes
+// an unsigned type of its size or a wider type. A character or binary
 // column whose source vouches for no length gets the widest variable-length type of its kind.
 TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target,
                            const TDBFields& column = {});

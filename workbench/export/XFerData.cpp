@@ -67,10 +67,12 @@ constexpr SQLULEN kTimeTextLength = 11;
 // Wide and unknown types travel as character data, and so do dates and times: the time
 // structure has no fraction, no sign and no hour beyond 23, and where a driver cannot convert a
 // year beyond 9999 its structure holds another date (PostgreSQL's: today's) while its text shows
-// the damage ("0000-00-00"), which RefuseUnconvertedDates finds.
-std::int16_t TransferCType(std::int16_t sqlType) {
+// the damage ("0000-00-00"), which RefuseUnconvertedDates finds. Unsigned integers go as their
+// digits: the signed C types fail their largest values.
+std::int16_t TransferCType(const TDBFields& column) {
+  const std::int16_t sqlType = column.SQLType;
   const std::int16_t cType = CTypeForSQLType(sqlType);
-  if (IsTemporalType(sqlType)) return SQL_C_CHAR;
+  if (IsTemporalType(sqlType) || column.Unsigned) return SQL_C_CHAR;
   return IsWideType(sqlType) || cType == SQL_C_DEFAULT ? std::int16_t(SQL_C_CHAR) : cType;
 }
 
@@ -578,7 +580,7 @@ int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
     if (!mapped[i]) continue;
     TBufferPair& pair = BoundBuffers.emplace_back();
     const TDBFields& column = SourceColumns[i];
-    pair.CType = TransferCType(column.SQLType);
+    pair.CType = TransferCType(column);
     pair.SourceColumn = SQLUSMALLINT(i + 1);
     pair.Parameter = SQLUSMALLINT(BoundBuffers.size());
     pair.IsLong = column.IsLong;
