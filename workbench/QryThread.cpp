@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -42,6 +43,8 @@ constexpr auto kHandOverTime = std::chrono::milliseconds(50);
 std::mutex runsGuard;
 std::condition_variable runsChanged;
 std::vector<TDereviDB*> activeRuns;
+// Connections held by other work, with what the user is told meanwhile.
+std::vector<std::pair<const TDereviDB*, const char*>> holds;
 
 // Bytes of result that may wait for the window before the worker waits for it.
 constexpr std::size_t kMaxQueuedBytes = 8 << 20;
@@ -210,9 +213,27 @@ bool TQryThread::IsRunning(const TDereviDB& connection) {
 }
 
 bool TQryThread::RefuseWhileRunning(const TDereviDB& connection) {
-  if (!IsRunning(connection)) return false;
-  ShowInfoMsg(kRunningText);
+  const char* refusal = nullptr;
+  if (IsRunning(connection)) {
+    refusal = kRunningText;
+  } else {
+    std::lock_guard lock(runsGuard);
+    const auto held = std::find_if(holds.begin(), holds.end(), [&](const auto& hold) { return hold.first == &connection; });
+    if (held != holds.end()) refusal = held->second;
+  }
+  if (!refusal) return false;
+  ShowInfoMsg(refusal);
   return true;
+}
+
+TQryThread::Hold::Hold(const TDereviDB& connection, const char* refusal) : connection_(connection) {
+  std::lock_guard lock(runsGuard);
+  holds.emplace_back(&connection, refusal);
+}
+
+TQryThread::Hold::~Hold() {
+  std::lock_guard lock(runsGuard);
+  holds.erase(std::find_if(holds.begin(), holds.end(), [&](const auto& hold) { return hold.first == &connection_; }));
 }
 
 void TQryThread::CancelAndWait(TDereviDB& connection) {

@@ -79,8 +79,22 @@ class TQryThread {
   static constexpr const char* kRunningText =
       "A query is running in this window. Stop it or wait until it has finished.";
   // For work on the GUI thread that would use the connection beside the run (its statement,
-  // its diagnostics): true, after telling the user, while a run is active on `connection`.
+  // its diagnostics): true, after telling the user, while a run is active on `connection` or a
+  // Hold holds it.
   static bool RefuseWhileRunning(const TDereviDB& connection);
+
+  // Work other than a run that needs the connection to itself while the window reacts (a catalog
+  // read on a worker): while it lives, RefuseWhileRunning refuses with `refusal`.
+  class Hold {
+   public:
+    Hold(const TDereviDB& connection, const char* refusal);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    const TDereviDB& connection_;
+  };
   // On the GUI thread: cancels the run on `connection` (if any) and waits for it to end while
   // serving its hand-overs.
   static void CancelAndWait(TDereviDB& connection);

@@ -5,6 +5,9 @@
 #include "Todbc.h"
 #include "TodbcExecute.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -202,9 +205,22 @@ CatalogArgument OwnerPattern(const std::string& owner, const std::string& escape
   return TrimText(owner).empty() ? CatalogArgument::Null() : NamePattern(owner, escape);
 }
 
+bool OnWorkerThread() {
+  const QCoreApplication* application = QCoreApplication::instance();
+  return application && QThread::currentThread() != application->thread();
+}
+
 void SendCatalogProgress(TDereviDB& db, const std::string& owner, const std::string& name) {
   if (!db.Owner) return;
   std::string text = "Retrieving info for: " + QualifiedObjectName(owner, name);
+  if (OnWorkerThread()) {
+    // A read on a worker does not wait for the window at each name: the wait costs more than
+    // reading the name. The owner outlives the read, which waits for its hand-overs to be done.
+    CurrentHost().PostWork([&receiver = *db.Owner, text = std::move(text)] {
+      receiver.HandleMessage(WM_CATALOG_PROGRESS, 1, reinterpret_cast<std::intptr_t>(text.c_str()));
+    });
+    return;
+  }
   CurrentHost().SendMessage(*db.Owner, WM_CATALOG_PROGRESS, 1,
                             reinterpret_cast<std::intptr_t>(text.c_str()));
 }

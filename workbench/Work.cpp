@@ -208,8 +208,8 @@ void TfrmWork::CloseAnswered() {
 }
 
 bool TfrmWork::FormCloseQuery() {
-  if (catalogPage->RefuseWhileLoading()) return false;
   if (!closeAnswered_ && !ConfirmYesNo("Are you sure you want to close this query window?")) return false;
+  if (catalogPage->CloseAfterLoading()) return false;
   // The worker must be gone before the transaction is ended and the connection freed.
   closing_ = true;
   CancelRunAndWait();
@@ -262,7 +262,7 @@ void TfrmWork::ShowTransactionLight() {
 // ---------------------------------------------------------------- running
 
 bool TfrmWork::RefuseWhileRunning() {
-  if (!running_) return false;
+  if (!running_) return catalogPage->RefuseWhileLoading();
   ShowInfoMsg(TQryThread::kRunningText);
   return true;
 }
@@ -274,7 +274,7 @@ void TfrmWork::btnRunQueryClick() {
 }
 
 void TfrmWork::ExecuteQuery(const std::string& given) {
-  if (running_ || closing_ || querySets.empty() || catalogPage->IsLoading()) return;
+  if (running_ || closing_ || querySets.empty() || catalogPage->RefuseWhileLoading()) return;
   const bool fromEditor = given.empty();
   std::string sql = fromEditor ? utf8(ui->txtQuery->SelectionOrAll()) : given;
   if (ParseComments)

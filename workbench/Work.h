@@ -88,8 +88,11 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   // Whether a script of this window runs (from the run request until "finished").
   bool IsRunning() const { return running_; }
   // For every command that frees, replaces or uses what a run uses (results, query pages, the
-  // connection and its statement handle): true, after telling the user, while a run is active.
+  // connection and its statement handle): true, after telling the user, while a run is active or
+  // the catalog is being read.
   bool RefuseWhileRunning();
+  // Closes the window the user already agreed to close, without asking again.
+  void CloseAnswered();
   bool IsConnected() const { return connected; }
   TDereviDB* Connection() const { return dereviDB.get(); }
   const std::deque<TCmdHistory>& History() const { return cmdHistory; }
@@ -225,8 +228,6 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   class TResultText& OutputView() const;
   QWidget* NewResultPage(bool wholeRows, TStringGrid*& grid);
   bool OnlyQueryWindow() const;
-  // Closes the window the user already agreed to close, without asking again.
-  void CloseAnswered();
   void SetCaptionFile(const std::string& name);
   void FinishRun();
   // The connection reported that it is gone: the window says so, and the next Run logs in anew.

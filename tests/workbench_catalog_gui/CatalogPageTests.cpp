@@ -1,13 +1,20 @@
 // The catalog page of the query window on real widgets, the same on every driver.
 #include "CatalogGuiFixture.h"
 #include "PickTables.h"
+#include "QryThread.h"
+#include "Todbc.h"
 
 #include <gmock/gmock.h>
 
+#include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -213,30 +220,112 @@ TEST_F(CatalogPageTest, TheFilterRestrictsTablesAndViewsToItsPrefix) {
   EXPECT_THAT(ChildTexts(Group("Views")), ElementsAre(driver->Qualified("BigOrders")));
 }
 
-TEST_F(CatalogPageTest, RefreshOwnerChangeAndCloseAreRefusedWhileTheCatalogIsRead) {
-  Ui::TfrmWork& ui = ShowCatalog();
-  // Acts once the reads report progress, from inside the read's event processing.
+// Runs `act` once, from inside the root's catalog fill (while a read or the filling of the tree
+// lets the window react); false when the fill gave it no chance.
+bool ActDuringFill(QLabel& status, QTreeWidgetItem* root, QTreeWidget& tree,
+                   const std::function<void()>& act) {
   bool acted = false;
-  bool stillOpen = false;
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (acted || !StatusPanel()->text().startsWith("Retrieving info for: ")) return;
+    const QString text = status.text();
+    if (acted || !(text.startsWith("Retrieving info for: ") || text.endsWith("Please wait..."))) return;
     acted = true;
-    window->RefreshCatalog();
-    emit ui.cmbUsers->activated(0);
-    window->close();
-    stillOpen = window->isVisible();
+    act();
   });
   poll.start();
-  Expand(Root());
+  tree.expandItem(root);
   poll.stop();
-  ASSERT_TRUE(acted);
-  EXPECT_TRUE(stillOpen);
+  return acted;
+}
+
+// Whatever would use the connection beside the catalog's read is refused with the same box, and
+// the read fills the tree whole; a run works once the fill is done.
+TEST_F(CatalogPageTest, WhatWouldUseTheConnectionIsRefusedWhileTheCatalogIsRead) {
+  Ui::TfrmWork& ui = ShowCatalog();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"refresh", [&] { window->RefreshCatalog(); }},
+      {"owner change", [&] { emit ui.cmbUsers->activated(0); }},
+      {"run", [&] { window->ExecuteQuery("SELECT 1"); }},
+      {"new login", [&] { window->Connect(); }},
+      {"a tool of the window", [&] { window->RefuseWhileRunning(); }},
+      {"a chooser on the connection", [&] { TQryThread::RefuseWhileRunning(*window->Connection()); }},
+  };
+  TDereviDB* connection = window->Connection();
+  ASSERT_TRUE(ActDuringFill(*StatusPanel(), Root(), *ui.trvCatalog, [&] {
+    for (const Case& c : cases) c.act();
+  }));
   const std::string loading = "The catalog is being read. Wait until it has been read.";
-  EXPECT_THAT(host.BoxTexts(), ElementsAre(loading, loading, loading));
+  EXPECT_THAT(host.BoxTexts(), ElementsAre(loading, loading, loading, loading, loading, loading));
   EXPECT_THAT(host.Questions(), IsEmpty());
+  EXPECT_EQ(window->Connection(), connection);
+  EXPECT_FALSE(window->IsRunning());
   EXPECT_THAT(ChildTexts(Group("Tables")), Contains(driver->Qualified("Orders")));
+  EXPECT_THAT(ChildTexts(Group("Views")), ElementsAre(driver->Qualified("BigOrders")));
+  EXPECT_FALSE(TQryThread::RefuseWhileRunning(*window->Connection()));
+  Run(*window, "SELECT 1");
+  EXPECT_THAT(host.BoxTexts(), ::testing::SizeIs(6));
+}
+
+// A close asked for during the fill: answered Yes, the window closes once the read is done;
+// answered No, it stays with the tree filled.
+TEST_F(CatalogPageTest, AWindowClosedDuringTheFillClosesOnceTheReadIsDone) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    Ui::TfrmWork& ui = ShowCatalog();
+    QPointer<TfrmWork> shown(window);
+    bool openRightAfter = false;
+    ASSERT_TRUE(ActDuringFill(*StatusPanel(), Root(), *ui.trvCatalog, [&] {
+      host.QueueYesNo(yes);
+      window->close();
+      openRightAfter = shown && shown->isVisible();
+    }));
+    EXPECT_TRUE(openRightAfter);
+    EXPECT_EQ(QTest::qWaitFor([&] { return shown.isNull(); }, 2000), yes);
+    if (!yes) {
+      EXPECT_THAT(ChildTexts(Group("Tables")), Contains(driver->Qualified("Orders")));
+    }
+  }
+  EXPECT_THAT(host.Questions(), ElementsAre("Are you sure you want to close this query window?",
+                                            "Are you sure you want to close this query window?"));
+  EXPECT_THAT(host.BoxTexts(), IsEmpty());
+}
+
+// The tree lists what the driver lists, in its order, each kind with its picture.
+TEST_F(CatalogPageTest, TheTreeHoldsWhatTheDriverListsInItsOrder) {
+  ShowCatalog();
+  Expand(Root());
+  TDereviDB& db = *window->Connection();
+  TDBTableList tables;
+  ASSERT_TRUE(db.GetTableList(4, tables, "", "%"));
+  TDBProcList procedures;
+  db.GetProcedures(procedures, "");
+  std::vector<std::string> tableTexts, viewTexts, procedureTexts;
+  for (const auto& table : tables)
+    (table->TableType == 0 ? tableTexts : viewTexts).push_back(QualifiedObjectName(table->Owner, table->Name));
+  for (const auto& procedure : procedures)
+    procedureTexts.push_back(procedure->Owner.empty() ? procedure->Name : procedure->Owner + "." + procedure->Name);
+  struct Case {
+    const char* group;
+    const std::vector<std::string>& texts;
+    QStyle::StandardPixmap picture;
+  };
+  const Case cases[] = {{"Tables", tableTexts, QStyle::SP_FileDialogDetailedView},
+                        {"Views", viewTexts, QStyle::SP_FileDialogContentsView},
+                        {"Procedures", procedureTexts, QStyle::SP_CommandLink}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    QTreeWidgetItem* group = Group(c.group);
+    EXPECT_EQ(ChildTexts(group), c.texts);
+    const QImage expected = window->style()->standardIcon(c.picture).pixmap(16).toImage();
+    if (group->childCount() == 0) continue;
+    for (const int child : {0, group->childCount() - 1})
+      EXPECT_EQ(group->child(child)->icon(0).pixmap(16).toImage(), expected) << child;
+  }
 }
 
 // Each caption shows whole: its column is as wide as its longest text.

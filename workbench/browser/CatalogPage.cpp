@@ -2,8 +2,10 @@
 
 #include "EventPulse.h"
 #include "Glob.h"
+#include "OffGuiThread.h"
 #include "OwnerCombo.h"
 #include "PrintCatalog.h"
+#include "QryThread.h"
 #include "StringGrid.h"
 #include "Todbc.h"
 #include "Work.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <sqlext.h>
@@ -161,14 +164,41 @@ class TCatalogGridTarget final : public TStringGridTarget {
 
 class TCatalogPage::LoadingScope {
  public:
-  explicit LoadingScope(TCatalogPage& page) : page_(page) { ++page_.loading_; }
-  ~LoadingScope() { --page_.loading_; }
+  explicit LoadingScope(TCatalogPage& page) : page_(page) {
+    ++page_.loading_;
+    if (TDereviDB* db = page_.Db()) hold_.emplace(*db, kLoadingText);
+  }
+  ~LoadingScope() {
+    hold_.reset();
+    if (--page_.loading_ > 0 || !page_.closeAfterLoading_) return;
+    page_.closeAfterLoading_ = false;
+    page_.CloseWhenLeft();
+  }
   LoadingScope(const LoadingScope&) = delete;
   LoadingScope& operator=(const LoadingScope&) = delete;
 
  private:
   TCatalogPage& page_;
+  std::optional<TQryThread::Hold> hold_;
 };
+
+class TCatalogPage::CallScope {
+ public:
+  explicit CallScope(TCatalogPage& page) : page_(page) { ++page_.calls_; }
+  ~CallScope() { --page_.calls_; }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  TCatalogPage& page_;
+};
+
+void TCatalogPage::CloseWhenLeft() {
+  QTimer::singleShot(0, this, [this] {
+    if (calls_ > 0) CloseWhenLeft();
+    else window.CloseAnswered();
+  });
+}
 
 // ---------------------------------------------------------------- set-up
 
@@ -245,6 +275,12 @@ bool TCatalogPage::RefuseWhileLoading() const {
   return true;
 }
 
+bool TCatalogPage::CloseAfterLoading() {
+  if (!IsLoading()) return false;
+  closeAfterLoading_ = true;
+  return true;
+}
+
 void TCatalogPage::SetStatus(const std::string& text) {
   status.setText(qs(text));
   progressShown_.invalidate();
@@ -264,6 +300,7 @@ void TCatalogPage::CatalogProgress(std::intptr_t wParam, std::intptr_t lParam) {
 // ---------------------------------------------------------------- showing and owners
 
 void TCatalogPage::PageShown() {
+  CallScope call(*this);
   if (!catalogPending || IsLoading()) return;
   if (!window.IsConnected() && !window.Connect()) return;
   if (!CanRead()) return;
@@ -274,6 +311,7 @@ void TCatalogPage::PageShown() {
 }
 
 void TCatalogPage::cmbUsersClick() {
+  CallScope call(*this);
   QComboBox& combo = *window.Form()->cmbUsers;
   if (RefuseWhileLoading()) {
     combo.setCurrentIndex(shownOwner_);
@@ -288,6 +326,7 @@ void TCatalogPage::cmbUsersClick() {
 // ---------------------------------------------------------------- expanding
 
 void TCatalogPage::trvCatalogExpanding(QTreeWidgetItem* node) {
+  CallScope call(*this);
   if (!node || IsLoading()) return;
   BusyCursor busy;
   ExpandCatalogNode(*node);
@@ -345,17 +384,21 @@ void TCatalogPage::PopulateIndexNamesInTreeView(QTreeWidgetItem& parent, const T
 // ---------------------------------------------------------------- loading
 
 bool TCatalogPage::RefreshCatalog() {
+  CallScope call(*this);
   if (RefuseWhileLoading() || !CanRead()) return false;
   LoadingScope loading(*this);
   BusyCursor busy;
   ClearGroups();
   LoadTableList(kTablesAndViews);
+  // The window closes once the reads are done: nothing more to show.
+  if (closeAfterLoading_) return false;
   SetStatus("Populating controls. Please wait...");
   ProcessPendingMessages();
   PopulateTables();
   SetStatus("Retrieving stored procedures. Please wait...");
   ProcessPendingMessages();
   LoadProcedureList();
+  if (closeAfterLoading_) return false;
   SetStatus("Populating controls. Please wait...");
   ProcessPendingMessages();
   PopulateProcedures();
@@ -379,12 +422,16 @@ void TCatalogPage::ClearGroups() {
 void TCatalogPage::LoadTableList(int typeFilter) {
   tableList.clear();
   const std::string pattern = window.Form()->txtFilter->text().toStdString() + "%";
-  Db()->GetTableList(typeFilter, tableList, ChosenOwner(*window.Form()->cmbUsers), pattern);
+  const std::string owner = ChosenOwner(*window.Form()->cmbUsers);
+  TDereviDB& db = *Db();
+  RunOffGuiThread([&] { db.GetTableList(typeFilter, tableList, owner, pattern); });
 }
 
 void TCatalogPage::LoadProcedureList() {
   procList.clear();
-  Db()->GetProcedures(procList, ChosenOwner(*window.Form()->cmbUsers));
+  const std::string owner = ChosenOwner(*window.Form()->cmbUsers);
+  TDereviDB& db = *Db();
+  RunOffGuiThread([&] { db.GetProcedures(procList, owner); });
 }
 
 // The nodes are made apart from the tree and handed to it a slice at a time: the tree announces
@@ -453,6 +500,7 @@ void TCatalogPage::PopulateDataTypes() {
 // ---------------------------------------------------------------- details
 
 void TCatalogPage::trvCatalogChanging(QTreeWidgetItem* node) {
+  CallScope call(*this);
   if (!node || IsLoading()) return;
   BusyCursor busy;
   const bool browse = KindOf(*node) == NodeKind::BrowseData;
@@ -620,6 +668,7 @@ void TCatalogPage::BrowseData(const TDBTables& table) {
 // ---------------------------------------------------------------- printing
 
 void TCatalogPage::PrintCatalog(const std::function<bool(QPrinter&)>& choosePrinter) {
+  CallScope call(*this);
   if (RefuseWhileLoading() || !CanRead()) return;
   // The report lists what the tree lists: a catalog not read yet is read first, as the tree
   // reads it at the root's first expansion.

@@ -7,9 +7,12 @@
 //
 // Each node carries its kind and its record in item data, so a table named like a group or a
 // fixed child ("Views", "Browse Data") is still a table. The catalog reads let the window react
-// while they run; meanwhile the page refuses whatever would free the lists under them (refresh,
-// owner change, closing the window), and while a script runs it reads nothing, since the worker
-// owns the connection's statement and diagnostics.
+// while they run (the table and procedure lists, whose driver calls alone may take longer than
+// the window may stall, are read on a worker); meanwhile the page refuses whatever would free the
+// lists under them (refresh, owner change) and the connection refuses other work (a run, a tool, a
+// new login), and a close the user asks for happens once the read is done: a driver call cannot
+// be left midway. While a script runs the page reads nothing, since the worker owns the
+// connection's statement and diagnostics.
 #include "DBCatalog.h"
 
 #include <QElapsedTimer>
@@ -56,6 +59,9 @@ class TCatalogPage : public QObject {
   // While a catalog read lets the window react: true, after telling the user.
   bool RefuseWhileLoading() const;
   bool IsLoading() const { return loading_ > 0; }
+  // A close asked for while a catalog read lets the window react: true, and the window closes
+  // once the read is done; false when nothing is being read.
+  bool CloseAfterLoading();
   // The first rows of `table` in the data grid (at most BrowseCount).
   void BrowseData(const TDBTables& table);
   // The catalog report of the records read so far, through the print wizard, on the printer
@@ -72,6 +78,11 @@ class TCatalogPage : public QObject {
  private:
   // Counts nested reads that process pending messages.
   class LoadingScope;
+  // Counts the page's calls on the stack (the slots and the window's calls of the page).
+  class CallScope;
+  // Closes the window once no call of the page is on the stack any more: the window goes with
+  // its close, and a call that handles events would go on in a freed window.
+  void CloseWhenLeft();
 
   static NodeKind KindOf(const QTreeWidgetItem& item);
   TDereviDB* Db() const;
@@ -119,6 +130,8 @@ class TCatalogPage : public QObject {
   TDBProcList procList;
   bool catalogPending = true;
   int loading_ = 0;
+  bool closeAfterLoading_ = false;
+  int calls_ = 0;
   int shownOwner_ = 0;  // the owner entry of the last read, restored when a change is refused
   QElapsedTimer progressShown_;  // since a read's progress last reached the status panel
   QIcon detailIcon_;
