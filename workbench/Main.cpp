@@ -158,8 +158,12 @@ void TMainForm::tmrMainTimer() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // Each query window asks its own close question; one refusal keeps the program running.
+  askingWindows_ = true;
+  windowsClosingLater_ = 0;
   mdiArea_->closeAllSubWindows();
+  askingWindows_ = false;
   if (!mdiArea_->subWindowList().isEmpty()) {
+    closeOnceWindowsGone_ = windowsClosingLater_ == int(mdiArea_->subWindowList().size());
     event->ignore();
     return;
   }
@@ -195,6 +199,21 @@ void TMainForm::NewQueryWindow(const std::string& caption) {
   else
     window->setWindowTitle(qs(caption));
   UpdateMenuItems();
+}
+
+void TMainForm::WindowClosesLater(QWidget& window) {
+  if (!askingWindows_) return;
+  ++windowsClosingLater_;
+  connect(&window, &QObject::destroyed, this, [this] {
+    // Queued: the MDI area lists the window's child until it has gone.
+    QTimer::singleShot(0, this, &TMainForm::CloseOnceWindowsGone);
+  });
+}
+
+void TMainForm::CloseOnceWindowsGone() {
+  if (!closeOnceWindowsGone_ || !mdiArea_->subWindowList().isEmpty()) return;
+  closeOnceWindowsGone_ = false;
+  close();
 }
 
 int TMainForm::QueryWindowCount() const { return int(mdiArea_->subWindowList().size()); }

@@ -37,6 +37,9 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
 
   // Progress and error messages of batch runners and windows are accepted and ignored here.
   std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
+  // `window` (inside a query window's MDI child) agreed to close but closes only once its work
+  // is done; when the program's close asked it, the program closes after it.
+  void WindowClosesLater(QWidget& window);
 
   void NewQueryWindow(const std::string& caption);
   void ParseCommandLine();
@@ -102,6 +105,8 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
   void OpenRecentFile(int position);
   void FillWindowMenu();
   int QueryWindowCount() const;
+  // Closes the program once the windows that close later have gone, if the close asked for it.
+  void CloseOnceWindowsGone();
 
   std::vector<std::string> parameters_;
   TCmdLineOpt cmdLineOpt_;
@@ -122,4 +127,9 @@ class TMainForm final : public QMainWindow, public MessageReceiver {
   // Items of tools that other units bring, with whether the tool is there.
   std::vector<std::pair<QAction*, std::function<bool()>>> toolItems_;
   int exitCode_ = 0;
+  // While the program's close asks its windows: the windows that close once their work is done.
+  bool askingWindows_ = false;
+  int windowsClosingLater_ = 0;
+  // Every window left after the program's close closes later: the program closes after them.
+  bool closeOnceWindowsGone_ = false;
 };

@@ -209,7 +209,10 @@ void TfrmWork::CloseAnswered() {
 
 bool TfrmWork::FormCloseQuery() {
   if (!closeAnswered_ && !ConfirmYesNo("Are you sure you want to close this query window?")) return false;
-  if (catalogPage->CloseAfterLoading()) return false;
+  if (catalogPage->CloseAfterLoading()) {
+    if (frameWindow) frameWindow->WindowClosesLater(*this);
+    return false;
+  }
   // The worker must be gone before the transaction is ended and the connection freed.
   closing_ = true;
   CancelRunAndWait();

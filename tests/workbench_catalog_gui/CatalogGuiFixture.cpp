@@ -49,12 +49,16 @@ void CatalogGuiTest::SetUp() {
   host.Clear();
 }
 
-TfrmWork* CatalogGuiTest::OpenSchemaWindow() {
+void CatalogGuiTest::QueueSchemaLogin() {
   LoginRequest answer;
   answer.dsn = dsn;
   answer.uid = driver->User();
   answer.pwd = driver->Password();
   host.QueueLogin(answer);
+}
+
+TfrmWork* CatalogGuiTest::OpenSchemaWindow() {
+  QueueSchemaLogin();
   auto* window = new TfrmWork();
   windows.emplace_back(window);
   window->resize(900, 600);

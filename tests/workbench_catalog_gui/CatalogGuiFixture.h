@@ -56,6 +56,8 @@ class CatalogGuiTest : public QueryWindowFixture {
   // Makes the schema's data source; skips the test (fails it under CI) without a server.
   void SetUp() override;
 
+  // The next login answers with the schema's data source.
+  void QueueSchemaLogin();
   // A query window logged in to the schema's data source.
   TfrmWork* OpenSchemaWindow();
   // A quiet connection of its own to the schema's data source, its session set up.

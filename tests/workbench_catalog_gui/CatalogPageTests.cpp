@@ -1,13 +1,17 @@
 // The catalog page of the query window on real widgets, the same on every driver.
 #include "CatalogGuiFixture.h"
+#include "Main.h"
 #include "PickTables.h"
 #include "QryThread.h"
 #include "Todbc.h"
 
 #include <gmock/gmock.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QStyle>
 #include <QTreeWidget>
@@ -293,6 +297,43 @@ TEST_F(CatalogPageTest, AWindowClosedDuringTheFillClosesOnceTheReadIsDone) {
   EXPECT_THAT(host.Questions(), ElementsAre("Are you sure you want to close this query window?",
                                             "Are you sure you want to close this query window?"));
   EXPECT_THAT(host.BoxTexts(), IsEmpty());
+}
+
+// The program's close ends the application's event loop, and with it every loop started later
+// (dialogs, reads off the window's thread): one run of that loop lets the next tests start them.
+void LetEventLoopsRunAgain() {
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
+}
+
+// The program closed during the fill: its window closes once the read is done, and the program
+// with it.
+TEST_F(CatalogPageTest, TheProgramClosedDuringTheFillClosesOnceTheReadIsDone) {
+  // The frame's start-up looks at the desktop's ".sql" association: keep it in the test's folder.
+  qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+  qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+  WriteSetting("AskAssoc", "No");
+  TMainForm::SetQueryWindowFactory([](TMainForm& frame) -> QWidget* { return new TfrmWork(nullptr, &frame); });
+  auto frame = std::make_unique<TMainForm>(std::vector<std::string>{});
+  QueueSchemaLogin();
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->MdiArea()->subWindowList().isEmpty(); }, 10000));
+  window = qobject_cast<TfrmWork*>(frame->MdiArea()->subWindowList().back()->widget());
+  windows.emplace_back(window);
+  ASSERT_TRUE(window->IsConnected());
+  window->Form()->pgcMain->setCurrentWidget(window->Form()->tbCatalog);
+  bool openRightAfter = false;
+  ASSERT_TRUE(ActDuringFill(*StatusPanel(), Root(), *window->Form()->trvCatalog, [&] {
+    host.QueueYesNo(true);
+    frame->close();
+    openRightAfter = frame->isVisible();
+  }));
+  EXPECT_TRUE(openRightAfter);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 5000));
+  EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+  EXPECT_THAT(host.Questions(), ElementsAre("Are you sure you want to close this query window?"));
+  TMainForm::SetQueryWindowFactory(nullptr);
+  LetEventLoopsRunAgain();
 }
 
 // The tree lists what the driver lists, in its order, each kind with its picture.
