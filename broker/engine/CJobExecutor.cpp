@@ -157,6 +157,13 @@ bool CJobExecutor::KeepAutocommitOff(Step& step) {
   }
 }
 
+bool CJobExecutor::EndReadTransaction() {
+  // The driver opened the transaction on its own: the connection is told of it to commit it.
+  bool open = false;
+  PendingRows none;
+  return BeginTransaction(source, open, kSource) && EndTransaction(source, open, kSource, true, none);
+}
+
 CJobExecutor::Step* CJobExecutor::SourceReader() {
   bool ownConnection = false;
   try {
@@ -165,6 +172,10 @@ CJobExecutor::Step* CJobExecutor::SourceReader() {
     LogComError(kSource, QStringLiteral("Cursor Behaviour"), error);
     return nullptr;
   }
+  // Only marks commit on the source: without them an implicit transaction would stay open all
+  // run, holding its locks (on SQLite, the whole file). Switched before the rows are read: a
+  // driver reading rows as they are asked for ends the read when autocommit changes under it.
+  if (!job->markQuery.isEmpty() && !KeepAutocommitOff(source)) return nullptr;
   if (!ownConnection) return &source;
   // A rollback of a failed row's mark would close the cursor the rows come from.
   return OpenDatabase(sourceReader, kSource, job->sourceConnection) ? &sourceReader : nullptr;
@@ -418,10 +429,9 @@ int CJobExecutor::RunSourceStep(ST_BoundQuery& sourceQuery) {
   }
   const RecordsetState state = OpenRecordset(recordset, *reader, kSource, sourceQuery);
   if (state != RecordsetState::HasRows) return state == RecordsetState::Empty ? 1 : 0;
-  // Only marks commit on the source, so autocommit stays off only with them (else an implicit
-  // transaction would hold its locks all run, on SQLite the whole file); and only once the rows
-  // are open, so that the read itself opens no transaction that lasts until the first mark.
-  if (!preMode && !job->markQuery.isEmpty() && !KeepAutocommitOff(source)) {
+  // The read opened a transaction where the rows come from the marks' connection: it ends now,
+  // not with the first mark, so that it holds no locks through a web host's first wait.
+  if (!preMode && !job->markQuery.isEmpty() && !EndReadTransaction()) {
     CloseRecordset(recordset, kSource);
     return 0;
   }

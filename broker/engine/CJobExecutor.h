@@ -91,6 +91,8 @@ class CJobExecutor {
   bool OpenDatabase(Step& step, const QString& label, const QString& connection);
   // Commits come a row at a time on this connection: autocommit goes off once.
   bool KeepAutocommitOff(Step& step);
+  // Commits what the source's read opened on the marks' connection.
+  bool EndReadTransaction();
   RecordsetState OpenRecordset(CMorvelRecordset& recordset, Step& step, const QString& label, ST_BoundQuery& query);
   void CloseRecordset(CMorvelRecordset& recordset, const QString& label);
   bool ExecuteQuery(Step& step, const QString& label, ST_BoundQuery& query);

@@ -177,6 +177,22 @@ TEST_F(SqliteExecutor, AMarkThatChangesNoRowIsNamedAsDeliveredButNotMarked) {
 
 // Source and destination in one file: a source that takes no marks may hold no lock while the
 // destination commits.
+// A source read row by row as the job asks for them (the driver's StepAPI) gives every row while
+// the marks commit on the same connection: switching autocommit under such a read ended it after
+// the rows read ahead.
+TEST_F(SqliteExecutor, ASourceReadAsItGoesGivesEveryRowWhileMarksCommit) {
+  ASSERT_EQ(source.Run("INSERT INTO src (id, name) WITH RECURSIVE g(n) AS (SELECT 4 UNION ALL SELECT n + 1 FROM g "
+                       "WHERE n < 1000) SELECT n, 'row ' || n FROM g;"),
+            "");
+  ST_Job job;
+  MakeJob(job);
+  job.sourceConnection += QStringLiteral("StepAPI=1;");
+  job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id, name) VALUES (#id#, '#name#')"), {}});
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  EXPECT_EQ(destination.Run("SELECT count(*), sum(id) FROM dst"), "1000|500500\n");
+  EXPECT_EQ(source.Run("SELECT count(*) FROM src WHERE moved = 0"), "0\n");
+}
+
 TEST_F(SqliteExecutor, AJobWithoutMarksCopiesRowsWithinOneFile) {
   ASSERT_EQ(source.Run("CREATE TABLE copy (id INTEGER PRIMARY KEY, name VARCHAR(100));"), "");
   ST_Job job;
