@@ -204,10 +204,8 @@ void TMainForm::NewQueryWindow(const std::string& caption) {
 void TMainForm::WindowClosesLater(QWidget& window) {
   if (!askingWindows_) return;
   ++windowsClosingLater_;
-  connect(&window, &QObject::destroyed, this, [this] {
-    // Queued: the MDI area lists the window's child until it has gone.
-    QTimer::singleShot(0, this, &TMainForm::CloseOnceWindowsGone);
-  });
+  // Queued: the MDI area lists the window's child until it has gone.
+  connect(&window, &QObject::destroyed, this, &TMainForm::CloseOnceWindowsGone, Qt::QueuedConnection);
 }
 
 void TMainForm::CloseOnceWindowsGone() {
