@@ -151,6 +151,11 @@ std::vector<Kind> Integers(Server server) {
       Plain("i64", "BIGINT", Form::Integer, {"-9223372036854775808", "9223372036854775807"}),
   };
   if (server == Server::Mariadb) {
+    // Each counterpart is the narrowest common kind that holds the largest value.
+    kinds.push_back(Own(Plain("u8", "TINYINT UNSIGNED", Form::Integer, {"0", "255"}), "i16"));
+    kinds.push_back(Own(Plain("u16", "SMALLINT UNSIGNED", Form::Integer, {"0", "65535"}), "i32"));
+    kinds.push_back(Own(Plain("u24", "MEDIUMINT UNSIGNED", Form::Integer, {"0", "16777215"}), "i32"));
+    kinds.push_back(Own(Plain("u32", "INT UNSIGNED", Form::Integer, {"0", "4294967295"}), "i64"));
     kinds.push_back(Own(Plain("u64", "BIGINT UNSIGNED", Form::Integer, {"0", "18446744073709551615"}), "i64"));
   }
   return kinds;
