@@ -252,6 +252,8 @@ bool TfrmWork::Connect() {
   return true;
 }
 
+bool TfrmWork::NeedsLogin() const { return !connected || dereviDB->ConnectionLost; }
+
 void TfrmWork::ShowTransactionLight() {
   if (!dereviDB || !connected) {
     stbPanels[2]->clear();
@@ -272,7 +274,7 @@ bool TfrmWork::RefuseWhileRunning() {
 
 void TfrmWork::btnRunQueryClick() {
   if (running_ || closing_) return;  // a further run request while one runs is ignored
-  if (!connected && !Connect()) return;
+  if (NeedsLogin() && !Connect()) return;
   ExecuteQuery();
 }
 
@@ -394,6 +396,9 @@ void TfrmWork::WMODBCError() {
     const std::string line = "Error: " + ErrorRecordText(record.Message, record.SQLState, record.NativeError);
     WMQueryOutput(line.c_str());
   }
+  // A run shows a lost connection when it has ended. A read outside a run (the catalog, a
+  // chooser) shows it at once, but keeps the connection object, which the read still holds.
+  if (dereviDB->ConnectionLost && !running_) ShowConnectionLostPanel();
 }
 
 void TfrmWork::WMODBCWarning() {
@@ -422,6 +427,10 @@ void TfrmWork::WMQueryFinished() {
 
 void TfrmWork::ShowDisconnected() {
   connected = false;
+  ShowConnectionLostPanel();
+}
+
+void TfrmWork::ShowConnectionLostPanel() {
   stbPanels[1]->setText(qs("Disconnected: " + dereviDB->DSN));
   stbPanels[1]->setToolTip(qs("The connection to " + dereviDB->DSN +
                               " was lost. Run logs in again; the query pages are kept."));

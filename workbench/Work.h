@@ -94,6 +94,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   // Closes the window the user already agreed to close, without asking again.
   void CloseAnswered();
   bool IsConnected() const { return connected; }
+  // No connection, or one that reported it is gone: the next Run or tool logs in anew.
+  bool NeedsLogin() const;
   TDereviDB* Connection() const { return dereviDB.get(); }
   const std::deque<TCmdHistory>& History() const { return cmdHistory; }
   int QuerySetCount() const { return int(querySets.size()); }
@@ -232,6 +234,7 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   void FinishRun();
   // The connection reported that it is gone: the window says so, and the next Run logs in anew.
   void ShowDisconnected();
+  void ShowConnectionLostPanel();
   // Cancels the run of this window's connection and serves its hand-overs until it has ended.
   void CancelRunAndWait();
 

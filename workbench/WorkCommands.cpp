@@ -324,7 +324,7 @@ void TfrmWork::EnableTools() {
 
 bool TfrmWork::ConnectedForTool() {
   if (RefuseWhileRunning()) return false;
-  return connected || Connect();
+  return !NeedsLogin() || Connect();
 }
 
 bool TfrmWork::SqlForTool(std::string& sql) {

@@ -13,6 +13,12 @@ namespace {
 
 class ServerWindow : public ServerWindowFixture {
  protected:
+  bool ShowsDisconnected(TfrmWork& window) const {
+    for (QLabel* panel : window.Form()->stbMain->findChildren<QLabel*>())
+      if (panel->text() == QString::fromStdString("Disconnected: " + dsn)) return true;
+    return false;
+  }
+
   std::string TableCount(const std::string& table) {
     return Sql("select count(*) from information_schema.tables where table_name = '" + table + "'" +
                (kServer.IsMariadb() ? " and table_schema = database()" : ""));
@@ -78,10 +84,7 @@ TEST_F(ServerWindow, ALostConnectionIsShownAndTheNextRunLogsInAgain) {
   kServer.EndOtherSessions(database);
   Run(*window, "select 2 as two");
   EXPECT_FALSE(window->IsConnected());
-  bool disconnectedShown = false;
-  for (QLabel* panel : window->Form()->stbMain->findChildren<QLabel*>())
-    disconnectedShown |= panel->text() == QString::fromStdString("Disconnected: " + dsn);
-  EXPECT_TRUE(disconnectedShown);
+  EXPECT_TRUE(ShowsDisconnected(*window));
 
   // The next Run asks for the login again and runs on the new connection; the pages stay.
   const int logins = host.LoginCount();
@@ -98,6 +101,33 @@ TEST_F(ServerWindow, ALostConnectionIsShownAndTheNextRunLogsInAgain) {
   const std::vector<std::string> kept = Lines(*window->Form()->txtAnswer);
   ASSERT_GE(kept.size(), 3u);
   EXPECT_EQ(kept[2].rfind("kept", 0), 0u);
+}
+
+// A catalog read is no run: the window says at once that the connection is gone, lists the
+// driver's error on the result page, and the next Run logs in anew instead of failing again.
+TEST_F(ServerWindow, ALostConnectionFoundByTheCatalogIsShownAndTheNextRunLogsInAgain) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  kServer.EndOtherSessions(database);
+  Ui::TfrmWork& ui = *window->Form();
+  ui.pgcMain->setCurrentWidget(ui.tbCatalog);
+  ui.trvCatalog->expandItem(ui.trvCatalog->topLevelItem(0));
+  EXPECT_TRUE(ShowsDisconnected(*window));
+  const std::vector<std::string> errors = Lines(*ui.txtAnswer);
+  EXPECT_NE(std::find_if(errors.begin(), errors.end(),
+                         [](const std::string& line) { return line.rfind("Error: ", 0) == 0; }),
+            errors.end())
+      << ::testing::PrintToString(errors);
+
+  const int logins = host.LoginCount();
+  OpenWindowLogin(dsn);
+  Run(*window, "select 3 as three");
+  EXPECT_EQ(host.LoginCount(), logins + 1);
+  EXPECT_TRUE(window->IsConnected());
+  EXPECT_FALSE(ShowsDisconnected(*window));
+  const std::vector<std::string> lines = Lines(*ui.txtAnswer);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2].rfind("3", 0), 0u) << lines[2];
 }
 
 TEST_F(ServerWindow, NoToTheCommitQuestionRollsBack) {

@@ -302,7 +302,7 @@ void TCatalogPage::CatalogProgress(std::intptr_t wParam, std::intptr_t lParam) {
 void TCatalogPage::PageShown() {
   CallScope call(*this);
   if (!catalogPending || IsLoading()) return;
-  if (!window.IsConnected() && !window.Connect()) return;
+  if (window.NeedsLogin() && !window.Connect()) return;
   if (!CanRead()) return;
   LoadingScope loading(*this);
   BusyCursor busy;
