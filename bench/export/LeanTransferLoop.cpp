@@ -22,8 +22,31 @@ SQLSMALLINT CType(SQLSMALLINT sqlType) {
     case SQL_TYPE_DATE: return SQL_C_DATE;
     case SQL_TIMESTAMP:
     case SQL_TYPE_TIMESTAMP: return SQL_C_TIMESTAMP;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return SQL_C_BINARY;
     default: return SQL_C_CHAR;
   }
+}
+
+// A long value's buffer holds the longest one a benchmark moves (1 MB of bytes, 100,000
+// characters of up to 4 bytes); a longer one ends the loop, and so does any value cut.
+constexpr SQLULEN kLongValueBytes = 4 << 20;
+
+bool IsLongType(SQLSMALLINT sqlType) {
+  return sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR || sqlType == SQL_LONGVARBINARY;
+}
+
+SQLULEN BufferBytes(SQLSMALLINT sqlType, SQLSMALLINT cType, SQLULEN size) {
+  if (IsLongType(sqlType)) return kLongValueBytes;
+  if (cType == SQL_C_CHAR) return size * 4 + 1;
+  return cType == SQL_C_BINARY ? size + 1 : 32;
+}
+
+// A time read as text goes to the server as text: the driver's own time conversion refuses
+// fraction digits.
+SQLSMALLINT ParameterType(SQLSMALLINT sqlType, SQLSMALLINT cType) {
+  return cType == SQL_C_CHAR && (sqlType == SQL_TIME || sqlType == SQL_TYPE_TIME) ? SQL_VARCHAR : sqlType;
 }
 
 }  // namespace
@@ -51,10 +74,10 @@ int main(int argc, char** argv) {
     SQLULEN size = 0;
     SQLDescribeCol(select, c + 1, name, sizeof name, &nameLength, &sqlType, &size, &decimals, &nullable);
     const SQLSMALLINT cType = CType(sqlType);
-    values[c].resize(cType == SQL_C_CHAR ? size * 4 + 1 : 32);
+    values[c].resize(BufferBytes(sqlType, cType, size));
     CheckOdbc(SQLBindCol(select, c + 1, cType, values[c].data(), SQLLEN(values[c].size()), &indicators[c]),
           SQL_HANDLE_STMT, select, "SQLBindCol");
-    CheckOdbc(SQLBindParameter(insert, c + 1, SQL_PARAM_INPUT, cType, sqlType, size, decimals,
+    CheckOdbc(SQLBindParameter(insert, c + 1, SQL_PARAM_INPUT, cType, ParameterType(sqlType, cType), size, decimals,
                            values[c].data(), SQLLEN(values[c].size()), &indicators[c]),
           SQL_HANDLE_STMT, insert, "SQLBindParameter");
   }
@@ -64,6 +87,11 @@ int main(int argc, char** argv) {
     SQLRETURN rc = SQLFetch(select);
     if (rc == SQL_NO_DATA) break;
     CheckOdbc(rc, SQL_HANDLE_STMT, select, "SQLFetch");
+    for (SQLSMALLINT c = 0; c < columns; ++c)
+      if (indicators[c] == SQL_NO_TOTAL || indicators[c] >= SQLLEN(values[c].size())) {
+        std::fprintf(stderr, "row %ld, column %d: the value is longer than its buffer\n", rows + 1, c + 1);
+        return 1;
+      }
     CheckOdbc(SQLExecute(insert), SQL_HANDLE_STMT, insert, "SQLExecute (insert)");
     ++rows;
   }

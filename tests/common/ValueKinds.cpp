@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace valuekinds {
 
@@ -236,9 +237,8 @@ std::string Execute(SQLHSTMT statement, const std::string& sql) {
   return Diagnostics(SQL_HANDLE_STMT, statement) + "in: " + sql.substr(0, 300);
 }
 
-// Value `column` of the current row, whole, as character data.
-bool ReadText(SQLHSTMT statement, SQLUSMALLINT column, Text& value) {
-  std::vector<char> chunk(65536);
+// Value `column` of the current row, whole, as character data, read in pieces of `chunk`'s size.
+bool ReadText(SQLHSTMT statement, SQLUSMALLINT column, std::vector<char>& chunk, Text& value) {
   std::string text;
   for (;;) {
     SQLLEN indicator = 0;
@@ -408,35 +408,40 @@ std::string CreateValueKinds(SQLHDBC dbc, Server server, const std::vector<Kind>
   return error;
 }
 
-Rows ReadAsText(SQLHDBC dbc, Server server, const std::vector<Kind>& kinds, std::string& error,
-                const std::string& table) {
-  Rows rows;
+std::string ForEachRowAsText(SQLHDBC dbc, Server server, const std::vector<Kind>& kinds, const std::string& table,
+                             const std::function<bool(std::vector<Text>&)>& take) {
   SQLHSTMT statement = SQL_NULL_HSTMT;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement))) {
-    error = "no statement handle";
-    return rows;
-  }
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement))) return "no statement handle";
   std::string select = "SELECT ";
   for (std::size_t i = 0; i < kinds.size(); ++i)
     select += (i ? ", " : "") + TextExpression(server, kinds[i].form, Quoted(server, kinds[i].column));
   select += " FROM " + Quoted(server, table) + " ORDER BY id";
-  if (!SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)select.c_str(), SQLINTEGER(select.size())))) {
+  std::string error;
+  if (!SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)select.c_str(), SQLINTEGER(select.size()))))
     error = Diagnostics(SQL_HANDLE_STMT, statement) + "in: " + select;
-    SQLFreeHandle(SQL_HANDLE_STMT, statement);
-    return rows;
-  }
-  while (error.empty() && SQL_SUCCEEDED(SQLFetch(statement))) {
-    std::vector<Text>& row = rows.emplace_back();
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
+  std::vector<Text> row;
+  std::vector<char> chunk(65536);
+  bool more = true;
+  while (error.empty() && more && SQL_SUCCEEDED(SQLFetch(statement))) {
+    row.clear();
+    for (std::size_t i = 0; i < kinds.size() && error.empty(); ++i) {
       Text value;
-      if (!ReadText(statement, SQLUSMALLINT(i + 1), value)) {
-        error = Diagnostics(SQL_HANDLE_STMT, statement);
-        break;
-      }
+      if (!ReadText(statement, SQLUSMALLINT(i + 1), chunk, value)) error = Diagnostics(SQL_HANDLE_STMT, statement);
       row.push_back(InForm(kinds[i].form, value));
     }
+    if (error.empty()) more = take(row);
   }
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return error;
+}
+
+Rows ReadAsText(SQLHDBC dbc, Server server, const std::vector<Kind>& kinds, std::string& error,
+                const std::string& table) {
+  Rows rows;
+  error = ForEachRowAsText(dbc, server, kinds, table, [&](std::vector<Text>& row) {
+    rows.push_back(std::move(row));
+    return true;
+  });
   return rows;
 }
 

@@ -10,6 +10,7 @@
 // target's connection and compare with ExpectedText (or with ReadAsText of the source).
 #include <sql.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ std::vector<Kind> KindsNamed(const std::vector<Kind>& kinds, const std::vector<s
 // kind's form (the "id" column not included), over plain ODBC. `error` says why it failed.
 Rows ReadAsText(SQLHDBC dbc, Server server, const std::vector<Kind>& kinds, std::string& error,
                 const std::string& table = kTable);
+// Each row of `table` ordered by id as ReadAsText gives it, handed to `take` in turn until it
+// returns false, without keeping the rows. Why it failed, empty on success.
+std::string ForEachRowAsText(SQLHDBC dbc, Server server, const std::vector<Kind>& kinds, const std::string& table,
+                             const std::function<bool(std::vector<Text>&)>& take);
 // What ReadAsText gives for a table made by CreateValueKinds.
 Rows ExpectedText(const std::vector<Kind>& kinds);
 // "row 3, column dbl: "inf" instead of "1.7976931348623157e+308"" for each differing value
