@@ -1,19 +1,21 @@
-// Usage: BrokerJobBench [rows] [rounds] [seconds] [source]. Moves the rows (default 100,000)
-// from a source database to a PostgreSQL database with a commit per row: with the plain ODBC loop,
-// with a broker job run by CJobExecutor that writes the values into its statement, with the plain
-// loop binding them to a statement prepared once, and with the job binding them to the markers
-// of a prepared statement, on the same data sources, in a
-// rotating order for the given rounds (default 2). The source is a PostgreSQL database, or with
-// `source` "sqlite" a SQLite file. Each run is a child process of its own, so that its peak memory
-// is its own; each round's figures, the median rate and peak memory of each tool, the median rate
-// ratios of the same round with their lowest and highest, and the load are printed, and the
-// databases are removed at the end. With `seconds` above 0, each run is stopped after that long
-// and its rate is the rows it delivered in that time (for sources too large to move whole in the
-// time at hand; the source is still read from its start, so the cost of opening it counts). Needs
-// the private test server (tools/pg-test-server start); bench/broker/run-broker-bench does the
-// whole round.
+// Usage: BrokerJobBench [rows] [rounds] [seconds] [source] [destination]. Moves the rows
+// (default 100,000) from a source database to a destination database with a commit per row: with
+// the plain ODBC loop, with a broker job run by CJobExecutor that writes the values into its
+// statement, with the plain loop binding them to a statement prepared once, and with the job
+// binding them to the markers of a prepared statement, on the same data sources, in a rotating
+// order for the given rounds (default 2). The source is "postgres" (the default), "mariadb" or
+// "sqlite" (a SQLite file), the destination "postgres" (the default) or "mariadb". Each run is a
+// child process of its own, so that its peak memory is its own; each round's figures, the median
+// rate and peak memory of each tool, the median rate ratios of the same round with their lowest
+// and highest, and the load are printed, and the databases are removed at the end. With `seconds`
+// above 0, each run is stopped after that long and its rate is the rows it delivered in that time
+// (for sources too large to move whole in the time at hand; the source is still read from its
+// start, so the cost of opening it counts). Needs the private test servers it uses
+// (tools/pg-test-server start, tools/maria-test-server start); bench/broker/run-broker-bench does
+// the whole round.
 #include "CJobExecutor.h"
 #include "ExecutorTestSupport.h"
+#include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
 #include "PgTestServer.h"
 #include "PlainOdbcLoop.h"
@@ -25,7 +27,8 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,14 +36,44 @@
 
 namespace {
 
+using executortest::Engine;
+using executortest::TestDatabase;
+
 const char* const kSourceQuery = "SELECT id, name, amount FROM src WHERE moved = 0 ORDER BY id";
 // Both read the source as a careful client does with these drivers: in blocks through a cursor,
-// or a row at a time as it is fetched, not the whole result at once.
+// or a row at a time as it is fetched, not the whole result at once. The MariaDB driver reads a
+// result whole as it executes.
 const char* const kStreamingPgSource = "UseDeclareFetch=1;Fetch=1000;";
 // The marks' commits do not wait for the disk: the run measures the tools, not the disk.
 const char* const kStreamingSqliteSource = "StepAPI=1;SyncPragma=OFF;";
 const char* const kSourceTable =
     "CREATE TABLE src (id integer PRIMARY KEY, name varchar(60), amount numeric(18,4), moved integer NOT NULL DEFAULT 0);";
+
+struct EngineNames {
+  Engine engine;
+  const char* argument;  // as the command line names it
+  const char* server;
+};
+constexpr EngineNames kEngines[] = {
+    {Engine::Sqlite, "sqlite", "SQLite"}, {Engine::Postgres, "postgres", "PostgreSQL"}, {Engine::Maria, "mariadb", "MariaDB"}};
+
+const EngineNames& NamesOf(Engine engine) {
+  return *std::find_if(std::begin(kEngines), std::end(kEngines), [engine](const EngineNames& names) { return names.engine == engine; });
+}
+const char* EngineName(Engine engine) { return NamesOf(engine).argument; }
+const char* ServerName(Engine engine) { return NamesOf(engine).server; }
+
+std::optional<Engine> EngineNamed(const char* name) {
+  for (const EngineNames& names : kEngines)
+    if (std::strcmp(name, names.argument) == 0) return names.engine;
+  return std::nullopt;
+}
+
+bool Reachable(Engine engine) {
+  if (engine == Engine::Postgres) return testenv::pgServer().has_value();
+  if (engine == Engine::Maria) return testenv::mariaServer().has_value();
+  return true;
+}
 
 std::string Doubled(const std::string& value) {
   std::string doubled;
@@ -52,86 +85,91 @@ std::string Doubled(const std::string& value) {
 }
 
 struct Databases {
-  bool sqliteSource = false;
-  std::string source;  // a SQLite file or a PostgreSQL database
-  std::string destination;
+  TestDatabase source;
+  TestDatabase destination;
 };
 
-// Runs SQL on the source with the engine's own client; its output.
-std::string SourceSql(const Databases& databases, const std::string& sql) {
-  if (!databases.sqliteSource) return testenv::pgPsql(databases.source, sql);
-  return executortest::RunProgram({"sqlite3", "-batch", "-bail", databases.source, sql});
+long Count(const TestDatabase& database, const std::string& sql) { return std::atol(database.Run(sql).c_str()); }
+
+std::string SourceConnection(const TestDatabase& source) {
+  switch (source.engine()) {
+    case Engine::Sqlite: return testenv::sqliteConnectionString(source.name()) + kStreamingSqliteSource;
+    case Engine::Postgres: return testenv::pgConnectionString(source.name(), kStreamingPgSource);
+    case Engine::Maria: break;
+  }
+  return source.ConnectionString().toStdString();
 }
 
-long SourceCount(const Databases& databases, const std::string& sql) {
-  return std::atol(SourceSql(databases, sql).c_str());
-}
-
-std::string SourceConnection(const Databases& databases) {
-  if (databases.sqliteSource) return testenv::sqliteConnectionString(databases.source) + kStreamingSqliteSource;
-  return testenv::pgConnectionString(databases.source, kStreamingPgSource);
-}
+std::string DestinationConnection(const TestDatabase& destination) { return destination.ConnectionString().toStdString(); }
 
 // Removes the databases however the run ends.
 struct DataSet {
-  Databases databases;
+  std::optional<Databases> databases;
   ~DataSet() {
-    if (databases.sqliteSource) {
-      std::filesystem::remove(databases.source);
-    } else if (!databases.source.empty()) {
-      testenv::pgPsql("postgres", "DROP DATABASE IF EXISTS " + databases.source);
-    }
-    if (!databases.destination.empty()) testenv::pgPsql("postgres", "DROP DATABASE IF EXISTS " + databases.destination);
+    if (!databases) return;
+    databases->source.Remove();
+    databases->destination.Remove();
   }
 };
 
-void MakeDataSet(DataSet& set, long rows, bool sqliteSource) {
-  Databases& databases = set.databases;
-  databases.sqliteSource = sqliteSource;
-  databases.source = sqliteSource ? testenv::newTempPath("_bench_src.db") : testenv::createPgDatabase("bench_src");
-  databases.destination = testenv::createPgDatabase("bench_dst");
-  const std::string count = std::to_string(rows);
-  SourceSql(databases, std::string(kSourceTable) +
-                           (sqliteSource ? "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < " +
-                                               count + ") INSERT INTO src (id, name, amount) "
-                                                       "SELECT n, 'O''Brien ' || n, n * 1.2345 FROM g;"
-                                         : "INSERT INTO src (id, name, amount) SELECT g, 'O''Brien ' || g, g * 1.2345 "
-                                           "FROM generate_series(1, " + count + ") g;"));
-  testenv::pgPsql(databases.destination,
-                  "CREATE TABLE dst (id integer PRIMARY KEY, name varchar(60), amount numeric(18,4));");
+// The source rows' insert: `count` rows numbered from 1.
+std::string SourceRows(Engine engine, const std::string& count) {
+  const std::string values = "SELECT n, 'O''Brien ' || n, n * 1.2345 FROM g;";
+  switch (engine) {
+    case Engine::Sqlite:
+      return "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < " + count +
+             ") INSERT INTO src (id, name, amount) " + values;
+    case Engine::Postgres:
+      return "INSERT INTO src (id, name, amount) SELECT n, 'O''Brien ' || n, n * 1.2345 FROM generate_series(1, " +
+             count + ") n;";
+    case Engine::Maria:
+      return "SET SESSION max_recursive_iterations = " + count +
+             "; INSERT INTO src (id, name, amount) WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g "
+             "WHERE n < " + count + ") " + values;
+  }
+  return {};
+}
+
+void MakeDataSet(DataSet& set, long rows, Engine source, Engine destination) {
+  set.databases.emplace(Databases{TestDatabase(source, "bench_src"), TestDatabase(destination, "bench_dst")});
+  const Databases& databases = *set.databases;
+  databases.source.Run(std::string(kSourceTable) + SourceRows(source, std::to_string(rows)));
+  databases.destination.Run("CREATE TABLE dst (id integer PRIMARY KEY, name varchar(60), amount numeric(18,4));");
 }
 
 // Bytes of the source rows as text, the yardstick of the peak memory.
-long SourceTextBytes(const Databases& databases) {
-  return SourceCount(databases, databases.sqliteSource
-                                    ? "SELECT sum(length(id) + length(CAST(name AS BLOB)) + length(amount)) FROM src"
-                                    : "SELECT sum(length(id::text) + octet_length(name) + length(amount::text)) FROM src");
+long SourceTextBytes(const TestDatabase& source) {
+  switch (source.engine()) {
+    case Engine::Sqlite: return Count(source, "SELECT sum(length(id) + length(CAST(name AS BLOB)) + length(amount)) FROM src");
+    case Engine::Postgres: return Count(source, "SELECT sum(length(id::text) + octet_length(name) + length(amount::text)) FROM src");
+    case Engine::Maria: return Count(source, "SELECT sum(length(id) + octet_length(name) + length(amount)) FROM src");
+  }
+  return 0;
 }
 
 // Every row unmoved and the destination empty; false when the data set is not in that state.
 bool Reset(const Databases& databases, long rows) {
+  databases.destination.Run("TRUNCATE TABLE dst");
+  databases.source.Run("UPDATE src SET moved = 0");
   // VACUUM runs outside a transaction, so each statement goes on its own.
-  testenv::pgPsql(databases.destination, "TRUNCATE dst");
-  testenv::pgPsql(databases.destination, "VACUUM ANALYZE dst");
-  SourceSql(databases, "UPDATE src SET moved = 0");
-  if (!databases.sqliteSource) SourceSql(databases, "VACUUM ANALYZE src");
-  const long waiting = SourceCount(databases, "SELECT count(*) FROM src WHERE moved = 0");
-  const long present = std::atol(testenv::pgPsql(databases.destination, "SELECT count(*) FROM dst").c_str());
+  if (databases.destination.engine() == Engine::Postgres) databases.destination.Run("VACUUM ANALYZE dst");
+  if (databases.source.engine() == Engine::Postgres) databases.source.Run("VACUUM ANALYZE src");
+  const long waiting = Count(databases.source, "SELECT count(*) FROM src WHERE moved = 0");
+  const long present = Count(databases.destination, "SELECT count(*) FROM dst");
   return waiting == rows && present == 0;
 }
 
 // Rows delivered and marked; -1 when they differ by more than the one row a stopped run may
 // have had between its two commits.
 long MovedRows(const Databases& databases, bool stopped) {
-  const long inDestination = std::atol(testenv::pgPsql(databases.destination, "SELECT count(*) FROM dst").c_str());
-  const long marked = SourceCount(databases, "SELECT count(*) FROM src WHERE moved = 1");
+  const long inDestination = Count(databases.destination, "SELECT count(*) FROM dst");
+  const long marked = Count(databases.source, "SELECT count(*) FROM src WHERE moved = 1");
   return inDestination == marked || (stopped && inDestination == marked + 1) ? inDestination : -1;
 }
 
 void RunPlainLoop(const Databases& databases) {
   RunPlainOdbcLoop(
-      SourceConnection(databases), testenv::pgConnectionString(databases.destination),
-      kSourceQuery,
+      SourceConnection(databases.source), DestinationConnection(databases.destination), kSourceQuery,
       [](const PlainRow& row) {
         return "INSERT INTO dst (id, name, amount) VALUES (" + row[0] + ", '" + Doubled(row[1]) + "', " + row[2] + ")";
       },
@@ -139,7 +177,7 @@ void RunPlainLoop(const Databases& databases) {
 }
 
 void RunPreparedLoop(const Databases& databases) {
-  RunPreparedOdbcLoop(SourceConnection(databases), testenv::pgConnectionString(databases.destination), kSourceQuery,
+  RunPreparedOdbcLoop(SourceConnection(databases.source), DestinationConnection(databases.destination), kSourceQuery,
                       "INSERT INTO dst (id, name, amount) VALUES (?, ?, ?)",
                       [](const PlainRow& row) { return "UPDATE src SET moved = 1 WHERE id = " + row[0]; });
 }
@@ -149,9 +187,9 @@ void RunPreparedLoop(const Databases& databases) {
 long RunBrokerJob(const Databases& databases, bool prepared) {
   ST_Job job;
   job.number = 1;
-  job.sourceConnection = QString::fromStdString(SourceConnection(databases));
+  job.sourceConnection = QString::fromStdString(SourceConnection(databases.source));
   job.sourceQuery = QString::fromLatin1(kSourceQuery);
-  job.destConnection = QString::fromStdString(testenv::pgConnectionString(databases.destination));
+  job.destConnection = databases.destination.ConnectionString();
   if (prepared) {
     std::vector<ST_Prepared> markers;
     for (const char* placeholder : {"#id#", "#name#", "#amount#"}) markers.push_back({placeholder, "N", "", "", ""});
@@ -202,8 +240,8 @@ ToolRun RunChild(const char* self, const char* tool, const Databases& databases,
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execl(self, self, "--tool", tool, databases.sqliteSource ? "sqlite" : "postgres", databases.source.c_str(),
-          databases.destination.c_str(), (char*)nullptr);
+    execl(self, self, "--tool", tool, EngineName(databases.source.engine()), databases.source.name().c_str(),
+          EngineName(databases.destination.engine()), databases.destination.name().c_str(), (char*)nullptr);
     _exit(127);
   }
   int status = 0;
@@ -232,23 +270,30 @@ int Failed(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  testenv::installOdbcIni();
-  if (!testenv::pgServer()) {
-    std::fprintf(stderr, "PostgreSQL test server not reachable (start it with tools/pg-test-server start)\n");
-    return 2;
-  }
-  if (argc == 6 && std::strcmp(argv[1], "--tool") == 0) {
-    return RunTool(argv[2], Databases{std::strcmp(argv[3], "sqlite") == 0, argv[4], argv[5]});
+  if (argc == 7 && std::strcmp(argv[1], "--tool") == 0) {
+    const std::optional<Engine> source = EngineNamed(argv[3]), destination = EngineNamed(argv[5]);
+    if (!source || !destination) return Failed("unknown engines");
+    return RunTool(argv[2], Databases{TestDatabase::Existing(*source, argv[4]), TestDatabase::Existing(*destination, argv[6])});
   }
   const long rows = argc > 1 ? std::atol(argv[1]) : 100000;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2;
   const double limit = argc > 3 ? std::atof(argv[3]) : 0;
-  const bool sqliteSource = argc > 4 && std::strcmp(argv[4], "sqlite") == 0;
-  if (argc > 4 && !sqliteSource && std::strcmp(argv[4], "postgres") != 0) return Failed("the source is sqlite or postgres");
+  const std::optional<Engine> source = EngineNamed(argc > 4 ? argv[4] : "postgres");
+  const std::optional<Engine> destination = EngineNamed(argc > 5 ? argv[5] : "postgres");
+  if (!source) return Failed("the source is sqlite, postgres or mariadb");
+  if (!destination || *destination == Engine::Sqlite) return Failed("the destination is postgres or mariadb");
+  testenv::installOdbcIni();
+  for (Engine engine : {*source, *destination}) {
+    if (!Reachable(engine)) {
+      std::fprintf(stderr, "%s test server not reachable (start it with tools/%s-test-server start)\n", ServerName(engine),
+                   engine == Engine::Maria ? "maria" : "pg");
+      return 2;
+    }
+  }
   DataSet set;
-  MakeDataSet(set, rows, sqliteSource);
-  const Databases& databases = set.databases;
-  const long textBytes = SourceTextBytes(databases);
+  MakeDataSet(set, rows, *source, *destination);
+  const Databases& databases = *set.databases;
+  const long textBytes = SourceTextBytes(databases.source);
   constexpr int kTools = 4;
   const char* const tools[kTools] = {"loop", "broker", "prepared-loop", "prepared"};
   std::vector<ToolRun> runsOf[kTools];
@@ -277,9 +322,9 @@ int main(int argc, char** argv) {
   }
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
-  std::printf("rows: %ld%s, commit per row, %s to PostgreSQL, source text %.1f MB, load %.1f %.1f %.1f\n", rows,
-              limit > 0 ? " (each run stopped after the time given)" : "", sqliteSource ? "SQLite" : "PostgreSQL",
-              textBytes / 1e6, load[0], load[1], load[2]);
+  std::printf("rows: %ld%s, commit per row, %s to %s, source text %.1f MB, load %.1f %.1f %.1f\n", rows,
+              limit > 0 ? " (each run stopped after the time given)" : "", ServerName(*source),
+              ServerName(*destination), textBytes / 1e6, load[0], load[1], load[2]);
   auto median = [](std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();

@@ -50,6 +50,22 @@ TestDatabase::TestDatabase(Engine engine, const std::string& prefix) : engine_(e
   }
 }
 
+TestDatabase TestDatabase::Existing(Engine engine, const std::string& name) {
+  testenv::installOdbcIni();
+  TestDatabase database;
+  database.engine_ = engine;
+  database.name_ = name;
+  return database;
+}
+
+void TestDatabase::Remove() const {
+  switch (engine_) {
+    case Engine::Sqlite: std::filesystem::remove(name_); break;
+    case Engine::Postgres: testenv::pgPsql("postgres", "DROP DATABASE IF EXISTS " + name_); break;
+    case Engine::Maria: testenv::mariaSql("sabrel_test", "DROP DATABASE IF EXISTS `" + name_ + "`"); break;
+  }
+}
+
 QString TestDatabase::ConnectionString() const {
   switch (engine_) {
     case Engine::Sqlite: return QString::fromStdString(testenv::sqliteConnectionString(name_));

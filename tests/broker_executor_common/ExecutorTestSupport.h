@@ -23,6 +23,8 @@ std::string RunProgram(const std::vector<std::string>& arguments);
 class TestDatabase {
  public:
   TestDatabase(Engine engine, const std::string& prefix);
+  // One made before, by its file path or database name (another process's, say).
+  static TestDatabase Existing(Engine engine, const std::string& name);
 
   Engine engine() const { return engine_; }
   const std::string& name() const { return name_; }
@@ -33,9 +35,13 @@ class TestDatabase {
   std::string Run(const std::string& sql) const;
   // Ends every other connection to a server's database.
   void TerminateConnections() const;
+  // Removes the file or drops the database.
+  void Remove() const;
 
  private:
-  Engine engine_;
+  TestDatabase() = default;
+
+  Engine engine_ = Engine::Sqlite;
   std::string name_;  // file path or database name
 };
 
