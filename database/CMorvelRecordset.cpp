@@ -54,7 +54,8 @@ void CMorvelRecordset::dump_com_error(const ado::ComError& error) {
   lastErrorCode_ = error.Error();
 }
 
-bool CMorvelRecordset::Caught(const std::function<bool()>& action) {
+template <typename Action>
+bool CMorvelRecordset::Caught(const Action& action) {
   try {
     return action();
   } catch (const ado::ComError& error) {

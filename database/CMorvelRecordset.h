@@ -170,8 +170,10 @@ class CMorvelRecordset {
   static FieldRef ByName(const QString& name);
   ado::Recordset& Rows() const;
   bool SetField(const FieldRef& field, const ado::Variant& value);
-  // Runs `read` and turns a layer failure into dump_com_error and false.
-  bool Caught(const std::function<bool()>& action);
+  // Runs `action` and turns a layer failure into dump_com_error and false. A template, not a
+  // std::function, since a field read goes through it and must not allocate for it.
+  template <typename Action>
+  bool Caught(const Action& action);
   bool ReadField(const FieldRef& field, const std::function<bool(const ado::Variant&)>& convert);
   bool ReadText(const FieldRef& field, QString& value, const QString& dateFormat);
   // The field's whole value as its chunks' bytes; `bytes` is left as it was on an error.

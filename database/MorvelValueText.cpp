@@ -108,10 +108,7 @@ QString DateText(const ado::DateTimeValue& value, const QString& format) {
   if (!value.IsCalendarDate()) return QStringLiteral("Invalid DateTime");
   if (format.isEmpty() && value.year >= 1000) {
     // The default format without a trip through strftime: the common case of a large read.
-    char text[48];
-    int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d%s", value.year, value.month, value.day,
-                               value.hour, value.minute, value.second, SecondFraction(value.nanosecond).c_str());
-    return QString::fromLatin1(text, length);
+    return value.ToPlainText();
   }
   std::tm fields{};
   fields.tm_year = value.year - 1900;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -199,18 +200,66 @@ QDateTime DateTimeValue::ToQDateTime() const {
   return QDateTime(QDate(year, month, day), QTime(hour, minute, second, nanosecond / 1000000));
 }
 
-QString DateTimeValue::ToPlainText() const { return ToDateText() + u' ' + ToTimeText(); }
+namespace {
 
-QString DateTimeValue::ToDateText() const { return QString::asprintf("%04d-%02d-%02d", year, month, day); }
+// Room for any date and time text: seven numbers of at most 11 characters and their separators.
+constexpr size_t kDateTimeTextRoom = 96;
+
+// `value` as printf's "%0<width>d" writes it, at `at`; returns where it ends. Large reads write
+// a date a cell, where a printf costs more than the rest of the cell.
+char* PaddedNumber(char* at, int value, int width) {
+  char digits[16];
+  const char* first = digits;
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  if (value < 0) {
+    *at++ = *first++;
+    --width;
+  }
+  for (auto length = end - first; length < width; ++length) *at++ = '0';
+  return std::copy(first, end, at);
+}
+
+char* WriteDate(char* at, const DateTimeValue& value) {
+  at = PaddedNumber(at, value.year, 4);
+  *at++ = '-';
+  at = PaddedNumber(at, value.month, 2);
+  *at++ = '-';
+  return PaddedNumber(at, value.day, 2);
+}
+
+// The fraction of a second has its trailing zeros dropped, and no point when it is zero.
+char* WriteTime(char* at, const DateTimeValue& value) {
+  at = PaddedNumber(at, value.hour, 2);
+  *at++ = ':';
+  at = PaddedNumber(at, value.minute, 2);
+  *at++ = ':';
+  at = PaddedNumber(at, value.second, 2);
+  if (value.nanosecond == 0) return at;
+  *at++ = '.';
+  at = PaddedNumber(at, value.nanosecond, 9);
+  while (at[-1] == '0') --at;
+  return at;
+}
+
+QString LatinText(const char* begin, const char* end) { return QString::fromLatin1(begin, end - begin); }
+
+}  // namespace
+
+QString DateTimeValue::ToPlainText() const {
+  char text[kDateTimeTextRoom];
+  char* at = WriteDate(text, *this);
+  *at++ = ' ';
+  return LatinText(text, WriteTime(at, *this));
+}
+
+QString DateTimeValue::ToDateText() const {
+  char text[kDateTimeTextRoom];
+  return LatinText(text, WriteDate(text, *this));
+}
 
 QString DateTimeValue::ToTimeText() const {
-  QString text = QString::asprintf("%02d:%02d:%02d", hour, minute, second);
-  if (nanosecond != 0) {
-    QString fraction = QString::asprintf("%09d", nanosecond);
-    while (fraction.endsWith(u'0')) fraction.chop(1);
-    text += u'.' + fraction;
-  }
-  return text;
+  char text[kDateTimeTextRoom];
+  return LatinText(text, WriteTime(text, *this));
 }
 
 std::optional<DateTimeValue> DateTimeValue::Parse(const QString& text) {

@@ -85,6 +85,30 @@ TEST(DateTimeValue, DayNumbersOutsideTheDatesAreConversionErrors) {
   EXPECT_EQ(ado::DateTimeValue::FromDayNumber(-657434.0), (ado::DateTimeValue{100, 1, 1, 0, 0, 0, 0}));
 }
 
+struct DateTimeTextCase {
+  ado::DateTimeValue value;
+  const char* date;
+  const char* time;
+};
+
+// Every field padded to its width, a wider one kept whole, the fraction without trailing zeros.
+TEST(DateTimeValue, TextFormsPadEveryField) {
+  const DateTimeTextCase cases[] = {
+      {{100, 1, 1, 0, 0, 0, 0}, "0100-01-01", "00:00:00"},
+      {{2018, 1, 27, 13, 5, 9, 0}, "2018-01-27", "13:05:09"},
+      {{9999, 12, 31, 23, 59, 59, 999999999}, "9999-12-31", "23:59:59.999999999"},
+      {{2018, 10, 7, 9, 0, 0, 120000000}, "2018-10-07", "09:00:00.12"},
+      {{2018, 10, 7, 9, 0, 0, 10}, "2018-10-07", "09:00:00.00000001"},
+      {{12345, 1, 2, 3, 4, 5, 0}, "12345-01-02", "03:04:05"},
+      {{-5, 1, 1, 0, 0, 0, 0}, "-005-01-01", "00:00:00"},
+  };
+  for (const DateTimeTextCase& c : cases) {
+    EXPECT_EQ(c.value.ToDateText(), c.date);
+    EXPECT_EQ(c.value.ToTimeText(), c.time) << c.date;
+    EXPECT_EQ(c.value.ToPlainText(), QString::fromLatin1(c.date) + u' ' + QString::fromLatin1(c.time));
+  }
+}
+
 TEST(Decimal, ParsesOnlyNumbers) {
   for (const char* bad : {"", ".", "1.2.3", "abc", "1e", "--1"}) EXPECT_FALSE(ado::Decimal::Parse(QString::fromLatin1(bad))) << bad;
   auto parsed = ado::Decimal::Parse("-000123.4500");
