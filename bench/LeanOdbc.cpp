@@ -24,7 +24,10 @@ SQLHENV NewOdbcEnvironment() {
 SQLHDBC ConnectOdbc(SQLHENV environment, const char* dsn, const char* user, const char* password) {
   SQLHDBC connection = SQL_NULL_HDBC;
   SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection);
-  auto text = [](const char* value) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(value)); };
+  // An empty user or password is none, so the driver takes the data source's own, as the tools do.
+  auto text = [](const char* value) {
+    return *value ? reinterpret_cast<SQLCHAR*>(const_cast<char*>(value)) : nullptr;
+  };
   CheckOdbc(SQLConnect(connection, text(dsn), SQL_NTS, text(user), SQL_NTS, text(password), SQL_NTS),
             SQL_HANDLE_DBC, connection, "SQLConnect");
   return connection;

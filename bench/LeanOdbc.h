@@ -10,5 +10,6 @@ void CheckOdbc(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* wha
 // A new ODBC 3 environment.
 SQLHENV NewOdbcEnvironment();
 
-// A connection to the data source `dsn`; ends the process when connecting fails.
+// A connection to the data source `dsn`; ends the process when connecting fails. An empty user or
+// password is left to the data source.
 SQLHDBC ConnectOdbc(SQLHENV environment, const char* dsn, const char* user, const char* password);
