@@ -12,8 +12,10 @@
 #include "XFerHTMLData.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -247,6 +249,28 @@ TEST_F(HtmlPages, ProgressGoesToTheForm) {
   EXPECT_EQ(form.texts, (std::vector<std::string>{"0:Establishing database connection.",
                                                   "0:Processing page number 1",
                                                   "0:Processing page number 2"}));
+}
+
+// The pages of a run wait for their renames until the last is written; the memory in use must
+// not grow with every page that waits (it grew by each page's write buffer, 64 KB and more).
+TEST_F(HtmlPages, PagesWaitingForTheirRenameHoldNoWriteBuffers) {
+  struct HeapAtEachPage final : MessageReceiver {
+    std::intptr_t HandleMessage(int, std::intptr_t, std::intptr_t) override {
+      const struct mallinfo2 heap = mallinfo2();
+      inUse.push_back(std::int64_t(heap.uordblks + heap.hblkhd));
+      return 0;
+    }
+    std::vector<std::int64_t> inUse;  // at the connection, then at the start of each page
+  } form;
+  // 100 pages of about 80 KB: 300 rows of 200-character values each.
+  const std::string select =
+      "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 30000) "
+      "SELECT n AS id, printf('%0200d', n) AS wide FROM r";
+  TXFerHTMLData run(&form);
+  ASSERT_TRUE(run.Run(Template(select, 300), nullptr)) << run.Failure();
+  ASSERT_EQ(form.inUse.size(), 101u);
+  EXPECT_LT(form.inUse.back() - form.inUse[10], std::int64_t(1) << 20)
+      << "in use at page 10: " << form.inUse[10] << " bytes, at page 100: " << form.inUse.back();
 }
 
 TEST_F(HtmlPages, AGivenConnectionIsUsedAndKeptOpen) {

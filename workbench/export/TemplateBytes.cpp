@@ -95,22 +95,37 @@ bool TFileReplacement::Fail() {
 }
 
 void TFileReplacement::Write(std::string_view bytes) {
-  pending_ += bytes;
   constexpr std::size_t kChunk = 1 << 16;
-  if (pending_.size() >= kChunk) Flush();
+  if (pending_.size() + bytes.size() < kChunk) {
+    pending_ += bytes;
+    return;
+  }
+  // A caller's large piece goes out as it is: copying it would only grow a buffer that every
+  // file makes anew.
+  if (bytes.size() >= kChunk) {
+    Flush();
+    WriteOut(bytes);
+    return;
+  }
+  pending_ += bytes;
+  Flush();
 }
 
 bool TFileReplacement::Flush() {
+  WriteOut(pending_);
+  pending_.clear();
+  return !failed_;
+}
+
+void TFileReplacement::WriteOut(std::string_view bytes) {
   std::size_t done = 0;
-  while (!failed_ && done < pending_.size()) {
-    const ssize_t written = ::write(fd_, pending_.data() + done, pending_.size() - done);
+  while (!failed_ && done < bytes.size()) {
+    const ssize_t written = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written == 0) errno = ENOSPC;
     if (written <= 0) Fail();
     else done += std::size_t(written);
   }
-  pending_.clear();
-  return !failed_;
 }
 
 bool TFileReplacement::WriteThrough(const std::function<bool(int fd)>& write) {
@@ -121,7 +136,10 @@ bool TFileReplacement::WriteThrough(const std::function<bool(int fd)>& write) {
 
 bool TFileReplacement::Finish(bool sync) {
   if (fd_ < 0) return !failed_ && !temporary_.empty();
-  if (Flush() && sync && ::fsync(fd_) != 0) Fail();
+  const bool flushed = Flush();
+  // A finished file may wait long for its rename, among many others: it keeps no buffer.
+  std::string().swap(pending_);
+  if (flushed && sync && ::fsync(fd_) != 0) Fail();
   if (::close(fd_) != 0) Fail();
   fd_ = -1;
   return !failed_;

@@ -85,6 +85,7 @@ class TFileReplacement {
 
  private:
   bool Flush();
+  void WriteOut(std::string_view bytes);
   bool Fail();
   void Discard();
 

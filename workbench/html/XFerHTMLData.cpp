@@ -22,6 +22,8 @@ constexpr SQLLEN kShownCharacters = 515;
 constexpr SQLLEN kValueBuffer = kShownCharacters + 1;
 constexpr std::size_t kBlockBufferBytes = 4 << 20;
 constexpr SQLULEN kMaxRowsPerBlock = 1000;
+// Rows are gathered in one buffer that every page reuses and written in pieces of this size.
+constexpr std::size_t kRowBytesPerWrite = std::size_t(1) << 16;
 
 std::string Line(const std::string& text) { return text + "\r\n"; }
 
@@ -221,15 +223,19 @@ bool TXFerHTMLData::WriteEmptyPage() {
 TXFerHTMLData::FetchResult TXFerHTMLData::WriteRows(TFileReplacement& page) {
   page.Write(headingRow_);
   const long rowsPerPage = Template.GetRowsPerPage();
-  std::string line;
-  for (long row = 0; rowsPerPage < 0 || row < rowsPerPage; ++row) {
-    line.clear();
-    AppendRow(line, rowTexts_[std::size_t(row % 2)]);
-    page.Write(line);
-    const FetchResult next = FetchRow();
-    if (next != FetchResult::Row) return next;
+  FetchResult next = FetchResult::Row;
+  for (long row = 0; next == FetchResult::Row && (rowsPerPage < 0 || row < rowsPerPage); ++row) {
+    AppendRow(rows_, rowTexts_[std::size_t(row % 2)]);
+    if (rows_.size() >= kRowBytesPerWrite) WriteHeldRows(page);
+    next = FetchRow();
   }
-  return FetchResult::Row;
+  WriteHeldRows(page);
+  return next;
+}
+
+void TXFerHTMLData::WriteHeldRows(TFileReplacement& page) {
+  page.Write(rows_);
+  rows_.clear();
 }
 
 void TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText) const {

@@ -71,6 +71,7 @@ class TXFerHTMLData {
   FetchResult BlockEnd();
   FetchResult WriteRows(TFileReplacement& page);
   void AppendRow(std::string& line, const TPlaceholderText& rowText) const;
+  void WriteHeldRows(TFileReplacement& page);
   void WriteNavigation(TFileReplacement& page, int number, const std::string& nextName);
   // A filled page, kept under its temporary name until every page is filled.
   bool FinishPage(std::unique_ptr<TFileReplacement> page, const std::string& name);
@@ -95,6 +96,8 @@ class TXFerHTMLData {
   std::vector<TPlaceholderText> cellTexts_;
   // The columns read as bytes and shown as hexadecimal literals.
   std::vector<bool> bytes_;
+  // The rows not yet handed to the page file; kept with its memory from page to page.
+  std::string rows_;
   // The rows read in blocks; the current row of the current block; the block's fetch result.
   TBlockFetch* block_ = nullptr;
   SQLULEN blockRow_ = 0;
