@@ -3,6 +3,7 @@
 #include "ConnectionStringItems.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -46,13 +47,36 @@ size_t AuthorityStart(const std::string& url) {
   return start;
 }
 
+// libcurl's URL reader, loaded at the first URL: linked, libcurl and its two dozen libraries
+// would be loaded at the start of every program that masks a connection text, though few texts
+// hold a URL. Null where libcurl cannot be loaded.
+struct CurlUrlReader {
+  decltype(&curl_url) make;
+  decltype(&curl_url_set) set;
+  decltype(&curl_url_cleanup) cleanup;
+};
+
+CurlUrlReader LoadCurlUrlReader() {
+  void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return {};
+  return {reinterpret_cast<decltype(&curl_url)>(::dlsym(library, "curl_url")),
+          reinterpret_cast<decltype(&curl_url_set)>(::dlsym(library, "curl_url_set")),
+          reinterpret_cast<decltype(&curl_url_cleanup)>(::dlsym(library, "curl_url_cleanup"))};
+}
+
+const CurlUrlReader* CurlUrl() {
+  static const CurlUrlReader reader = LoadCurlUrlReader();
+  return reader.make && reader.set && reader.cleanup ? &reader : nullptr;
+}
+
 // Whether libcurl reads the URL as the transports give it to it (the agent client lets it guess
-// a missing scheme).
+// a missing scheme). Without libcurl no URL is read, so the wider mask applies.
 bool TransportReads(const std::string& url) {
-  if (url.find('\0') != std::string::npos) return false;
-  std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl_url(), curl_url_cleanup);
+  const CurlUrlReader* curl = CurlUrl();
+  if (!curl || url.find('\0') != std::string::npos) return false;
+  std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl->make(), curl->cleanup);
   const unsigned flags = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME;
-  return parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), flags) == CURLUE_OK;
+  return parsed && curl->set(parsed.get(), CURLUPART_URL, url.c_str(), flags) == CURLUE_OK;
 }
 
 bool AllDigits(const std::string& text) {

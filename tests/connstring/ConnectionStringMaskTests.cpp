@@ -1,6 +1,9 @@
 #include "ConnectionStringMask.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -37,6 +40,27 @@ TEST(MaskConnectionString, HidesEveryPasswordItem) {
       {"Server=//u:secret@h", "Server=//****@h"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskConnectionString(c.input), c.expected) << c.input;
+}
+
+bool LibcurlLoaded() {
+  void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+  if (library) ::dlclose(library);
+  return library != nullptr;
+}
+
+// Every program masks connection texts; libcurl and its libraries are loaded only once a URL is
+// to be masked, not at each program's start. A fresh process of its own shows it.
+TEST(MaskConnectionString, LoadsLibcurlAtTheFirstUrlOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool atStart = LibcurlLoaded();
+        const bool masked = MaskConnectionString("DSN=a;PWD=secret") == "DSN=a;PWD=****";
+        const bool afterText = LibcurlLoaded();
+        const bool maskedUrl = MaskConnectionString("E=http://u:secret@h/soap") == "E=http://****@h/soap";
+        std::exit(!atStart && masked && !afterText && maskedUrl && LibcurlLoaded() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // By position, whether or not the URL is well-formed, and never less than the user-info libcurl
