@@ -29,7 +29,8 @@ Threading=0
 DontDLClose=1
 INI
   # PostgreSQL through a cursor in blocks of the data source's 1,000 rows, as a careful client
-  # reads a large result.
+  # reads a large result. The logins stand in the data sources: a tool given no password uses
+  # them (a template that stores a password derives its cipher key every run).
   cat > "$work/odbc.ini" <<INI
 [BenchSqlite]
 Driver=SQLite3
@@ -42,13 +43,18 @@ Port=$SABREL_PG_PORT
 Database=sabrel_test
 UseDeclareFetch=1
 Fetch=1000
+Username=$SABREL_PG_USER
+Password=$SABREL_PG_PASSWORD
 [BenchMaria]
 Driver=MariaDB
 Server=$SABREL_MARIA_HOST
 Port=$SABREL_MARIA_PORT
 Database=sabrel_test
 CHARSET=utf8mb4
+USER=$SABREL_MARIA_USER
+PASSWORD=$SABREL_MARIA_PASSWORD
 INI
+  chmod 600 "$work/odbc.ini"
 }
 
 bench_teardown() {
