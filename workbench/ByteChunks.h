@@ -26,9 +26,8 @@ class TByteChunks {
   char* Reserve(std::size_t count, Place& place);
   // Copies `bytes` into the store.
   Place Add(std::string_view bytes);
-  std::string_view View(Place place, std::size_t length) const {
-    return {chunks_[place.chunk].bytes + place.offset, length};
-  }
+  const char* At(Place place) const { return chunks_[place.chunk].bytes + place.offset; }
+  std::string_view View(Place place, std::size_t length) const { return {At(place), length}; }
   void Clear();
   // Bytes held, used or not.
   std::size_t Capacity() const { return capacity_; }

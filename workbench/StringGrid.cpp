@@ -1,5 +1,6 @@
 #include "StringGrid.h"
 
+#include "GridRowRecord.h"
 #include "QryThread.h"
 
 #include <QBrush>
@@ -33,8 +34,8 @@ void TStringGridModel::SetSize(int colCount, int rowCount) {
   if (colCount != colCount_) {
     // A new column layout: the view starts over.
     beginResetModel();
-    colCount_ = colCount;
-    if (rowCount < rowCount_) rows_.resize(std::size_t(std::min<int>(rowCount, int(rows_.size()))));
+    if (rowCount < rowCount_) KeepRows(rowCount);
+    ChangeColumns(colCount);
     rowCount_ = rowCount;
     shownRows_ = RowsToShow();
     shownCols_ = std::max(colCount_ - 1, 0);
@@ -43,23 +44,46 @@ void TStringGridModel::SetSize(int colCount, int rowCount) {
   }
   if (rowCount < rowCount_) {
     Publish();
-    const int keep = std::max(std::min(rowCount, int(rows_.size())) - 1, 0);
+    const int keep = std::max(std::min(rowCount, int(offsets_.size())) - 1, 0);
     if (shownRows_ > keep) {
       beginRemoveRows({}, keep, shownRows_ - 1);
       shownRows_ = keep;
       rowCount_ = rowCount;
-      if (rows_.size() > std::size_t(rowCount)) rows_.resize(std::size_t(rowCount));
+      KeepRows(rowCount);
       endRemoveRows();
       return;
     }
-    if (rows_.size() > std::size_t(rowCount)) rows_.resize(std::size_t(rowCount));
+    KeepRows(rowCount);
   }
   rowCount_ = rowCount;
 }
 
+void TStringGridModel::KeepRows(int rowCount) {
+  if (offsets_.size() <= std::size_t(rowCount)) return;
+  offsets_.resize(std::size_t(rowCount));
+  groupChunks_.resize((offsets_.size() + (1u << kGroupShift) - 1) >> kGroupShift);
+  std::erase_if(elsewhere_, [rowCount](const auto& kept) { return kept.first >= rowCount; });
+}
+
+void TStringGridModel::ChangeColumns(int colCount) {
+  // A record that does not say its cell count has the grid's: rows stored before the change are
+  // written again saying theirs.
+  std::vector<std::pair<int, std::vector<std::string>>> rows;
+  std::vector<std::vector<bool>> nulls;
+  for (int row = 0; row < int(offsets_.size()); ++row)
+    if (const char* record = Record(row)) {
+      const int count = TGridRowRecord(record, colCount_).Cells();
+      rows.emplace_back(row, RowCells(row, count));
+      nulls.push_back(RowNulls(row, count));
+    }
+  colCount_ = colCount;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    StoreRow(rows[i].first, {rows[i].second.begin(), rows[i].second.end()}, &nulls[i]);
+}
+
 int TStringGridModel::RowsToShow() const {
   // The rows beneath the last filled one are the grid's spare rows: the view leaves them out.
-  return std::max(std::min(rowCount_, int(rows_.size())) - 1, 0);
+  return std::max(std::min(rowCount_, int(offsets_.size())) - 1, 0);
 }
 
 void TStringGridModel::ScheduleRows() {
@@ -76,45 +100,79 @@ void TStringGridModel::Publish() {
   }
 }
 
-std::string_view TStringGridModel::CellView(int col, int row) const {
-  if (row < 0 || col < 0 || std::size_t(row) >= rows_.size()) return {};
-  const RowRef& ref = rows_[std::size_t(row)];
-  if (std::uint32_t(col) >= ref.cellCount) return {};
-  const std::uint32_t begin =
-      col == 0 ? 0 : ends_[ref.endsAt + std::uint32_t(col) - 1] & ~kNullCell;
-  const std::uint32_t end = ends_[ref.endsAt + std::uint32_t(col)] & ~kNullCell;
-  return bytes_.View(ref.place, end).substr(begin);
+const char* TStringGridModel::Record(int row) const {
+  if (row < 0 || std::size_t(row) >= offsets_.size()) return nullptr;
+  const std::uint32_t offset = offsets_[std::size_t(row)];
+  if (offset == kNone) return nullptr;
+  if (offset == kElsewhere) return bytes_.At(elsewhere_.at(row));
+  return bytes_.At({groupChunks_[std::size_t(row) >> kGroupShift], offset});
+}
+
+void TStringGridModel::PlaceRecord(int row, TByteChunks::Place place) {
+  if (offsets_.size() <= std::size_t(row)) {
+    offsets_.resize(std::size_t(row) + 1, kNone);
+    groupChunks_.resize((offsets_.size() + (1u << kGroupShift) - 1) >> kGroupShift, kNone);
+  }
+  std::uint32_t& chunk = groupChunks_[std::size_t(row) >> kGroupShift];
+  if (chunk == kNone) chunk = place.chunk;
+  std::uint32_t& offset = offsets_[std::size_t(row)];
+  if (offset == kElsewhere) elsewhere_.erase(row);
+  if (place.chunk == chunk && place.offset < kElsewhere) {
+    offset = place.offset;
+  } else {
+    offset = kElsewhere;
+    elsewhere_[row] = place;
+  }
+}
+
+std::string_view TStringGridModel::CellView(int col, int row, std::string& number) const {
+  const char* record = Record(row);
+  if (!record || col < 0) return {};
+  const TGridRowRecord cells(record, colCount_);
+  if (col >= cells.Cells()) return {};
+  if (col == 0 && cells.Numbered()) return number = std::to_string(row);
+  return cells.Cell(col);
 }
 
 bool TStringGridModel::IsNull(int col, int row) const {
-  if (row < 0 || col < 0 || std::size_t(row) >= rows_.size()) return false;
-  const RowRef& ref = rows_[std::size_t(row)];
-  return std::uint32_t(col) < ref.cellCount && (ends_[ref.endsAt + std::uint32_t(col)] & kNullCell);
+  const char* record = Record(row);
+  if (!record || col < 0) return false;
+  const TGridRowRecord cells(record, colCount_);
+  return col < cells.Cells() && cells.IsNull(col);
 }
 
-std::string TStringGridModel::Cell(int col, int row) const { return std::string(CellView(col, row)); }
+std::string TStringGridModel::Cell(int col, int row) const {
+  std::string number;
+  return std::string(CellView(col, row, number));
+}
 
 QString TStringGridModel::CellText(int col, int row) const {
-  const std::string_view text = CellView(col, row);
+  std::string number;
+  const std::string_view text = CellView(col, row, number);
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-std::vector<std::string_view> TStringGridModel::RowCells(int row) const {
-  std::vector<std::string_view> cells(static_cast<std::size_t>(colCount_));
-  for (int col = 0; col < colCount_; ++col) cells[std::size_t(col)] = CellView(col, row);
+std::vector<std::string> TStringGridModel::RowCells(int row, int count) const {
+  std::vector<std::string> cells;
+  cells.reserve(std::size_t(count));
+  for (int col = 0; col < count; ++col) cells.push_back(Cell(col, row));
   return cells;
+}
+
+std::vector<bool> TStringGridModel::RowNulls(int row, int count) const {
+  std::vector<bool> nulls(static_cast<std::size_t>(count));
+  for (int col = 0; col < count; ++col) nulls[std::size_t(col)] = IsNull(col, row);
+  return nulls;
 }
 
 void TStringGridModel::SetCell(int col, int row, std::string_view text) {
   if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return;
   // Rows are stored whole; changing one cell stores the row anew (rare outside filling).
-  std::vector<std::string> copies;
-  for (std::string_view cell : RowCells(row)) copies.emplace_back(cell);
+  std::vector<std::string> copies = RowCells(row, colCount_);
   copies[std::size_t(col)] = std::string(text);
-  std::vector<std::string_view> cells(copies.begin(), copies.end());
-  std::vector<bool> nulls = RowNulls(row);
+  std::vector<bool> nulls = RowNulls(row, colCount_);
   nulls[std::size_t(col)] = false;
-  StoreRow(row, cells, &nulls);
+  StoreRow(row, {copies.begin(), copies.end()}, &nulls);
   if (row > 0 && col > 0) emit dataChanged(index(row - 1, col - 1), index(row - 1, col - 1));
   else emit headerDataChanged(row == 0 ? Qt::Horizontal : Qt::Vertical, std::max(col, row) - 1,
                               std::max(col, row) - 1);
@@ -151,43 +209,28 @@ void TStringGridModel::AppendRows(const TGridRows& rows) {
   ScheduleRows();
 }
 
-std::vector<bool> TStringGridModel::RowNulls(int row) const {
-  std::vector<bool> nulls(static_cast<std::size_t>(colCount_));
-  for (int col = 0; col < colCount_; ++col) nulls[std::size_t(col)] = IsNull(col, row);
-  return nulls;
-}
-
 void TStringGridModel::StoreRow(int row, const std::vector<std::string_view>& cells,
                                 const std::vector<bool>* nulls) {
-  std::size_t bytes = 0;
-  for (std::string_view cell : cells) bytes += cell.size();
-  if (rows_.size() <= std::size_t(row)) rows_.resize(std::size_t(row) + 1);
-  RowRef ref;
-  ref.cellCount = std::uint32_t(cells.size());
-  ref.endsAt = std::uint32_t(ends_.size());
-  char* out = bytes_.Reserve(bytes, ref.place);
-  std::uint32_t end = 0;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const std::string_view cell = cells[i];
-    if (!cell.empty()) std::memcpy(out + end, cell.data(), cell.size());
-    end += std::uint32_t(cell.size());
-    ends_.push_back(nulls && i < nulls->size() && (*nulls)[i] ? end | kNullCell : end);
-  }
-  rows_[std::size_t(row)] = ref;
+  // Column 0 holding the row's own number (the numbering column) is shown from the row's place.
+  const bool numbered = !cells.empty() && !(nulls && !nulls->empty() && (*nulls)[0]) &&
+                        cells[0] == std::to_string(row);
+  PlaceRecord(row, TGridRowRecord::Write(bytes_, cells, nulls, numbered, colCount_));
   ScheduleRows();
 }
 
 void TStringGridModel::CopyFrom(const TStringGridModel& from) {
   beginResetModel();
-  rows_.clear();
-  ends_.clear();
+  offsets_.clear();
+  groupChunks_.clear();
+  elsewhere_.clear();
   bytes_.Clear();
   colCount_ = from.colCount_;
   rowCount_ = from.rowCount_;
   for (int row = 0; row < rowCount_; ++row)
-    if (std::size_t(row) < from.rows_.size() && from.rows_[std::size_t(row)].cellCount > 0) {
-      const std::vector<bool> nulls = from.RowNulls(row);
-      StoreRow(row, from.RowCells(row), &nulls);
+    if (from.Record(row)) {
+      const std::vector<std::string> cells = from.RowCells(row, colCount_);
+      const std::vector<bool> nulls = from.RowNulls(row, colCount_);
+      StoreRow(row, {cells.begin(), cells.end()}, &nulls);
     }
   shownRows_ = RowsToShow();
   shownCols_ = std::max(colCount_ - 1, 0);
@@ -195,7 +238,10 @@ void TStringGridModel::CopyFrom(const TStringGridModel& from) {
 }
 
 std::size_t TStringGridModel::MemoryUsed() const {
-  return rows_.size() * sizeof(RowRef) + ends_.size() * sizeof(std::uint32_t) + bytes_.Capacity();
+  // A node of elsewhere_ holds its entry, a link and the allocator's header.
+  constexpr std::size_t kNodeBytes = sizeof(std::pair<const int, TByteChunks::Place>) + 2 * sizeof(void*);
+  return (offsets_.capacity() + groupChunks_.capacity()) * sizeof(std::uint32_t) +
+         elsewhere_.size() * kNodeBytes + elsewhere_.bucket_count() * sizeof(void*) + bytes_.Capacity();
 }
 
 int TStringGridModel::rowCount(const QModelIndex& parent) const {

@@ -10,10 +10,10 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TGridRows;
@@ -56,19 +56,25 @@ class TStringGridModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  struct RowRef {
-    TByteChunks::Place place;      // the row's first byte
-    std::uint32_t endsAt = 0;      // index of the row's first cell end in ends_ (kNullCell marks NULL)
-    std::uint32_t cellCount = 0;   // 0: an empty row (nothing stored)
-  };
+  // A row's record is found by its offset in the chunk that its group of rows lives in; a row
+  // written into another chunk (at a chunk's end, or when changed later) is kept in elsewhere_.
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;  // no record; a group with no chunk yet
+  static constexpr std::uint32_t kElsewhere = 0xFFFFFFFE;
+  static constexpr int kGroupShift = 6;
 
-  static constexpr std::uint32_t kNullCell = 1u << 31;
-  std::string_view CellView(int col, int row) const;
+  // The row's record, or nullptr where nothing is stored.
+  const char* Record(int row) const;
+  void PlaceRecord(int row, TByteChunks::Place place);
+  void KeepRows(int rowCount);
+  void ChangeColumns(int colCount);
+  // A cell's text; a numbered column 0's is written into `number`.
+  std::string_view CellView(int col, int row, std::string& number) const;
   // Stores `cells` (column 0 on) as row `row`'s contents; `nulls`, when given, marks NULL cells.
   void StoreRow(int row, const std::vector<std::string_view>& cells,
                 const std::vector<bool>* nulls = nullptr);
-  std::vector<std::string_view> RowCells(int row) const;
-  std::vector<bool> RowNulls(int row) const;
+  // Row `row`'s first `count` cells.
+  std::vector<std::string> RowCells(int row, int count) const;
+  std::vector<bool> RowNulls(int row, int count) const;
   void ScheduleRows();
   int RowsToShow() const;
 
@@ -76,8 +82,9 @@ class TStringGridModel final : public QAbstractTableModel {
   int rowCount_ = 0;
   int shownRows_ = 0;  // rows the view knows about
   int shownCols_ = 0;
-  std::deque<RowRef> rows_;
-  std::deque<std::uint32_t> ends_;  // cell end offsets relative to the row start
+  std::vector<std::uint32_t> offsets_;      // per row
+  std::vector<std::uint32_t> groupChunks_;  // per 1 << kGroupShift rows
+  std::unordered_map<int, TByteChunks::Place> elsewhere_;
   TByteChunks bytes_;
   QTimer publishTimer_;
 };

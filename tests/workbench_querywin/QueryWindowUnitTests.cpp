@@ -109,6 +109,146 @@ TEST(StringGridModel, LargeResultCostsLittleMoreThanItsText) {
   EXPECT_LT(double(grid.MemoryUsed()), 2.0 * double(text));
 }
 
+// A cell as the grid gives it back: its text, or NULL.
+struct GridCell {
+  std::string text;
+  bool null = false;
+};
+
+struct GridRowCase {
+  const char* name;
+  std::vector<GridCell> cells;  // from column 1 on
+};
+
+// Rows whose layout in the store has edges: the width of the cell ends (a row's text up to 255
+// bytes, up to 65,535, beyond), NULL beside '', a row with no value cells, 4-byte UTF-8.
+std::vector<GridRowCase> GridRowCases() {
+  const auto text = [](std::size_t bytes, char fill) { return GridCell{std::string(bytes, fill)}; };
+  return {
+      {"no value cells", {}},
+      {"NULL beside empty texts", {{""}, {"", true}, {"x"}, {"", true}, {""}}},
+      {"every cell NULL", {{"", true}, {"", true}}},
+      {"255 bytes: one-byte ends", {text(200, 'a'), text(55, 'b')}},
+      {"256 bytes: two-byte ends", {text(200, 'a'), text(56, 'b'), {"", true}}},
+      {"65,535 bytes: two-byte ends", {text(65534, 'c'), {"d"}, {""}}},
+      {"65,536 bytes: four-byte ends", {text(65535, 'c'), {"d"}, {"", true}}},
+      {"a long cell after short ones", {{"s"}, {"", true}, text(70000, 'e'), {"t"}}},
+      {"four-byte UTF-8", {{"\xF0\x9F\x98\x80 and \xF0\x90\x8D\x88"}, {"\xF0\x9F\x98\x80"}}},
+  };
+}
+
+TGridRows GridRowsOf(const std::vector<GridCell>& cells, long firstRow, int count) {
+  TGridRows rows(int(cells.size()));
+  rows.FirstRow = firstRow;
+  for (int row = 0; row < count; ++row)
+    for (const GridCell& cell : cells) rows.Add(cell.text, cell.null);
+  return rows;
+}
+
+void ExpectRow(const TStringGridModel& grid, int row, const std::vector<GridCell>& cells) {
+  EXPECT_EQ(grid.Cell(0, row), std::to_string(row));
+  EXPECT_FALSE(grid.IsNull(0, row));
+  for (std::size_t col = 0; col < cells.size(); ++col) {
+    SCOPED_TRACE(col + 1);
+    EXPECT_EQ(grid.Cell(int(col) + 1, row), cells[col].text);
+    EXPECT_EQ(grid.IsNull(int(col) + 1, row), cells[col].null);
+  }
+}
+
+TEST(StringGridModel, EveryRowLayoutGivesItsCellsBackWholeThroughCopiesAndEdits) {
+  for (const GridRowCase& row : GridRowCases()) {
+    SCOPED_TRACE(row.name);
+    TStringGridModel grid;
+    grid.SetSize(int(row.cells.size()) + 1, 1);
+    grid.AppendRows(GridRowsOf(row.cells, 1, 2));
+    if (row.cells.empty()) {
+      // Rows on their way carry no row without value cells: the numbers alone are set.
+      grid.SetSize(1, 3);
+      grid.SetRow(1, "1", {});
+      grid.SetRow(2, "2", {});
+    }
+    ExpectRow(grid, 1, row.cells);
+    ExpectRow(grid, 2, row.cells);
+    TStringGridModel copy;
+    copy.CopyFrom(grid);
+    ExpectRow(copy, 2, row.cells);
+    if (row.cells.empty()) continue;
+    // Edited from short to long and back, across the ends' widths; the other cells, NULLs among
+    // them, stay as they were.
+    std::vector<GridCell> edited = row.cells;
+    for (const std::size_t bytes : {std::size_t(1), std::size_t(300), std::size_t(70000), std::size_t(0)}) {
+      edited.back() = GridCell{std::string(bytes, 'z')};
+      grid.SetCell(int(edited.size()), 1, edited.back().text);
+      ExpectRow(grid, 1, edited);
+      ExpectRow(grid, 2, row.cells);
+    }
+  }
+}
+
+TEST(StringGridModel, ColumnZeroKeepsTextThatIsNotTheRowsNumber) {
+  TStringGridModel grid;
+  grid.SetSize(2, 4);
+  grid.SetRow(1, "1", {"a"});
+  grid.SetRow(2, "02", {"b"});
+  grid.SetRow(3, "", {"c"});
+  EXPECT_EQ(grid.Cell(0, 1), "1");
+  EXPECT_EQ(grid.Cell(0, 2), "02");
+  EXPECT_EQ(grid.Cell(0, 3), "");
+  grid.SetCell(0, 1, "one");
+  EXPECT_EQ(grid.Cell(0, 1), "one");
+  EXPECT_EQ(grid.Cell(1, 1), "a");
+}
+
+TEST(StringGridModel, RowsKeepTheirCellsWhenTheColumnCountChanges) {
+  TStringGridModel grid;
+  grid.SetSize(3, 3);
+  grid.SetRow(1, "1", {"a", "b"});
+  grid.SetSize(5, 3);
+  EXPECT_EQ(grid.Cell(1, 1), "a");
+  EXPECT_EQ(grid.Cell(2, 1), "b");
+  EXPECT_EQ(grid.Cell(3, 1), "");
+  grid.SetSize(2, 3);
+  EXPECT_EQ(grid.Cell(0, 1), "1");
+  EXPECT_EQ(grid.Cell(2, 1), "b");
+  grid.SetRow(2, "2", {"c"});
+  EXPECT_EQ(grid.Cell(1, 2), "c");
+  EXPECT_EQ(grid.Cell(2, 2), "");
+}
+
+TEST(StringGridModel, RowsPastManyChunksAndSixtyFiveThousandStayInPlace) {
+  // 70,000 rows of 100 bytes fill several chunks of the store, so rows of one group of the row
+  // index fall into two chunks; edits and a shrink with rows appended again move rows as well.
+  const auto value = [](int row) { return std::to_string(row) + std::string(95, char('a' + row % 26)); };
+  TStringGridModel grid;
+  grid.SetSize(3, 1);
+  constexpr int kRows = 70000;
+  for (int first = 1; first <= kRows; first += 1000) {
+    TGridRows rows(2);
+    rows.FirstRow = first;
+    for (int row = first; row < first + 1000; ++row) {
+      rows.Add(value(row), false);
+      rows.Add("", row % 7 == 0);
+    }
+    grid.AppendRows(rows);
+  }
+  grid.SetCell(2, 65537, "edited");
+  grid.SetSize(3, 69001);
+  TGridRows again(2);
+  again.FirstRow = 69001;
+  for (int row = 69001; row <= kRows; ++row) {
+    again.Add(value(row), false);
+    again.Add("", row % 7 == 0);
+  }
+  grid.AppendRows(again);
+  ASSERT_EQ(grid.RowCount(), kRows + 1);
+  for (int row = 1; row <= kRows; ++row) {
+    ASSERT_EQ(grid.Cell(0, row), std::to_string(row));
+    ASSERT_EQ(grid.Cell(1, row), value(row));
+    ASSERT_EQ(grid.Cell(2, row), row == 65537 ? "edited" : "");
+    ASSERT_EQ(grid.IsNull(2, row), row % 7 == 0 && row != 65537) << row;
+  }
+}
+
 TEST(ByteChunks, RunsStayWhereTheyWerePutWhateverTheirSize) {
   // Runs around and beyond a chunk's size, between small ones, while the store grows from heap
   // chunks into mapped ones (a run over several huge pages, not a multiple of one, among them).
