@@ -1,9 +1,12 @@
 #pragma once
-// What a driver's text of a value says beyond the value: a date it could not convert, or a
-// number that names infinity. Shared by the paths that copy values as their text.
+// What a driver's text of a value says beyond the value: a date it could not convert, a number
+// that names infinity or one rounded beyond any double. Shared by the paths that copy values as
+// their text.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string_view>
+#include <system_error>
 
 // Whether a date or timestamp text has a month or day 00: no date, but what a driver gives for
 // one it could not convert.
@@ -21,4 +24,16 @@ inline bool NamesInfinity(std::string_view text) {
   return std::search(text.begin(), text.end(), kInf.begin(), kInf.end(), [](char a, char b) {
            return std::tolower(static_cast<unsigned char>(a)) == b;
          }) != text.end();
+}
+
+// Whether a number's text reads beyond the largest double without naming infinity: what a driver
+// that reads doubles with 15 digits gives for the largest.
+inline bool RoundsBeyondDoubles(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return false;
+  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc::result_out_of_range && !NamesInfinity(text);
 }

@@ -9,6 +9,7 @@
 #include "Todbc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,17 @@ std::string RoundedDoublesNote(const std::string& dbmsName, const TResultColumn&
   if (!RoundsDoubles(dbmsName) || !IsApproximateSqlType(column.Type)) return {};
   return "Column " + column.Name +
          ": the SQLite driver gives doubles with 15 significant digits; they are written as it gives them.";
+}
+
+bool ReportsExactAsApproximate(const std::string& dbmsName, SQLLEN type, std::string_view typeName) {
+  if (!RoundsDoubles(dbmsName) || !IsApproximateSqlType(type)) return false;
+  auto startsWith = [&](std::string_view word) {
+    return typeName.size() >= word.size() &&
+           std::equal(word.begin(), word.end(), typeName.begin(), [](char a, char b) {
+             return a == std::toupper(static_cast<unsigned char>(b));
+           });
+  };
+  return startsWith("NUMERIC") || startsWith("DECIMAL");
 }
 
 bool IsBinarySqlType(SQLLEN type) {

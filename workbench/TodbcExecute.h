@@ -101,6 +101,11 @@ inline bool NamesColumnsFromLastDot(const std::string& dbmsName) { return dbmsNa
 // Whether values of this SQL type are approximate numbers (FLOAT, REAL, DOUBLE).
 inline bool IsApproximateSqlType(SQLLEN type) { return type == SQL_FLOAT || type == SQL_REAL || type == SQL_DOUBLE; }
 
+// Whether the DBMS's driver reports a column of an exact type (`typeName`) as approximate: the
+// SQLite driver reports NUMERIC as DOUBLE and reads the double from its text of 15 digits, while
+// the integer or text such a column keeps is whole only in that text.
+bool ReportsExactAsApproximate(const std::string& dbmsName, SQLLEN type, std::string_view typeName);
+
 // The text that a zero-filled buffer holds after a read with indicator `indicator`: NULL gives an
 // empty text; a cut value loses a partial character at its end.
 std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator);

@@ -305,8 +305,7 @@ std::vector<Kind> ColumnsOn(Server server, const std::vector<Kind>& kinds) {
     };
     auto found = named(kind.column);
     if (found == own.end()) found = named(kind.counterpart);
-    if (found == own.end()) continue;
-    columns.push_back(*found);
+    columns.push_back(found == own.end() ? kind : *found);
     columns.back().column = kind.column;
   }
   return columns;

@@ -46,7 +46,7 @@ std::vector<Kind> KindsOf(Server server);
 std::vector<Kind> CommonKindsOf(Server server);
 
 // `server`'s columns for `kinds`: its own kind of the same name, else its counterpart's type under
-// the kind's name.
+// the kind's name, else the kind as it is.
 std::vector<Kind> ColumnsOn(Server server, const std::vector<Kind>& kinds);
 
 // `name` in the server's identifier quotes.

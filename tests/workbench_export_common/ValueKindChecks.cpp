@@ -216,9 +216,13 @@ void TKindTexts::ExpectOnlyDriverChangedKindsDiffer() {
 
 void ExpectValueKindsTransferred(const Endpoint& source, const Endpoint& target, TargetTable table,
                                  const std::vector<std::string>& columns) {
+  ExpectKindsTransferred(source, target, table, KindsOf(ServerOf(source.engine), columns));
+}
+
+void ExpectKindsTransferred(const Endpoint& source, const Endpoint& target, TargetTable table,
+                            const std::vector<Kind>& kinds) {
   ScriptedHost host;
   KindsRun run;
-  const std::vector<Kind> kinds = KindsOf(ServerOf(source.engine), columns);
   RunKinds(source, target, table, kinds, valuekinds::kTable, run);
   if (testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(Listed(run.unholdable), "") << run.create;
@@ -230,9 +234,13 @@ void ExpectValueKindsTransferred(const Endpoint& source, const Endpoint& target,
 void ExpectValueKindsRefused(const Endpoint& source, const Endpoint& target, TargetTable table,
                              const std::vector<std::string>& columns, const std::string& logged,
                              std::size_t rowsKept) {
+  ExpectKindsRefused(source, target, table, KindsOf(ServerOf(source.engine), columns), logged, rowsKept);
+}
+
+void ExpectKindsRefused(const Endpoint& source, const Endpoint& target, TargetTable table,
+                        const std::vector<Kind>& kinds, const std::string& logged, std::size_t rowsKept) {
   ScriptedHost host;
   KindsRun run;
-  const std::vector<Kind> kinds = KindsOf(ServerOf(source.engine), columns);
   RunKinds(source, target, table, kinds, valuekinds::kTable, run);
   if (testing::Test::HasFatalFailure()) return;
   EXPECT_FALSE(run.ok) << run.log;
@@ -245,10 +253,11 @@ void ExpectValueKindsRefused(const Endpoint& source, const Endpoint& target, Tar
 std::vector<Refusal> RefusedKinds(Engine source, Engine target, TargetTable table) {
   std::vector<Refusal> refused;
   // The driver reads a double with 15 significant digits: the largest round beyond any double. It
-  // reads a NUMERIC as a double too, so that an integer of 19 digits arrives rounded.
+  // reports a NUMERIC as a double too: read as its text it reaches an exact column whole, but the
+  // proposed column is a double, where an integer of 19 digits arrives rounded.
   if (source == Engine::Sqlite) {
     refused.push_back({"dbl", Refusal::Said::Log});
-    refused.push_back({"num0", Refusal::Said::Log});
+    if (table == TargetTable::Proposed) refused.push_back({"num0", Refusal::Said::Log});
   }
   if (source == Engine::Postgres) {
     refused.push_back({"day_far", Refusal::Said::Readme, "the PostgreSQL driver's date has no era and a four-digit year"});

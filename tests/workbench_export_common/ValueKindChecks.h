@@ -50,11 +50,19 @@ enum class TargetTable { Existing, Proposed };
 void ExpectValueKindsTransferred(const Endpoint& source, const Endpoint& target, TargetTable table,
                                  const std::vector<std::string>& columns = {});
 
+// As ExpectValueKindsTransferred, for kinds of a test's own.
+void ExpectKindsTransferred(const Endpoint& source, const Endpoint& target, TargetTable table,
+                            const std::vector<valuekinds::Kind>& kinds);
+
 // The kinds named in `columns` (a source's own ones too) from source into a table of target: the
 // run fails, its log holds `logged`, and the target keeps the first `rowsKept` rows, whole.
 void ExpectValueKindsRefused(const Endpoint& source, const Endpoint& target, TargetTable table,
                              const std::vector<std::string>& columns, const std::string& logged,
                              std::size_t rowsKept);
+
+// As ExpectValueKindsRefused, for kinds of a test's own.
+void ExpectKindsRefused(const Endpoint& source, const Endpoint& target, TargetTable table,
+                        const std::vector<valuekinds::Kind>& kinds, const std::string& logged, std::size_t rowsKept);
 
 // A kind that a direction cannot carry whole.
 struct Refusal {

@@ -49,6 +49,26 @@ TEST(SqliteTransfer, ADoubleTheDriverRoundsBeyondTheLargestFailsItsRow) {
     for (const char* line : logged) ExpectValueKindsRefused(SqliteEndpoint(), SqliteEndpoint(), table, {"dbl"}, line, 0);
 }
 
+// The driver reports a NUMERIC column as a double, which it reads from its text of 15 digits: the
+// column goes as that text, so that each of SQLite's storage classes in it arrives as SQLite keeps
+// it, an integer of 19 digits and a text included. A double that text rounds beyond the largest
+// fails its row, into a number column as into the proposed double.
+TEST(SqliteTransfer, ANumericColumnArrivesAsSqliteKeepsIt) {
+  using valuekinds::Form;
+  const valuekinds::Kind kept{
+      .column = "n", .type = "NUMERIC(38,0)", .form = Form::Decimal,
+      .literals = {"9223372036854775807", "-9223372036854775807", "0.1", "1234.5", "'abc'", "NULL"},
+      .texts = {"9223372036854775807", "-9223372036854775807", "0.1", "1234.5", "abc", std::nullopt}};
+  ExpectKindsTransferred(SqliteEndpoint(), SqliteEndpoint(), TargetTable::Existing, {kept});
+  const valuekinds::Kind largest{.column = "n", .type = "NUMERIC(38,0)", .form = Form::Decimal,
+                                 .literals = {"1", "1.7976931348623157e308"}, .texts = {"1", "1.79769313486232e+308"}};
+  for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed})
+    ExpectKindsRefused(SqliteEndpoint(), SqliteEndpoint(), table, {largest},
+                       "Transfer failed at row 2 (rows written: 1): The value 1.79769313486232e+308 of column n in "
+                       "row 2 is a finite number",
+                       1);
+}
+
 // The driver reports a BLOB as BINARY(255), a TEXT as long: after the TEXT the BLOB is read as
 // long too, and the run takes both, whole.
 TEST(SqliteTransfer, ABlobAfterATextIsReadWhole) {

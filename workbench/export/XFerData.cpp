@@ -68,11 +68,14 @@ constexpr SQLULEN kTimeTextLength = 11;
 // structure has no fraction, no sign and no hour beyond 23, and where a driver cannot convert a
 // year beyond 9999 its structure holds another date (PostgreSQL's: today's) while its text shows
 // the damage ("0000-00-00"), which RefuseUnconvertedDates finds. Unsigned integers go as their
-// digits: the signed C types fail their largest values.
-std::int16_t TransferCType(const TDBFields& column) {
+// digits: the signed C types fail their largest values. A column its driver reports as a double
+// although it keeps exact numbers (SQLite's NUMERIC) goes as its text, the only form that keeps
+// an integer of 19 digits or a text it holds.
+std::int16_t TransferCType(const TDBFields& column, const std::string& dbmsName) {
   const std::int16_t sqlType = column.SQLType;
   const std::int16_t cType = CTypeForSQLType(sqlType);
-  if (IsTemporalType(sqlType) || column.Unsigned) return SQL_C_CHAR;
+  if (IsTemporalType(sqlType) || column.Unsigned || ReportsExactAsApproximate(dbmsName, sqlType, column.TypeName))
+    return SQL_C_CHAR;
   return IsWideType(sqlType) || cType == SQL_C_DEFAULT ? std::int16_t(SQL_C_CHAR) : cType;
 }
 
@@ -89,6 +92,11 @@ SQLLEN FixedCTypeSize(std::int16_t cType) {
     case SQL_C_TINYINT: return 1;
     default: return 0;
   }
+}
+
+// The value a bound variable-length pair holds for this row.
+std::string_view BoundText(const TBufferPair& pair) {
+  return pair.Rebound ? std::string_view(pair.UpFront) : std::string_view(pair.Data.data(), std::size_t(pair.Indicator));
 }
 
 bool IsVariableCType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_BINARY; }
@@ -512,10 +520,10 @@ bool TXFerData::PrepareTransfer() {
     LogBoth("The input query does not have all the long data at the end");
     return false;
   }
-  NameRoundedDoubles();
   NameColumnsOfUncertainName();
   std::vector<const TDBFields*> mapped;
   if (!MapTargetColumns(mapped)) return false;
+  NameRoundedDoubles(mapped);
   std::vector<std::string> names;
   for (const TDBFields* target : mapped)
     if (target) names.push_back(target->Name);
@@ -574,13 +582,14 @@ bool TXFerData::MapTargetColumns(std::vector<const TDBFields*>& mapped) {
 
 int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
   SQLHSTMT source = SourceDB->hStmt;
+  const std::string dbmsName = SourceDB->GetDBMSName();
   BoundBuffers.clear();
   BoundBuffers.reserve(mapped.size());
   for (std::size_t i = 0; i < mapped.size(); ++i) {
     if (!mapped[i]) continue;
     TBufferPair& pair = BoundBuffers.emplace_back();
     const TDBFields& column = SourceColumns[i];
-    pair.CType = TransferCType(column);
+    pair.CType = TransferCType(column, dbmsName);
     pair.SourceColumn = SQLUSMALLINT(i + 1);
     pair.Parameter = SQLUSMALLINT(BoundBuffers.size());
     pair.IsLong = column.IsLong;
@@ -694,13 +703,20 @@ bool TXFerData::FitOversizeValues(long row) {
 }
 
 // Named before the first row: what of a double with more digits than the source's driver reads
-// arrives rounded.
-void TXFerData::NameRoundedDoubles() {
-  if (!RoundsDoubles(SourceDB->GetDBMSName())) return;
-  for (const TDBFields& column : SourceColumns)
-    if (IsApproximateSqlType(column.SQLType))
+// arrives rounded, and what of an exact number a target's double column rounds.
+void TXFerData::NameRoundedDoubles(const std::vector<const TDBFields*>& mapped) {
+  const std::string dbmsName = SourceDB->GetDBMSName();
+  if (!RoundsDoubles(dbmsName)) return;
+  for (std::size_t i = 0; i < SourceColumns.size(); ++i) {
+    const TDBFields& column = SourceColumns[i];
+    if (!IsApproximateSqlType(column.SQLType)) continue;
+    if (!ReportsExactAsApproximate(dbmsName, column.SQLType, column.TypeName))
       LogFile.Write("Column " + column.Name + ": the source's driver reads a double with 15 significant "
                     "digits; a value with more arrives rounded to 15.");
+    else if (mapped[i] && IsApproximateSqlType(mapped[i]->SQLType))
+      LogFile.Write("Column " + column.Name + ": the target's column keeps doubles; an exact number that a "
+                    "double cannot hold arrives rounded to the nearest one.");
+  }
 }
 
 // Named before the first row: a column whose name the source's driver cut may be another one's.
@@ -710,25 +726,40 @@ void TXFerData::NameColumnsOfUncertainName() {
 }
 
 // A driver that reads doubles as text with fewer digits than a double needs (SQLite's gives 15)
-// rounds the largest ones beyond any double, and they arrive infinite. Such a value fails its row
-// instead of being written as infinity.
+// rounds the largest ones beyond any double, read as doubles or as the text of an exact column it
+// reports as one: they would arrive infinite, or as a number the source does not hold. Such a
+// value fails its row instead.
 bool TXFerData::RefuseRoundedInfinities(long row) {
   for (const TBufferPair& pair : BoundBuffers) {
-    if (pair.CType != SQL_C_DOUBLE || pair.Indicator == SQL_NULL_DATA) continue;
-    double value = 0;
-    std::memcpy(&value, pair.Data.data(), sizeof value);
-    if (!std::isinf(value)) continue;
     std::string text;
-    bool isNull = false;
-    const bool read = rereadBound_ && SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.SourceColumn, SQL_C_CHAR,
-                                                                   transferBuffer_, text, isNull));
-    if (read && NamesInfinity(text)) continue;
-    LogBoth("The value " + (read ? text + " " : std::string()) + "of column " +
+    if (!IsRoundedBeyondDoubles(pair, text)) continue;
+    LogBoth("The value " + (text.empty() ? std::string() : text + " ") + "of column " +
             SourceColumns[pair.SourceColumn - 1].Name + " in row " + std::to_string(row) +
             " is a finite number that the source's driver rounds beyond the largest double; the "
             "transfer stopped.");
     return false;
   }
+  return true;
+}
+
+// Whether the pair's value is a finite number its driver rounded beyond the largest double;
+// `text` gets the value's text where it can be read.
+bool TXFerData::IsRoundedBeyondDoubles(const TBufferPair& pair, std::string& text) {
+  if (pair.Indicator == SQL_NULL_DATA || pair.IsLong) return false;
+  if (pair.CType == SQL_C_CHAR) {
+    if (!IsApproximateSqlType(SourceColumns[pair.SourceColumn - 1].SQLType)) return false;
+    text = BoundText(pair);
+    return RoundsBeyondDoubles(text);
+  }
+  if (pair.CType != SQL_C_DOUBLE) return false;
+  double value = 0;
+  std::memcpy(&value, pair.Data.data(), sizeof value);
+  if (!std::isinf(value)) return false;
+  bool isNull = false;
+  if (rereadBound_ &&
+      SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.SourceColumn, SQL_C_CHAR, transferBuffer_, text, isNull)))
+    return !NamesInfinity(text);
+  text.clear();
   return true;
 }
 
@@ -739,8 +770,7 @@ bool TXFerData::RefuseUnconvertedDates(long row) {
     const TDBFields& column = SourceColumns[pair.SourceColumn - 1];
     if (pair.IsLong || pair.Indicator < 0 || !(IsDateType(column.SQLType) || IsTimestampType(column.SQLType)))
       continue;
-    const std::string_view text = pair.Rebound ? std::string_view(pair.UpFront)
-                                               : std::string_view(pair.Data.data(), std::size_t(pair.Indicator));
+    const std::string_view text = BoundText(pair);
     if (!HasZeroMonthOrDay(text)) continue;
     LogBoth("The value " + std::string(text) + " of column " + column.Name + " in row " + std::to_string(row) +
             " is not the source's date: its driver could not convert it; the transfer stopped.");

@@ -138,9 +138,10 @@ class TXFerData {
   int BindIOColumns(const std::vector<const TDBFields*>& mapped);
   bool InsertRows();
   bool FitOversizeValues(long row);
-  void NameRoundedDoubles();
+  void NameRoundedDoubles(const std::vector<const TDBFields*>& mapped);
   void NameColumnsOfUncertainName();
   bool RefuseRoundedInfinities(long row);
+  bool IsRoundedBeyondDoubles(const TBufferPair& pair, std::string& text);
   bool RefuseUnconvertedDates(long row);
   bool RestoreBuffers();
   bool BindParameter(TBufferPair& pair, void* data, SQLLEN length);

@@ -10,7 +10,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <ctime>
 
@@ -70,15 +69,6 @@ bool StepSequence(std::string& state, std::int64_t step) {
   if (__builtin_add_overflow(TextToInt64(state, 1), step, &next)) return false;
   state = std::to_string(next);
   return true;
-}
-
-// A number's text that reads beyond the largest double without naming infinity: what a driver
-// that reads doubles with 15 digits gives for the largest.
-bool RoundsBeyondDoubles(const std::string& text) {
-  const std::string trimmed = TrimText(text);
-  double value = 0;
-  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
-  return error == std::errc::result_out_of_range && !NamesInfinity(trimmed);
 }
 
 // A source's date or time as the server reads it: a comma date-time (a file's form of dates) as
