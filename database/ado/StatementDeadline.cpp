@@ -32,7 +32,9 @@ class Watchdog {
     }
     std::uint64_t id = ++lastId_;
     watches_.emplace(id, Entry{statement, deadline, false});
-    wake_.notify_one();
+    // Waking the watcher for every statement would cost each one a thread switch: it only needs
+    // to hear of a deadline earlier than the one it sleeps until.
+    if (deadline < wakeAt_) wake_.notify_one();
     return id;
   }
 
@@ -69,6 +71,7 @@ class Watchdog {
           next = entry.deadline;
         }
       }
+      wakeAt_ = next;
       if (next == Clock::time_point::max()) {
         wake_.wait(lock);
       } else {
@@ -81,6 +84,8 @@ class Watchdog {
   std::condition_variable wake_;
   std::map<std::uint64_t, Entry> watches_;
   std::uint64_t lastId_ = 0;
+  // When the watcher wakes next by itself; a statement ended before then leaves it asleep.
+  Clock::time_point wakeAt_ = Clock::time_point::max();
   bool started_ = false;
 };
 

@@ -66,6 +66,23 @@ TEST_F(SqliteTest, ALongStatementStopsAtTheCommandTimeout) {
   EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM items"), QByteArray("2"));
 }
 
+// The watcher of timeouts sleeps until the earliest deadline it knows: a later statement with a
+// shorter timeout than the one before must still wake it in time.
+TEST_F(SqliteTest, AShortTimeoutAfterALongerOneStillStopsItsStatement) {
+  CreateItems(1);
+  auto database = OpenDatabase();
+  QString error;
+  database->SetCommandTimeout(600);
+  ASSERT_TRUE(database->Execute("UPDATE items SET name = 'x'", error)) << error.toStdString();
+  database->SetCommandTimeout(1);
+  CMorvelRecordset recordset;
+  EXPECT_FALSE(recordset.Open(error, database->GetActiveConnection(),
+                              "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) "
+                              "SELECT count(*) FROM c",
+                              0));
+  EXPECT_TRUE(error.contains("command timeout")) << error.toStdString();
+}
+
 TEST_F(SqliteTest, StoredProcedureModeReportsTheDriversRefusal) {
   auto database = OpenDatabase();
   CMorvelRecordset recordset;
