@@ -3,6 +3,9 @@
 #include "ado/AdoCommand.h"
 #include "MorvelComErrorText.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString kOutputMarkerPrefix = QStringLiteral(":");
@@ -25,6 +28,7 @@ CMorvelDatabase::~CMorvelDatabase() {
   } catch (const ado::ComError&) {
     // The connection is released below whatever its close reported.
   }
+  inputCommands_.clear();
   connection_.reset();
 }
 
@@ -83,73 +87,121 @@ bool CMorvelDatabase::Execute(const QString& statement, QString& errorText) {
   }
 }
 
+namespace {
+
+QString ParameterName(size_t index) { return QStringLiteral("FIELD%1").arg(index + 1); }
+
+bool HasOutput(const CPreparedParamArray& params) {
+  return std::any_of(params.begin(), params.end(), [](const ST_PreparedParam& param) { return std::get<kOut>(param) == u"Y"; });
+}
+
+// The value bound for an element's text (empty = NULL, an output buffer binds the empty text) and
+// the parameter's size for it.
+std::pair<ado::Variant, long> BoundValue(const QString& value) {
+  if (value.isEmpty()) return {ado::Variant::Null(), 2 * 1};
+  const qsizetype end = value.indexOf(QChar(0));
+  // Sized by UTF-8 bytes, which the driver receives, not by UTF-16 units.
+  return {ado::Variant::FromText(end < 0 ? value : value.left(end)), 2 * static_cast<long>(value.toUtf8().size())};
+}
+
+void SetBoundValue(ado::Parameter& parameter, const QString& value) {
+  auto [bound, size] = BoundValue(value);
+  parameter.SetSize(size);
+  parameter.SetValue(bound);
+}
+
+}  // namespace
+
+ado::Command& CMorvelDatabase::InputCommand(const QString& statement, size_t parameterCount) {
+  // As many as the connection keeps statements prepared: a job's few queries, run row after row.
+  constexpr size_t kMostKept = 16;
+  auto kept = inputCommands_.find(statement);
+  if (kept == inputCommands_.end() || kept->second->Parameters().size() != parameterCount) {
+    if (kept != inputCommands_.end()) inputCommands_.erase(kept);
+    if (inputCommands_.size() >= kMostKept) inputCommands_.clear();
+    auto command = std::make_unique<ado::Command>();
+    command->SetCommandType(ado::adCmdText);
+    command->SetCommandText(statement);
+    command->SetPrepared(true);
+    command->SetActiveConnection(connection_);
+    for (size_t i = 0; i < parameterCount; ++i) {
+      command->Append(command->CreateParameter(ParameterName(i), ado::adVarChar, ado::adParamInput, 0, {}));
+    }
+    kept = inputCommands_.emplace(statement, std::move(command)).first;
+  }
+  kept->second->SetCommandTimeout(RequireConnection().CommandTimeout());
+  return *kept->second;
+}
+
 bool CMorvelDatabase::ExecutePrepared(const QString& statement, CPreparedParamArray& params, QString& resultText) {
-  ado::Command command;
   recordsAffected_ = -1;
   lastSqlState_.clear();
   try {
-    command.SetCommandType(ado::adCmdText);
-    command.SetCommandText(statement);
-    command.SetPrepared(true);
-    command.SetCommandTimeout(RequireConnection().CommandTimeout());
-    command.SetActiveConnection(connection_);
-    resultText.clear();
-    QString workingStatement = statement;
-    QString checkName, checkPlaceholder, checkSuccess;
-    bool hasOutput = false;
-    for (size_t i = 0; i < params.size(); ++i) {
-      const auto& [placeholder, givenValue, out, success, failure] = params[i];
-      QString name = QStringLiteral("FIELD%1").arg(i + 1);
-      QString value = givenValue;
-      ado::ParameterDirection direction = ado::adParamInput;
-      if (out == u"Y") {
-        if (value.isEmpty()) {
-          value = QString(kOutputBufferLength, QChar(0));
-          // An empty placeholder would put the marker between every two characters.
-          if (!placeholder.isEmpty()) workingStatement.replace(placeholder, kOutputMarkerPrefix + name);
-          command.SetCommandText(workingStatement);
-        }
-        if (!success.isEmpty() && !failure.isEmpty()) {
-          checkName = name;
-          checkPlaceholder = placeholder;
-          checkSuccess = success;
-        }
-        direction = ado::adParamInputOutput;
-        hasOutput = true;
-      }
-      ado::Variant bound;
-      QString sizedText;
-      if (!value.isEmpty()) {
-        bound = ado::Variant::FromText(value.left(value.indexOf(QChar(0)) < 0 ? value.size() : value.indexOf(QChar(0))));
-        sizedText = value;
-      } else {
-        bound = ado::Variant::Null();
-        sizedText = QStringLiteral("0");
-      }
-      // Sized by UTF-8 bytes, which the driver receives, not by UTF-16 units.
-      long size = 2 * static_cast<long>(sizedText.toUtf8().size());
-      ado::ParameterPtr parameter = command.CreateParameter(name, ado::adVarChar, direction, size, bound);
-      command.Append(parameter);
-      parameter->SetValue(bound);
+    if (!HasOutput(params)) {
+      resultText.clear();
+      return ExecuteInputs(statement, params);
     }
-    // Without outputs the statement has nothing to give back, and stays prepared for the next row.
-    long affected = -1;
-    command.Execute(&affected, hasOutput ? ado::adCmdUnspecified : ado::adCmdText | ado::adExecuteNoRecords);
-    // What a procedure's call changed is not the statement's to say.
-    if (!hasOutput) recordsAffected_ = static_cast<std::int32_t>(affected);
-    if (checkName.isEmpty()) return true;
-    for (const ado::ParameterPtr& parameter : command.Parameters()) {
-      if (parameter->Name() != checkName) continue;
-      QString returned = parameter->Value().ToPlainText();
-      resultText = QStringLiteral("Procedure out parameter %1 value %2").arg(checkPlaceholder, returned);
-      if (returned == checkSuccess) return true;
-    }
-    return false;
+    return ExecuteWithOutputs(statement, params, resultText);
   } catch (const ado::ComError& error) {
     resultText = morvel::ShortErrorText(error);
     lastSqlState_ = error.SqlState();
     return false;
   }
+}
+
+bool CMorvelDatabase::ExecuteInputs(const QString& statement, const CPreparedParamArray& params) {
+  ado::Command& command = InputCommand(statement, params.size());
+  for (size_t i = 0; i < params.size(); ++i) SetBoundValue(*command.Parameters()[i], std::get<kValue>(params[i]));
+  long affected = -1;
+  command.Execute(&affected, ado::adCmdText | ado::adExecuteNoRecords);
+  recordsAffected_ = static_cast<std::int32_t>(affected);
+  return true;
+}
+
+bool CMorvelDatabase::ExecuteWithOutputs(const QString& statement, const CPreparedParamArray& params,
+                                         QString& resultText) {
+  ado::Command command;
+  command.SetCommandType(ado::adCmdText);
+  command.SetCommandText(statement);
+  command.SetPrepared(true);
+  command.SetCommandTimeout(RequireConnection().CommandTimeout());
+  command.SetActiveConnection(connection_);
+  resultText.clear();
+  QString workingStatement = statement;
+  QString checkName, checkPlaceholder, checkSuccess;
+  for (size_t i = 0; i < params.size(); ++i) {
+    const auto& [placeholder, givenValue, out, success, failure] = params[i];
+    QString name = ParameterName(i);
+    QString value = givenValue;
+    ado::ParameterDirection direction = ado::adParamInput;
+    if (out == u"Y") {
+      if (value.isEmpty()) {
+        value = QString(kOutputBufferLength, QChar(0));
+        // An empty placeholder would put the marker between every two characters.
+        if (!placeholder.isEmpty()) workingStatement.replace(placeholder, kOutputMarkerPrefix + name);
+        command.SetCommandText(workingStatement);
+      }
+      if (!success.isEmpty() && !failure.isEmpty()) {
+        checkName = name;
+        checkPlaceholder = placeholder;
+        checkSuccess = success;
+      }
+      direction = ado::adParamInputOutput;
+    }
+    auto [bound, size] = BoundValue(value);
+    ado::ParameterPtr parameter = command.CreateParameter(name, ado::adVarChar, direction, size, bound);
+    command.Append(parameter);
+  }
+  // What a procedure's call changed is not the statement's to say: records affected stay -1.
+  command.Execute(nullptr, ado::adCmdUnspecified);
+  if (checkName.isEmpty()) return true;
+  for (const ado::ParameterPtr& parameter : command.Parameters()) {
+    if (parameter->Name() != checkName) continue;
+    QString returned = parameter->Value().ToPlainText();
+    resultText = QStringLiteral("Procedure out parameter %1 value %2").arg(checkPlaceholder, returned);
+    if (returned == checkSuccess) return true;
+  }
+  return false;
 }
 
 std::int64_t CMorvelDatabase::GetRecordCount(const ado::RecordsetPtr& recordset) {

@@ -2,6 +2,7 @@
 // One database connection: opening and closing, statements without rows, prepared statements
 // with an optional output-parameter check, transactions and the error texts of all this.
 #include "ST_PreparedParam.h"
+#include "ado/AdoCommand.h"
 #include "ado/AdoConnection.h"
 #include "ado/AdoError.h"
 #include "ado/AdoRecordset.h"
@@ -9,6 +10,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
 class CMorvelDatabase {
  public:
@@ -53,7 +56,8 @@ class CMorvelDatabase {
   // Binds each element's value (empty = NULL) to the positional markers of the statement; an
   // element with out "Y" and an empty value gets an output buffer and its placeholder becomes
   // the named marker ":FIELDn". resultText receives the output check or the error text. Without
-  // outputs the statement stays prepared on the connection for the next call with its text.
+  // outputs the command and its statement are kept for the next call with the same text, which
+  // only binds its values.
   bool ExecutePrepared(const QString& statement, CPreparedParamArray& params, QString& resultText);
   // Throws ado::ComError.
   std::int64_t GetRecordCount(const ado::RecordsetPtr& recordset);
@@ -79,8 +83,14 @@ class CMorvelDatabase {
  private:
   // The connection, or an invalid-pointer error when it could not be created.
   ado::Connection& RequireConnection() const;
+  // The kept command of `statement` with that many input parameters.
+  ado::Command& InputCommand(const QString& statement, size_t parameterCount);
+  bool ExecuteInputs(const QString& statement, const CPreparedParamArray& params);
+  bool ExecuteWithOutputs(const QString& statement, const CPreparedParamArray& params, QString& resultText);
 
   ado::ConnectionPtr connection_;
+  // A job runs the same statements row after row: their parameters are set anew, not made anew.
+  std::map<QString, std::unique_ptr<ado::Command>> inputCommands_;
   QString databaseName_;
   QString connectionString_;
   QString lastErrorText_;

@@ -5,6 +5,8 @@
 #include "ado/AdoRowStream.h"
 
 #include <clocale>
+#include <initializer_list>
+#include <vector>
 
 namespace executortest {
 
@@ -208,6 +210,50 @@ TEST_P(ExecutorScenario, RunningTheSameJobTwiceMovesNothingTheSecondTime) {
   EXPECT_EQ(destination->Run("SELECT * FROM dst ORDER BY id"), moved);
   EXPECT_EQ(second.Count(QStringLiteral("No. 7 Job Source No Data")), 1);
   EXPECT_EQ(second.CountContaining(QStringLiteral("Destination DB Execute")), 0);
+}
+
+namespace {
+
+std::vector<ST_Prepared> Markers(std::initializer_list<const char*> placeholders) {
+  std::vector<ST_Prepared> markers;
+  for (const char* placeholder : placeholders) markers.push_back(ST_Prepared{QString::fromUtf8(placeholder), {}, {}, {}, {}});
+  return markers;
+}
+
+}  // namespace
+
+// The statements of a prepared job stay prepared from row to row: every row's values arrive
+// whole whatever the rows before held (long text after short, NULL after a value and back), and
+// a row that fails still fails alone.
+TEST_P(ExecutorScenario, APreparedJobBindsEachRowsOwnValuesAndAFailedRowFailsAlone) {
+  std::string longText;  // 100 characters, most of them several bytes long in UTF-8
+  for (int i = 0; i < 12; ++i) longText += "Grüße東京😀";
+  longText += "tail";
+  MakeTables("(1, 'a', 1.5, 1, 'n1', 'B1'), (2, '" + longText + "', NULL, NULL, NULL, 'B1'), "
+             "(3, NULL, 3.5, 3, 'n3', 'B1'), (4, 'b', 98765.4321, -0.125, 'n4', 'B1'), "
+             "(5, NULL, NULL, 0.5, '" + longText + "', 'B1'), (6, 'c', 6, 6, 'n6', 'B1')");
+  ASSERT_EQ(destination->Run("INSERT INTO dst (id, name) VALUES (4, 'blocker')"), "");
+  ST_Job job;
+  MakeMoveJob(job);
+  job.destQueries = {
+      {QStringLiteral("INSERT INTO dst (id, name, amount, ratio, note) VALUES (?, ?, ?, ?, ?)"),
+       Markers({"#id#", "#name#", "#amount#", "#ratio#", "#note#"})},
+      {QStringLiteral("INSERT INTO dst2 (id, note) VALUES (?, ?)"), Markers({"#id#", "#note#"})}};
+  job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = ?");
+  job.markPrepared = Markers({"#id#"});
+  EXPECT_EQ(RunJob(job, log), 1) << log.Dump().toStdString();
+  const std::string shown =
+      "SELECT id, CASE WHEN name IS NULL THEN 'null' ELSE '[' || name || ']' END, amount, ratio, "
+      "CASE WHEN note IS NULL THEN 'null' ELSE '[' || note || ']' END FROM ";
+  EXPECT_EQ(CanonicalRows(destination->Run(shown + "dst WHERE id <> 4 ORDER BY id")),
+            CanonicalRows(source->Run(shown + "src WHERE id <> 4 ORDER BY id")));
+  EXPECT_EQ(destination->Run("SELECT name FROM dst WHERE id = 4"), "blocker\n");
+  EXPECT_EQ(Ids(*destination, "dst2"), "1\n2\n3\n5\n6\n");
+  EXPECT_EQ(destination->Run("SELECT note FROM dst2 WHERE id = 5"), longText + "\n");
+  EXPECT_EQ(MovedFlags(), "1|1\n2|1\n3|1\n4|0\n5|1\n6|1\n");
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Destination DB Rollback")), 1);
+  EXPECT_EQ(log.Count(QStringLiteral("No. 7 Job Mark DB Commit")), 5);
+  EXPECT_EQ(log.CountContaining(QStringLiteral("No. 7 Job Destination DB Execute Fail message = ")), 1);
 }
 
 // Values that quoting, encodings, NULL handling or number texts could change on the way.
