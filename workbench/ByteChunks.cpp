@@ -1,6 +1,7 @@
 #include "ByteChunks.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -68,6 +69,17 @@ TByteChunks::Place TByteChunks::Add(std::string_view bytes) {
   char* out = Reserve(bytes.size(), place);
   if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
   return place;
+}
+
+void TByteChunks::ReleaseSpare() {
+  // Heap chunks belong to small stores, whose spare room is not worth a new chunk later.
+  if (chunks_.empty() || !chunks_.back().mapped) return;
+  Chunk& last = chunks_.back();
+  const std::size_t keep = RoundUp(std::max<std::size_t>(used_, 1), std::size_t(sysconf(_SC_PAGESIZE)));
+  if (keep >= last.size) return;
+  munmap(last.bytes + keep, last.size - keep);
+  capacity_ -= last.size - keep;
+  last.size = keep;
 }
 
 void TByteChunks::Clear() {

@@ -28,6 +28,9 @@ class TByteChunks {
   Place Add(std::string_view bytes);
   const char* At(Place place) const { return chunks_[place.chunk].bytes + place.offset; }
   std::string_view View(Place place, std::size_t length) const { return {At(place), length}; }
+  // Gives back the room of the last chunk that no run uses yet; a later run takes a new chunk. A
+  // store that has stopped growing then holds little more than its runs.
+  void ReleaseSpare();
   void Clear();
   // Bytes held, used or not.
   std::size_t Capacity() const { return capacity_; }

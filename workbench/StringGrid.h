@@ -43,6 +43,8 @@ class TStringGridModel final : public QAbstractTableModel {
   void AppendRows(const TGridRows& rows);
   // Row count, column count and every cell of `from`.
   void CopyFrom(const TStringGridModel& from);
+  // Gives back the room kept for rows still to come, once a fill has ended; rows can still follow.
+  void ReleaseSpare() { bytes_.ReleaseSpare(); }
   // Bytes held for cells (texts and their bookkeeping).
   std::size_t MemoryUsed() const;
 

@@ -438,7 +438,10 @@ void TfrmWork::ShowConnectionLostPanel() {
 
 void TfrmWork::FinishRun() {
   for (int page = 0; page < ui->pgcAnswer->count(); ++page)
-    if (auto* grid = ui->pgcAnswer->widget(page)->findChild<TStringGrid*>()) grid->Grid().Publish();
+    if (auto* grid = ui->pgcAnswer->widget(page)->findChild<TStringGrid*>()) {
+      grid->Grid().Publish();
+      grid->Grid().ReleaseSpare();
+    }
   running_ = false;
 }
 

@@ -232,6 +232,9 @@ TEST(StringGridModel, RowsPastManyChunksAndSixtyFiveThousandStayInPlace) {
     grid.AppendRows(rows);
   }
   grid.SetCell(2, 65537, "edited");
+  const std::size_t held = grid.MemoryUsed();
+  grid.ReleaseSpare();
+  EXPECT_LT(grid.MemoryUsed(), held);
   grid.SetSize(3, 69001);
   TGridRows again(2);
   again.FirstRow = 69001;
@@ -271,6 +274,17 @@ TEST(ByteChunks, RunsStayWhereTheyWerePutWhateverTheirSize) {
     EXPECT_EQ(chunks.View(places[i], runs[i].size()).data(), addresses[i]);
   }
   EXPECT_GE(chunks.Capacity(), total);
+  // The last chunk's spare room goes back; every run stays, and the store grows on after it.
+  const std::size_t held = chunks.Capacity();
+  chunks.ReleaseSpare();
+  EXPECT_LT(chunks.Capacity(), held);
+  EXPECT_GE(chunks.Capacity(), total);
+  runs.emplace_back(3000, 'z');
+  places.push_back(chunks.Add(runs.back()));
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(chunks.View(places[i], runs[i].size()), runs[i]);
+  }
   chunks.Clear();
   EXPECT_EQ(chunks.Capacity(), 0u);
   EXPECT_EQ(chunks.View(chunks.Add("again"), 5), "again");
