@@ -61,7 +61,7 @@ void TStringGridModel::SetSize(int colCount, int rowCount) {
 void TStringGridModel::KeepRows(int rowCount) {
   if (offsets_.size() <= std::size_t(rowCount)) return;
   offsets_.resize(std::size_t(rowCount));
-  groupChunks_.resize((offsets_.size() + (1u << kGroupShift) - 1) >> kGroupShift);
+  groupChunks_.resize(GroupsOf(offsets_.size()));
   std::erase_if(elsewhere_, [rowCount](const auto& kept) { return kept.first >= rowCount; });
 }
 
@@ -111,7 +111,7 @@ const char* TStringGridModel::Record(int row) const {
 void TStringGridModel::PlaceRecord(int row, TByteChunks::Place place) {
   if (offsets_.size() <= std::size_t(row)) {
     offsets_.resize(std::size_t(row) + 1, kNone);
-    groupChunks_.resize((offsets_.size() + (1u << kGroupShift) - 1) >> kGroupShift, kNone);
+    groupChunks_.resize(GroupsOf(offsets_.size()), kNone);
   }
   std::uint32_t& chunk = groupChunks_[std::size_t(row) >> kGroupShift];
   if (chunk == kNone) chunk = place.chunk;

@@ -63,6 +63,10 @@ class TStringGridModel final : public QAbstractTableModel {
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;  // no record; a group with no chunk yet
   static constexpr std::uint32_t kElsewhere = 0xFFFFFFFE;
   static constexpr int kGroupShift = 6;
+  // The groups that `rows` rows take.
+  static std::size_t GroupsOf(std::size_t rows) {
+    return (rows + (1u << kGroupShift) - 1) >> kGroupShift;
+  }
 
   // The row's record, or nullptr where nothing is stored.
   const char* Record(int row) const;
