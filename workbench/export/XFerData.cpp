@@ -1,6 +1,5 @@
 #include "XFerData.h"
 
-#include "ado/AdoSqlText.h"
 #include "CreateTable.h"
 #include "DriverValueTexts.h"
 #include "Glob.h"
@@ -32,13 +31,6 @@ constexpr SQLLEN kMinTextBuffer = 64;
 constexpr SQLLEN kMaxTextBuffer = 4096;
 // A non-long transfer column's buffer: its display size in UTF-8 bytes, within reason.
 constexpr SQLLEN kMaxColumnBuffer = 1 << 20;
-
-std::string QuoteName(const std::string& name, const std::string& quote) {
-  return ado::QuoteIdentifier(QString::fromUtf8(name), QString::fromUtf8(quote)).toStdString();
-}
-
-// The driver's identifier quote; a blank means none.
-std::string EffectiveQuote(const std::string& quote) { return TrimText(quote); }
 
 bool IsWideType(std::int16_t sqlType) {
   return sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR;
@@ -206,25 +198,6 @@ void AppendDelimitedValue(std::string& line, std::string_view value, const std::
     line += c;
   }
   line += '"';
-}
-
-std::string BuildInsertStatement(const std::string& quote, const std::string& owner,
-                                 const std::string& table, const std::vector<std::string>& columns) {
-  const QString q = QString::fromUtf8(EffectiveQuote(quote));
-  std::string sql = "insert into " +
-                    ado::QualifiedName(QString::fromUtf8(TrimText(owner)), QString::fromUtf8(table), q)
-                        .toStdString() +
-                    " (";
-  std::string markers;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (i > 0) {
-      sql += ", ";
-      markers += ",";
-    }
-    sql += QuoteName(columns[i], EffectiveQuote(quote));
-    markers += "?";
-  }
-  return sql + ") values(" + markers + ")";
 }
 
 std::string InsertMarkersProblem(const std::string& insert, std::size_t includedColumns,

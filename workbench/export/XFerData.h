@@ -17,6 +17,7 @@
 #include "EventPulse.h"
 #include "ExpFmt.h"
 #include "Host.h"
+#include "InsertStatement.h"
 #include "TransferLog.h"
 
 #include <sql.h>
@@ -41,9 +42,6 @@ std::string ElapsedTimeText(std::chrono::milliseconds elapsed);
 void AppendDelimitedValue(std::string& line, std::string_view value, const std::string& separator);
 // One fixed-length value: padded or cut to `width` characters, CR, LF and TAB as blanks.
 void AppendFixedWidthValue(std::string& line, std::string_view value, int width);
-// "insert into " table " (" columns ") values(" markers ")" with every name quoted by `quote`.
-std::string BuildInsertStatement(const std::string& quote, const std::string& owner,
-                                 const std::string& table, const std::vector<std::string>& columns);
 
 // Why the INSERT statement a user edited cannot take the included columns (its markers are not
 // one per included column), or an empty text when it can.

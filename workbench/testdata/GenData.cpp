@@ -1,8 +1,8 @@
 #include "GenData.h"
 
 #include "Glob.h"
+#include "InsertStatement.h"
 #include "Todbc.h"
-#include "XFerData.h"
 
 #include <QLoggingCategory>
 
