@@ -183,7 +183,10 @@ std::string TGenData::expandFormat(const std::string& format, int maxLength) {
       default: out += format[i];
     }
   }
-  return LeftCharacters(out, std::size_t(std::max(maxLength, 0)));
+  // Bytes within the limit's characters: nothing to cut, and the value is not copied again.
+  const std::size_t limit = std::size_t(std::max(maxLength, 0));
+  if (out.size() <= limit) return out;
+  return LeftCharacters(out, limit);
 }
 
 std::string TGenData::generateFormattedString(const std::string& format, int param, int maxLength,
@@ -348,11 +351,13 @@ const TGenData::NumberRule& TGenData::numberRule(int number, TTDFieldInfo& field
 }
 
 bool SetParamText(TQueryParam& param, const std::string& text) {
-  const std::string kept = CutToBuffer(text, param.buffer.size());
-  std::memcpy(param.buffer.data(), kept.data(), kept.size());
-  param.buffer[kept.size()] = '\0';
+  // Only a value that must be cut is copied first.
+  const std::size_t kept =
+      text.size() < param.buffer.size() ? text.size() : CutToBuffer(text, param.buffer.size()).size();
+  std::memcpy(param.buffer.data(), text.data(), kept);
+  param.buffer[kept] = '\0';
   param.indicator = SQL_NTS;
-  return kept.size() == text.size();
+  return kept == text.size();
 }
 
 void SetParamNull(TQueryParam& param) { param.indicator = SQL_NULL_DATA; }
