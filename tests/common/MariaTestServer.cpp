@@ -1,11 +1,10 @@
 #include "MariaTestServer.h"
 
 #include "OdbcTestEnv.h"
+#include "TestDatabaseName.h"
 #include "TestServerSupport.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace testenv {
 
@@ -30,10 +29,9 @@ std::string mariaSql(const std::string& database, const std::string& sql) {
 }
 
 std::string createMariaDatabase(const std::string& prefix) {
-  static std::atomic<int> counter{0};
-  std::string name = prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-  mariaSql("sabrel_test", "CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4");
-  return name;
+  return createServerDatabase(
+      prefix, [](const std::string& name) { return mariaSql("sabrel_test", "CREATE DATABASE `" + name + "` CHARACTER SET utf8mb4"); },
+      [](const std::string& name) { mariaSql("sabrel_test", "DROP DATABASE IF EXISTS `" + name + "`"); });
 }
 
 std::string mariaConnectionString(const std::string& database, const std::string& extra) {

@@ -1,12 +1,11 @@
 #include "PgTestServer.h"
 
 #include "OdbcTestEnv.h"
+#include "TestDatabaseName.h"
 #include "TestServerSupport.h"
 
-#include <atomic>
 #include <cctype>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace testenv {
 
@@ -30,11 +29,11 @@ std::string pgPsql(const std::string& database, const std::string& sql) {
 }
 
 std::string createPgDatabase(const std::string& prefix) {
-  static std::atomic<int> counter{0};
-  std::string name = prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  pgPsql("postgres", "CREATE DATABASE " + name);
-  return name;
+  std::string lowered = prefix;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return createServerDatabase(
+      lowered, [](const std::string& name) { return pgPsql("postgres", "CREATE DATABASE " + name); },
+      [](const std::string& name) { pgPsql("postgres", "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)"); });
 }
 
 std::string pgConnectionString(const std::string& database, const std::string& extra) {

@@ -6,6 +6,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -31,6 +33,18 @@ bool connects(const std::string& dsn, const std::string& user, const std::string
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
   return ok;
+}
+
+// Runs the probe twice under one process id (it replaces itself): the second run meets the
+// database the first left, with a table in it, and must still get an empty one.
+void expectAFreshDatabaseUnderAnEarlierProcessId(const std::string& server) {
+  std::string output = testenv::commandOutput(std::string(DATABASE_NAME_PROBE) + " " + server + " 2");
+  std::istringstream lines(output);
+  std::string firstId, firstName, firstState, secondId, secondName, secondState;
+  lines >> firstId >> firstName >> firstState >> secondId >> secondName >> secondState;
+  ASSERT_EQ(firstId, secondId) << output;
+  EXPECT_EQ(firstState, "fresh") << output;
+  EXPECT_EQ(secondState, "fresh") << output;
 }
 
 TEST(OdbcTestEnv, SqliteDataSourcesAddedAtRunTimeConnect) {
@@ -62,6 +76,28 @@ TEST(OdbcTestEnv, MariadbDataSourceConnectsWithItsCredentials) {
   EXPECT_FALSE(connects("maria", server.user, "wrong"));
   EXPECT_TRUE(connects("", "", "", testenv::mariaConnectionString(database)));
   EXPECT_EQ(testenv::mariaSql(database, "SELECT 40 + 2"), "42\n");
+}
+
+// The servers outlive every test process and process ids come back once they wrap: a process under
+// an earlier one's id gets an empty database, never the earlier one's with its tables.
+TEST(OdbcTestEnv, APostgresDatabaseIsFreshUnderAnEarlierProcessId) {
+  REQUIRE_PG();
+  expectAFreshDatabaseUnderAnEarlierProcessId("postgres");
+}
+
+TEST(OdbcTestEnv, AMariadbDatabaseIsFreshUnderAnEarlierProcessId) {
+  REQUIRE_MARIA();
+  expectAFreshDatabaseUnderAnEarlierProcessId("mariadb");
+}
+
+// A database the server did not create under the name asked for (refused, or cut to the server's
+// longest name) is an error, never a name handed back for a test to use.
+TEST(OdbcTestEnv, ADatabaseNotCreatedAsNamedIsAnError) {
+  REQUIRE_PG();
+  REQUIRE_MARIA();
+  const std::string overlong(64, 'n');
+  EXPECT_THROW(testenv::createPgDatabase(overlong), std::runtime_error);
+  EXPECT_THROW(testenv::createMariaDatabase(overlong), std::runtime_error);
 }
 
 }  // namespace
