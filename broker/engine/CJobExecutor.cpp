@@ -5,9 +5,6 @@
 #include "SqlDialectProbe.h"
 #include "WebHostPost.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -25,19 +22,6 @@ QString Masked(const QString& connection) {
 // SQLSTATEs saying the connection itself is gone: class 08, and PostgreSQL's shutdown states.
 bool IsConnectionState(const QString& state) {
   return state.startsWith(QLatin1String("08")) || state == u"57P01" || state == u"57P02" || state == u"57P03";
-}
-
-// A driver that cannot tell is taken at its word that the connection lives.
-bool DriverSaysDead(CMorvelDatabase& database) {
-  try {
-    if (!database.IsOpen()) return false;
-    SQLUINTEGER dead = SQL_CD_FALSE;
-    const SQLRETURN rc =
-        SQLGetConnectAttr(database.GetActiveConnection()->Handle(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
-    return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
-  } catch (const ado::ComError&) {
-    return false;
-  }
 }
 
 QString JoinedKeys(const QStringList& keys) {
@@ -108,7 +92,9 @@ void CJobExecutor::CloseDatabases() {
 
 void CJobExecutor::NoteFailure(Step& step, const QString& sqlState) {
   if (lost) return;
-  if (!IsConnectionState(sqlState) && !DriverSaysDead(step.database)) return;
+  // The library asks the driver about the link after every failed call and closes a connection
+  // found lost, whatever SQLSTATE the failure carried (the MariaDB driver's HY001, say).
+  if (!IsConnectionState(sqlState) && step.database.IsOpen()) return;
   lost = LostServer{&step, sqlState.isEmpty() ? QStringLiteral("unknown") : sqlState};
   SendLog(Broker_Error_Only,
           JobLine(QStringLiteral("%1 database [%2] connection lost (SQLSTATE %3): the run ends, the open row is "

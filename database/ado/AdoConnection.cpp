@@ -197,18 +197,21 @@ bool Connection::IsConnectionDead() const {
 }
 
 void Connection::EndTransaction(SQLSMALLINT completion) {
-  // A lost connection took its transaction with it: a commit must not look successful.
-  if (completion == SQL_COMMIT && IsConnectionDead()) {
-    transactionLevel_ = 0;
-    throw ComError(kUnspecifiedError, kSource,
-                   QStringLiteral("The connection to the data source was lost; the transaction was not committed."));
-  }
+  // The driver is not asked beforehand whether the link lives (some answer with a round trip): a
+  // commit on a lost link fails by itself, and where a driver would answer success, after an
+  // earlier call failed on the lost link, that failure has noted the loss and Handle() throws it.
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, Handle(), completion);
   transactionLevel_ = 0;
   if (!prepared_.empty() && !KeepsPreparedStatements(completion)) prepared_.clear();
   try {
     Guarded([&] { return CheckOdbc(rc, connection_, kSource); });
-  } catch (const ComError&) {
+  } catch (const ComError& error) {
+    if (lost_) {
+      if (completion != SQL_COMMIT) throw;
+      throw ComError(kUnspecifiedError, kSource,
+                     QStringLiteral("The connection to the data source was lost; the transaction was not committed."),
+                     error.SqlState());
+    }
     // A driver may keep the transaction open after a failed commit (SQLite at a deferred foreign
     // key): end it, or the next transaction would carry the failed work along.
     if (completion == SQL_COMMIT) SQLEndTran(SQL_HANDLE_DBC, Handle(), SQL_ROLLBACK);
@@ -239,13 +242,9 @@ bool Connection::KeepsCursorsAcrossTransactions() {
 }
 
 long Connection::BeginTrans() {
+  // A link lost since the last call shows at the first call of the transaction that reaches the
+  // server (switching autocommit off, or its first statement).
   Handle();
-  // Switching autocommit off may not reach the server: ask the driver whether the link lives.
-  if (IsConnectionDead()) {
-    NoteLost(ComError(kUnspecifiedError, kSource, QStringLiteral("The connection to the data source was lost."),
-                      QStringLiteral("08S01")));
-    Handle();
-  }
   if (transactionLevel_ > 0) {
     throw ComError(kTransactionExists, kSource, QStringLiteral("A transaction is already open on this connection."));
   }

@@ -199,6 +199,55 @@ TEST_P(ExecutorScenario, ADestinationThatCannotOpenLeavesEveryMarkUntouched) {
   EXPECT_EQ(log.CountContaining(QStringLiteral("Mark DB Execute")), 0);
 }
 
+// The destination server ends the job's session right after a commit: the next row (or pre row,
+// whose transaction switches autocommit off first) meets the lost link, the run ends there with
+// one line for the loss, and the next run delivers the rest once.
+TEST_P(ExecutorScenario, ADestinationLostBetweenRowsEndsTheRunAtTheNextRowAndTheNextRunDeliversTheRest) {
+  if (GetParam().destination == Engine::Sqlite) GTEST_SKIP() << "a SQLite file has no link to lose";
+  MakeTables("(1, 'one', 1, 1, 'n1', 'B1'), (2, 'two', 2, 2, 'n2', 'B1'), (3, 'three', 3, 3, 'n3', 'B2'), "
+             "(4, 'four', 4, 4, 'n4', 'B3')");
+  for (const bool preRows : {false, true}) {
+    SCOPED_TRACE(preRows ? "pre rows" : "rows");
+    ST_Job job;
+    MakeMoveJob(job);
+    if (preRows) {
+      job.preConnection = pre->ConnectionString();
+      job.preQuery = QStringLiteral("SELECT batch FROM batches WHERE done = 0 ORDER BY batch");
+      job.sourceQuery = QStringLiteral(
+          "SELECT id, name, amount, ratio, note FROM src WHERE batch = '#batch#' AND moved = 0 ORDER BY id");
+      job.premarkQuery = QStringLiteral("UPDATE batches SET done = 1 WHERE batch = '#batch#'");
+    }
+    ASSERT_EQ(source->Run("UPDATE src SET moved = 0"), "");
+    ASSERT_EQ(destination->Run("DELETE FROM dst; DELETE FROM dst2;"), "");
+    ASSERT_EQ(pre->Run("UPDATE batches SET done = 0"), "");
+    LogRecorder first;
+    bool killed = false;
+    first.onLine = [&](const LogLine& line) {
+      if (!killed && line.text == QStringLiteral("No. 7 Job Destination DB Commit")) {
+        destination->TerminateConnections();
+        killed = true;
+      }
+    };
+    EXPECT_EQ(RunJob(job, first), 0) << first.Dump().toStdString();
+    ASSERT_TRUE(killed) << first.Dump().toStdString();
+    EXPECT_EQ(first.CountContaining(QStringLiteral("connection lost (SQLSTATE ")), 1) << first.Dump().toStdString();
+    EXPECT_TRUE(first.HasLevel2Containing(QStringLiteral("No. 7 Job Destination database [")));
+    // The first row (or pre row) alone was delivered and marked.
+    if (preRows) {
+      EXPECT_EQ(Ids(*destination, "dst"), "1\n2\n");
+      EXPECT_EQ(MovedFlags(), "1|1\n2|1\n3|0\n4|0\n");
+      EXPECT_EQ(pre->Run("SELECT batch, done FROM batches ORDER BY batch"), "B1|1\nB2|0\nB3|0\nB4|0\n");
+    } else {
+      EXPECT_EQ(Ids(*destination, "dst"), "1\n");
+      EXPECT_EQ(MovedFlags(), "1|1\n2|0\n3|0\n4|0\n");
+    }
+    LogRecorder next;
+    EXPECT_EQ(RunJob(job, next), 1) << next.Dump().toStdString();
+    EXPECT_EQ(Ids(*destination, "dst"), "1\n2\n3\n4\n");
+    EXPECT_EQ(MovedFlags(), "1|1\n2|1\n3|1\n4|1\n");
+  }
+}
+
 TEST_P(ExecutorScenario, RunningTheSameJobTwiceMovesNothingTheSecondTime) {
   MakeTables(kThreeRows);
   ST_Job job;

@@ -2,6 +2,7 @@
 #include "DriverFixture.h"
 
 #include <QString>
+#include <QThread>
 
 namespace {
 
@@ -122,6 +123,78 @@ TEST_F(ConnectionTest, ClosingWithAnOpenTransactionRollsItBack) {
     database->Close();
   }
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM items"), "1");
+}
+
+// The server ends the session inside a transaction or between two, as a row-by-row run meets it:
+// the first call that reaches the server fails, the connection reads closed, and no work done
+// after the loss is committed.
+TEST_F(ConnectionTest, ALinkLostInsideOrBetweenTransactionsFailsTheNextCallAndCommitsNothing) {
+  if (IsSqlite()) GTEST_SKIP() << "a SQLite file has no link to lose";
+  CreateItems(0);
+  struct Case {
+    const char* name;
+    bool inTransaction;  // lost after the row's statement, before its commit
+    bool autocommitKeptOff;
+    bool prepared;
+  };
+  const Case cases[] = {
+      {"before the commit", true, false, false},
+      {"before the commit, autocommit kept off", true, true, false},
+      {"before the commit, prepared", true, true, true},
+      {"between transactions", false, false, false},
+      {"between transactions, autocommit kept off", false, true, false},
+      {"between transactions, prepared", false, true, true},
+      {"between transactions, prepared, autocommit switched", false, false, true},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto database = OpenDatabase();
+    CMorvelRecordset recordset;
+    QString error, session;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(),
+                               IsMaria() ? "SELECT CONNECTION_ID()" : "SELECT pg_backend_pid()", 0))
+        << error.toStdString();
+    recordset.GetFieldValue(0, session, "");
+    recordset.Close();
+    if (c.autocommitKeptOff) database->KeepAutocommitOff();
+    auto insert = [&](int row) {
+      if (!c.prepared) return database->Execute(QStringLiteral("INSERT INTO items (id) VALUES (%1)").arg(row), error);
+      CPreparedParamArray params;
+      params.Add({"", QString::number(row), "", "", ""});
+      return database->ExecutePrepared("INSERT INTO items (id) VALUES (?)", params, error);
+    };
+    const int delivered = ++id, afterLoss = ++id;
+    database->BeginTransaction();
+    ASSERT_TRUE(insert(delivered)) << error.toStdString();
+    database->CommitTransaction();
+    if (c.inTransaction) {
+      database->BeginTransaction();
+      ASSERT_TRUE(insert(afterLoss)) << error.toStdString();
+    }
+    Run(IsMaria() ? "KILL " + session : "SELECT pg_terminate_backend(" + session + ")");
+    const QString sessions = IsMaria() ? "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + session
+                                       : "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + session;
+    for (int wait = 0; wait < 100 && Scalar(sessions) != "0"; ++wait) QThread::msleep(50);
+
+    bool failed = false;
+    try {
+      if (!c.inTransaction) {
+        database->BeginTransaction();
+        failed = !insert(afterLoss);
+      }
+      if (!failed) database->CommitTransaction();
+    } catch (const ado::ComError& lost) {
+      failed = true;
+      if (c.inTransaction) {
+        EXPECT_TRUE(lost.Description().contains("not committed")) << lost.Description().toStdString();
+      }
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(database->IsOpen());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM items WHERE id = %1").arg(delivered)), "1");
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM items WHERE id = %1").arg(afterLoss)), "0");
+  }
 }
 
 TEST_F(ConnectionTest, PreparedExecutionBindsValuesAndNulls) {
