@@ -3,7 +3,7 @@
 // of every row as text; against it a lean storing loop (columns bound as text, blocks of 1000
 // rows, each row's cells copied into large blocks, then every cell read back: what a careful C
 // programmer writes). Both run interleaved, the order turning each round, each run in a child
-// process of its own so that its peak memory is its own, on SQLite, PostgreSQL and MariaDB, at
+// process of its own so that its peak memory is its own, on MariaDB, PostgreSQL and SQLite, at
 // each row count given.
 // Prints per server and row count: the medians of both tools' wall times, the median paired
 // ratio (library / lean of the same round) with its lowest and highest, the median CPU ratio,
@@ -147,6 +147,8 @@ RunResult Library(const std::string& connectionString, long rows) {
   CMorvelDatabase database;
   QString error;
   if (!database.Open(&error, QString::fromStdString(connectionString), "", "")) Fail(qPrintable(error));
+  // The lean loop has no time limit either: a loaded machine must not cut the read short.
+  database.SetCommandTimeout(0);
   const size_t before = mallinfo2().uordblks;
   CMorvelRecordset recordset;
   if (!recordset.Open(error, database.GetActiveConnection(), QString::fromStdString(Query(rows)), 0)) {
@@ -268,31 +270,7 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {125000, 250000, 500000, 1000000};
   const std::string most = std::to_string(*std::max_element(sizes.begin(), sizes.end()));
 
-  std::string sqlitePath = testenv::newTempPath(".db");
-  std::string sqlite = testenv::sqliteConnectionString(sqlitePath);
-  {
-    CMorvelDatabase database;
-    QString error;
-    database.Open(&error, QString::fromStdString(sqlite), "", "");
-    database.Execute(kCreate, error);
-    database.BeginTransaction();
-    database.Execute(QString::fromStdString("INSERT INTO rows5 SELECT " +
-                                            RowValues("'name' || x", "date('2018-01-01', '+' || (x % 3000) || ' days')") +
-                                            " FROM (WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s LIMIT " +
-                                            most + ") SELECT x FROM s)"),
-                     error);
-    database.CommitTransaction();
-  }
-  MeasureSizes("SQLite", sqlite, sizes, rounds);
-
-  if (testenv::pgServer()) {
-    std::string name = testenv::createPgDatabase("bench_rows");
-    testenv::pgPsql(name, kCreate);
-    testenv::pgPsql(name, "INSERT INTO rows5 SELECT " + RowValues("'name' || x", "DATE '2018-01-01' + (x % 3000)") +
-                              " FROM generate_series(1, " + most + ") x");
-    testenv::pgPsql(name, "VACUUM ANALYZE rows5");
-    MeasureSizes("PostgreSQL", testenv::pgConnectionString(name), sizes, rounds);
-  }
+  // MariaDB first: the server where the library lags most meets the machine as it was at the start.
   if (testenv::mariaServer()) {
     std::string name = testenv::createMariaDatabase("bench_rows");
     testenv::mariaSql(name, kCreate);
@@ -301,5 +279,35 @@ int main(int argc, char** argv) {
                                 " FROM (SELECT seq AS x FROM seq_1_to_" + most + ") s");
     MeasureSizes("MariaDB", testenv::mariaConnectionString(name), sizes, rounds);
   }
+  if (testenv::pgServer()) {
+    std::string name = testenv::createPgDatabase("bench_rows");
+    testenv::pgPsql(name, kCreate);
+    testenv::pgPsql(name, "INSERT INTO rows5 SELECT " + RowValues("'name' || x", "DATE '2018-01-01' + (x % 3000)") +
+                              " FROM generate_series(1, " + most + ") x");
+    testenv::pgPsql(name, "VACUUM ANALYZE rows5");
+    MeasureSizes("PostgreSQL", testenv::pgConnectionString(name), sizes, rounds);
+  }
+
+  std::string sqlitePath = testenv::newTempPath(".db");
+  std::string sqlite = testenv::sqliteConnectionString(sqlitePath);
+  {
+    CMorvelDatabase database;
+    QString error;
+    if (!database.Open(&error, QString::fromStdString(sqlite), "", "")) Fail(qPrintable(error));
+    // Filling a million rows on a loaded machine, or under a profiler, may take longer than a
+    // command's usual limit.
+    database.SetCommandTimeout(0);
+    if (!database.Execute(kCreate, error)) Fail(qPrintable(error));
+    database.BeginTransaction();
+    if (!database.Execute(QString::fromStdString("INSERT INTO rows5 SELECT " +
+                                                 RowValues("'name' || x", "date('2018-01-01', '+' || (x % 3000) || ' days')") +
+                                                 " FROM (WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s LIMIT " +
+                                                 most + ") SELECT x FROM s)"),
+                          error)) {
+      Fail(qPrintable(error));
+    }
+    database.CommitTransaction();
+  }
+  MeasureSizes("SQLite", sqlite, sizes, rounds);
   return 0;
 }
