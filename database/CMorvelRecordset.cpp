@@ -636,10 +636,12 @@ bool CMorvelRecordset::ReadText(const FieldRef& field, QString& value, const QSt
     const int index = field(rows);
     // A stored cell is written as text straight from its bytes, without a typed value between.
     std::optional<std::string_view> cell;
-    std::optional<QString> text =
-        !rows.StoredCell(index, cell) ? morvel::ValueText(rows.Value(index), dateFormat, morvel::ValueTextOwner::Field)
-        : cell                        ? morvel::CellText(*cell, rows.Field(index), dateFormat)
-                                      : QString();
+    if (rows.StoredCell(index, cell)) {
+      if (cell) return morvel::CellText(*cell, rows.Field(index), dateFormat, value);
+      value = QString();  // NULL stays apart from an empty text
+      return true;
+    }
+    std::optional<QString> text = morvel::ValueText(rows.Value(index), dateFormat, morvel::ValueTextOwner::Field);
     if (!text) return false;
     value = *std::move(text);
     return true;

@@ -3,6 +3,7 @@
 #include "ado/AdoRowStore.h"
 
 #include <QDate>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <charconv>
@@ -16,17 +17,57 @@
 namespace morvel {
 namespace {
 
+// `text` holding `size` units, whose values are left to the caller. Its buffer is kept where it
+// is its own and has room, so that a caller reading field after field into one text allocates
+// nothing; a text shared with another is left to the other whole.
+char16_t* Resized(QString& text, qsizetype size) {
+  if (text.isDetached() && size <= text.capacity()) {
+    text.resize(size);
+  } else {
+    text = QString(size, Qt::Uninitialized);
+  }
+  return reinterpret_cast<char16_t*>(text.data());
+}
+
+char16_t* WidenedLatin1(char16_t* at, std::string_view bytes) {
+  for (char c : bytes) *at++ = static_cast<unsigned char>(c);
+  return at;
+}
+
+void AssignLatin1(QString& text, std::string_view bytes) {
+  WidenedLatin1(Resized(text, static_cast<qsizetype>(bytes.size())), bytes);
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// As QString::fromUtf8 reads the bytes: a leading byte-order mark dropped, a faulty sequence
+// replaced.
+void AssignUtf8(QString& text, std::string_view bytes) {
+  if (IsAscii(bytes)) return AssignLatin1(text, bytes);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  char16_t* begin = Resized(text, decoder.requiredSpace(static_cast<qsizetype>(bytes.size())));
+  QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(begin), QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  text.resize(end - reinterpret_cast<QChar*>(begin));
+}
+
 // The digits of a decimal number as the real-number text shapes them: trailing zeros of the
 // decimals dropped, the point kept after a whole number below ten digits.
-QString JoinedDecimalText(bool negative, std::string_view whole, std::string_view decimals) {
+void AssignJoinedDecimal(QString& text, bool negative, std::string_view whole, std::string_view decimals) {
   while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
-  std::string text;
-  text.reserve(whole.size() + decimals.size() + 2);
-  if (negative) text += '-';
-  text += whole;
-  if (!decimals.empty() || whole.size() < 10) text += '.';
-  text += decimals;
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  const bool point = !decimals.empty() || whole.size() < 10;
+  char16_t* at = Resized(text, static_cast<qsizetype>(negative + whole.size() + point + decimals.size()));
+  if (negative) *at++ = u'-';
+  at = WidenedLatin1(at, whole);
+  if (point) *at++ = u'.';
+  WidenedLatin1(at, decimals);
+}
+
+QString JoinedDecimalText(bool negative, std::string_view whole, std::string_view decimals) {
+  QString text;
+  AssignJoinedDecimal(text, negative, whole, decimals);
+  return text;
 }
 
 // ".123456" for the fraction of a second, trailing zeros dropped; empty for none.
@@ -102,14 +143,9 @@ QByteArray WithFraction(const QByteArray& pattern, int nanosecond) {
   return out;
 }
 
-}  // namespace
-
-QString DateText(const ado::DateTimeValue& value, const QString& format) {
+// The text strftime writes for the value in the format.
+QString StrftimeText(const ado::DateTimeValue& value, const QString& format) {
   if (!value.IsCalendarDate()) return QStringLiteral("Invalid DateTime");
-  if (format.isEmpty() && value.year >= 1000) {
-    // The default format without a trip through strftime: the common case of a large read.
-    return value.ToPlainText();
-  }
   std::tm fields{};
   fields.tm_year = value.year - 1900;
   fields.tm_mon = value.month - 1;
@@ -130,6 +166,24 @@ QString DateText(const ado::DateTimeValue& value, const QString& format) {
     if (written > 0) return QString::fromUtf8(out.constData(), static_cast<int>(written));
   }
   return {};
+}
+
+void AssignDateText(QString& text, const ado::DateTimeValue& value, const QString& format) {
+  if (value.IsCalendarDate() && format.isEmpty() && value.year >= 1000) {
+    // The default format without a trip through strftime: the common case of a large read.
+    char plain[ado::DateTimeValue::kTextRoom];
+    AssignLatin1(text, std::string_view(plain, static_cast<size_t>(value.WritePlainText(plain) - plain)));
+  } else {
+    text = StrftimeText(value, format);
+  }
+}
+
+}  // namespace
+
+QString DateText(const ado::DateTimeValue& value, const QString& format) {
+  QString text;
+  AssignDateText(text, value, format);
+  return text;
 }
 
 QString CurrencyText(ado::Currency value) {
@@ -200,25 +254,27 @@ std::optional<PlainDecimal> SplitPlainDecimal(std::string_view bytes) {
 
 // The text of a number column's cell where the cell is a plain decimal: written from its digits,
 // as DecimalText writes the decimal they stand for.
-std::optional<QString> PlainDecimalText(std::string_view bytes) {
+bool AssignPlainDecimal(QString& text, std::string_view bytes) {
   const std::optional<PlainDecimal> number = SplitPlainDecimal(bytes);
   // A negative zero is written without its sign.
-  if (!number || (number->negative && number->IsZero())) return std::nullopt;
-  return JoinedDecimalText(number->negative, number->whole, number->decimals);
+  if (!number || (number->negative && number->IsZero())) return false;
+  AssignJoinedDecimal(text, number->negative, number->whole, number->decimals);
+  return true;
 }
 
 // The text of a double column's cell where the cell is a plain decimal of at most 15 significant
 // digits from 0.1 to below 1e10. Such digits are the shortest that read back to the double they
 // stand for, so they are written as they are, as RealNumberText writes that double.
-std::optional<QString> PlainRealText(std::string_view bytes) {
+bool AssignPlainReal(QString& text, std::string_view bytes) {
   const std::optional<PlainDecimal> number = SplitPlainDecimal(bytes);
-  if (!number || number->IsZero()) return std::nullopt;
+  if (!number || number->IsZero()) return false;
   std::string_view decimals = number->decimals;
   while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
   const bool belowOne = number->whole == "0";
-  if (belowOne ? decimals.front() == '0' : number->whole.size() > 10) return std::nullopt;
-  if ((belowOne ? 0 : number->whole.size()) + decimals.size() > 15) return std::nullopt;
-  return JoinedDecimalText(number->negative, number->whole, decimals);
+  if (belowOne ? decimals.front() == '0' : number->whole.size() > 10) return false;
+  if ((belowOne ? 0 : number->whole.size()) + decimals.size() > 15) return false;
+  AssignJoinedDecimal(text, number->negative, number->whole, decimals);
+  return true;
 }
 
 int Number(std::string_view digits) {
@@ -259,9 +315,9 @@ std::optional<ado::DateTimeValue> PlainDateTime(std::string_view text) {
 
 }  // namespace
 
-std::optional<QString> CellText(std::string_view bytes, const ado::FieldInfo& field, const QString& dateFormat) {
+bool CellText(std::string_view bytes, const ado::FieldInfo& field, const QString& dateFormat, QString& text) {
   switch (ado::VarTypeFor(field.type)) {
-    case ado::vtText: return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    case ado::vtText: AssignUtf8(text, bytes); return true;
     case ado::vtI1:
     case ado::vtI2:
     case ado::vtI4:
@@ -272,21 +328,28 @@ std::optional<QString> CellText(std::string_view bytes, const ado::FieldInfo& fi
     case ado::vtUI8: {
       // A whole number keeps its digits, also one the declared type cannot hold.
       const std::string_view digits = bytes.starts_with('-') ? bytes.substr(1) : bytes;
-      if (IsPlainWhole(digits) && bytes != "-0") return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-      break;
+      if (!IsPlainWhole(digits) || bytes == "-0") break;
+      AssignLatin1(text, bytes);
+      return true;
     }
     case ado::vtDecimal:
-      if (std::optional<QString> text = PlainDecimalText(bytes)) return text;
+      if (AssignPlainDecimal(text, bytes)) return true;
       break;
     case ado::vtR8:
-      if (std::optional<QString> text = PlainRealText(bytes)) return text;
+      if (AssignPlainReal(text, bytes)) return true;
       break;
     case ado::vtDate:
-      if (std::optional<ado::DateTimeValue> value = PlainDateTime(bytes)) return DateText(*value, dateFormat);
+      if (std::optional<ado::DateTimeValue> value = PlainDateTime(bytes)) {
+        AssignDateText(text, *value, dateFormat);
+        return true;
+      }
       break;
     default: break;
   }
-  return ValueText(ado::DecodeCell(bytes, field), dateFormat, ValueTextOwner::Field);
+  std::optional<QString> decoded = ValueText(ado::DecodeCell(bytes, field), dateFormat, ValueTextOwner::Field);
+  if (!decoded) return false;
+  text = *std::move(decoded);
+  return true;
 }
 
 }  // namespace morvel

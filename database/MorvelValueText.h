@@ -32,8 +32,9 @@ enum class ValueTextOwner { Field, Parameter };
 // 4-byte unsigned values).
 std::optional<QString> ValueText(const ado::Variant& value, const QString& dateFormat, ValueTextOwner owner);
 
-// The text of a stored cell's value, as ValueText gives it for the value the cell decodes to,
-// written straight from the cell's bytes where they are a driver's plain form of it.
-std::optional<QString> CellText(std::string_view bytes, const ado::FieldInfo& field, const QString& dateFormat);
+// The text of a stored cell's value into `text`, as ValueText gives it for the value the cell
+// decodes to, written straight from the cell's bytes where they are a driver's plain form of it,
+// into the text's own buffer where it has room. False, `text` unchanged, where ValueText gives none.
+bool CellText(std::string_view bytes, const ado::FieldInfo& field, const QString& dateFormat, QString& text);
 
 }  // namespace morvel

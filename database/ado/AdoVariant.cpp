@@ -202,9 +202,6 @@ QDateTime DateTimeValue::ToQDateTime() const {
 
 namespace {
 
-// Room for any date and time text: seven numbers of at most 11 characters and their separators.
-constexpr size_t kDateTimeTextRoom = 96;
-
 // `value` as printf's "%0<width>d" writes it, at `at`; returns where it ends. Large reads write
 // a date a cell, where a printf costs more than the rest of the cell.
 char* PaddedNumber(char* at, int value, int width) {
@@ -245,20 +242,24 @@ QString LatinText(const char* begin, const char* end) { return QString::fromLati
 
 }  // namespace
 
-QString DateTimeValue::ToPlainText() const {
-  char text[kDateTimeTextRoom];
-  char* at = WriteDate(text, *this);
+char* DateTimeValue::WritePlainText(char* at) const {
+  at = WriteDate(at, *this);
   *at++ = ' ';
-  return LatinText(text, WriteTime(at, *this));
+  return WriteTime(at, *this);
+}
+
+QString DateTimeValue::ToPlainText() const {
+  char text[kTextRoom];
+  return LatinText(text, WritePlainText(text));
 }
 
 QString DateTimeValue::ToDateText() const {
-  char text[kDateTimeTextRoom];
+  char text[kTextRoom];
   return LatinText(text, WriteDate(text, *this));
 }
 
 QString DateTimeValue::ToTimeText() const {
-  char text[kDateTimeTextRoom];
+  char text[kTextRoom];
   return LatinText(text, WriteTime(text, *this));
 }
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -75,6 +76,11 @@ struct DateTimeValue {
   QDateTime ToQDateTime() const;
   // "yyyy-mm-dd hh:mm:ss" with a fraction when there is one.
   QString ToPlainText() const;
+  // Room for any date and time text: seven numbers of at most 11 characters and their separators.
+  static constexpr std::size_t kTextRoom = 96;
+  // ToPlainText's characters at `at`, which has kTextRoom; returns where they end. A large read
+  // writes them into a text it reuses.
+  char* WritePlainText(char* at) const;
   // "hh:mm:ss" with a fraction when there is one: the time of day alone.
   QString ToTimeText() const;
   // yyyy-mm-dd: the date alone.

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+#include <string_view>
+
 namespace {
 
 using FieldValueTest = DriverTest;
@@ -14,10 +16,10 @@ struct TextCase {
 
 TEST_F(FieldValueTest, EveryColumnTypeBecomesItsText) {
   Run(QStringLiteral("CREATE TABLE kinds (i INTEGER, s SMALLINT, b BIGINT, r REAL, d DOUBLE PRECISION, "
-                     "exact %1, ts %2, dt DATE, t VARCHAR(20), z VARCHAR(5))")
+                     "exact %1, ts %2, dt DATE, t VARCHAR(20), z VARCHAR(5), e VARCHAR(5))")
           .arg(DecimalType(), TimestampType()));
   Run("INSERT INTO kinds VALUES (-42, 7, 9000000000123, 0.1, 12345678901, 1234567890.12, "
-      "'2018-01-27 13:05:09', '2018-01-27', 'text', NULL)");
+      "'2018-01-27 13:05:09', '2018-01-27', 'text', NULL, '')");
   auto database = OpenDatabase();
   CMorvelRecordset recordset;
   QString error;
@@ -35,11 +37,15 @@ TEST_F(FieldValueTest, EveryColumnTypeBecomesItsText) {
       {"dt", "2018-01-27 00:00:00"},
       {"t", "text"},
       {"z", ""},
+      {"e", ""},
   };
+  // One text takes every value in turn, as a caller reading a row into one string does: each
+  // read replaces all of the value before, and a NULL stays apart from an empty text.
+  QString value = "a stale text longer than any value";
   for (const TextCase& c : cases) {
-    QString value = "stale";
     EXPECT_TRUE(recordset.GetFieldValue(c.column, value, "")) << c.column;
     EXPECT_EQ(value, c.expected) << c.column;
+    EXPECT_EQ(value.isNull(), c.column == std::string_view("z")) << c.column;
   }
   QString day;
   ASSERT_TRUE(recordset.GetFieldValue("ts", day, "%Y-%m-%d"));

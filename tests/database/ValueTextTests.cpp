@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -167,12 +169,23 @@ struct CellCase {
   ado::DataType type;
 };
 
+// The text CellText writes into a text of its own; none where it writes none.
+std::optional<QString> CellTextOf(std::string_view bytes, const ado::FieldInfo& field, const char* format) {
+  QString text;
+  if (!morvel::CellText(bytes, field, format, text)) return std::nullopt;
+  return text;
+}
+
 // A cell read as text gives the text of the value it decodes to, whether its bytes are a
-// driver's plain form (written straight) or not (decoded first).
+// driver's plain form (written straight) or not (decoded first). Each is written into the text
+// that held the case before (longer or shorter, other characters), that text its own or shared
+// with a copy that must keep its characters; a cell with no text leaves the text as it was.
 TEST(CellText, MatchesTheTextOfTheDecodedValue) {
   const CellCase cases[] = {
       {"name12", ado::adVarChar},          {"", ado::adVarChar},
       {"\xc3\xa9t\xc3\xa9", ado::adVarChar},  {"\xff\xfe", ado::adVarChar},
+      {"\xef\xbb\xbfname", ado::adVarChar},    {"ab\xc3", ado::adVarChar},
+      {"\xf0\x9f\x98\x80 smile", ado::adVarChar},
       {"42", ado::adInteger},              {"-42", ado::adInteger},
       {"0", ado::adInteger},               {"-0", ado::adInteger},
       {"007", ado::adInteger},             {"+5", ado::adInteger},
@@ -217,14 +230,24 @@ TEST(CellText, MatchesTheTextOfTheDecodedValue) {
       {"1.0000000000000001", ado::adDouble}, {"0.12345678901234567", ado::adDouble},
       {"1", ado::adBoolean},               {"12.3400", ado::adCurrency},
   };
-  for (const char* format : {"", "%d.%m.%Y %H:%M:%S"}) {
-    for (const CellCase& c : cases) {
-      ado::FieldInfo field;
-      field.type = c.type;
-      std::string_view bytes(c.bytes);
-      std::optional<QString> expected =
-          morvel::ValueText(ado::DecodeCell(bytes, field), format, ValueTextOwner::Field);
-      EXPECT_EQ(morvel::CellText(bytes, field, format), expected) << c.bytes << " as " << c.type << " with " << format;
+  for (bool shared : {false, true}) {
+    QString text = QString::fromUtf8("a text longer than any case's, with \xc3\xa9 in it");
+    for (const char* format : {"", "%d.%m.%Y %H:%M:%S"}) {
+      for (const CellCase& c : cases) {
+        ado::FieldInfo field;
+        field.type = c.type;
+        std::string_view bytes(c.bytes);
+        std::optional<QString> expected =
+            morvel::ValueText(ado::DecodeCell(bytes, field), format, ValueTextOwner::Field);
+        const QString before = QString::fromStdU16String(text.toStdU16String());
+        const QString copy = shared ? text : QString();
+        EXPECT_EQ(morvel::CellText(bytes, field, format, text), expected.has_value()) << c.bytes << " as " << c.type;
+        EXPECT_EQ(text, expected.value_or(before)) << c.bytes << " as " << c.type << " with " << format;
+        EXPECT_EQ(text.isNull(), expected.value_or(before).isNull()) << c.bytes << " as " << c.type;
+        if (shared) {
+          EXPECT_EQ(copy, before) << c.bytes << " as " << c.type;
+        }
+      }
     }
   }
 }
@@ -240,7 +263,7 @@ TEST(CellText, PlainDoublesMatchTheTextOfTheirValue) {
         char text[64];
         std::snprintf(text, sizeof text, "%.*f", decimals, mantissa * std::pow(10.0, exponent));
         std::optional<QString> expected = morvel::ValueText(ado::DecodeCell(text, field), "", ValueTextOwner::Field);
-        EXPECT_EQ(morvel::CellText(text, field, ""), expected) << text;
+        EXPECT_EQ(CellTextOf(text, field, ""), expected) << text;
       }
     }
   }
