@@ -418,7 +418,7 @@ bool Recordset::StoredCell(int index, std::optional<std::string_view>& cell) con
   FieldIndex(index);
   if (editMode_ != adEditNone) return false;
   std::string_view bytes;
-  cell = store_->Cell(CurrentRow(), index, bytes) ? std::optional(bytes) : std::nullopt;
+  cell = store_->Cell(CurrentRow(), index, bytes, cellCursor_) ? std::optional(bytes) : std::nullopt;
   return true;
 }
 

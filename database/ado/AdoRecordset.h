@@ -130,6 +130,7 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   long rowsBefore_ = 0;  // rows of the blocks before the current one
   std::vector<size_t> view_;
   qsizetype position_ = 0;
+  mutable RowStore::CellCursor cellCursor_;  // where the last stored cell read ended
   bool currentDeleted_ = false;
   QString filter_;
   std::optional<Criteria> filterCriteria_;

@@ -3,6 +3,7 @@
 #include "AdoError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 
@@ -20,6 +21,11 @@ void PutHeader(std::string& out, std::uint64_t header) {
     header >>= 7;
   }
   out.push_back(static_cast<char>(header));
+}
+
+std::uint64_t NewEpoch() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::uint64_t TakeHeader(const char*& at) {
@@ -117,7 +123,7 @@ QByteArray CellBytes(const Variant& value) {
   }
 }
 
-RowStore::RowStore(std::vector<FieldInfo> fields) : fields_(std::move(fields)) {}
+RowStore::RowStore(std::vector<FieldInfo> fields) : fields_(std::move(fields)), epoch_(NewEpoch()) {}
 
 void RowStore::AppendCell(std::string_view bytes) {
   PutHeader(pending_, std::uint64_t{bytes.size()} << 1);
@@ -167,6 +173,7 @@ void RowStore::FinishReading() {
 }
 
 void RowStore::Clear() {
+  epoch_ = NewEpoch();
   rows_.clear();
   deleted_.clear();
   if (blocks_.size() > 1) {
@@ -192,15 +199,23 @@ const char* RowStore::Store(const std::string& cells) {
 }
 
 bool RowStore::Cell(size_t row, int field, std::string_view& bytes) const {
-  const char* at = rows_[row];
-  for (int i = 0;; ++i) {
-    std::uint64_t header = TakeHeader(at);
+  CellCursor fromStart;
+  return Cell(row, field, bytes, fromStart);
+}
+
+bool RowStore::Cell(size_t row, int field, std::string_view& bytes, CellCursor& cursor) const {
+  const char* start = rows_[row];
+  if (cursor.epoch != epoch_ || cursor.row != start || cursor.field > field) cursor = {epoch_, start, 0, start};
+  for (;; ++cursor.field) {
+    std::uint64_t header = TakeHeader(cursor.at);
     size_t length = header == kNullHeader ? 0 : static_cast<size_t>(header >> 1);
-    if (i == field) {
-      bytes = std::string_view(at, length);
+    const char* cell = cursor.at;
+    cursor.at += length;
+    if (cursor.field == field) {
+      bytes = std::string_view(cell, length);
+      ++cursor.field;
       return header != kNullHeader;
     }
-    at += length;
   }
 }
 

@@ -37,8 +37,18 @@ class RowStore {
   // Drops every row; the largest block stays, to take the next rows.
   void Clear();
 
+  // Where a reader stands in a row's cells, so that reading a row's fields in order walks the
+  // row once.
+  struct CellCursor {
+    std::uint64_t epoch = 0;
+    const char* row = nullptr;
+    int field = 0;
+    const char* at = nullptr;
+  };
   // The cell of `field` in a row: its bytes, or false for NULL.
   bool Cell(size_t row, int field, std::string_view& bytes) const;
+  // The same, going on from `cursor` where it stands in that row before `field`.
+  bool Cell(size_t row, int field, std::string_view& bytes, CellCursor& cursor) const;
   Variant Value(size_t row, int field) const;
   Row Values(size_t row) const;
   bool IsDeleted(size_t row) const { return deleted_[row]; }
@@ -51,6 +61,9 @@ class RowStore {
   void EncodeCell(const Variant& value);
 
   std::vector<FieldInfo> fields_;
+  // New for every store and after every Clear, whose blocks take new rows at the old rows'
+  // addresses: a cursor of another epoch stands nowhere.
+  std::uint64_t epoch_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t blockUsed_ = 0;
   size_t blockSize_ = 0;
