@@ -50,6 +50,18 @@ class TBlockFetch {
     if (IsCut(row, column)) return CutValue(row, column);
     return {Buffer(row, column), std::size_t(std::max<SQLLEN>(indicator, 0))};
   }
+  // For a column read as text: the value (empty for NULL) when it fits its buffer, else false
+  // (Value and ReadWhole give a cut one). Reads the indicator once: it is asked for every value.
+  bool FittingText(SQLULEN row, SQLSMALLINT column, std::string_view& value) const {
+    const SQLLEN indicator = indicators_[Slot(row, column)];
+    if (indicator == SQL_NULL_DATA) {
+      value = {};
+      return true;
+    }
+    if (indicator == SQL_NO_TOTAL || indicator >= valueBytes_[std::size_t(column)]) return false;
+    value = {Buffer(row, column), std::size_t(std::max<SQLLEN>(indicator, 0))};
+    return true;
+  }
   bool IsCut(SQLULEN row, SQLSMALLINT column) const {
     const SQLLEN indicator = indicators_[Slot(row, column)];
     // Bytes have no terminator: a buffer they fill holds them all.

@@ -27,6 +27,10 @@ TEST(DelimitedValue, QuotedOnlyWhenItWouldBreakTheLine) {
       {"a|b", "||", "a|b"},
       {"a,b", "", "a,b"},                      // no separator
       {"\ttabbed\t", "\t", "\"\ttabbed\t\""},
+      {"hi! there", "!", "\"hi! there\""},     // separators below the quote character
+      {"a b", " ", "\"a b\""},
+      {"a\xC2\xA7" "b", "\xC2\xA7", "\"a\xC2\xA7" "b\""},  // a separator of a two-byte character
+      {"\xC2\xA9 1", "\xC2\xA7", "\xC2\xA9 1"},        // another character with its lead byte
       {"", ",", ""},
   };
   for (const Case& c : cases) {

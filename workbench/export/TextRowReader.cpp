@@ -13,7 +13,7 @@ TTextRowReader::TTextRowReader(SQLHSTMT statement, SQLHDBC connection,
                                const std::vector<SQLLEN>& bufferBytes,
                                const std::vector<bool>& bytes, bool whole, bool buffersHoldValues,
                                SQLULEN driverFetchRows)
-    : statement_(statement), whole_(whole), bytes_(bytes) {
+    : statement_(statement), whole_(whole), bytes_(bytes), textInBlocks_(bytes.size(), 0) {
   const SQLUINTEGER extensions = GetDataExtensions(connection);
   // Without SQLGetData on bound columns every value is read with SQLGetData alone.
   if ((extensions & SQL_GD_BOUND) == 0 || (extensions & SQL_GD_ANY_ORDER) == 0) return;
@@ -22,8 +22,10 @@ TTextRowReader::TTextRowReader(SQLHSTMT statement, SQLHDBC connection,
   const bool blocks = !whole || (buffersHoldValues && CanReadWholeInBlocks(connection));
   block_ = std::make_unique<TBlockFetch>(statement, bufferBytes, kBlockBufferBytes,
                                          blocks ? kMaxRowsPerBlock : 1, driverFetchRows);
-  for (std::size_t c = 0; c < bytes_.size(); ++c)
+  for (std::size_t c = 0; c < bytes_.size(); ++c) {
     if (bytes_[c]) block_->ReadAsBytes(SQLSMALLINT(c));
+    textInBlocks_[c] = !bytes_[c];
+  }
 }
 
 TTextRowReader::~TTextRowReader() {

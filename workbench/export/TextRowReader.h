@@ -39,16 +39,13 @@ class TTextRowReader {
   // only when reading a value whole failed: Problem() says why, or else the statement.
   bool Value(SQLULEN row, std::size_t column, std::string_view& value) {
     // Inline for the common value, text that fits its buffer: it is asked for every value.
-    if (block_ && !bytes_[column] && !(whole_ && block_->IsCut(row, SQLSMALLINT(column)))) {
-      value = block_->Value(row, SQLSMALLINT(column));
-      return true;
-    }
+    if (textInBlocks_[column] && block_->FittingText(row, SQLSMALLINT(column), value)) return true;
     return ReadOtherValue(row, column, value);
   }
   const std::string& Problem() const { return problem_; }
 
  private:
-  // Value for the rest: values read whole, bytes.
+  // Value for the rest: cut values, values read whole, bytes.
   bool ReadOtherValue(SQLULEN row, std::size_t column, std::string_view& value);
   // The value's text or bytes; a view without data for NULL.
   bool ReadValue(SQLULEN row, std::size_t column, std::string_view& value);
@@ -59,6 +56,7 @@ class TTextRowReader {
   std::unique_ptr<TBlockFetch> block_;  // none where the driver reads bound columns no second time
   SQLULEN rows_ = 0;
   std::vector<bool> bytes_;
+  std::vector<char> textInBlocks_;  // per column: read as text into the block's buffers
   std::string wholeValue_;
   std::string literal_;
   std::string problem_;

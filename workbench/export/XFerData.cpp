@@ -109,6 +109,8 @@ bool NeedsQuotes(std::string_view value, const std::string& separator) {
   const char lead = separator.empty() ? '"' : separator.front();
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
+    // Letters and digits lie above the quote: two comparisons pass most characters.
+    if (static_cast<unsigned char>(c) > '"' && c != lead) continue;
     if (c == '"' || c == '\r' || c == '\n') return true;
     if (c == lead && !separator.empty() && value.substr(i, separator.size()) == separator) return true;
   }
@@ -372,15 +374,6 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
   }
   layout.Titles += "\r\n";
   return layout;
-}
-
-void TXFerData::TTextLayout::AppendValue(std::string& line, std::size_t column,
-                                         std::string_view value) const {
-  if (Fixed)
-    AppendFixedWidthValue(line, value, Widths[column]);
-  else
-    AppendDelimitedValue(line, value, Separator);
-  line += Separator;
 }
 
 // The rows of the executed SELECT into `output`; false when a fetch, a read or a write failed

@@ -106,7 +106,14 @@ class TXFerData {
     std::vector<SQLLEN> Buffers;  // bound buffer bytes per column
     std::vector<bool> Bytes;      // the columns read as bytes, written as hexadecimal literals
     std::string Titles;           // the title line
-    void AppendValue(std::string& line, std::size_t column, std::string_view value) const;
+    // Inline: it is called for every value of a large export.
+    void AppendValue(std::string& line, std::size_t column, std::string_view value) const {
+      if (Fixed)
+        AppendFixedWidthValue(line, value, Widths[column]);
+      else
+        AppendDelimitedValue(line, value, Separator);
+      line += Separator;
+    }
   };
   class TTextOutput;
 
