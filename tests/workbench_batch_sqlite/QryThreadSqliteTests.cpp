@@ -117,8 +117,11 @@ TEST_F(SqliteQueryThread, GridModeHandsHeadingsAndRowsToTheWindow) {
   EXPECT_EQ(first.headings, (Lines{"id", "name"}));
   EXPECT_EQ(first.pixels, (std::vector<int>{100, 100}));
   EXPECT_EQ(first.rows, (std::vector<Lines>{{"1", "Ada"}, {"2", ""}, {"12345678901", "Grace"}}));
-  // A short result reaches the window in one hand-over, its NULL told apart from empty text.
-  EXPECT_EQ(first.handOvers, 1);
+  // Its NULL is told apart from empty text. A short result reaches the window in one hand-over,
+  // or in a few where reading it takes longer than the hand-over interval (a loaded machine under
+  // the sanitizers): never in more than its rows.
+  EXPECT_GE(first.handOvers, 1);
+  EXPECT_LE(first.handOvers, 3);
   EXPECT_EQ(first.nulls, (std::vector<std::vector<bool>>{{false, false}, {false, true}, {false, false}}));
   const batchtest::Grid& second = window.grids[1];
   EXPECT_EQ(second.pixels, (std::vector<int>{350}));
