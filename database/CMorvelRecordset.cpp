@@ -401,13 +401,10 @@ bool CMorvelRecordset::Delete() {
   });
 }
 
-CMorvelRecordset::FieldRef CMorvelRecordset::ByIndex(int index) {
+int CMorvelRecordset::FieldRef::operator()(const ado::Recordset& rows) const {
+  if (name_) return rows.FieldIndex(*name_);
   // The index travels as a 2-byte integer, as the field collection takes it.
-  return [index](const ado::Recordset& rows) { return rows.FieldIndex(static_cast<int>(static_cast<std::int16_t>(index))); };
-}
-
-CMorvelRecordset::FieldRef CMorvelRecordset::ByName(const QString& name) {
-  return [name](const ado::Recordset& rows) { return rows.FieldIndex(name); };
+  return rows.FieldIndex(static_cast<int>(static_cast<std::int16_t>(index_)));
 }
 
 bool CMorvelRecordset::SetField(const FieldRef& field, const ado::Variant& value) {
@@ -515,7 +512,8 @@ bool CMorvelRecordset::DescribeField(const FieldRef& field, CMorvelFieldInfo* in
 bool CMorvelRecordset::GetFieldInfo(int index, CMorvelFieldInfo* info) { return FillFieldInfo(ByIndex(index), info); }
 bool CMorvelRecordset::GetFieldInfo(const QString& name, CMorvelFieldInfo* info) { return FillFieldInfo(ByName(name), info); }
 
-bool CMorvelRecordset::ReadField(const FieldRef& field, const std::function<bool(const ado::Variant&)>& convert) {
+template <typename Convert>
+bool CMorvelRecordset::ReadField(const FieldRef& field, const Convert& convert) {
   return Caught([&] {
     ado::Recordset& rows = Rows();
     return convert(rows.Value(field(rows)));
@@ -636,8 +634,8 @@ bool CMorvelRecordset::ReadText(const FieldRef& field, QString& value, const QSt
     const int index = field(rows);
     // A stored cell is written as text straight from its bytes, without a typed value between.
     std::optional<std::string_view> cell;
-    if (rows.StoredCell(index, cell)) {
-      if (cell) return morvel::CellText(*cell, rows.Field(index), dateFormat, value);
+    if (const ado::FieldInfo* description = rows.StoredCell(index, cell)) {
+      if (cell) return morvel::CellText(*cell, *description, dateFormat, value);
       value = QString();  // NULL stays apart from an empty text
       return true;
     }

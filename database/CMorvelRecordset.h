@@ -15,7 +15,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class CMorvelDatabase;
 class CMorvelCommand;
@@ -164,17 +163,28 @@ class CMorvelRecordset {
 
  private:
   enum EditStatus { kNotEditing = 0, kAdding = 1, kEditing = 2 };
-  using FieldRef = std::function<int(const ado::Recordset&)>;
+  // A field by position or by name, found in the rows when it is read.
+  class FieldRef {
+   public:
+    explicit FieldRef(int index) : index_(index) {}
+    explicit FieldRef(const QString& name) : name_(&name) {}
+    int operator()(const ado::Recordset& rows) const;
 
-  static FieldRef ByIndex(int index);
-  static FieldRef ByName(const QString& name);
+   private:
+    int index_ = 0;
+    const QString* name_ = nullptr;  // the caller's, alive for the call
+  };
+
+  static FieldRef ByIndex(int index) { return FieldRef(index); }
+  static FieldRef ByName(const QString& name) { return FieldRef(name); }
   ado::Recordset& Rows() const;
   bool SetField(const FieldRef& field, const ado::Variant& value);
   // Runs `action` and turns a layer failure into dump_com_error and false. A template, not a
   // std::function, since a field read goes through it and must not allocate for it.
   template <typename Action>
   bool Caught(const Action& action);
-  bool ReadField(const FieldRef& field, const std::function<bool(const ado::Variant&)>& convert);
+  template <typename Convert>
+  bool ReadField(const FieldRef& field, const Convert& convert);
   bool ReadText(const FieldRef& field, QString& value, const QString& dateFormat);
   // The field's whole value as its chunks' bytes; `bytes` is left as it was on an error.
   bool ReadChunks(const FieldRef& field, QByteArray& bytes);

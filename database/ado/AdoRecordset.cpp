@@ -17,12 +17,19 @@ const QString kSource = QStringLiteral("ADO.Recordset");
   throw ComError(kNoCurrentRecord, kSource, QStringLiteral("There is no current record (BOF or EOF, or the record was deleted)."));
 }
 
+[[noreturn]] void ThrowClosed() { throw ComError(kObjectClosed, kSource, QStringLiteral("The recordset is closed.")); }
+
+[[noreturn]] void ThrowNoFieldAt(int position) {
+  throw ComError(kItemNotFound, kSource, QStringLiteral("The recordset has no field at position %1.").arg(position));
+}
+
 }  // namespace
 
 RecordsetPtr Recordset::Create() { return RecordsetPtr(new Recordset()); }
 
+// The checks of every field read: small, their errors apart, so that they are inlined.
 void Recordset::RequireOpen() const {
-  if (!store_) throw ComError(kObjectClosed, kSource, QStringLiteral("The recordset is closed."));
+  if (!store_) ThrowClosed();
 }
 
 void Recordset::RequireCurrent() const {
@@ -385,9 +392,7 @@ int Recordset::FieldIndex(const QString& name) const {
 
 int Recordset::FieldIndex(int position) const {
   RequireOpen();
-  if (position < 0 || position >= static_cast<int>(store_->Fields().size())) {
-    throw ComError(kItemNotFound, kSource, QStringLiteral("The recordset has no field at position %1.").arg(position));
-  }
+  if (position < 0 || position >= static_cast<int>(store_->Fields().size())) ThrowNoFieldAt(position);
   return position;
 }
 
@@ -414,12 +419,12 @@ Variant StoredValue(const FieldInfo& field, const Variant& value) {
 
 }  // namespace
 
-bool Recordset::StoredCell(int index, std::optional<std::string_view>& cell) const {
+const FieldInfo* Recordset::StoredCell(int index, std::optional<std::string_view>& cell) const {
   FieldIndex(index);
-  if (editMode_ != adEditNone) return false;
+  if (editMode_ != adEditNone) return nullptr;
   std::string_view bytes;
   cell = store_->Cell(CurrentRow(), index, bytes, cellCursor_) ? std::optional(bytes) : std::nullopt;
-  return true;
+  return &store_->Fields()[index];
 }
 
 void Recordset::SetValue(int index, const Variant& value) {

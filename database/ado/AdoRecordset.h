@@ -82,9 +82,10 @@ class Recordset : public std::enable_shared_from_this<Recordset> {
   int FieldIndex(int position) const;
   const FieldInfo& Field(int index) const;
   Variant Value(int index) const;
-  // The current row's cell as it was read (none for NULL), to be decoded by the caller; false
-  // while the row is being edited, its values then being the edit's.
-  bool StoredCell(int index, std::optional<std::string_view>& cell) const;
+  // The current row's cell as it was read (none for NULL), to be decoded by the caller by the
+  // field's description, which is returned; null while the row is being edited, its values then
+  // being the edit's.
+  const FieldInfo* StoredCell(int index, std::optional<std::string_view>& cell) const;
   void SetValue(int index, const Variant& value);
   std::int64_t ActualSize(int index) const;
   // The next bytes of the value, at most `length` of them (a text's UTF-8 cut between characters,
