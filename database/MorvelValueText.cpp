@@ -223,42 +223,62 @@ std::optional<QString> ValueText(const ado::Variant& value, const QString& dateF
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); });
+}
 
 // Digits without a leading zero (but "0"), as every driver writes a whole number.
 bool IsPlainWhole(std::string_view digits) {
   return !digits.empty() && digits.size() <= 18 && AllDigits(digits) && (digits[0] != '0' || digits.size() == 1);
 }
 
-// A plain decimal as drivers write one ("-12.50"): its sign, whole digits and decimals.
+// A plain decimal as drivers write one ("-12.50"), read in one pass: where its whole digits end
+// and where its text ends once the decimals' trailing zeros are dropped.
 struct PlainDecimal {
-  bool negative = false;
-  std::string_view whole;
-  std::string_view decimals;
-  bool IsZero() const { return whole == "0" && decimals.find_first_not_of('0') == std::string_view::npos; }
+  size_t signLength = 0;
+  size_t wholeEnd = 0;  // where the point is, or the end
+  size_t keptEnd = 0;   // after the last decimal that is not 0; wholeEnd when none is
+  size_t WholeDigits() const { return wholeEnd - signLength; }
+  size_t KeptDecimals() const { return keptEnd > wholeEnd ? keptEnd - wholeEnd - 1 : 0; }
 };
 
-std::optional<PlainDecimal> SplitPlainDecimal(std::string_view bytes) {
+std::optional<PlainDecimal> ScanPlainDecimal(std::string_view bytes) {
   PlainDecimal number;
-  number.negative = !bytes.empty() && bytes.front() == '-';
-  if (number.negative) bytes.remove_prefix(1);
-  const size_t point = bytes.find('.');
-  number.whole = bytes.substr(0, point);
-  number.decimals = point == std::string_view::npos ? std::string_view() : bytes.substr(point + 1);
-  const std::string_view whole = number.whole;
-  if (whole.empty() || !AllDigits(whole) || !AllDigits(number.decimals) || (whole[0] == '0' && whole.size() > 1)) {
-    return std::nullopt;
+  number.signLength = !bytes.empty() && bytes.front() == '-';
+  size_t at = number.signLength;
+  while (at < bytes.size() && IsDigit(bytes[at])) ++at;
+  number.wholeEnd = number.keptEnd = at;
+  const size_t wholeDigits = number.WholeDigits();
+  if (wholeDigits == 0 || (bytes[number.signLength] == '0' && wholeDigits > 1)) return std::nullopt;
+  if (at == bytes.size()) return number;
+  if (bytes[at] != '.') return std::nullopt;
+  for (++at; at < bytes.size(); ++at) {
+    if (!IsDigit(bytes[at])) return std::nullopt;
+    if (bytes[at] != '0') number.keptEnd = at + 1;
   }
   return number;
+}
+
+bool IsZero(std::string_view bytes, const PlainDecimal& number) {
+  return number.keptEnd == number.wholeEnd && bytes[number.signLength] == '0';
+}
+
+// The digits of a plain decimal as the real-number text shapes them, copied as they stand: the
+// decimals' trailing zeros dropped, the point kept after a whole number below ten digits.
+void AssignKeptDecimal(QString& text, std::string_view bytes, const PlainDecimal& number) {
+  const bool addedPoint = number.keptEnd == number.wholeEnd && number.WholeDigits() < 10;
+  char16_t* at = Resized(text, static_cast<qsizetype>(number.keptEnd + addedPoint));
+  at = WidenedLatin1(at, bytes.substr(0, number.keptEnd));
+  if (addedPoint) *at = u'.';
 }
 
 // The text of a number column's cell where the cell is a plain decimal: written from its digits,
 // as DecimalText writes the decimal they stand for.
 bool AssignPlainDecimal(QString& text, std::string_view bytes) {
-  const std::optional<PlainDecimal> number = SplitPlainDecimal(bytes);
+  const std::optional<PlainDecimal> number = ScanPlainDecimal(bytes);
   // A negative zero is written without its sign.
-  if (!number || (number->negative && number->IsZero())) return false;
-  AssignJoinedDecimal(text, number->negative, number->whole, number->decimals);
+  if (!number || (number->signLength > 0 && IsZero(bytes, *number))) return false;
+  AssignKeptDecimal(text, bytes, *number);
   return true;
 }
 
@@ -266,51 +286,61 @@ bool AssignPlainDecimal(QString& text, std::string_view bytes) {
 // digits from 0.1 to below 1e10. Such digits are the shortest that read back to the double they
 // stand for, so they are written as they are, as RealNumberText writes that double.
 bool AssignPlainReal(QString& text, std::string_view bytes) {
-  const std::optional<PlainDecimal> number = SplitPlainDecimal(bytes);
-  if (!number || number->IsZero()) return false;
-  std::string_view decimals = number->decimals;
-  while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
-  const bool belowOne = number->whole == "0";
-  if (belowOne ? decimals.front() == '0' : number->whole.size() > 10) return false;
-  if ((belowOne ? 0 : number->whole.size()) + decimals.size() > 15) return false;
-  AssignJoinedDecimal(text, number->negative, number->whole, decimals);
+  const std::optional<PlainDecimal> number = ScanPlainDecimal(bytes);
+  if (!number || IsZero(bytes, *number)) return false;
+  const bool belowOne = number->WholeDigits() == 1 && bytes[number->signLength] == '0';
+  if (belowOne ? bytes[number->wholeEnd + 1] == '0' : number->WholeDigits() > 10) return false;
+  if ((belowOne ? 0 : number->WholeDigits()) + number->KeptDecimals() > 15) return false;
+  AssignKeptDecimal(text, bytes, *number);
   return true;
 }
 
-int Number(std::string_view digits) {
+// The number the `count` digits at `at` stand for; -1 where the text has anything else there.
+int DigitsAt(std::string_view text, size_t at, size_t count) {
+  if (at + count > text.size()) return -1;
   int value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
+  for (const char c : text.substr(at, count)) {
+    if (!IsDigit(c)) return -1;
+    value = value * 10 + (c - '0');
+  }
   return value;
 }
 
 // "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss" and that with a fraction of one to nine digits, as drivers
 // write dates and timestamps, for a year from 1000; none for any other text.
 std::optional<ado::DateTimeValue> PlainDateTime(std::string_view text) {
-  auto digitsAt = [&](size_t at, size_t count) { return at + count <= text.size() && AllDigits(text.substr(at, count)); };
-  if (!digitsAt(0, 4) || text[0] == '0' || text.size() < 10 || text[4] != '-' || !digitsAt(5, 2) || text[7] != '-' ||
-      !digitsAt(8, 2)) {
-    return std::nullopt;
-  }
-  ado::DateTimeValue value{Number(text.substr(0, 4)), Number(text.substr(5, 2)), Number(text.substr(8, 2)), 0, 0, 0, 0};
+  if (text.size() < 10 || text[0] == '0' || text[4] != '-' || text[7] != '-') return std::nullopt;
+  ado::DateTimeValue value{DigitsAt(text, 0, 4), DigitsAt(text, 5, 2), DigitsAt(text, 8, 2), 0, 0, 0, 0};
   if (text.size() > 10) {
-    if (text.size() < 19 || text[10] != ' ' || !digitsAt(11, 2) || text[13] != ':' || !digitsAt(14, 2) || text[16] != ':' ||
-        !digitsAt(17, 2)) {
-      return std::nullopt;
-    }
-    value.hour = Number(text.substr(11, 2));
-    value.minute = Number(text.substr(14, 2));
-    value.second = Number(text.substr(17, 2));
+    if (text.size() < 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return std::nullopt;
+    value.hour = DigitsAt(text, 11, 2);
+    value.minute = DigitsAt(text, 14, 2);
+    value.second = DigitsAt(text, 17, 2);
     if (text.size() > 19) {
-      std::string_view fraction = text.substr(20);
-      if (text[19] != '.' || fraction.empty() || fraction.size() > 9 || !AllDigits(fraction)) return std::nullopt;
-      value.nanosecond = Number(fraction);
-      for (size_t i = fraction.size(); i < 9; ++i) value.nanosecond *= 10;
+      const size_t fraction = text.size() - 20;
+      if (text[19] != '.' || fraction == 0 || fraction > 9) return std::nullopt;
+      value.nanosecond = DigitsAt(text, 20, fraction);
+      for (size_t i = fraction; i < 9 && value.nanosecond > 0; ++i) value.nanosecond *= 10;
     }
   }
-  if (!QDate::isValid(value.year, value.month, value.day) || value.hour > 23 || value.minute > 59 || value.second > 59) {
+  if (value.year < 0 || value.hour < 0 || value.minute < 0 || value.second < 0 || value.nanosecond < 0 ||
+      !QDate::isValid(value.year, value.month, value.day) || value.hour > 23 || value.minute > 59 || value.second > 59) {
     return std::nullopt;
   }
   return value;
+}
+
+// The default format's text of a plain date or timestamp, copied as it stands: a date alone gains
+// its midnight, a fraction of a second loses its trailing zeros, and its point when all are zeros.
+void AssignPlainDateText(QString& text, std::string_view plain) {
+  constexpr std::string_view kMidnight = " 00:00:00";
+  if (plain.size() > 19) {
+    while (plain.back() == '0') plain.remove_suffix(1);
+    if (plain.back() == '.') plain.remove_suffix(1);
+  }
+  const std::string_view added = plain.size() == 10 ? kMidnight : std::string_view();
+  char16_t* at = Resized(text, static_cast<qsizetype>(plain.size() + added.size()));
+  WidenedLatin1(WidenedLatin1(at, plain), added);
 }
 
 }  // namespace
@@ -340,7 +370,12 @@ bool CellText(std::string_view bytes, const ado::FieldInfo& field, const QString
       break;
     case ado::vtDate:
       if (std::optional<ado::DateTimeValue> value = PlainDateTime(bytes)) {
-        AssignDateText(text, *value, dateFormat);
+        // The default format is the plain text itself, give or take its midnight and zeros.
+        if (dateFormat.isEmpty()) {
+          AssignPlainDateText(text, bytes);
+        } else {
+          AssignDateText(text, *value, dateFormat);
+        }
         return true;
       }
       break;
