@@ -249,8 +249,17 @@ bool CJobExecutor::ExecuteQuery(Step& step, const QString& label, ST_BoundQuery&
     NoteFailure(step, step.database.GetLastSqlState());
     return false;
   }
-  if (Logs(Broker_Simple)) SendLog(Broker_Simple, JobLine(QStringLiteral("%1 DB Execute Success").arg(label)));
+  if (Logs(Broker_Simple)) SendLog(Broker_Simple, ExecuteSuccessLine(label));
   return true;
+}
+
+const QString& CJobExecutor::ExecuteSuccessLine(const QString& label) {
+  // The same line comes with every row of a step: it is made once a run.
+  auto line = executeSuccessLines.find(label);
+  if (line == executeSuccessLines.end()) {
+    line = executeSuccessLines.emplace(label, JobLine(QStringLiteral("%1 DB Execute Success").arg(label))).first;
+  }
+  return line->second;
 }
 
 bool CJobExecutor::BeginTransaction(Step& step, bool& transactionOpen, const QString& label) {
@@ -374,8 +383,11 @@ QString CJobExecutor::RowKey(const RecordFields& row, const QString& query, cons
 
 bool CJobExecutor::Bind(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                         const FilterResults* filterResults, const Step& step, const QString& label) {
-  return Filled(BindRecordToQuery(row, query, prepared, filterResults, step.dialect), label,
-                RowKey(row, job->markQuery, job->markPrepared));
+  const FillOutcome outcome = BindRecordToQuery(row, query, prepared, filterResults, step.dialect);
+  if (!outcome) return true;
+  // The row is named only when it fails: naming every row would cost more than filling it.
+  LogRefusal(*outcome, label, RowKey(row, job->markQuery, job->markPrepared));
+  return false;
 }
 
 void CJobExecutor::LogRefusal(const FillRefusal& refusal, const QString& label, const QString& key) {

@@ -35,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -96,6 +97,7 @@ class CJobExecutor {
   RecordsetState OpenRecordset(CMorvelRecordset& recordset, Step& step, const QString& label, ST_BoundQuery& query);
   void CloseRecordset(CMorvelRecordset& recordset, const QString& label);
   bool ExecuteQuery(Step& step, const QString& label, ST_BoundQuery& query);
+  const QString& ExecuteSuccessLine(const QString& label);
   bool BeginTransaction(Step& step, bool& transactionOpen, const QString& label);
   // Commits (or rolls back) each open transaction of the row in order; after a failed commit
   // the rest are rolled back. Returns whether everything was committed.
@@ -206,4 +208,5 @@ class CJobExecutor {
   std::vector<PendingAgentMark> agentMarks;  // mark and premark requests of the open row
   RowCounts rows;
   std::set<QString> unfilledLogged;  // step label + placeholder
+  std::map<QString, QString> executeSuccessLines;  // step label -> line
 };

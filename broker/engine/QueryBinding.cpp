@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -29,10 +30,16 @@ QString Doubled(const QString& value, QChar quote, bool backslashes) {
   if (!value.contains(quote) && !(backslashes && value.contains(u'\\'))) return value;
   QString doubled;
   doubled.reserve(value.size() + 8);
-  for (const QChar c : value) {
+  const QStringView view(value);
+  qsizetype runStart = 0;
+  for (qsizetype i = 0; i < view.size(); ++i) {
+    const QChar c = view[i];
+    if (c != quote && !(backslashes && c == u'\\')) continue;
+    doubled += view.sliced(runStart, i + 1 - runStart);
     doubled += c;
-    if (c == quote || (backslashes && c == u'\\')) doubled += c;
+    runStart = i + 1;
   }
+  doubled += view.sliced(runStart);
   return doubled;
 }
 
@@ -203,8 +210,11 @@ bool IsSqlNumber(const QString& value) {
 
 QString NumericFieldText(int adoType, QString value) {
   if (adoType != ado::adNumeric && adoType != kAdoVarNumeric) return value;
-  const QString localePoint = QString::fromLocal8Bit(std::localeconv()->decimal_point);
-  if (!localePoint.isEmpty() && localePoint != u"." && !value.contains(u'.')) value.replace(localePoint, u"."_s);
+  // The point is made a text only where it is not ".", which most runs never meet.
+  const char* const point = std::localeconv()->decimal_point;
+  if (point[0] != '\0' && std::strcmp(point, ".") != 0 && !value.contains(u'.')) {
+    value.replace(QString::fromLocal8Bit(point), u"."_s);
+  }
   if (value.endsWith(u'.')) value.chop(1);
   return value;
 }
@@ -335,6 +345,7 @@ FillOutcome ApplyPlainFill(const PlaceholderFill& fill, QString& text) {
 FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
                               const FilterResults* filterResults, SqlDialect dialect) {
   PlaceholderFill fill(dialect);
+  fill.Reserve(row.size());
   for (const ST_RecordField& field : row) {
     const QString* value = &field.value;
     bool isNull = field.isNull;

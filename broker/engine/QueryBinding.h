@@ -58,6 +58,7 @@ class PlaceholderFill {
   // `isNull`: an SQL NULL; written as NULL outside quotes and where it is a literal's whole
   // content ('#NAME#' becomes NULL), else as empty text.
   void Add(const QString& placeholder, const QString& value, bool isNull = false);
+  void Reserve(std::size_t values) { entries.reserve(values); }
   // A placeholder that may stay in the text unfilled (an output parameter the statement fills);
   // compared in any case.
   void AllowUnfilled(const QString& placeholder) { allowedUnfilled << placeholder; }
