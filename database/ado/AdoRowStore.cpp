@@ -14,13 +14,15 @@ namespace {
 constexpr size_t kFirstBlockBytes = 4096;
 constexpr size_t kBlockBytes = size_t{1} << 20;
 constexpr std::uint64_t kNullHeader = 1;
+constexpr size_t kMostHeaderBytes = 10;
 
-void PutHeader(std::string& out, std::uint64_t header) {
+char* PutHeader(char* at, std::uint64_t header) {
   while (header >= 0x80) {
-    out.push_back(static_cast<char>(header | 0x80));
+    *at++ = static_cast<char>(header | 0x80);
     header >>= 7;
   }
-  out.push_back(static_cast<char>(header));
+  *at++ = static_cast<char>(header);
+  return at;
 }
 
 std::uint64_t NewEpoch() {
@@ -126,22 +128,31 @@ QByteArray CellBytes(const Variant& value) {
 RowStore::RowStore(std::vector<FieldInfo> fields) : fields_(std::move(fields)), epoch_(NewEpoch()) {}
 
 void RowStore::AppendCell(std::string_view bytes) {
-  PutHeader(pending_, std::uint64_t{bytes.size()} << 1);
-  pending_.append(bytes);
+  char* at = RoomFor(kMostHeaderBytes + bytes.size());
+  char* cell = PutHeader(at, std::uint64_t{bytes.size()} << 1);
+  if (!bytes.empty()) std::memcpy(cell, bytes.data(), bytes.size());
+  blockUsed_ += static_cast<size_t>(cell - at) + bytes.size();
   ++pendingCells_;
 }
 
 void RowStore::AppendNullCell() {
-  PutHeader(pending_, kNullHeader);
+  *RoomFor(1) = static_cast<char>(kNullHeader);
+  ++blockUsed_;
   ++pendingCells_;
 }
 
-void RowStore::EndRow() {
+const char* RowStore::EndBuiltRow() {
   while (pendingCells_ < static_cast<int>(fields_.size())) AppendNullCell();
-  rows_.push_back(Store(pending_));
-  deleted_.push_back(false);
-  pending_.clear();
+  RoomFor(0);  // a row without fields still has a place
+  const char* row = blocks_.back().get() + rowStart_;
+  rowStart_ = blockUsed_;
   pendingCells_ = 0;
+  return row;
+}
+
+void RowStore::EndRow() {
+  rows_.push_back(EndBuiltRow());
+  deleted_.push_back(false);
 }
 
 void RowStore::EncodeCell(const Variant& value) {
@@ -160,16 +171,12 @@ void RowStore::AppendRow(const Row& values) {
 
 void RowStore::ReplaceRow(size_t row, const Row& values) {
   for (const Variant& value : values) EncodeCell(value);
-  while (pendingCells_ < static_cast<int>(fields_.size())) AppendNullCell();
-  rows_[row] = Store(pending_);
-  pending_.clear();
-  pendingCells_ = 0;
+  rows_[row] = EndBuiltRow();
 }
 
 void RowStore::FinishReading() {
   rows_.shrink_to_fit();
   deleted_.shrink_to_fit();
-  std::string().swap(pending_);
 }
 
 void RowStore::Clear() {
@@ -183,19 +190,26 @@ void RowStore::Clear() {
     blockBytes_ = blockSize_;
   }
   blockUsed_ = 0;
+  rowStart_ = 0;
 }
 
-const char* RowStore::Store(const std::string& cells) {
-  if (blocks_.empty() || blockUsed_ + cells.size() > blockSize_) {
-    blockSize_ = std::max(std::clamp(blockSize_ * 2, kFirstBlockBytes, kBlockBytes), cells.size());
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));  // written before it is read
-    blockBytes_ += blockSize_;
-    blockUsed_ = 0;
+char* RowStore::RoomFor(size_t bytes) {
+  if (!blocks_.empty() && blockUsed_ + bytes <= blockSize_) return blocks_.back().get() + blockUsed_;
+  const size_t built = blockUsed_ - rowStart_;
+  const size_t size = std::max(std::clamp(blockSize_ * 2, kFirstBlockBytes, kBlockBytes), built + bytes);
+  auto block = std::make_unique_for_overwrite<char[]>(size);  // written before it is read
+  if (built > 0) std::memcpy(block.get(), blocks_.back().get() + rowStart_, built);
+  if (!blocks_.empty() && rowStart_ == 0) {
+    // The old block held only this row's start.
+    blockBytes_ -= blockSize_;
+    blocks_.pop_back();
   }
-  char* at = blocks_.back().get() + blockUsed_;
-  std::memcpy(at, cells.data(), cells.size());
-  blockUsed_ += cells.size();
-  return at;
+  blocks_.push_back(std::move(block));
+  blockBytes_ += size;
+  blockSize_ = size;
+  blockUsed_ = built;
+  rowStart_ = 0;
+  return blocks_.back().get() + blockUsed_;
 }
 
 bool RowStore::Cell(size_t row, int field, std::string_view& bytes) const {

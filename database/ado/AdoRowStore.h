@@ -57,7 +57,11 @@ class RowStore {
   size_t MemoryBytes() const;
 
  private:
-  const char* Store(const std::string& cells);
+  // Room for `bytes` more of the row being built, which stays whole in one block: a row that
+  // outgrows its block moves, as far as it is built, to a new one.
+  char* RoomFor(size_t bytes);
+  // Ends the row being built: fills its missing cells with NULL; returns where it starts.
+  const char* EndBuiltRow();
   void EncodeCell(const Variant& value);
 
   std::vector<FieldInfo> fields_;
@@ -68,9 +72,9 @@ class RowStore {
   size_t blockUsed_ = 0;
   size_t blockSize_ = 0;
   size_t blockBytes_ = 0;
+  size_t rowStart_ = 0;  // where the row being built starts in the last block
   std::vector<const char*> rows_;
   std::vector<bool> deleted_;
-  std::string pending_;
   int pendingCells_ = 0;
 };
 

@@ -69,4 +69,30 @@ TEST(RowStore, ACursorFindsEveryCellWhateverTheOrderOfReads) {
   EXPECT_EQ(CellAt(store, 1, 0, cursor), "new");
 }
 
+// Rows are built straight in the store's blocks, which grow from 4 KB: a row that does not fit
+// where it began moves to a new block as far as it is built, also when it began a block of its
+// own or outgrows any block so far, and a replaced row is built the same way. Every cell of every
+// row reads back.
+TEST(RowStore, RowsThatOutgrowTheirBlockKeepEveryCell) {
+  const std::string kilobyte(1000, 'k');
+  std::vector<Cells> rows = {
+      {std::string(3000, 'a'), std::string(3000, 'b'), std::nullopt},  // outgrows the first block it began
+      {"", std::nullopt, std::nullopt},                                // short rows after it
+      {std::string(20000, 'c'), "x", std::string(130, 'h')},            // larger than any block so far
+  };
+  for (int i = 0; i < 40; ++i) rows.push_back({kilobyte + std::to_string(i), std::nullopt, std::to_string(i)});
+  rows.push_back({std::nullopt, std::nullopt, std::nullopt});
+  ado::RowStore store(Fields(3));
+  for (const Cells& row : rows) Append(store, row);
+  store.ReplaceRow(1, {ado::Variant::FromText(QString(5000, u'r')), ado::Variant::Null(), ado::Variant::FromText("s")});
+  rows[1] = {std::string(5000, 'r'), std::nullopt, "s"};
+  store.FinishReading();
+  ado::RowStore::CellCursor cursor;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    for (int field = 0; field < 3; ++field) {
+      EXPECT_EQ(CellAt(store, row, field, cursor), rows[row][static_cast<size_t>(field)]) << row << ", " << field;
+    }
+  }
+}
+
 }  // namespace
