@@ -21,10 +21,16 @@ namespace {
 // is its own and has room, so that a caller reading field after field into one text allocates
 // nothing; a text shared with another is left to the other whole.
 char16_t* Resized(QString& text, qsizetype size) {
+  // A new buffer has room for the short values of the next fields too (after a NULL, which
+  // leaves the text without one).
+  constexpr qsizetype kLeastRoom = 32;
   if (text.isDetached() && size <= text.capacity()) {
     text.resize(size);
   } else {
-    text = QString(size, Qt::Uninitialized);
+    QString fresh;
+    fresh.reserve(std::max(size, kLeastRoom));
+    fresh.resize(size);
+    text = std::move(fresh);
   }
   return reinterpret_cast<char16_t*>(text.data());
 }
@@ -295,36 +301,33 @@ bool AssignPlainReal(QString& text, std::string_view bytes) {
   return true;
 }
 
-// The number the `count` digits at `at` stand for; -1 where the text has anything else there.
-int DigitsAt(std::string_view text, size_t at, size_t count) {
-  if (at + count > text.size()) return -1;
-  int value = 0;
-  for (const char c : text.substr(at, count)) {
-    if (!IsDigit(c)) return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
+// The plain shape of a timestamp, a digit at every '0'; a date alone is its first ten characters.
+constexpr std::string_view kPlainDateTimeShape = "0000-00-00 00:00:00";
+
+int TwoDigits(std::string_view text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
 
 // "yyyy-mm-dd", "yyyy-mm-dd hh:mm:ss" and that with a fraction of one to nine digits, as drivers
 // write dates and timestamps, for a year from 1000; none for any other text.
 std::optional<ado::DateTimeValue> PlainDateTime(std::string_view text) {
-  if (text.size() < 10 || text[0] == '0' || text[4] != '-' || text[7] != '-') return std::nullopt;
-  ado::DateTimeValue value{DigitsAt(text, 0, 4), DigitsAt(text, 5, 2), DigitsAt(text, 8, 2), 0, 0, 0, 0};
-  if (text.size() > 10) {
-    if (text.size() < 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':') return std::nullopt;
-    value.hour = DigitsAt(text, 11, 2);
-    value.minute = DigitsAt(text, 14, 2);
-    value.second = DigitsAt(text, 17, 2);
-    if (text.size() > 19) {
-      const size_t fraction = text.size() - 20;
-      if (text[19] != '.' || fraction == 0 || fraction > 9) return std::nullopt;
-      value.nanosecond = DigitsAt(text, 20, fraction);
-      for (size_t i = fraction; i < 9 && value.nanosecond > 0; ++i) value.nanosecond *= 10;
+  const size_t shaped = text.size() == 10 ? 10 : kPlainDateTimeShape.size();
+  if (text.size() < shaped || text[0] == '0') return std::nullopt;
+  for (size_t i = 0; i < shaped; ++i) {
+    const char shape = kPlainDateTimeShape[i];
+    if (shape == '0' ? !IsDigit(text[i]) : text[i] != shape) return std::nullopt;
+  }
+  ado::DateTimeValue value{TwoDigits(text, 0) * 100 + TwoDigits(text, 2), TwoDigits(text, 5), TwoDigits(text, 8), 0, 0, 0, 0};
+  if (shaped > 10) {
+    value.hour = TwoDigits(text, 11);
+    value.minute = TwoDigits(text, 14);
+    value.second = TwoDigits(text, 17);
+    if (text.size() > shaped) {
+      const std::string_view fraction = text.substr(shaped + 1);
+      if (text[shaped] != '.' || fraction.empty() || fraction.size() > 9 || !AllDigits(fraction)) return std::nullopt;
+      for (const char c : fraction) value.nanosecond = value.nanosecond * 10 + (c - '0');
+      for (size_t i = fraction.size(); i < 9; ++i) value.nanosecond *= 10;
     }
   }
-  if (value.year < 0 || value.hour < 0 || value.minute < 0 || value.second < 0 || value.nanosecond < 0 ||
-      !QDate::isValid(value.year, value.month, value.day) || value.hour > 23 || value.minute > 59 || value.second > 59) {
+  if (!QDate::isValid(value.year, value.month, value.day) || value.hour > 23 || value.minute > 59 || value.second > 59) {
     return std::nullopt;
   }
   return value;

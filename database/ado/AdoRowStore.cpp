@@ -193,8 +193,7 @@ void RowStore::Clear() {
   rowStart_ = 0;
 }
 
-char* RowStore::RoomFor(size_t bytes) {
-  if (!blocks_.empty() && blockUsed_ + bytes <= blockSize_) return blocks_.back().get() + blockUsed_;
+char* RowStore::NewBlockFor(size_t bytes) {
   const size_t built = blockUsed_ - rowStart_;
   const size_t size = std::max(std::clamp(blockSize_ * 2, kFirstBlockBytes, kBlockBytes), built + bytes);
   auto block = std::make_unique_for_overwrite<char[]>(size);  // written before it is read

@@ -59,7 +59,11 @@ class RowStore {
  private:
   // Room for `bytes` more of the row being built, which stays whole in one block: a row that
   // outgrows its block moves, as far as it is built, to a new one.
-  char* RoomFor(size_t bytes);
+  char* RoomFor(size_t bytes) {
+    if (!blocks_.empty() && blockUsed_ + bytes <= blockSize_) return blocks_.back().get() + blockUsed_;
+    return NewBlockFor(bytes);
+  }
+  char* NewBlockFor(size_t bytes);
   // Ends the row being built: fills its missing cells with NULL; returns where it starts.
   const char* EndBuiltRow();
   void EncodeCell(const Variant& value);
