@@ -244,18 +244,32 @@ RecordLayout ReadRecordLayout(CMorvelRecordset& recordset) {
   return layout;
 }
 
+namespace {
+
+// The field's text and whether it is NULL. The text comes straight from the row's stored bytes,
+// without a typed value between; a value with no text (bytes) reads as an empty text.
+void ReadFieldValue(CMorvelRecordset& recordset, int position, ST_RecordField& field) {
+  if (recordset.GetFieldValue(position, field.value, QString())) {
+    // Only an empty text can stand for a NULL.
+    field.isNull = field.value.isEmpty() && recordset.IsFieldNull(position);
+    return;
+  }
+  ado::Variant value;
+  if (recordset.GetFieldValue(position, value)) {
+    field.isNull = value.IsNull();
+    field.value = morvel::ValueText(value, QString(), morvel::ValueTextOwner::Field).value_or(QString());
+  }
+}
+
+}  // namespace
+
 RecordFields ReadRecordFields(CMorvelRecordset& recordset, const RecordLayout& layout) {
   RecordFields row;
   row.reserve(layout.size());
   for (const ST_FieldLayout& column : layout) {
     ST_RecordField field;
     field.placeholder = column.placeholder;
-    // One read of the value gives both its text and whether it is NULL.
-    ado::Variant value;
-    if (recordset.GetFieldValue(column.position, value)) {
-      field.isNull = value.IsNull();
-      field.value = morvel::ValueText(value, QString(), morvel::ValueTextOwner::Field).value_or(QString());
-    }
+    ReadFieldValue(recordset, column.position, field);
     field.value = NumericFieldText(column.type, std::move(field.value));
     double real = 0;
     if (column.type == ado::adDouble && !field.isNull && recordset.GetFieldValue(column.position, real)) {
