@@ -25,8 +25,34 @@ struct FieldInfo {
 
 // The ADO type for an ODBC SQL type. NUMERIC and DECIMAL both become adNumeric.
 DataType DataTypeForOdbc(short odbcType, bool isUnsigned);
-// The variant type a field of the ADO type holds.
-VarType VarTypeFor(DataType type);
+// The variant type a field of the ADO type holds; inline, as every cell read asks it.
+inline VarType VarTypeFor(DataType type) {
+  switch (type) {
+    case adSmallInt: return vtI2;
+    case adInteger: return vtI4;
+    case adBigInt: return vtI8;
+    case adTinyInt: return vtI1;
+    case adUnsignedTinyInt: return vtUI1;
+    case adUnsignedSmallInt: return vtUI2;
+    case adUnsignedInt: return vtUI4;
+    case adUnsignedBigInt: return vtUI8;
+    case adSingle: return vtR4;
+    case adDouble: return vtR8;
+    case adCurrency: return vtCurrency;
+    case adDecimal:
+    case adNumeric: return vtDecimal;
+    case adBoolean: return vtBool;
+    case adDate:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp: return vtDate;
+    case adGUID: return vtGuid;
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: return vtBytes;
+    default: return vtText;
+  }
+}
 bool IsTextType(DataType type);
 bool IsBinaryType(DataType type);
 bool IsLongType(DataType type);
