@@ -399,7 +399,8 @@ void CJobExecutor::LogRefusal(const FillRefusal& refusal, const QString& label, 
                         .arg(label, refusal.placeholder)));
     return;
   }
-  const QString why = refusal.zone == SqlZone::Code
+  const QString why = refusal.noText ? QStringLiteral("holds a value that has no text (bytes), which would arrive empty")
+                      : refusal.zone == SqlZone::Code
                           ? QStringLiteral("holds a value that cannot stand in SQL code (only a number or NULL can)")
                           : QStringLiteral("stands in %1, where no value may be written").arg(SqlZoneName(refusal.zone));
   SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 Row %2%3 Field %4 %5: the row is not sent")

@@ -52,6 +52,11 @@ void PlaceholderFill::Add(const QString& placeholder, const QString& value, bool
   entries.push_back(Entry{placeholder, value, isNull});
 }
 
+void PlaceholderFill::AddField(const ST_RecordField& field, const QString& value) {
+  Add(field.placeholder, value, field.isNull);
+  if (!field.hasText && !entries.empty()) entries.back().noText = true;
+}
+
 qsizetype PlaceholderFill::EntryAt(QStringView text, qsizetype i) const {
   const QChar c = text[i];
   for (std::size_t e = 0; e < entries.size(); ++e) {
@@ -127,6 +132,7 @@ const PlaceholderFill::Plan& PlaceholderFill::PlanFor(const QString& text) const
 
 FillOutcome PlaceholderFill::FillSlot(const Slot& slot, QString& filled, qsizetype& skip) const {
   const Entry& match = entries[slot.entry];
+  if (match.noText) return FillRefusal{match.placeholder, slot.zone, false, true};
   if (!sql) {
     filled += match.value;
     return std::nullopt;
@@ -247,7 +253,8 @@ RecordLayout ReadRecordLayout(CMorvelRecordset& recordset) {
 namespace {
 
 // The field's text and whether it is NULL. The text comes straight from the row's stored bytes,
-// without a typed value between; a value with no text (bytes) reads as an empty text.
+// without a typed value between. A value with no text (bytes) or that cannot be read is marked
+// so, since an empty text in its place would deliver the row changed.
 void ReadFieldValue(CMorvelRecordset& recordset, int position, ST_RecordField& field) {
   if (recordset.GetFieldValue(position, field.value, QString())) {
     // Only an empty text can stand for a NULL.
@@ -255,10 +262,13 @@ void ReadFieldValue(CMorvelRecordset& recordset, int position, ST_RecordField& f
     return;
   }
   ado::Variant value;
+  std::optional<QString> text;
   if (recordset.GetFieldValue(position, value)) {
     field.isNull = value.IsNull();
-    field.value = morvel::ValueText(value, QString(), morvel::ValueTextOwner::Field).value_or(QString());
+    text = morvel::ValueText(value, QString(), morvel::ValueTextOwner::Field);
   }
+  field.hasText = field.isNull || text.has_value();
+  field.value = text.value_or(QString());
 }
 
 }  // namespace
@@ -347,6 +357,16 @@ FillOutcome FinishQuery(PlaceholderFill& fill, ST_BoundQuery& query, const std::
 
 QString FormValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
+// A value with no text bound as a prepared parameter would arrive empty.
+FillOutcome WithoutTextRefusal(const ST_RecordField& field, const std::vector<ST_Prepared>& prepared) {
+  for (const ST_Prepared& element : prepared) {
+    if (element.placeholder.compare(field.placeholder, Qt::CaseInsensitive) == 0) {
+      return FillRefusal{field.placeholder, SqlZone::Code, false, true};
+    }
+  }
+  return std::nullopt;
+}
+
 FillOutcome ApplyPlainFill(const PlaceholderFill& fill, QString& text) {
   QString filled;
   if (FillOutcome refusal = fill.Apply(text, filled)) return refusal;
@@ -363,14 +383,24 @@ FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, con
   for (const ST_RecordField& field : row) {
     const QString* value = &field.value;
     bool isNull = field.isNull;
+    bool hasText = field.hasText;
     if (filterResults) {
       for (const auto& [column, result] : *filterResults) {
         if (column.compare(field.placeholder, Qt::CaseInsensitive) == 0) {
           value = &result;
           isNull = false;
+          hasText = true;
           break;
         }
       }
+    }
+    if (!hasText) {
+      if (FillOutcome refusal = WithoutTextRefusal(field, prepared)) {
+        query.params.clear();
+        return refusal;
+      }
+      fill.AddField(field, field.value);
+      continue;
     }
     QString placeholder = field.placeholder;
     ReplacePlaceholder(query, fill, prepared, placeholder, *value, false, isNull);
@@ -381,19 +411,19 @@ FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, con
 FillOutcome BindRecordToAgentQuery(const RecordFields& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
   // The request travels as the text of an XML element, escaped once where the envelope is built.
-  for (const ST_RecordField& field : row) fill.Add(field.placeholder, QuoteDoubled(field.value));
+  for (const ST_RecordField& field : row) fill.AddField(field, QuoteDoubled(field.value));
   return ApplyPlainFill(fill, text);
 }
 
 FillOutcome BindRecordToText(const RecordFields& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
-  for (const ST_RecordField& field : row) fill.Add(field.placeholder, field.value);
+  for (const ST_RecordField& field : row) fill.AddField(field, field.value);
   return ApplyPlainFill(fill, text);
 }
 
 FillOutcome BindRecordToFormData(const RecordFields& row, QString& text) {
   PlaceholderFill fill = PlaceholderFill::PlainText();
-  for (const ST_RecordField& field : row) fill.Add(field.placeholder, FormValue(field.value));
+  for (const ST_RecordField& field : row) fill.AddField(field, FormValue(field.value));
   return ApplyPlainFill(fill, text);
 }
 

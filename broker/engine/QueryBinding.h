@@ -27,6 +27,7 @@ struct ST_RecordField {
   QString placeholder;  // "#" + the name the field information reports (at most 29 characters) + "#"
   QString value;        // the field's text; numeric fields without the point of a whole number
   bool isNull = false;
+  bool hasText = true;  // false: a value with no text (bytes), which may stand nowhere
 };
 using RecordFields = std::vector<ST_RecordField>;
 
@@ -35,11 +36,13 @@ using AgentRowMap = std::map<QString, QString>;
 
 // A value that may not stand where its placeholder is: the placeholder and the kind of text
 // around it. Or (`unfilled`) a placeholder that no field of the row fills, which would otherwise
-// be delivered as literal text.
+// be delivered as literal text. Or (`noText`) the placeholder of a value that has no text, which
+// would otherwise be delivered empty.
 struct FillRefusal {
   QString placeholder;
   SqlZone zone = SqlZone::Code;
   bool unfilled = false;
+  bool noText = false;
 };
 using FillOutcome = std::optional<FillRefusal>;
 
@@ -58,6 +61,9 @@ class PlaceholderFill {
   // `isNull`: an SQL NULL; written as NULL outside quotes and where it is a literal's whole
   // content ('#NAME#' becomes NULL), else as empty text.
   void Add(const QString& placeholder, const QString& value, bool isNull = false);
+  // The field's placeholder with `value` (its text as this fill writes it); a field whose value
+  // has no text refuses every text that holds its placeholder.
+  void AddField(const ST_RecordField& field, const QString& value);
   void Reserve(std::size_t values) { entries.reserve(values); }
   // A placeholder that may stay in the text unfilled (an output parameter the statement fills);
   // compared in any case.
@@ -71,6 +77,7 @@ class PlaceholderFill {
     QString placeholder;
     QString value;
     bool isNull;
+    bool noText = false;
   };
   // Where the placeholders stand in one text: what lies between them and the kind of text
   // around each. It depends on the text, the dialect and the placeholders only, not on the

@@ -305,6 +305,69 @@ TEST_P(ExecutorScenario, APreparedJobBindsEachRowsOwnValuesAndAFailedRowFailsAlo
   EXPECT_EQ(log.CountContaining(QStringLiteral("No. 7 Job Destination DB Execute Fail message = ")), 1);
 }
 
+namespace {
+
+// The engine's own name of a binary column and its literal for the bytes 00 FF 27 ('), as each
+// client writes them.
+std::string BinaryType(Engine engine) {
+  switch (engine) {
+    case Engine::Sqlite: return "BLOB";
+    case Engine::Postgres: return "bytea";
+    case Engine::Maria: return "LONGBLOB";
+  }
+  return {};
+}
+
+std::string BinaryLiteral(Engine engine) { return engine == Engine::Postgres ? "'\\x00ff27'::bytea" : "X'00FF27'"; }
+
+}  // namespace
+
+// A binary value has no text: where a query would write it (literal, code, prepared) its row
+// fails and stays unmarked instead of arriving empty; a NULL of the column, and a query that
+// does not name the column, move as before.
+TEST_P(ExecutorScenario, ABinaryValueFailsItsRowInsteadOfArrivingEmpty) {
+  const Engine from = GetParam().source, to = GetParam().destination;
+  ASSERT_EQ(source->Run("CREATE TABLE bsrc (id INTEGER PRIMARY KEY, data " + BinaryType(from) +
+                        ", moved INTEGER NOT NULL DEFAULT 0);"
+                        "INSERT INTO bsrc (id, data) VALUES (1, " + BinaryLiteral(from) + "), (2, NULL);"),
+            "");
+  ASSERT_EQ(destination->Run("CREATE TABLE bdst (id INTEGER PRIMARY KEY, data " + BinaryType(to) + ");"), "");
+  struct Case {
+    const char* name;
+    const char* destinationQuery;
+    bool prepared;
+    const char* delivered;
+  };
+  const Case cases[] = {
+      {"literal", "INSERT INTO bdst (id, data) VALUES (#id#, '#data#')", false, "2\n"},
+      {"code", "INSERT INTO bdst (id, data) VALUES (#id#, #data#)", false, "2\n"},
+      {"prepared", "INSERT INTO bdst (id, data) VALUES (#id#, ?)", true, "2\n"},
+      {"not named", "INSERT INTO bdst (id) VALUES (#id#)", false, "1\n2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(source->Run("UPDATE bsrc SET moved = 0"), "");
+    ASSERT_EQ(destination->Run("DELETE FROM bdst"), "");
+    ST_Job job;
+    job.number = 7;
+    job.sourceConnection = source->ConnectionString();
+    job.sourceQuery = QStringLiteral("SELECT id, data FROM bsrc WHERE moved = 0 ORDER BY id");
+    job.destConnection = destination->ConnectionString();
+    job.destQueries.push_back(ST_DestinationQuery{QString::fromUtf8(c.destinationQuery), {}});
+    if (c.prepared) job.destQueries.back().prepared.push_back(ST_Prepared{QStringLiteral("#data#"), {}, {}, {}, {}});
+    job.markQuery = QStringLiteral("UPDATE bsrc SET moved = 1 WHERE id = #id#");
+    LogRecorder run;
+    EXPECT_EQ(RunJob(job, run), 1) << run.Dump().toStdString();
+    EXPECT_EQ(Ids(*destination, "bdst"), c.delivered);
+    EXPECT_EQ(destination->Run("SELECT count(*) FROM bdst WHERE data IS NOT NULL"), "0\n");
+    const bool refused = std::string(c.delivered) == "2\n";
+    EXPECT_EQ(source->Run("SELECT id, moved FROM bsrc ORDER BY id"), refused ? "1|0\n2|1\n" : "1|1\n2|1\n");
+    EXPECT_EQ(run.CountContaining(QStringLiteral("Row 1 (#id#=1) Field #data# holds a value that has no text (bytes)")),
+              refused ? 1 : 0)
+        << run.Dump().toStdString();
+  }
+}
+
 // Values that quoting, encodings, NULL handling or number texts could change on the way.
 const std::string kAwkwardRows =
     "(1, 'O''Brien', 1234567890.1234, 2.5, 'it''s', 'B1'), "

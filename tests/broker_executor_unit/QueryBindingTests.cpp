@@ -317,6 +317,66 @@ TEST(QueryBinding, EveryFillRefusesAPlaceholderNoFieldFills) {
   }
 }
 
+// A value with no text (bytes) would arrive as an empty text: every fill that would write it, in
+// any place of the text or as a prepared parameter, refuses instead; a fill without its
+// placeholder, or whose filter result replaces it, goes on.
+TEST(QueryBinding, EveryFillRefusesAValueThatHasNoText) {
+  ST_RecordField bytes = Field("DATA", QString());
+  bytes.hasText = false;
+  const RecordFields row = {Field("ID", QStringLiteral("7")), bytes};
+  const FilterResults replaced = {{QStringLiteral("#data#"), QStringLiteral("AAE=")}};
+  struct Case {
+    const char* fill;
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"query", "INSERT INTO t VALUES (#ID#, '#DATA#')", true},
+      {"query", "INSERT INTO t VALUES (#ID#, #DATA#)", true},
+      {"query", "INSERT INTO t (\"#DATA#\") VALUES (#ID#)", true},
+      {"query", "INSERT INTO t VALUES (#ID#, ?)", true},  // #DATA# prepared
+      {"query", "INSERT INTO t VALUES (#ID#)", false},
+      {"filtered query", "INSERT INTO t VALUES (#ID#, '#DATA#')", false},
+      {"agent request", "<q>#ID# #DATA#</q>", true},
+      {"agent request", "<q>#ID#</q>", false},
+      {"send data", "id=#ID#&d=#DATA#", true},
+      {"form data", "id=#ID#&d=#DATA#", true},
+      {"form data", "id=#ID#", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fill) + ": " + c.text);
+    const std::string fill = c.fill;
+    QString text = QString::fromUtf8(c.text);
+    FillOutcome outcome;
+    ST_BoundQuery query{text, {}};
+    if (fill == "query") {
+      const bool prepared = text.contains(u'?');
+      outcome = BindRecordToQuery(row, query, prepared ? std::vector<ST_Prepared>{Prepared("#DATA#")} : std::vector<ST_Prepared>{},
+                                  nullptr, {});
+      text = query.text;
+    } else if (fill == "filtered query") {
+      outcome = BindRecordToQuery(row, query, {}, &replaced, {});
+      text = query.text;
+    } else if (fill == "agent request") {
+      outcome = BindRecordToAgentQuery(row, text);
+    } else if (fill == "send data") {
+      outcome = BindRecordToText(row, text);
+    } else {
+      outcome = BindRecordToFormData(row, text);
+    }
+    if (c.refused) {
+      ASSERT_TRUE(outcome);
+      EXPECT_TRUE(outcome->noText);
+      EXPECT_EQ(outcome->placeholder, QStringLiteral("#DATA#"));
+      EXPECT_EQ(text, QString::fromUtf8(c.text));
+      EXPECT_TRUE(query.params.empty());
+    } else {
+      EXPECT_FALSE(outcome);
+      EXPECT_FALSE(text.contains(u"#ID#"));
+    }
+  }
+}
+
 TEST(QueryBinding, OnlyPlainSqlNumbersCountAsNumbers) {
   for (const char* number : {"0", "-3", "+4", "12.5", "12.", ".5", "1e10", "-1.5E-3"}) {
     EXPECT_TRUE(IsSqlNumber(QString::fromUtf8(number))) << number;
