@@ -112,7 +112,10 @@ void ApplyColumnFilters(CMorvelRecordset& recordset, const std::vector<ST_Filter
     QString fieldName = filter.argument;
     fieldName.remove(u'#');
     QString value;
-    if (!ReadFieldText(recordset, fieldName, value)) continue;
+    if (!ReadFieldText(recordset, fieldName, value)) {
+      if (HoldsBytes(recordset, fieldName)) results.push_back(FilterResult{filter.column, {}, true});
+      continue;
+    }
     QString result;
     bool produced = false;
     if (filter.function.compare(u"BASE64_ENCODING", Qt::CaseInsensitive) == 0) {
@@ -120,6 +123,6 @@ void ApplyColumnFilters(CMorvelRecordset& recordset, const std::vector<ST_Filter
     } else if (filter.function.compare(u"BASE64_DECODING", Qt::CaseInsensitive) == 0) {
       produced = Base64DecodeFilter(value, filter.chain, filter.braced != 0, result);
     }
-    if (produced) results.emplace_back(filter.column, result);
+    if (produced) results.push_back(FilterResult{filter.column, result});
   }
 }

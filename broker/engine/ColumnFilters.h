@@ -3,15 +3,20 @@
 // optionally reshaped by a chain of LEFT/RIGHT insertion or deletion steps, before it is bound.
 #include <QString>
 
-#include <utility>
 #include <vector>
 
 class CMorvelRecordset;
 struct ST_Filter;
 
-// (column, result) pairs, one per filter that produced a result for the current row, in
-// filter order. The column is the placeholder the result stands in for, "#" marks included.
-using FilterResults = std::vector<std::pair<QString, QString>>;
+// One per filter that produced a result for the current row, in filter order. The column is the
+// placeholder the result stands in for, "#" marks included. `noText`: the filter's value has no
+// text (bytes), so the column may stand nowhere rather than keep its own value.
+struct FilterResult {
+  QString column;
+  QString result;
+  bool noText = false;
+};
+using FilterResults = std::vector<FilterResult>;
 
 // Runs every filter of `filters` over the current row of `recordset`; results are appended.
 // Errors the recordset passes on (field lookups) travel to the caller.

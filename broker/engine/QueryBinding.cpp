@@ -53,8 +53,16 @@ void PlaceholderFill::Add(const QString& placeholder, const QString& value, bool
 }
 
 void PlaceholderFill::AddField(const ST_RecordField& field, const QString& value) {
-  Add(field.placeholder, value, field.isNull);
-  if (!field.hasText && !entries.empty()) entries.back().noText = true;
+  if (field.hasText) {
+    Add(field.placeholder, value, field.isNull);
+  } else {
+    AddWithoutText(field.placeholder);
+  }
+}
+
+void PlaceholderFill::AddWithoutText(const QString& placeholder) {
+  if (placeholder.isEmpty()) return;
+  entries.push_back(Entry{placeholder, QString(), false, true});
 }
 
 qsizetype PlaceholderFill::EntryAt(QStringView text, qsizetype i) const {
@@ -294,6 +302,11 @@ bool ReadFieldText(CMorvelRecordset& recordset, const QString& fieldName, QStrin
   return recordset.GetFieldValue(fieldName, value, QString());
 }
 
+bool HoldsBytes(CMorvelRecordset& recordset, const QString& fieldName) {
+  ado::Variant value;
+  return recordset.GetFieldValue(fieldName, value) && value.Type() == ado::vtBytes;
+}
+
 QString QuoteDoubled(const QString& value, SqlDialect dialect) {
   return Doubled(value, u'\'', dialect.backslashInLiterals);
 }
@@ -358,10 +371,10 @@ FillOutcome FinishQuery(PlaceholderFill& fill, ST_BoundQuery& query, const std::
 QString FormValue(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 // A value with no text bound as a prepared parameter would arrive empty.
-FillOutcome WithoutTextRefusal(const ST_RecordField& field, const std::vector<ST_Prepared>& prepared) {
+FillOutcome WithoutTextRefusal(const QString& placeholder, const std::vector<ST_Prepared>& prepared) {
   for (const ST_Prepared& element : prepared) {
-    if (element.placeholder.compare(field.placeholder, Qt::CaseInsensitive) == 0) {
-      return FillRefusal{field.placeholder, SqlZone::Code, false, true};
+    if (element.placeholder.compare(placeholder, Qt::CaseInsensitive) == 0) {
+      return FillRefusal{placeholder, SqlZone::Code, false, true};
     }
   }
   return std::nullopt;
@@ -385,21 +398,21 @@ FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, con
     bool isNull = field.isNull;
     bool hasText = field.hasText;
     if (filterResults) {
-      for (const auto& [column, result] : *filterResults) {
-        if (column.compare(field.placeholder, Qt::CaseInsensitive) == 0) {
-          value = &result;
+      for (const FilterResult& filtered : *filterResults) {
+        if (filtered.column.compare(field.placeholder, Qt::CaseInsensitive) == 0) {
+          value = &filtered.result;
           isNull = false;
-          hasText = true;
+          hasText = !filtered.noText;
           break;
         }
       }
     }
     if (!hasText) {
-      if (FillOutcome refusal = WithoutTextRefusal(field, prepared)) {
+      if (FillOutcome refusal = WithoutTextRefusal(field.placeholder, prepared)) {
         query.params.clear();
         return refusal;
       }
-      fill.AddField(field, field.value);
+      fill.AddWithoutText(field.placeholder);
       continue;
     }
     QString placeholder = field.placeholder;

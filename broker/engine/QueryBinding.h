@@ -64,6 +64,8 @@ class PlaceholderFill {
   // The field's placeholder with `value` (its text as this fill writes it); a field whose value
   // has no text refuses every text that holds its placeholder.
   void AddField(const ST_RecordField& field, const QString& value);
+  // A placeholder whose value has no text: every text that holds it is refused.
+  void AddWithoutText(const QString& placeholder);
   void Reserve(std::size_t values) { entries.reserve(values); }
   // A placeholder that may stay in the text unfilled (an output parameter the statement fills);
   // compared in any case.
@@ -125,6 +127,8 @@ RecordLayout ReadRecordLayout(CMorvelRecordset& recordset);
 RecordFields ReadRecordFields(CMorvelRecordset& recordset, const RecordLayout& layout);
 // The text of the named field of the current row; false when it cannot be read.
 bool ReadFieldText(CMorvelRecordset& recordset, const QString& fieldName, QString& value);
+// Whether the named field of the current row holds bytes, which have no text.
+bool HoldsBytes(CMorvelRecordset& recordset, const QString& fieldName);
 // NUMERIC and variable numeric values as SQL number texts: the point that ends a whole number is
 // dropped ("12." -> "12"), and a decimal separator of the runtime locale that a driver wrote
 // into the text ("12,5" under a comma locale) becomes a point. Other types keep their text.

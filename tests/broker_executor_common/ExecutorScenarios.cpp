@@ -331,18 +331,23 @@ TEST_P(ExecutorScenario, ABinaryValueFailsItsRowInsteadOfArrivingEmpty) {
                         ", moved INTEGER NOT NULL DEFAULT 0);"
                         "INSERT INTO bsrc (id, data) VALUES (1, " + BinaryLiteral(from) + "), (2, NULL);"),
             "");
-  ASSERT_EQ(destination->Run("CREATE TABLE bdst (id INTEGER PRIMARY KEY, data " + BinaryType(to) + ");"), "");
+  ASSERT_EQ(destination->Run("CREATE TABLE bdst (id INTEGER PRIMARY KEY, data " + BinaryType(to) +
+                             ", note VARCHAR(100));"),
+            "");
+  enum class Use { Text, Prepared, Filter };
   struct Case {
     const char* name;
     const char* destinationQuery;
-    bool prepared;
+    Use use;
     const char* delivered;
   };
   const Case cases[] = {
-      {"literal", "INSERT INTO bdst (id, data) VALUES (#id#, '#data#')", false, "2\n"},
-      {"code", "INSERT INTO bdst (id, data) VALUES (#id#, #data#)", false, "2\n"},
-      {"prepared", "INSERT INTO bdst (id, data) VALUES (#id#, ?)", true, "2\n"},
-      {"not named", "INSERT INTO bdst (id) VALUES (#id#)", false, "1\n2\n"},
+      {"literal", "INSERT INTO bdst (id, data) VALUES (#id#, '#data#')", Use::Text, "2\n"},
+      {"code", "INSERT INTO bdst (id, data) VALUES (#id#, #data#)", Use::Text, "2\n"},
+      {"prepared", "INSERT INTO bdst (id, data) VALUES (#id#, ?)", Use::Prepared, "2\n"},
+      // #note# would otherwise keep its own text in place of the encoded bytes.
+      {"filter", "INSERT INTO bdst (id, note) VALUES (#id#, '#note#')", Use::Filter, "2\n"},
+      {"not named", "INSERT INTO bdst (id, note) VALUES (#id#, '#note#')", Use::Text, "1\n2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -351,10 +356,14 @@ TEST_P(ExecutorScenario, ABinaryValueFailsItsRowInsteadOfArrivingEmpty) {
     ST_Job job;
     job.number = 7;
     job.sourceConnection = source->ConnectionString();
-    job.sourceQuery = QStringLiteral("SELECT id, data FROM bsrc WHERE moved = 0 ORDER BY id");
+    job.sourceQuery = QStringLiteral("SELECT id, data, 'own' AS note FROM bsrc WHERE moved = 0 ORDER BY id");
     job.destConnection = destination->ConnectionString();
     job.destQueries.push_back(ST_DestinationQuery{QString::fromUtf8(c.destinationQuery), {}});
-    if (c.prepared) job.destQueries.back().prepared.push_back(ST_Prepared{QStringLiteral("#data#"), {}, {}, {}, {}});
+    if (c.use == Use::Prepared) job.destQueries.back().prepared.push_back(ST_Prepared{QStringLiteral("#data#"), {}, {}, {}, {}});
+    if (c.use == Use::Filter) {
+      job.sourceFilters.push_back(
+          ST_Filter{QStringLiteral("#note#"), QStringLiteral("BASE64_ENCODING"), QStringLiteral("#data#"), {}, 0});
+    }
     job.markQuery = QStringLiteral("UPDATE bsrc SET moved = 1 WHERE id = #id#");
     LogRecorder run;
     EXPECT_EQ(RunJob(job, run), 1) << run.Dump().toStdString();
@@ -362,7 +371,8 @@ TEST_P(ExecutorScenario, ABinaryValueFailsItsRowInsteadOfArrivingEmpty) {
     EXPECT_EQ(destination->Run("SELECT count(*) FROM bdst WHERE data IS NOT NULL"), "0\n");
     const bool refused = std::string(c.delivered) == "2\n";
     EXPECT_EQ(source->Run("SELECT id, moved FROM bsrc ORDER BY id"), refused ? "1|0\n2|1\n" : "1|1\n2|1\n");
-    EXPECT_EQ(run.CountContaining(QStringLiteral("Row 1 (#id#=1) Field #data# holds a value that has no text (bytes)")),
+    const QString field = c.use == Use::Filter ? QStringLiteral("#note#") : QStringLiteral("#data#");
+    EXPECT_EQ(run.CountContaining(QStringLiteral("Row 1 (#id#=1) Field %1 holds a value that has no text (bytes)").arg(field)),
               refused ? 1 : 0)
         << run.Dump().toStdString();
   }

@@ -325,6 +325,8 @@ TEST(QueryBinding, EveryFillRefusesAValueThatHasNoText) {
   bytes.hasText = false;
   const RecordFields row = {Field("ID", QStringLiteral("7")), bytes};
   const FilterResults replaced = {{QStringLiteral("#data#"), QStringLiteral("AAE=")}};
+  // A filter over bytes leaves the column no text rather than its own value.
+  const FilterResults bytesFiltered = {{QStringLiteral("#id#"), QString(), true}};
   struct Case {
     const char* fill;
     const char* text;
@@ -337,6 +339,8 @@ TEST(QueryBinding, EveryFillRefusesAValueThatHasNoText) {
       {"query", "INSERT INTO t VALUES (#ID#, ?)", true},  // #DATA# prepared
       {"query", "INSERT INTO t VALUES (#ID#)", false},
       {"filtered query", "INSERT INTO t VALUES (#ID#, '#DATA#')", false},
+      {"query filtered from bytes", "INSERT INTO t VALUES ('#ID#')", true},
+      {"query filtered from bytes", "INSERT INTO t VALUES (1)", false},
       {"agent request", "<q>#ID# #DATA#</q>", true},
       {"agent request", "<q>#ID#</q>", false},
       {"send data", "id=#ID#&d=#DATA#", true},
@@ -357,6 +361,9 @@ TEST(QueryBinding, EveryFillRefusesAValueThatHasNoText) {
     } else if (fill == "filtered query") {
       outcome = BindRecordToQuery(row, query, {}, &replaced, {});
       text = query.text;
+    } else if (fill == "query filtered from bytes") {
+      outcome = BindRecordToQuery(row, query, {}, &bytesFiltered, {});
+      text = query.text;
     } else if (fill == "agent request") {
       outcome = BindRecordToAgentQuery(row, text);
     } else if (fill == "send data") {
@@ -367,12 +374,12 @@ TEST(QueryBinding, EveryFillRefusesAValueThatHasNoText) {
     if (c.refused) {
       ASSERT_TRUE(outcome);
       EXPECT_TRUE(outcome->noText);
-      EXPECT_EQ(outcome->placeholder, QStringLiteral("#DATA#"));
+      EXPECT_EQ(outcome->placeholder, fill == "query filtered from bytes" ? QStringLiteral("#ID#") : QStringLiteral("#DATA#"));
       EXPECT_EQ(text, QString::fromUtf8(c.text));
       EXPECT_TRUE(query.params.empty());
     } else {
       EXPECT_FALSE(outcome);
-      EXPECT_FALSE(text.contains(u"#ID#"));
+      EXPECT_FALSE(text.contains(u"#"));
     }
   }
 }
