@@ -15,14 +15,16 @@
 
 namespace {
 
-const std::string& ScratchFile() {
-  static const std::string path = [] {
-    char name[] = "/tmp/fuzz-tdt-XXXXXX";
-    const int fd = ::mkstemp(name);
-    ::close(fd);
-    return std::string(name);
+// The run's own file, removed when the run ends (every run would otherwise leave one in /tmp).
+const char* ScratchFile() {
+  static char name[] = "/tmp/fuzz-tdt-XXXXXX";
+  static const bool made = [] {
+    ::close(::mkstemp(name));
+    std::atexit([] { ::unlink(name); });
+    return true;
   }();
-  return path;
+  (void)made;
+  return name;
 }
 
 auto Stored(const TTDFieldInfo& c) {
@@ -36,7 +38,7 @@ auto Stored(const TTDFieldInfo& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string& path = ScratchFile();
+  const std::string path = ScratchFile();
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), std::streamsize(size));
   TGenData first;
