@@ -60,19 +60,15 @@ void AssignUtf8(QString& text, std::string_view bytes) {
 
 // The digits of a decimal number as the real-number text shapes them: trailing zeros of the
 // decimals dropped, the point kept after a whole number below ten digits.
-void AssignJoinedDecimal(QString& text, bool negative, std::string_view whole, std::string_view decimals) {
+QString JoinedDecimalText(bool negative, std::string_view whole, std::string_view decimals) {
   while (!decimals.empty() && decimals.back() == '0') decimals.remove_suffix(1);
   const bool point = !decimals.empty() || whole.size() < 10;
+  QString text;
   char16_t* at = Resized(text, static_cast<qsizetype>(negative + whole.size() + point + decimals.size()));
   if (negative) *at++ = u'-';
   at = WidenedLatin1(at, whole);
   if (point) *at++ = u'.';
   WidenedLatin1(at, decimals);
-}
-
-QString JoinedDecimalText(bool negative, std::string_view whole, std::string_view decimals) {
-  QString text;
-  AssignJoinedDecimal(text, negative, whole, decimals);
   return text;
 }
 

@@ -233,15 +233,22 @@ bool RowStore::Cell(size_t row, int field, std::string_view& bytes, CellCursor& 
 }
 
 Variant RowStore::Value(size_t row, int field) const {
+  CellCursor fromStart;
+  return Value(row, field, fromStart);
+}
+
+Variant RowStore::Value(size_t row, int field, CellCursor& cursor) const {
   std::string_view bytes;
-  if (!Cell(row, field, bytes)) return Variant::Null();
+  if (!Cell(row, field, bytes, cursor)) return Variant::Null();
   return DecodeCell(bytes, fields_[field]);
 }
 
 Row RowStore::Values(size_t row) const {
   Row values;
   values.reserve(fields_.size());
-  for (size_t field = 0; field < fields_.size(); ++field) values.push_back(Value(row, static_cast<int>(field)));
+  // One walk of the row: a find or a filter decodes every row whole.
+  CellCursor cursor;
+  for (size_t field = 0; field < fields_.size(); ++field) values.push_back(Value(row, static_cast<int>(field), cursor));
   return values;
 }
 

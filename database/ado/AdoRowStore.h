@@ -67,6 +67,7 @@ class RowStore {
   // Ends the row being built: fills its missing cells with NULL; returns where it starts.
   const char* EndBuiltRow();
   void EncodeCell(const Variant& value);
+  Variant Value(size_t row, int field, CellCursor& cursor) const;
 
   std::vector<FieldInfo> fields_;
   // New for every store and after every Clear, whose blocks take new rows at the old rows'
