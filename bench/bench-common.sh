@@ -105,14 +105,18 @@ bench_begin() {
   loadBefore=$(cut -d' ' -f1-3 /proc/loadavg)
 }
 
-# One timed run of TOOL; appends "TOOL wall processor peak-kB" to $work/times. A run that fails
-# fails the bench with its messages.
+# One timed run of TOOL; appends "TOOL wall processor peak-kB" to $work/times. The times are read
+# to the millisecond: /usr/bin/time's hundredths would move a run of a fifth of a second by 5 % a
+# tick. A run that fails fails the bench with its messages.
 bench_run() {  # tool command args...
   local tool=$1; shift
-  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" > "$work/stdout.txt" 2> "$work/err.txt" \
+  local TIMEFORMAT='%3R %3U %3S'
+  { time /usr/bin/time -f "%M" -o "$work/memory.txt" "$@" > "$work/stdout.txt" 2> "$work/err.txt"; } 2> "$work/time.txt" \
     || { cat "$work/stdout.txt" "$work/err.txt" >&2; bench_fail "$tool failed: $*"; }
   local secs user system mem
-  read -r secs user system mem < "$work/time.txt"
+  # The shell writes its times with the locale's decimal mark.
+  read -r secs user system < <(tr , . < "$work/time.txt")
+  read -r mem < "$work/memory.txt"
   echo "$tool $secs $(awk "BEGIN{print $user + $system}") $mem" >> "$work/times"
 }
 

@@ -341,11 +341,18 @@ int main(int argc, char** argv) {
   // Rate ratios of the same round: the paired figure on a loaded machine.
   // Each job against the loop with its commit pattern and statement form, then the two forms.
   const int pairs[][2] = {{1, 0}, {3, 2}, {3, 1}};
+  // The processor time a row, which waits on neither server, beside them.
   for (const auto& pair : pairs) {
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) ratios.push_back(runsOf[pair[0]][round].Rate() / runsOf[pair[1]][round].Rate());
-    std::printf("rate %s / %s: median %.3f (rounds %.3f to %.3f)\n", tools[pair[0]], tools[pair[1]], median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    std::vector<double> ratios, processor;
+    for (int round = 0; round < rounds; ++round) {
+      const ToolRun &tool = runsOf[pair[0]][round], &anchor = runsOf[pair[1]][round];
+      ratios.push_back(tool.Rate() / anchor.Rate());
+      processor.push_back((tool.cpuSeconds / tool.rows) / (anchor.cpuSeconds / anchor.rows));
+    }
+    std::printf("rate %s / %s: median %.3f (rounds %.3f to %.3f); processor a row %.3f (%.3f to %.3f)\n", tools[pair[0]],
+                tools[pair[1]], median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), median(processor),
+                *std::min_element(processor.begin(), processor.end()), *std::max_element(processor.begin(), processor.end()));
   }
   return 0;
 }
