@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,8 +39,9 @@ bool ReadColumnTypes(const char* path, std::vector<TTDFieldInfo>& columns) {
   for (TTDFieldInfo& column : columns) {
     if (!std::getline(in, line)) return false;
     const std::size_t space = line.find(' ');
-    if (space == 0 || space == std::string::npos || space + 1 == line.size()) return false;
-    column.dataType = std::atoi(line.substr(0, space).c_str());
+    if (space == std::string::npos || space + 1 == line.size()) return false;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + space, column.dataType);
+    if (error != std::errc() || end != line.data() + space) return false;
     column.typeName = line.substr(space + 1);
   }
   return !std::getline(in, line);
