@@ -374,7 +374,7 @@ QString CJobExecutor::RowKey(const RecordFields& row, const QString& query, cons
   for (const ST_RecordField& field : row) {
     bool used = query.contains(field.placeholder);
     for (const ST_Prepared& element : prepared) {
-      used = used || element.placeholder.compare(field.placeholder, Qt::CaseInsensitive) == 0;
+      used = used || SamePlaceholder(element.placeholder, field.placeholder);
     }
     if (used) parts << field.placeholder + u'=' + (field.isNull ? QStringLiteral("NULL") : field.value);
   }

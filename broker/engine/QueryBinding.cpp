@@ -222,6 +222,13 @@ bool IsSqlNumber(const QString& value) {
   return i == n;
 }
 
+bool SamePlaceholder(const QString& a, const QString& b) {
+  // A case-blind comparison folds unit by unit, so texts of different lengths never match. The
+  // folding, which a row pays for each pair of field and prepared element, is left for the texts
+  // that could match and are not spelt alike.
+  return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
+}
+
 QString NumericFieldText(int adoType, QString value) {
   if (adoType != ado::adNumeric && adoType != kAdoVarNumeric) return value;
   // The point is made a text only where it is not ".", which most runs never meet.
@@ -319,7 +326,7 @@ void ReplacePlaceholder(ST_BoundQuery& query, PlaceholderFill& fill, const std::
     fill.Add(placeholder, value, isNull);
   }
   for (const ST_Prepared& element : prepared) {
-    if (element.placeholder.compare(placeholder, Qt::CaseInsensitive) != 0) continue;
+    if (!SamePlaceholder(element.placeholder, placeholder)) continue;
     query.params.push_back(MakeParam(placeholder, value, element.out, element.success, element.failure));
   }
 }
@@ -329,7 +336,7 @@ void AddOutParameters(ST_BoundQuery& query, const std::vector<ST_Prepared>& prep
     if (!IsYes(element.out)) continue;
     bool filled = false;
     for (const ST_PreparedParam& param : query.params) {
-      if (std::get<kPlaceholder>(param).compare(element.placeholder, Qt::CaseInsensitive) == 0) {
+      if (SamePlaceholder(std::get<kPlaceholder>(param), element.placeholder)) {
         filled = true;
         break;
       }
@@ -373,7 +380,7 @@ QString FormValue(const QString& value) { return QString::fromLatin1(QUrl::toPer
 // A value with no text bound as a prepared parameter would arrive empty.
 FillOutcome WithoutTextRefusal(const QString& placeholder, const std::vector<ST_Prepared>& prepared) {
   for (const ST_Prepared& element : prepared) {
-    if (element.placeholder.compare(placeholder, Qt::CaseInsensitive) == 0) {
+    if (SamePlaceholder(element.placeholder, placeholder)) {
       return FillRefusal{placeholder, SqlZone::Code, false, true};
     }
   }
@@ -399,7 +406,7 @@ FillOutcome BindRecordToQuery(const RecordFields& row, ST_BoundQuery& query, con
     bool hasText = field.hasText;
     if (filterResults) {
       for (const FilterResult& filtered : *filterResults) {
-        if (filtered.column.compare(field.placeholder, Qt::CaseInsensitive) == 0) {
+        if (SamePlaceholder(filtered.column, field.placeholder)) {
           value = &filtered.result;
           isNull = false;
           hasText = !filtered.noText;

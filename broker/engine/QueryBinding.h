@@ -112,6 +112,9 @@ class PlaceholderFill {
 // A number as SQL reads it: sign, digits, point, exponent; nothing else.
 bool IsSqlNumber(const QString& value);
 
+// Whether two placeholders name the same field: in any case, as the job's settings may spell it.
+bool SamePlaceholder(const QString& a, const QString& b);
+
 // What every row of one recordset shares: where each field is, its placeholder and ADO type.
 struct ST_FieldLayout {
   int position = 0;

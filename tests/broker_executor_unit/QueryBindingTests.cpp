@@ -393,6 +393,27 @@ TEST(QueryBinding, OnlyPlainSqlNumbersCountAsNumbers) {
   }
 }
 
+TEST(QueryBinding, PlaceholdersMatchInAnyCaseExactlyAsACaseBlindComparison) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } pairs[] = {
+      {"#id#", "#id#", true},         {"#ID#", "#id#", true},           {"#Id#", "#iD#", true},
+      {"#id#", "#id#x", false},       {"#id", "#id#", false},           {"#id#", "#ie#", false},
+      {"", "", true},                 {"#", "", false},                 {"#ÄRGER#", "#ärger#", true},
+      {"#ΣΟΦΙΑ#", "#σοφια#", true},   {"#STRASSE#", "#straße#", false}, {"#ǅ#", "#ǆ#", true},
+      {"#𐐀#", "#𐐨#", true},          {"#𐐀#", "#𐐀x#", false},          {"#i#", "#İ#", false},
+  };
+  for (const auto& pair : pairs) {
+    const QString a = QString::fromUtf8(pair.a), b = QString::fromUtf8(pair.b);
+    // The quick length check never differs from the comparison it spares.
+    EXPECT_EQ(SamePlaceholder(a, b), a.compare(b, Qt::CaseInsensitive) == 0) << pair.a << " " << pair.b;
+    EXPECT_EQ(SamePlaceholder(a, b), pair.same) << pair.a << " " << pair.b;
+    EXPECT_EQ(SamePlaceholder(b, a), pair.same) << pair.b << " " << pair.a;
+  }
+}
+
 TEST(QueryBinding, AgentRequestsDoubleQuotesOnlyAndSendDataIsRaw) {
   const RecordFields row = {Field("V", QStringLiteral("O'Brien & <x> 5%"))};
   QString request = QStringLiteral("UPDATE t SET v = '#V#'");
