@@ -16,16 +16,11 @@
 namespace {
 
 // The run's own file, removed when the run ends (every run would otherwise leave one in /tmp).
-const char* ScratchFile() {
-  static char name[] = "/tmp/fuzz-tdt-XXXXXX";
-  static const bool made = [] {
-    ::close(::mkstemp(name));
-    std::atexit([] { ::unlink(name); });
-    return true;
-  }();
-  (void)made;
-  return name;
-}
+struct ScratchFile {
+  char path[21] = "/tmp/fuzz-tdt-XXXXXX";
+  ScratchFile() { ::close(::mkstemp(path)); }
+  ~ScratchFile() { ::unlink(path); }
+};
 
 auto Stored(const TTDFieldInfo& c) {
   return std::tie(c.kind, c.nullPercent, c.isPrimaryKey, c.isForeignKey, c.autoNumber, c.ignored,
@@ -38,7 +33,8 @@ auto Stored(const TTDFieldInfo& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = ScratchFile();
+  static const ScratchFile scratch;
+  const std::string path = scratch.path;
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), std::streamsize(size));
   TGenData first;
