@@ -1,4 +1,5 @@
 // MorvelEncryption: shows the encryption dialog and ends when it is closed.
+#include "DisplayOpeningGuard.h"
 #include "MorvelEncryptionDlg.h"
 #include "ProgramStart.h"
 
@@ -35,15 +36,17 @@ const char* const kUsage =
     "Turns a database password into the cipher text that MorvelBroker's database list keeps. A\n"
     "PASSWORD given fills the password field (not yet encoded); typing it keeps it out of the\n"
     "process list. Tool and broker must see the same MORVEL_CIPHER_KEY.";
+const char* const kWithoutDisplay = "Run it where a display is open (an X or Wayland session).";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const auto answer = AnswerBeforeWindows(argc, argv, "MorvelEncryption", kUsage,
-                                              "Run it where a display is open (an X or Wayland session)."))
+  if (const auto answer = AnswerBeforeWindows(argc, argv, "MorvelEncryption", kUsage, kWithoutDisplay))
     return *answer;
   QStringList commandLine;
   for (int i = 0; i < argc; ++i) commandLine << QString::fromLocal8Bit(argv[i]);
+  DisplayOpeningGuard displayGuard("MorvelEncryption", kWithoutDisplay);
   CMorvelEncryptionApp app(argc, argv, commandLine);
+  displayGuard.Opened();
   return app.InitInstance();
 }

@@ -71,8 +71,7 @@ int main(int argc, char* argv[]) {
   // The usage box cannot be shown without a display: its text goes where the reason goes.
   if (options.ShowUsage && !help && !MissingDisplay(argc, argv).empty())
     std::fprintf(stderr, "%s\n", UsageText().c_str());
-  if (const auto answer = AnswerBeforeWindows(argc, argv, "Sabrel", UsageText(),
-                                              "An auto-close run (-a) of a script or template needs none."))
+  if (const auto answer = AnswerBeforeWindows(argc, argv, "Sabrel", UsageText(), kSabrelWithoutDisplay))
     return *answer;
   return RunWindows(argc, argv);
 }

@@ -3,6 +3,8 @@
 // libraries. The module carries its own copy of the engine: everything it needs is set up here.
 #include "About.h"
 #include "BatchRun.h"
+#include "CmdLineOpt.h"
+#include "DisplayOpeningGuard.h"
 #include "EditSQL.h"
 #include "ExportTemplateRun.h"
 #include "Find_Rep.h"
@@ -25,7 +27,11 @@ extern "C" int SabrelRunWindows(int argc, char* argv[]) {
   const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
   SetExportTemplateRunner(RunExportTemplate);
   SetHTMLTemplateRunner(RunHTMLTemplate);
+  // The usage box cannot be shown without a display: its text goes where the reason goes.
+  DisplayOpeningGuard displayGuard("Sabrel", kSabrelWithoutDisplay,
+                                   ParseCommandLine(parameters).ShowUsage ? UsageText() + "\n" : "");
   QApplication app(argc, argv);
+  displayGuard.Opened();
   NameSabrelApplication();
   // Every window and dialog shows the program's icon. No display name is set: the frame's title
   // names the program already, and Qt would add the name to every title a second time.

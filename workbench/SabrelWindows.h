@@ -8,6 +8,9 @@ extern "C" int SabrelRunWindows(int argc, char* argv[]);
 inline constexpr const char* kSabrelRunWindowsSymbol = "SabrelRunWindows";
 inline constexpr const char* kSabrelWindowsModule = "SabrelWindows.so";
 
+// What to do where no display can be opened.
+inline constexpr const char* kSabrelWithoutDisplay = "An auto-close run (-a) of a script or template needs none.";
+
 // The application and organization names, which the settings are kept under.
 inline void NameSabrelApplication() {
   QCoreApplication::setApplicationName("Sabrel");

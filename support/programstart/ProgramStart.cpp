@@ -25,7 +25,12 @@ std::string MissingDisplay(int argc, char** argv) {
   if (VariableSet("QT_QPA_PLATFORM") || VariableSet("DISPLAY") || VariableSet("WAYLAND_DISPLAY") ||
       HasParameter(argc, argv, "-platform") || HasParameter(argc, argv, "-display"))
     return {};
-  return "no display can be opened: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
+std::string NoDisplayText(const std::string& program, const std::string& reason, const std::string& withoutDisplay) {
+  return program + " needs a display for its window, and no display can be opened: " + reason + ". " +
+         withoutDisplay + "\n";
 }
 
 std::optional<int> AnswerBeforeWindows(int argc, char** argv, const std::string& program,
@@ -36,7 +41,6 @@ std::optional<int> AnswerBeforeWindows(int argc, char** argv, const std::string&
   }
   const std::string missing = MissingDisplay(argc, argv);
   if (missing.empty()) return std::nullopt;
-  std::fprintf(stderr, "%s needs a display for its window, and %s. %s\n", program.c_str(), missing.c_str(),
-               withoutDisplay.c_str());
+  std::fputs(NoDisplayText(program, missing, withoutDisplay).c_str(), stderr);
   return kNoDisplayExitCode;
 }

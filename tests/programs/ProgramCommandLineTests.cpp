@@ -22,13 +22,23 @@ struct Finished {
   std::string errors;
 };
 
-enum class Display { None, Offscreen };
+enum class Display { None, Offscreen, Unserved };
+
+// An X display name that no server on this machine answers.
+QString UnservedDisplay() {
+  for (int number = 97;; ++number) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock)) return ":" + QString::number(number);
+  }
+}
 
 // Runs `program` with `arguments` in settings and home folders of its own.
 Finished RunProgram(const QString& program, const QStringList& arguments, Display display = Display::None) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(variable);
   if (display == Display::Offscreen) environment.insert("QT_QPA_PLATFORM", "offscreen");
+  if (display == Display::Unserved) environment.insert("DISPLAY", UnservedDisplay());
   const std::string home = testenv::newTempPath("-home");
   std::filesystem::create_directories(home);
   environment.insert("HOME", QString::fromStdString(home));
@@ -111,6 +121,33 @@ TEST(ProgramWithoutDisplay, SaysWhyAndEndsWithTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program.toStdString() + " " + c.arguments.join(' ').toStdString());
     const Finished finished = RunProgram(c.program, c.arguments);
+    EXPECT_TRUE(finished.normalExit);
+    EXPECT_EQ(finished.exitCode, 2);
+    EXPECT_EQ(finished.errors, c.errors);
+    EXPECT_EQ(finished.out, "");
+  }
+}
+
+// A display that is named but cannot be opened ends a run that needs one the same way, with the
+// reason Qt gave, instead of Qt's abort (exit 134 and the advice to reinstall).
+TEST(ProgramWithoutDisplay, ThatCannotBeOpenedSaysWhyAndEndsWithTwo) {
+  const std::string reason = " needs a display for its window, and no display can be opened: could not connect to "
+                             "display " + UnservedDisplay().toStdString() + ". ";
+  const std::string sabrel = "Sabrel" + reason + "An auto-close run (-a) of a script or template needs none.\n";
+  struct Case {
+    QString program;
+    QStringList arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {kSabrel, {}, sabrel},
+      {kSabrel, {"-?", "-a"}, UsageText() + "\n" + sabrel},
+      {kBroker, {}, "MorvelBroker" + reason + "To run it as a service without one, set QT_QPA_PLATFORM=offscreen.\n"},
+      {kEncryption, {}, "MorvelEncryption" + reason + "Run it where a display is open (an X or Wayland session).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.toStdString() + " " + c.arguments.join(' ').toStdString());
+    const Finished finished = RunProgram(c.program, c.arguments, Display::Unserved);
     EXPECT_TRUE(finished.normalExit);
     EXPECT_EQ(finished.exitCode, 2);
     EXPECT_EQ(finished.errors, c.errors);
