@@ -63,17 +63,6 @@ CMorvelMarkup::CMorvelMarkup(QString programFolder) : programFolder(std::move(pr
   ResetPos();
 }
 
-bool CMorvelMarkup::Parse(const pugi::xml_parse_result& result) {
-  if (result) {
-    loadError.clear();
-  } else {
-    document.reset();  // nothing of a half-read document stays reachable
-    loadError = QStringLiteral("%1 at byte %2").arg(text(result.description())).arg(result.offset);
-  }
-  ResetPos();
-  return static_cast<bool>(result);
-}
-
 bool CMorvelMarkup::Load(const QString& path) { return ParseStrictText(ReadXmlFileText(path, loadError)); }
 
 bool CMorvelMarkup::LoadBytes(const QByteArray& bytes) { return ParseStrictText(DecodeXmlFileText(bytes, loadError)); }
@@ -86,8 +75,11 @@ bool CMorvelMarkup::ParseStrictText(const std::optional<QByteArray>& utf8) {
 }
 
 bool CMorvelMarkup::SetDoc(const QString& xml) {
-  QByteArray utf8 = xml.toUtf8();
-  return Parse(document.load_buffer(utf8.constData(), utf8.size(), pugi::parse_default, pugi::encoding_utf8));
+  std::optional<QByteArray> utf8 = xml.toUtf8();
+  // Entities are read as a list's are: a reference the reader would keep as text is refused.
+  loadError = FindUndefinedEntity(*utf8);
+  if (!loadError.isEmpty()) utf8.reset();
+  return ParseStrictText(utf8);
 }
 
 void CMorvelMarkup::ResetPos() {

@@ -38,6 +38,7 @@ class CMorvelMarkup {
   // when it cannot be read, is in another encoding, holds bytes invalid in its encoding or an
   // undefined entity, or is not well-formed XML, with "line N: reason" in GetLoadError().
   bool Load(const QString& path);
+  // A document already in a text (an agent's reply), its entities read as Load reads them.
   bool SetDoc(const QString& text);
   // A file's bytes already in memory, read as Load reads the file.
   bool LoadBytes(const QByteArray& bytes);
@@ -68,7 +69,6 @@ class CMorvelMarkup {
   int GetJobListCount() const;
 
  private:
-  bool Parse(const pugi::xml_parse_result& result);
   // Parses a strictly read file text (none when the reading failed, its reason in loadError).
   bool ParseStrictText(const std::optional<QByteArray>& utf8);
   static pugi::xml_node NextMatching(pugi::xml_node from, const MCD_CSTR& name);

@@ -160,6 +160,22 @@ TEST_F(AgentJob, AnEmptyReplyIsNoDataAndSucceeds) {
   EXPECT_EQ(log.Count("No. 3 Job Tamsel Source No Data"), 1);
 }
 
+// A reply whose document type declares an entity that its rows reference: nothing is expanded or
+// read, and no row arrives with "&x;" for its value; the run fails with the reason.
+TEST_F(AgentJob, AReplyWithEntityReferencesFailsAndDeliversNothing) {
+  SourceOnAgent();
+  job.sourceQuery = "!result <?xml version=\"1.0\"?><!DOCTYPE Response [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+                    "<Response><ROW><ID>1</ID><NAME>&x;</NAME></ROW></Response>";
+  job.destConnection = local.ConnectionString();
+  job.destQueries.push_back({"INSERT INTO dst (id, name) VALUES (#ID#, '#NAME#')", {}});
+  EXPECT_EQ(RunJob(job, log), 0);
+  EXPECT_TRUE(log.HasLevel2Containing("No. 3 Job Tamsel Source Execute Error the result is not XML: line 1: the "
+                                      "undefined entity &x;"))
+      << log.Dump().toStdString();
+  EXPECT_EQ(local.Run("SELECT count(*) FROM dst"), "0\n");
+  EXPECT_EQ(log.Count("No. 3 Job Run Summary: rows read = 0, delivered = 0, failed = 0"), 1) << log.Dump().toStdString();
+}
+
 TEST_F(AgentJob, AnAgentThatIsGoneFailsTheStepAndMovesNothing) {
   SourceOnAgent();
   job.destConnection = local.ConnectionString();

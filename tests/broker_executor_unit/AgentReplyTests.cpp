@@ -45,6 +45,9 @@ TEST(ParseAgentResponse, FindsTheRowsByTheFirstChildsName) {
        {{{"#ID#", "2"}}}},
       {"entities read as text", "<R><ROW><NAME>a &amp; b &lt; c</NAME></ROW></R>", AgentReplyRows::Rows, "ROW",
        {{{"#NAME#", "a & b < c"}}}},
+      {"a document type whose parameter entity nothing references",
+       "<!DOCTYPE R [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><R><ROW><ID>1</ID></ROW></R>",
+       AgentReplyRows::Rows, "ROW", {{{"#ID#", "1"}}}},
       {"not XML", "Internal Server Error", AgentReplyRows::Invalid, "", {}},
       {"cut short", "<Response><ROW><ID>1</ID>", AgentReplyRows::Invalid, "", {}},
       {"empty", "", AgentReplyRows::Invalid, "", {}},
@@ -57,6 +60,36 @@ TEST(ParseAgentResponse, FindsTheRowsByTheFirstChildsName) {
     if (c.expected == AgentReplyRows::Rows) {
       EXPECT_EQ(ReadRows(reader, rowName), c.rows) << c.what;
     }
+  }
+}
+
+// A reference the reader does not expand would arrive as "&x;" in the row: the reply is refused
+// as a list with the same text is.
+TEST(ParseAgentResponse, RefusesEntityReferencesAsTheListsDo) {
+  struct Case {
+    const char* what;
+    const char* reply;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"an external entity",
+       "<?xml version=\"1.0\"?><!DOCTYPE R [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+       "<R><ROW><ID>1</ID><NAME>&x;</NAME></ROW></R>",
+       "line 2: the undefined entity &x;"},
+      {"an expansion bomb",
+       "<!DOCTYPE R [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+       "<R><ROW><ID>1</ID><NAME>&b;</NAME></ROW></R>",
+       "line 1: the undefined entity &b;"},
+      {"a reference in an attribute", "<R><ROW kind=\"&k;\"><ID>1</ID></ROW></R>", "line 1: the undefined entity &k;"},
+      {"a reference without its semicolon", "<R><ROW><ID>1&x</ID></ROW></R>", "line 1: the undefined entity &x"},
+  };
+  for (const Case& c : cases) {
+    CMorvelMarkup reader;
+    QString rowName;
+    EXPECT_EQ(ParseAgentResponse(reader, QString::fromUtf8(c.reply), rowName), AgentReplyRows::Invalid) << c.what;
+    EXPECT_TRUE(reader.GetLoadError().startsWith(QString::fromUtf8(c.error))) << c.what << ": "
+                                                                               << reader.GetLoadError().toStdString();
+    EXPECT_FALSE(reader.FindElem()) << c.what << ": nothing of the reply stays readable";
   }
 }
 
