@@ -115,6 +115,7 @@ void ExpectItemsCopied(const Endpoint& source, const Endpoint& target) {
   TExpFmt read(file, '1');
   ASSERT_TRUE(read.ReadFromFile());
   ProgressWindow window;
+  window.logFile = TransferLogName(file);
   TXFerData run(&window);
   EXPECT_TRUE(run.Run(read)) << ReadFile(TransferLogName(file));
   EXPECT_EQ(target.Digest("copy"), target.Digest("items"));
@@ -125,6 +126,9 @@ void ExpectItemsCopied(const Endpoint& source, const Endpoint& target) {
   EXPECT_NE(log.find("; New data transfer started\r\n"), std::string::npos);
   EXPECT_NE(log.find("; Every row was written (rows written: 7).\r\n"), std::string::npos) << log;
   EXPECT_LT(log.find("; Every row was written"), log.find("; Transfer complete.\r\n")) << log;
+  // The success box waits for the user: the outcome is logged before it shows, with the time
+  // the rows were written.
+  EXPECT_EQ(window.logAtSuccess, log);
   EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }
 

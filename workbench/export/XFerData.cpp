@@ -219,6 +219,7 @@ TXFerData::~TXFerData() { Disconnect(); }
 
 bool TXFerData::Run(const TExpFmt& exportTemplate) {
   Template = &exportTemplate;
+  successText_.clear();
   LogFile.Open(TransferLogName(exportTemplate.GetFileName()));
   LogFile.Write("New data transfer started");
   bool ok = false;
@@ -232,6 +233,8 @@ bool TXFerData::Run(const TExpFmt& exportTemplate) {
   LogFile.Write(OutcomeText(ok));
   LogFile.Write("Transfer complete.");
   LogFile.Close();
+  // The success box waits for the user: the log's lines carry the time the rows were written.
+  if (ok && !successText_.empty()) SendSuccess();
   return ok;
 }
 
@@ -274,12 +277,15 @@ bool TXFerData::StopsBeforeRow(long rowsWritten) {
   return true;
 }
 
-void TXFerData::SendSuccess(long rows) {
-  if (!OwnerForm) return;
+void TXFerData::NoteSuccess(long rows) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start_);
-  const std::string text = SuccessText(rows, elapsed);
-  CurrentHost().SendMessage(*OwnerForm, WM_TASK_PROGRESS, 2, std::intptr_t(text.c_str()));
+  successText_ = SuccessText(rows, elapsed);
+}
+
+void TXFerData::SendSuccess() {
+  if (!OwnerForm) return;
+  CurrentHost().SendMessage(*OwnerForm, WM_TASK_PROGRESS, 2, std::intptr_t(successText_.c_str()));
 }
 
 bool TXFerData::Connect() {
@@ -343,7 +349,7 @@ bool TXFerData::ExportText() {
   db.CloseCursor();
   if (!ok) return false;
   WriteDebugLog("Successfully exported " + std::to_string(rows) + " row(s) of data");
-  SendSuccess(rows);
+  NoteSuccess(rows);
   return true;
 }
 
@@ -630,7 +636,7 @@ bool TXFerData::InsertRows() {
   if (!failed) failedRow_ = 0;
   SQLFreeStmt(source, SQL_CLOSE);
   if (failed) return false;
-  SendSuccess(rows);
+  NoteSuccess(rows);
   return true;
 }
 

@@ -134,7 +134,9 @@ class TXFerData {
   void AfterRow(long rowsBefore);
   // Whether the user asked the run to stop before writing the row after `rowsWritten` (logged).
   bool StopsBeforeRow(long rowsWritten);
-  void SendSuccess(long rows);
+  // The success text when the last row is written; it is sent once the log is closed.
+  void NoteSuccess(long rows);
+  void SendSuccess();
   // The line before "Transfer complete.": every row written, or where and why the run failed.
   std::string OutcomeText(bool ok) const;
 
@@ -164,6 +166,7 @@ class TXFerData {
   bool stopped_ = false;
   std::vector<char> transferBuffer_;
   std::string failure_;
+  std::string successText_;
   long written_ = 0;    // rows the target committed (text: written to the file)
   long failedRow_ = 0;  // the row a failure stopped at, from 1; 0: none
 };
