@@ -54,6 +54,8 @@ CMorvelDlg::CMorvelDlg(QString programFolder, BrokerSettings settings, CJobSched
       aboutAction(QStringLiteral("&About Morvel...")),
       configuration([this](int level, const QString& text) { OnAddLog(level, text); }, this->programFolder) {
   setWindowIcon(BrokerProgramIcon());
+  // The program's name, as its question box and tray icon show it.
+  setWindowTitle(QStringLiteral("Morvel Broker"));
   jobListCaption.setText(QStringLiteral("Job List"));
   logListCaption.setText(QStringLiteral("Log List"));
   exitButton.setText(QStringLiteral("EXIT"));

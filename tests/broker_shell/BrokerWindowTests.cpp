@@ -109,6 +109,7 @@ class BrokerWindow : public ::testing::Test {
 TEST_F(BrokerWindow, ShowsEveryJobInItsStateOnTheLaidOutWindow) {
   auto dialog = Start();
   EXPECT_EQ(dialog->size(), QSize(700, 600));
+  EXPECT_EQ(dialog->windowTitle(), "Morvel Broker");
   // No tray on this platform: the window stays shown though SHOW is 0.
   EXPECT_FALSE(dialog->HasTrayIcon());
   EXPECT_TRUE(dialog->isVisible());
