@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QFont arial(int pointSize, int weight = QFont::Normal) {
@@ -86,11 +89,15 @@ void CMorvelEncryptionDlg::InitLayout() {
   title->setGeometry(109, 20, 400, 30);
   subtitle->setGeometry(72, 50, 400, 30);
   noPasswordCheck->setGeometry(155, 75, 100, 20);
-  passwordEdit->setGeometry(92, 100, 200, 20);
   encodingButton->setGeometry(143, 140, 100, 30);
-  cipherTextEdit->setGeometry(27, 190, 330, 20);
   passwordEdit->setFont(editFont);
   cipherTextEdit->setFont(editFont);
+  // Twenty pixels are too low for the 20-point font: an edit is as high as its glyphs need.
+  for (auto [edit, place] : {std::pair{passwordEdit, QRect(92, 100, 200, 20)},
+                             std::pair{cipherTextEdit, QRect(27, 190, 330, 20)}}) {
+    place.setHeight(std::max(place.height(), edit->sizeHint().height()));
+    edit->setGeometry(place);
+  }
 }
 
 void CMorvelEncryptionDlg::DoDataExchange(Exchange direction) {

@@ -235,6 +235,22 @@ TEST_F(EncryptionDialog, ShowsItsTextsAndHidesThePassword) {
   EXPECT_EQ(dialog->size(), QSize(400, 270));
 }
 
+// Both edits show their 20-point glyphs whole, and neither reaches another control.
+TEST_F(EncryptionDialog, TheEditsAreAsHighAsTheirFontAndOverlapNothing) {
+  auto dialog = open({"MorvelEncryption", "Hgjy"});
+  encoding(dialog.get())->click();
+  for (QLineEdit* edit : {passwordEdit(dialog.get()), cipherTextEdit(dialog.get())}) {
+    SCOPED_TRACE(edit->objectName().toStdString());
+    EXPECT_GE(edit->height(), edit->sizeHint().height());
+    EXPECT_GE(edit->height(), edit->fontMetrics().height());
+    EXPECT_TRUE(dialog->rect().contains(edit->geometry()));
+    for (QWidget* other : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other == edit || !other->isVisible()) continue;
+      EXPECT_FALSE(other->geometry().intersects(edit->geometry())) << other->objectName().toStdString();
+    }
+  }
+}
+
 TEST_F(EncryptionDialog, AboutCommandOpensTheAboutBox) {
   auto dialog = open();
   QAction* about = nullptr;
