@@ -32,7 +32,8 @@ public:
         for (int i = 0; i < 3; ++i) {
             const int row = jobs.InsertItem(i, QString::number(i + 1));
             jobs.SetItemText(row, 1, QStringLiteral("Run"), 0xFF0000, kNoColor);
-            jobs.SetItemText(row, 2, i == 1 ? QStringLiteral("Hour") : QStringLiteral("Interval"));
+            // The interval in seconds, or the hour of the daily job, as the broker shows it.
+            jobs.SetItemText(row, 2, i == 1 ? QStringLiteral("2") : QString::number(60 * (i + 1)));
             jobs.SetItemImage(row, 2, i == 1 ? 1 : 0, false);
             jobs.SetItemText(row, 3, QString::fromLatin1(names[i]));
             jobs.SetItemText(row, 4, QStringLiteral("2026-12-14 18:2%1:00").arg(i));

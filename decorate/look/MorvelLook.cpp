@@ -19,7 +19,7 @@ struct JobRow {
     const char* status;
     COLORREF statusColor;
     int image;
-    const char* type;
+    const char* interval;  // seconds, or the hour of a daily job, as the broker shows it
     const char* name;
     const char* lastRun;
 };
@@ -43,17 +43,17 @@ public:
         exitButton.ButtonNoSetting();
 
         const JobRow rows[] = {
-            {"Run", 0xFF0000, 0, "Interval", "Orders to the warehouse database", "2026-12-14 18:20:05"},
-            {"Run", 0xFF0000, 1, "Hour", "Nightly customer archive", "2026-12-14 02:00:00"},
-            {"Stop", 0x0000FF, 0, "Interval", "Price list to the web shop", "2026-12-13 17:45:10"},
-            {"Run", 0xFF0000, 0, "Interval", "Stock levels from the remote agent", "2026-12-14 18:19:40"},
-            {"Run", 0xFF0000, 1, "Hour", "Monthly sales summary", "2026-12-01 06:00:00"},
+            {"Run", 0xFF0000, 0, "60", "Orders to the warehouse database", "2026-12-14 18:20:05"},
+            {"Run", 0xFF0000, 1, "2", "Nightly customer archive", "2026-12-14 02:00:00"},
+            {"Stop", 0x0000FF, 0, "900", "Price list to the web shop", "2026-12-13 17:45:10"},
+            {"Run", 0xFF0000, 0, "30", "Stock levels from the remote agent", "2026-12-14 18:19:40"},
+            {"Run", 0xFF0000, 1, "6", "Monthly sales summary", "2026-12-01 06:00:00"},
         };
         for (int i = 0; i < 5; ++i) {
             const JobRow& r = rows[i];
             const int row = jobs.InsertItem(i, QString::number(i + 1));
             jobs.SetItemText(row, 1, QString::fromLatin1(r.status), r.statusColor, kNoColor);
-            jobs.SetItemText(row, 2, QString::fromLatin1(r.type));
+            jobs.SetItemText(row, 2, QString::fromLatin1(r.interval));
             jobs.SetItemImage(row, 2, r.image, kFalse);
             jobs.SetItemText(row, 3, QString::fromLatin1(r.name));
             jobs.SetItemText(row, 4, QString::fromLatin1(r.lastRun));
