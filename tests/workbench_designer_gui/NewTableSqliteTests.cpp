@@ -11,6 +11,10 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStatusBar>
+#include <QStyle>
 
 namespace {
 
@@ -196,6 +200,95 @@ TEST_F(SqliteDesigner, AHostileTableNameNamesOneTable) {
   });
   EXPECT_EQ(ColumnNames(dsn, hostile), std::vector<std::string>{"a"});
   EXPECT_EQ(ColumnNames(dsn, "people"), std::vector<std::string>{"id"});
+}
+
+// The current column's header is drawn in bold: every header fits its column so, at the
+// designer's own size without a scroll bar, and when the designer is made narrow or wide.
+TEST_F(SqliteDesigner, EveryHeaderFitsItsColumnInBold) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  TfrmNewTable designer;
+  designer.Prepare(window->Connection());
+  designer.show();
+  QHeaderView& header = *designer.grdMain->horizontalHeader();
+  QFont bold = header.font();
+  bold.setBold(true);
+  const int margins = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+  for (const int width : {0, 420, 900}) {
+    SCOPED_TRACE(width);
+    if (width) designer.resize(width, designer.height());
+    Settle();
+    int total = 0;
+    for (int column = 0; column < designer.grdMain->columnCount(); ++column) {
+      designer.grdMain->setCurrentCell(0, column);
+      const QString text = designer.grdMain->horizontalHeaderItem(column)->text();
+      EXPECT_GE(designer.grdMain->columnWidth(column), QFontMetrics(bold).horizontalAdvance(text) + margins)
+          << text.toStdString();
+      total += designer.grdMain->columnWidth(column);
+    }
+    if (width != 420) EXPECT_LE(total, designer.grdMain->viewport()->width());
+  }
+}
+
+// "Max length" belongs to the Size cell it was shown for: it goes when the cursor leaves it, and
+// comes back with the next Size cell.
+TEST_F(SqliteDesigner, TheMaximumLengthGoesWithItsSizeCell) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  DesignFrom(*window, [&](TfrmNewTable& designer) {
+    TypeTableName(designer, "parts");
+    TypeCell(designer, 0, kColName, "code");
+    Choose(designer, 0, kColType, "varchar");
+    EXPECT_TRUE(ShowsStatus(designer, "Max length: 255"));
+    TypeCell(designer, 0, kColSize, "12");
+    TypeCell(designer, 1, kColName, "price");
+    Choose(designer, 1, kColType, "numeric");
+    designer.grdMain->setCurrentCell(1, kColPrecision);
+    Settle();
+    EXPECT_EQ(designer.grdMain->currentColumn(), kColPrecision);
+    EXPECT_EQ(designer.stBar->currentMessage().toStdString(), "");
+    designer.grdMain->setCurrentCell(0, kColSize);
+    Settle();
+    EXPECT_TRUE(ShowsStatus(designer, "Max length: 255"));
+    host.QueueYesNoCancel(Answer::No);
+  });
+}
+
+// Text the user put into the script pane is not dropped without a question, also when the grid
+// is empty: No keeps the designer open with the text, Yes closes it. A pane holding only the
+// script the grid made closes at once.
+TEST_F(SqliteDesigner, ClosingAsksBeforeTextPastedIntoTheScriptGoes) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  const QString pasted = "create table pasted(id integer)";
+  for (const bool discard : {false, true}) {
+    SCOPED_TRACE(discard);
+    TfrmNewTable designer;
+    designer.Prepare(window->Connection());
+    designer.show();
+    QGuiApplication::clipboard()->setText(pasted);
+    designer.txtMain->setFocus();
+    designer.txtMain->paste();
+    host.Clear();
+    host.QueueYesNo(discard);
+    designer.btnClose->click();
+    Settle();
+    EXPECT_EQ(host.Questions(), std::vector<std::string>{"The script holds text that is not in the design. "
+                                                         "Would you like to close and discard it?"});
+    EXPECT_EQ(designer.isVisible(), !discard);
+    EXPECT_EQ(designer.txtMain->text(), pasted);
+  }
+  TfrmNewTable built;
+  built.Prepare(window->Connection());
+  built.show();
+  TypeTableName(built, "only_a_name");
+  built.grdMain->setCurrentCell(0, kColName);
+  Settle();
+  ASSERT_FALSE(Script(built).empty());
+  host.Clear();
+  built.btnClose->click();
+  EXPECT_FALSE(built.isVisible());
+  EXPECT_TRUE(host.Questions().empty());
 }
 
 // SQLite's numeric names no create parameters, yet takes a precision and scale.

@@ -22,6 +22,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,28 @@ constexpr int kStartRows = 9;  // below the header
 constexpr double kColumnWidths[kColumnCount] = {0.2, 0.2, 0.08, 0.1, 0.08, 0.2, 0.093};
 const char* const kHeaders[kColumnCount] = {"Field Name", "Data Type", "Size", "Precision",
                                             "Scale", "Default", "Null"};
+
+// Each column its share of `width`, never narrower than its header: what a narrow column needs
+// more is taken from the room left in `inside` (the grid less its frame), then from the room
+// the others have beyond their headers, as far as it goes.
+std::vector<int> ColumnWidths(int width, int inside, const std::vector<int>& headers) {
+  std::vector<int> widths;
+  int needed = 0, room = 0;
+  for (std::size_t column = 0; column < headers.size(); ++column) {
+    const int share = int(width * kColumnWidths[column]);
+    widths.push_back(std::max(share, headers[column]));
+    needed += std::max(0, headers[column] - share);
+    room += std::max(0, share - headers[column]);
+  }
+  const int unused = inside - int(width * std::accumulate(std::begin(kColumnWidths), std::end(kColumnWidths), 0.0));
+  const int taken = std::min(std::max(0, needed - unused), room);
+  for (std::size_t column = 0; column < headers.size() && room > 0; ++column) {
+    const int spare = widths[column] - headers[column];
+    widths[column] -= int(std::ceil(double(taken) * std::max(0, spare) / room));
+    widths[column] = std::max(widths[column], headers[column]);
+  }
+  return widths;
+}
 
 QToolButton* ToolButton(QWidget* parent, const char* text, const char* hint) {
   auto* button = new QToolButton(parent);
@@ -156,7 +181,7 @@ bool TfrmNewTable::HoldsDesign() const {
 
 bool TfrmNewTable::KeepsDesign() {
   CommitOpenEditor();
-  if (!HoldsDesign()) return false;
+  if (!HoldsDesign()) return KeepsOwnScript();
   switch (ConfirmYesNoCancel("The design holds columns of a table that was not created. Would you like to "
                              "create the table before closing?")) {
     case Answer::No: return false;
@@ -168,9 +193,20 @@ bool TfrmNewTable::KeepsDesign() {
   return HoldsDesign();
 }
 
+bool TfrmNewTable::KeepsOwnScript() {
+  const QString script = txtMain->text();
+  if (script.trimmed().isEmpty() || script.toStdString() == builtScript) return false;
+  return !ConfirmYesNo("The script holds text that is not in the design. Would you like to close "
+                       "and discard it?");
+}
+
 void TfrmNewTable::SetColumnWidths() {
+  // The header sizes count the bold font the current column's header is drawn in.
+  std::vector<int> headers;
   for (int column = 0; column < grdMain->columnCount(); ++column)
-    grdMain->setColumnWidth(column, int(grdMain->width() * kColumnWidths[column]));
+    headers.push_back(grdMain->horizontalHeader()->sectionSizeHint(column));
+  const std::vector<int> widths = ColumnWidths(grdMain->width(), grdMain->width() - 2 * grdMain->frameWidth(), headers);
+  for (int column = 0; column < grdMain->columnCount(); ++column) grdMain->setColumnWidth(column, widths[column]);
 }
 
 bool TfrmNewTable::eventFilter(QObject* watched, QEvent* event) {
@@ -215,6 +251,7 @@ void TfrmNewTable::BuildCreateScript() {
   switch (build.Outcome) {
     case TBuildOutcome::Built:
       scriptReady = build.Ready;
+      builtScript = build.Script;
       txtMain->setText(QString::fromStdString(build.Script));
       break;
     case TBuildOutcome::UnknownType: break;
@@ -232,6 +269,11 @@ void TfrmNewTable::MoveGridCursor(int column, int row) {
 
 void TfrmNewTable::grdMainSelectCell(int row, int column, int previousRow, int previousColumn) {
   if (row < 0) return;
+  // The maximum length is that of the Size cell it was shown for.
+  if (sizeNoteShown) {
+    stBar->clearMessage();
+    sizeNoteShown = false;
+  }
   switch (column) {
     case kColType:
     case kColNull: grdMain->editItem(grdMain->item(row, column)); break;
@@ -243,6 +285,7 @@ void TfrmNewTable::grdMainSelectCell(int row, int column, int previousRow, int p
         return;
       }
       SetStatusText("Max length: " + std::to_string(type->ColumnSize));
+      sizeNoteShown = true;
       break;
     }
     case kColPrecision:
@@ -310,6 +353,7 @@ void TfrmNewTable::btnCreateTableClick() {
   ClearGrid();
   txtTableName->clear();
   txtMain->clear();
+  builtScript.clear();
   scriptReady = false;
   tableCreated = true;
 }

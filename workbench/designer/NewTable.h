@@ -69,6 +69,9 @@ class TfrmNewTable : public QDialog {
   bool HoldsDesign() const;
   // Asks what becomes of a design when the designer closes: true when it stays open.
   bool KeepsDesign();
+  // Asks before text the user wrote into the script pane goes with the designer: true when it
+  // stays open.
+  bool KeepsOwnScript();
   void FillOwners();
   // A cell still in its editor is written to the grid, as Return would.
   void CommitOpenEditor();
@@ -91,4 +94,6 @@ class TfrmNewTable : public QDialog {
   bool backslashEscapes = false;  // of the connection's server, read when the designer opens
   bool scriptReady = false;
   bool tableCreated = false;
+  std::string builtScript;     // the script as the last build wrote it
+  bool sizeNoteShown = false;  // the status bar shows the Size cell's maximum length
 };
