@@ -49,6 +49,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   long CommitTrans();
   long RollbackTrans();
   bool InTransaction() const { return transactionLevel_ > 0; }
+  // Whether statements run now belong to a transaction the caller ends (one begun, or autocommit
+  // kept off).
+  bool AutocommitOff() const { return transactionLevel_ > 0 || autocommitKeptOff_; }
   // For a caller that runs one transaction after another (a row at a time): autocommit goes off
   // now and stays off until the connection closes, so no transaction pays for switching it;
   // statements run between transactions belong to the next one.

@@ -3,6 +3,7 @@
 #include "AdoConnection.h"
 #include "AdoError.h"
 #include "AdoQueryShape.h"
+#include "AdoSingleRowWrite.h"
 #include "AdoSqlText.h"
 
 #include <QStringList>
@@ -222,16 +223,24 @@ long RowWriter::CountMatches(const QString& where, const std::vector<ParameterPt
   return count.rows->RowCount() == 0 ? 0 : static_cast<long>(count.rows->Value(0, 0).ToDouble());
 }
 
-void RowWriter::RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters) {
-  if (locatedByKey_) return;
-  long matches = CountMatches(where, parameters);
-  if (matches == 0) ThrowChangedByAnotherUser();
-  if (matches != 1) {
+void RowWriter::RequireOneMatchWhereUncounted(const QString& where, const std::vector<ParameterPtr>& parameters) {
+  // MariaDB counts only the rows whose values a write changed, so a row matched beside the one
+  // meant would go uncounted where it already holds the new values: the rows are counted first,
+  // locked until the write is done.
+  if (!IsMySqlFamily(connection_.DbmsName())) return;
+  // None matching is told apart by the write itself, which then counts none.
+  const long matches = CountMatches(where + QStringLiteral(" FOR UPDATE"), parameters);
+  if (matches > 1) {
     throw ComError(kRowNotLocated, kSource,
-                   QStringLiteral("%1 rows of the table match the row to change (it has no key, and only the values "
-                                  "that compare exactly are matched); it is changed only when exactly one does.")
-                       .arg(matches));
+                   QStringLiteral("%1 rows of the table match the row to change (located %2); it is written only where "
+                                  "exactly one matches.")
+                       .arg(matches)
+                       .arg(QString::fromLatin1(Located())));
   }
+}
+
+const char* RowWriter::Located() const {
+  return locatedByKey_ ? "by its key" : "by its values: the result holds no key, and only values that compare exactly are matched";
 }
 
 QString RowWriter::TableColumnList() const {
@@ -354,12 +363,14 @@ std::optional<Row> RowWriter::Update(const Row& original, const Row& values, con
   if (assignments.isEmpty()) return std::nullopt;
   std::vector<ParameterPtr> locating;
   QString where = WhereClause(original, changed, locating);
-  RequireSingleMatch(where, locating);
   parameters.insert(parameters.end(), locating.begin(), locating.end());
+  SingleRowWrite write(connection_);
+  RequireOneMatchWhereUncounted(where, locating);
   long affected = Run(QStringLiteral("UPDATE ") + TableName() + QStringLiteral(" SET ") +
                           assignments.join(QStringLiteral(", ")) + where,
                       parameters);
   if (affected == 0) RequireWritten(values, changed, where, locating);
+  write.Keep(affected, Located());
   // What the server stored (a value rounded to its column, a default) is what the row shows.
   return StoredOrNone(
       [&] {
@@ -386,10 +397,12 @@ void RowWriter::RequireWritten(const Row& values, const std::vector<bool>& chang
 void RowWriter::Delete(const Row& original) {
   std::vector<ParameterPtr> parameters;
   QString where = WhereClause(original, {}, parameters);
-  RequireSingleMatch(where, parameters);
+  SingleRowWrite write(connection_);
+  RequireOneMatchWhereUncounted(where, parameters);
   long affected = Run(QStringLiteral("DELETE FROM ") + TableName() + where, parameters);
   if (affected == 0 && CountMatches(where, parameters) == 1) ThrowNotWritten(QStringLiteral("deleted"));
   if (affected == 0) throw ComError(kRowNotLocated, kSource, QStringLiteral("The row to delete no longer exists."));
+  write.Keep(affected, Located());
 }
 
 }  // namespace ado

@@ -2,12 +2,14 @@
 // Writes the edits of a cached recordset back to its base table, named with the catalog and
 // schema the driver reports, with generated INSERT, UPDATE and DELETE statements whose values
 // are bound as parameters. Rows are located by the table's primary key when the result holds
-// all of it, else by every value that compares exactly (and then only when exactly one row
-// matches). An update also requires the changed columns, of every type (reals by their exact
-// value, long text and binary by equality on the server), to still hold the values read
-// (optimistic concurrency): a row changed by another user since is never overwritten. A
-// statement that counts no row written (a trigger skipped it) fails. An inserted or updated row is
-// read back, with its generated key, defaults and values as stored, where it can be found.
+// all of it, else by every value that compares exactly. Every update and delete must change
+// exactly one row: it runs in a transaction of its own, or in a savepoint of the caller's, and
+// any other count is undone and refused, however the row was located. An update also requires the
+// changed columns, of every type (reals by their exact value, long text and binary by equality on
+// the server), to still hold the values read (optimistic concurrency): a row changed by another
+// user since is never overwritten. A statement that counts no row written (a trigger skipped it)
+// fails. An inserted or updated row is read back, with its generated key, defaults and values as
+// stored, where it can be found.
 #include "AdoField.h"
 #include "AdoStatement.h"
 
@@ -52,7 +54,10 @@ class RowWriter {
   // Terms locating the row, plus the original values of `alsoCompared` columns.
   QString WhereClause(const Row& original, const std::vector<bool>& alsoCompared, std::vector<ParameterPtr>& parameters);
   long CountMatches(const QString& where, const std::vector<ParameterPtr>& parameters);
-  void RequireSingleMatch(const QString& where, const std::vector<ParameterPtr>& parameters);
+  // On a server that counts only the rows a write changed: throws unless exactly one row matches.
+  void RequireOneMatchWhereUncounted(const QString& where, const std::vector<ParameterPtr>& parameters);
+  // How rows are located, for a refusal's text.
+  const char* Located() const;
   ParameterPtr BoundValue(int field, const Variant& value) const;
   QString TableColumnList() const;
   std::optional<Row> ReadBack(const QString& where, const std::vector<ParameterPtr>& parameters);
