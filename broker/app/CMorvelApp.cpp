@@ -1,6 +1,7 @@
 #include "CMorvelApp.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -10,8 +11,16 @@ namespace {
 constexpr int kFailedStart = -1;
 }
 
-CMorvelApp::CMorvelApp(QString programFolder, CJobScheduler::Clock clock)
-    : programFolder(std::move(programFolder)), clock(std::move(clock)), settings(ReadBrokerSettings(this->programFolder)) {}
+CMorvelApp::StartupBox CMorvelApp::StartupBoxForPlatform() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == u"offscreen" || platform == u"minimal" ? StartupBox::NotShown : StartupBox::Shown;
+}
+
+CMorvelApp::CMorvelApp(QString programFolder, StartupBox startupBoxes, CJobScheduler::Clock clock)
+    : programFolder(std::move(programFolder)),
+      startupBoxes(startupBoxes),
+      clock(std::move(clock)),
+      settings(ReadBrokerSettings(this->programFolder)) {}
 
 std::optional<int> CMorvelApp::InitInstance() {
   instance = std::make_unique<BrokerSingleInstance>(settings.mutexName, programFolder, [this] {
@@ -38,6 +47,7 @@ std::optional<int> CMorvelApp::InitInstance() {
 void CMorvelApp::ShowStartupBox(const QString& text) {
   // A broker run as a service has no one to read the box: standard error keeps the reason.
   std::fprintf(stderr, "%s\n", qUtf8Printable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+  if (startupBoxes == StartupBox::NotShown) return;
   QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
   startupBox = &box;
   box.exec();

@@ -14,11 +14,19 @@
 
 class CMorvelApp {
  public:
-  explicit CMorvelApp(QString programFolder, CJobScheduler::Clock clock = [] { return QDateTime::currentDateTime(); });
+  // Whether a failed start's box waits for its OK. Where no one can answer it (a platform
+  // without a screen, as for a service) the reason on standard error is all there is.
+  enum class StartupBox { Shown, NotShown };
+  // NotShown on the offscreen and minimal platforms; needs the application object.
+  static StartupBox StartupBoxForPlatform();
+
+  explicit CMorvelApp(QString programFolder, StartupBox startupBoxes = StartupBoxForPlatform(),
+                      CJobScheduler::Clock clock = [] { return QDateTime::currentDateTime(); });
 
   // No value: the broker runs, enter the event loop. A value: end with it at once, -1 after a
   // failed start (a list missing, after the box " XML Load File ... Program Exit"; a load that
-  // failed, silently), 0 when another instance of the name was asked to show itself instead.
+  // failed, after the box that says why; each also on standard error), 0 when another instance
+  // of the name was asked to show itself instead.
   std::optional<int> InitInstance();
   // SIGTERM or SIGINT: a start-up box is closed (the start fails as it would), a running broker
   // ends as by the tray's "Exit".
@@ -30,9 +38,10 @@ class CMorvelApp {
 
  private:
   QString programFolder;
+  StartupBox startupBoxes;
   CJobScheduler::Clock clock;
   BrokerSettings settings;
-  // A modal box that SIGTERM can close; its text also goes to standard error.
+  // A modal box that SIGTERM can close, when it is shown; its text also goes to standard error.
   void ShowStartupBox(const QString& text);
 
   std::unique_ptr<BrokerSingleInstance> instance;

@@ -210,22 +210,6 @@ TEST(BrokerProgram, SignalledWhileAJobRunsItStopsAtARowAndLosesNothing) {
   EXPECT_EQ(again.process.exitCode(), 0);
 }
 
-TEST(BrokerProgram, AFailedLoadShowsWhyUntilSignalledAndEndsWithMinusOne) {
-  TestDatabase source(Engine::Sqlite, "orders");
-  TestDatabase dest(Engine::Sqlite, "archive");
-  BrokerFolder folder(source, dest, 1);
-  folder.WriteIni({Name("load"), 1, 2});
-  // A job list whose step names a database the list lacks: the load fails, silently.
-  folder.WriteJobList(BrokerFolder::JobItem("Orders", "60", "0", true).replace("\"Archive\"", "\"Nowhere\""));
-  Broker broker(folder.Path());
-  // The box that says why waits for its OK; a service manager's SIGTERM closes it.
-  ASSERT_TRUE(WaitUntil([&] { return folder.LogText().contains("Nowhere"); })) << folder.LogText().toStdString();
-  EXPECT_FALSE(broker.process.waitForFinished(500)) << "ended without showing why";
-  broker.process.terminate();
-  ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
-  EXPECT_EQ(broker.process.exitCode(), 255);
-}
-
 // A loopback port that takes connections and never answers: a web host or an agent that hangs.
 class SilentListener {
  public:
@@ -353,9 +337,9 @@ TEST(BrokerProgram, ASettingsFileThatIsNoRegularFileIsNotReadAndTheBrokerRuns) {
   EXPECT_EQ(broker.process.exitCode(), 0);
 }
 
-// A start that fails says why on standard error as well as in its box: a broker run as a service
-// has no one to read the box, and its exit code alone does not say why.
-TEST(BrokerProgram, AFailedStartSaysWhyOnStandardErrorToo) {
+// Run as a service (offscreen, no display), a start that fails says why on standard error and
+// ends with -1 at once: no box waits for an OK that no one can give.
+TEST(BrokerProgram, AFailedStartWithoutAScreenSaysWhyAndEndsWithMinusOne) {
   REQUIRE_PG();
   struct Case {
     const char* name;
@@ -387,13 +371,12 @@ TEST(BrokerProgram, AFailedStartSaysWhyOnStandardErrorToo) {
     folder.WriteJobList(BrokerFolder::JobItem("Orders", "60", "0", true));
     c.spoil(folder);
     Broker broker(folder.Path(), {}, c.cipherKey, true);
-    const QString expected = QString(c.errors).replace("FOLDER", folder.Path());
-    // Qt's own warnings may come before or after it.
-    EXPECT_TRUE(WaitUntil([&] { return broker.Errors().contains(expected); })) << broker.Errors().toStdString();
-    // The box still waits for its OK; a service manager's SIGTERM closes it.
-    broker.process.terminate();
-    ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
+    ASSERT_TRUE(broker.process.waitForFinished(kWaitMs)) << "waits for an answer no one can give";
+    EXPECT_EQ(broker.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(broker.process.exitCode(), 255);
+    // Qt's own warnings may come before or after it.
+    const QString errors = broker.Errors();
+    EXPECT_TRUE(errors.contains(QString(c.errors).replace("FOLDER", folder.Path()))) << errors.toStdString();
   }
 }
 

@@ -323,7 +323,7 @@ TEST(BrokerStart, AMissingListShowsTheBoxBeforeAnyLogLineAndFails) {
     box->accept();
     return true;
   });
-  CMorvelApp app(folder.Path());
+  CMorvelApp app(folder.Path(), CMorvelApp::StartupBox::Shown);
   EXPECT_EQ(app.InitInstance(), -1);
   EXPECT_EQ(shown, " XML Load File \r\n" + folder.Path() + "/Morvel Joblist.xml\r\n\r\n Program Exit");
   EXPECT_EQ(folder.LogText(), "");
@@ -338,7 +338,7 @@ TEST(BrokerStart, ALoadThatFailsShowsWhyInABox) {
   folder.WriteJobList("  <job_item job_name=\"broken\" interval=\"60\"><destination/></job_item>\n");
   QString shown;
   bool windowShown = true;
-  CMorvelApp app(folder.Path());
+  CMorvelApp app(folder.Path(), CMorvelApp::StartupBox::Shown);
   WhenOpen([&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return false;
@@ -351,6 +351,50 @@ TEST(BrokerStart, ALoadThatFailsShowsWhyInABox) {
   EXPECT_EQ(shown, " The configuration did not load: \r\nsource xml structure Fail\r\n\r\n Program Exit");
   EXPECT_FALSE(windowShown);
   EXPECT_TRUE(folder.LogText().contains("[2] source xml structure Fail")) << folder.LogText().toStdString();
+}
+
+// A service manager's SIGTERM closes the box of a failed start; the start fails as with OK.
+TEST(BrokerStart, TerminatingClosesTheStartupBox) {
+  TestDatabase source(Engine::Sqlite, "orders");
+  TestDatabase dest(Engine::Sqlite, "archive");
+  BrokerFolder folder(source, dest, 1);
+  folder.WriteIni({QString(), 1, 2});
+  folder.WriteJobList(BrokerFolder::JobItem("Orders", "60", "0", true));
+  folder.RemoveJobList();
+  CMorvelApp app(folder.Path(), CMorvelApp::StartupBox::Shown);
+  bool boxWasOpen = false;
+  WhenOpen([&] {
+    boxWasOpen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+    if (boxWasOpen) app.Terminate();
+    return boxWasOpen;
+  });
+  EXPECT_EQ(app.InitInstance(), -1);
+  EXPECT_TRUE(boxWasOpen);
+}
+
+// Offscreen, as a service runs, nobody could answer the box: the start fails without one.
+TEST(BrokerStart, WithoutAScreenAFailedStartShowsNoBox) {
+  ASSERT_EQ(CMorvelApp::StartupBoxForPlatform(), CMorvelApp::StartupBox::NotShown);
+  TestDatabase source(Engine::Sqlite, "orders");
+  TestDatabase dest(Engine::Sqlite, "archive");
+  BrokerFolder folder(source, dest, 1);
+  folder.WriteIni({QString(), 1, 2});
+  folder.WriteJobList(BrokerFolder::JobItem("Orders", "60", "0", true));
+  folder.RemoveJobList();
+  // A box shown all the same would wait here: it is closed, and the test fails.
+  bool boxOpened = false;
+  QTimer closer;
+  closer.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      boxOpened = true;
+      box->close();
+    }
+  });
+  closer.start(2000);
+  CMorvelApp app(folder.Path());
+  EXPECT_EQ(app.InitInstance(), -1);
+  EXPECT_FALSE(boxOpened);
 }
 
 TEST(BrokerStart, ASecondStartOfTheSameNameShowsTheFirstAndEnds) {
