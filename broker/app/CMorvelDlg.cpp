@@ -5,6 +5,7 @@
 #include "BrokerLogLevel.h"
 #include "BrokerProgramIcon.h"
 #include "CMorvelDlgDecision.h"
+#include "OneLineLogText.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -208,7 +209,9 @@ void CMorvelDlg::OnAddLog(int level, const QString& text) {
 }
 
 void CMorvelDlg::AddLogLine(const QString& text, int level) {
-  const QString line = QStringLiteral("[%1] %2").arg(clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), text);
+  // The list shows the line as the log file holds it.
+  const QString line = QStringLiteral("[%1] %2").arg(clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                                                     OneLineLogText(text));
   std::lock_guard<std::mutex> lock(logListMutex);
   if (logList.GetItemCount() > kLogListLimit) {
     logList.DeleteAllItems();

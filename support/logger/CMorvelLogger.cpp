@@ -1,6 +1,7 @@
 #include "CMorvelLogger.h"
 
 #include "MorvelProgramFolder.h"
+#include "OneLineLogText.h"
 
 #include <QDir>
 
@@ -10,14 +11,6 @@ namespace {
 constexpr int kNoLogLevel = 1;
 
 QString stamp(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
-
-// One entry, one line: a line end inside the text (a server's DETAIL part, a query file's
-// lines) is written as "\n", so that no line of the file is taken for an entry of its own.
-QString oneLine(QString text) {
-  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
-      .replace(QLatin1Char('\r'), QStringLiteral("\\n"))
-      .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-}
 }  // namespace
 
 CMorvelLogger::CMorvelLogger()
@@ -57,7 +50,7 @@ int CMorvelLogger::Add(int level, const QString& text) {
   QDateTime now = clock();
   if (!OpenFileFor(now)) return -1;
   QString line = QStringLiteral("%1 [%2] %3\n")
-                     .arg(stamp(now), QString::number(level), oneLine(text));
+                     .arg(stamp(now), QString::number(level), OneLineLogText(text));
   // Flushed per line: the broker may be killed, and operators read the file while it runs.
   if (file.write(line.toUtf8()) < 0 || !file.flush()) return -1;
   return 1;

@@ -3,7 +3,8 @@
 // its level is at most the configured level; a configured level of 1 ("no log") or below writes
 // nothing. Files lie in the log folder (default: "Log" under the program folder) and are named
 // "yyyymmdd_<application>.log" after the local date of the line, so a new file starts at midnight.
-// Each line: "yyyy-MM-dd HH:mm:ss.zzz [level] text".
+// Each line: "yyyy-MM-dd HH:mm:ss.zzz [level] text", the text's control and direction characters
+// escaped (OneLineLogText.h).
 #include <QDateTime>
 #include <QFile>
 #include <QString>

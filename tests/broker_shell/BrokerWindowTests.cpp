@@ -155,6 +155,10 @@ TEST_F(BrokerWindow, LogListTakesLevelsTwoAndThreeAndEmptiesItselfAfter200Lines)
   EXPECT_TRUE(written.contains("[3] line 202"));
   EXPECT_TRUE(written.contains("[4] Delete ALL Items") == false) << "level 4 is above the configured 3";
   EXPECT_FALSE(written.contains("developer line"));
+  // A value's line end or right-to-left override shows escaped, as in the file.
+  dialog->OnAddLog(2, QStringLiteral("value a\nb\u202Ec"));
+  EXPECT_TRUE(log.GetItemText(1, 0).endsWith(QStringLiteral("] value a\\nb\\u202Ec"))) << log.GetItemText(1, 0).toStdString();
+  EXPECT_TRUE(folder.LogText().contains(QStringLiteral("[2] value a\\nb\\u202Ec")));
 }
 
 TEST_F(BrokerWindow, DoubleClickAsksThenStopsOrRunsTheJob) {

@@ -56,6 +56,38 @@ TEST_F(LoggerTest, AnEntryWithLineEndsStaysOneLine) {
                          "2026-03-09 23:59:58.250 [3] Source Query = <!-- c -->\\nSELECT 1"}));
 }
 
+// A row value in a query line may hold any character: none may move the terminal that shows the
+// file, hide text or show it reversed.
+TEST_F(LoggerTest, ControlAndDirectionCharactersAreWrittenAsEscapes) {
+  struct Case {
+    const char* what;
+    QString text;
+    QString written;
+  };
+  const Case cases[] = {
+      {"escape sequence", QStringLiteral("a\x1B[2Jb"), QStringLiteral("a\\x1B[2Jb")},
+      {"backspace over text", QStringLiteral("paid\b\b\b\bfree"), QStringLiteral("paid\\x08\\x08\\x08\\x08free")},
+      {"vertical tab, form feed, NUL", QStringLiteral("a\vb\fc") + QChar(0) + u'd', QStringLiteral("a\\x0Bb\\x0Cc\\x00d")},
+      {"tab", QStringLiteral("a\tb"), QStringLiteral("a\\tb")},
+      {"DEL and the C1 NEL", QStringLiteral("a\x7F b\u0085c\u009Bd"), QStringLiteral("a\\x7F b\\x85c\\x9Bd")},
+      {"line and paragraph separators", QStringLiteral("a\u2028b\u2029c"), QStringLiteral("a\\u2028b\\u2029c")},
+      {"right-to-left override", QStringLiteral("user\u202Egnp.exe"), QStringLiteral("user\\u202Egnp.exe")},
+      {"marks, embeddings and isolates",
+       QStringLiteral("\u200E\u200F\u061C\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069"),
+       QStringLiteral("\\u200E\\u200F\\u061C\\u202A\\u202B\\u202C\\u202D\\u2066\\u2067\\u2068\\u2069")},
+      {"line ends mixed with others", QStringLiteral("a\r\n\x1B\r"), QStringLiteral("a\\n\\x1B\\n")},
+      {"printable text, a backslash and joiners stay",
+       QStringLiteral("O'Brien \\x41 Grüße 東京 👨\u200D👩 \u00A0"), QStringLiteral("O'Brien \\x41 Grüße 東京 👨\u200D👩 \u00A0")},
+  };
+  logger.Init(4, "Broker_Detail", "Broker", "1.0.0.0", "2026/03/01");
+  QStringList expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(logger.Add(4, c.text), 1) << c.what;
+    expected << "2026-03-09 23:59:58.250 [4] " + c.written;
+  }
+  EXPECT_EQ(Lines("20260309_Broker.log"), expected);
+}
+
 TEST_F(LoggerTest, ComparesTheLevelItself) {
   struct Case {
     int configured;
