@@ -7,43 +7,26 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace {
 
 TTemplateRunner exportTemplateRunner;
 TTemplateRunner htmlTemplateRunner;
 
-// No output file can take the reason: standard error is the only place left to say it.
-bool OutputFailure(const std::string& reason) {
-  WriteDebugLog(reason);
-  std::fprintf(stderr, "%s\n", reason.c_str());
-  return false;
-}
-
-// A batch failure that no connection reported: the debug log and the output file get the line,
-// standard error when there is no output file.
-bool BatchFailure(const TCmdLineOpt& options, const std::string& line) {
-  if (TrimText(options.OutputFile).empty()) return OutputFailure(line);
+// Said on standard error, for whoever started the run (cron, CI), and in the debug log.
+bool SayFailure(const std::string& line) {
   WriteDebugLog(line);
-  const std::string failure = AppendOutputLine(options.OutputFile, line);
-  if (!failure.empty()) OutputFailure(failure);
+  std::fprintf(stderr, "%s\n", line.c_str());
   return false;
 }
 
-// The command line's own fault: standard error always says it, since the run did nothing else,
-// and the output file too, where its results would have been.
-bool CommandLineFailure(const TCmdLineOpt& options, const std::string& line) {
-  if (!TrimText(options.OutputFile).empty()) std::fprintf(stderr, "%s\n", line.c_str());
-  return BatchFailure(options, line);
-}
-
-// What a failed batch connection wrote into the output file: the lines of its last report.
-std::string FailureReport(const TDereviDB& connection) {
-  if (connection.ErrorList.empty()) return "Database connection not established";
-  std::vector<std::string> lines;
-  for (const TDBError& error : connection.ErrorList) lines.push_back(TDereviDB::ErrorLine(error));
-  return TDereviDB::SplitIntoPages(lines).back();
+// A batch failure that no connection reported: said, and written into the output file too,
+// where the run's results would have been.
+bool BatchFailure(const TCmdLineOpt& options, const std::string& line) {
+  const std::string failure = AppendOutputLine(options.OutputFile, line);
+  SayFailure(line);
+  if (!failure.empty()) SayFailure(failure);
+  return false;
 }
 
 bool RunTemplateTask(const TCmdLineOpt& options, const std::string& templateFile,
@@ -72,10 +55,9 @@ bool RunScriptTask(const TCmdLineOpt& options) {
     if (script.ReadAsLatin1) WriteDebugLog(Latin1Notice(options.QueryFile));
     // An empty user name is the login: nobody is there to answer a login dialog.
     TDereviDB connection(options.UID, options.PWD, options.DSN, options.OutputFile, TDereviDB::EmptyUser::IsLogin);
-    // A failed connect has already written its report into the output file.
+    // The connection has said each of its failures, on standard error and in the output file.
     const bool ran = connection.Connected && connection.ExecuteScriptToFile(script.Text);
-    if (!connection.OutputFailure().empty()) return OutputFailure(connection.OutputFailure());
-    if (!ran && TrimText(options.OutputFile).empty()) OutputFailure(FailureReport(connection));
+    if (!connection.OutputFailure().empty()) return SayFailure(connection.OutputFailure());
     return ran;
   } catch (const std::exception&) {
     return BatchFailure(options, "Query file was not found.");
@@ -85,7 +67,7 @@ bool RunScriptTask(const TCmdLineOpt& options) {
 bool RunBatchTasks(const TCmdLineOpt& options) {
   if (options.AutoClose) {
     const std::string problem = UnattendedRunProblem(options);
-    if (!problem.empty()) return CommandLineFailure(options, problem);
+    if (!problem.empty()) return BatchFailure(options, problem);
   }
   bool ok = RunScriptTask(options);
   ok = RunTemplateTask(options, options.ExportTemplate, exportTemplateRunner,

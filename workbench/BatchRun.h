@@ -1,8 +1,8 @@
 #pragma once
 // The command line's batch tasks: the script run into the output file and the template runs.
-// Every failure is also written into the output file, so an unattended run leaves its reason
-// where its results would be; without an output file, or when it takes no more, the reason goes
-// to standard error. The result says whether every task succeeded.
+// Every failure is said on standard error, and written into the output file where one is named,
+// so an unattended run leaves its reason both with whoever started it and where its results would
+// be. The result says whether every task succeeded.
 #include "CmdLineOpt.h"
 
 #include <functional>

@@ -44,7 +44,10 @@ TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters) {
   TCmdLineOpt options;
   std::vector<std::string> withoutValue;  // by letter, in the order they were written
   for (const std::string& parameter : parameters) {
-    if (!IsOptionParameter(parameter)) continue;
+    if (!IsOptionParameter(parameter)) {
+      if (!options.StrayWord) options.StrayWord = parameter;
+      continue;
+    }
     const char letter =
         parameter.size() < 2 ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(parameter[1])));
     const std::string value = parameter.substr(std::min<std::size_t>(2, parameter.size()));
@@ -80,6 +83,9 @@ std::string UnattendedRunProblem(const TCmdLineOpt& options) {
   if (!options.UnknownOption.empty())
     return "Unknown option " + options.UnknownOption +
            ": the options are -d, -u, -p, -q, -o, -x, -h, -a, -g and -? (Sabrel --help says what each does).";
+  if (options.StrayWord)
+    return "The parameter \"" + *options.StrayWord + "\" is no option, and an auto-close run (-a) takes options only. " +
+           kValueRule;
   if (!options.QueryFile.empty() && options.DSN.empty())
     return "The script file " + options.QueryFile + " was not run: name the data source to run it on with -dDSN.";
   if (options.QueryFile.empty() && options.ExportTemplate.empty() && options.HTMLTemplate.empty() &&

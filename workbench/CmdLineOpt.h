@@ -2,6 +2,7 @@
 // The workbench's command line: the batch options, the debug switch and the file queued for the
 // first query window. Parameters are those after the program path (the path itself is never read
 // as an option: on Linux it starts with "/").
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct TCmdLineOpt {
   std::string OptionWithoutValue;
   // The first parameter, as written, that starts an option the program does not know ("-s").
   std::string UnknownOption;
+  // The first parameter that is no option ("sabrel" of "-u sabrel"): a window opens it as a file,
+  // an auto-close run has no use for it.
+  std::optional<std::string> StrayWord;
 };
 
 // "-" always starts an option; "/" starts one only when the parameter names no existing file or
@@ -36,12 +40,13 @@ struct TStartupParameters {
 TStartupParameters ScanStartupParameters(const std::vector<std::string>& parameters);
 
 // Each option is its first two characters (letter in either case, "-" or "/"), its value the
-// rest of the parameter; a later occurrence overwrites an earlier one; other parameters are ignored.
+// rest of the parameter; a later occurrence overwrites an earlier one; other parameters are only
+// noted (UnknownOption, StrayWord).
 TCmdLineOpt ParseCommandLine(const std::vector<std::string>& parameters);
 
 // Why an auto-close run cannot do what its command line asks, before anything runs: an option
-// without its value, an unknown option, a script file without its data source, or no task at
-// all (no script file, template or usage box). Empty when it can run.
+// without its value, an unknown option, a parameter that is no option, a script file without its
+// data source, or no task at all (no script file, template or usage box). Empty when it can run.
 std::string UnattendedRunProblem(const TCmdLineOpt& options);
 
 // The text of the usage box (lines separated by LF).

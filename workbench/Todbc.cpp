@@ -83,7 +83,7 @@ TDereviDB::TDereviDB(MessageReceiver* owner, const std::string& user, const std:
 
 TDereviDB::TDereviDB(const std::string& user, const std::string& password,
                      const std::string& dataSource, const std::string& outputFileName, EmptyUser login)
-    : Quiet(true), EmptyUserLogin(login) {
+    : Quiet(true), EmptyUserLogin(login), failuresToStandardError_(true) {
   SetCredentials(user, password, dataSource);
   OpenOutputFile(outputFileName);
   AllocODBCEnvironment();
@@ -122,6 +122,8 @@ void TDereviDB::RecordFailure(const std::string& logLine, SQLRETURN rc, SQLSMALL
   std::string report = ReportError(rc, handleType, handle);
   WriteDebugLog(report);
   WriteOutput(report);
+  // A driver that gives no diagnostics still leaves the failed call named.
+  if (failuresToStandardError_) std::fprintf(stderr, "%s\n", (report.empty() ? logLine : report).c_str());
 }
 
 bool TDereviDB::Connect() {

@@ -61,7 +61,8 @@ class TDereviDB {
   enum class EmptyUser { AskLogin, IsLogin };
   TDereviDB(MessageReceiver* owner, const std::string& user, const std::string& password,
             const std::string& dataSource, bool quiet, EmptyUser login = EmptyUser::AskLogin);
-  // Batch: no owner, quiet, output (when `outputFileName` is not blank) appended to that file.
+  // Batch: no owner, quiet, output (when `outputFileName` is not blank) appended to that file;
+  // each failure it records is also said on standard error, for whoever started the run.
   TDereviDB(const std::string& user, const std::string& password, const std::string& dataSource,
             const std::string& outputFileName, EmptyUser login = EmptyUser::AskLogin);
   virtual ~TDereviDB();
@@ -217,7 +218,8 @@ class TDereviDB {
   static QDateTime TimestampToDateTime(const SQL_TIMESTAMP_STRUCT& stamp);
 
   // Logs `logLine`, reports the diagnostics of `handle` and writes them to the debug log and the
-  // output file: the one way a failed call of a batch connection is recorded.
+  // output file, and a batch connection to standard error too: the one way a failed call of a
+  // batch connection is recorded.
   void RecordFailure(const std::string& logLine, SQLRETURN rc, SQLSMALLINT handleType,
                      SQLHANDLE handle);
 
@@ -272,4 +274,5 @@ class TDereviDB {
 
   std::string outputFileName_;
   std::string outputFailure_;
+  bool failuresToStandardError_ = false;
 };

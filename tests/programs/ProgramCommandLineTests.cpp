@@ -163,6 +163,9 @@ TEST(UnattendedCommandLine, ThatAsksNothingRunnableFailsSayingWhy) {
   const std::string nothing =
       "Nothing was asked: an auto-close run (-a) runs a script file (-dDSN -qFILE), an export template (-xFILE) or "
       "an HTML template (-hFILE).";
+  const std::string valueRule =
+      "There should not be any <space> between the option and its value and if a value contains a space, it must be "
+      "enclosed in quotes.";
   const std::string script = testenv::newTempPath(".sql");
   QFile file(QString::fromStdString(script));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -178,6 +181,8 @@ TEST(UnattendedCommandLine, ThatAsksNothingRunnableFailsSayingWhy) {
       {{"-Gx", "-a"}, "Unknown option -Gx" + unknown},
       {{"-", "-a"}, "Unknown option -" + unknown},
       {{"--output=x.txt", "-a"}, "Unknown option --output=x.txt" + unknown},
+      {{"-dDemo", "-u", "sabrel", "-q" + QString::fromStdString(script), "-a"},
+       "The parameter \"sabrel\" is no option, and an auto-close run (-a) takes options only. " + valueRule},
       {{"-dDemo", "-udemo", "-a"}, nothing},
       {{"-a"}, nothing},
       {{"-g", "/A"}, nothing},

@@ -127,15 +127,17 @@ TEST_F(PostgresBatch, TheDataSourcesUserAndPasswordLogInWhereTheCommandLineGives
                                              Script("SELECT name FROM people WHERE id = 1"), "Ada");
 }
 
-TEST_F(PostgresBatch, AWrongPasswordIsReportedInTheOutputFile) {
+// The output file keeps the reason, and standard error says it too, for whoever started the run.
+TEST_F(PostgresBatch, AWrongPasswordIsReportedInTheOutputFileAndOnStandardError) {
   const std::string script = Script("SELECT 1");
-  EXPECT_EQ(RunSabrel({"-d" + dsn, "-u" + server.user, "-pwrong", "-q" + script, "-o" + output,
-                       "-a"}),
-            1);
+  std::string errors;
+  EXPECT_EQ(RunSabrel({"-d" + dsn, "-u" + server.user, "-pwrong", "-q" + script, "-o" + output, "-a"}, errors), 1);
   const std::string written = ReadFile(output);
   EXPECT_EQ(written.rfind("SQL Error State:08001, Native Error Code: ", 0), 0u) << written;
   EXPECT_NE(written.find("password authentication failed"), std::string::npos) << written;
   EXPECT_EQ(written.find("wrong"), std::string::npos) << "the password must not be written";
+  ASSERT_GT(written.size(), 2u);
+  EXPECT_EQ(errors, written.substr(0, written.size() - 2) + "\n");
 }
 
 TEST(PostgresBatchOutput, EveryValueKindIsWrittenAsItsText) {

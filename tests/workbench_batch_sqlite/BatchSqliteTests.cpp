@@ -155,20 +155,25 @@ TEST_F(SqliteBatch, ProgramReportsEachFailureAndEndsWithAnErrorCode) {
        "Sabrel export template file not found\r\n"},
       {"HTML template missing", {"-h" + testenv::newTempPath(".het")},
        "HTML export template file not found\r\n"},
+      {"statement fails and template missing", {"-d" + dsn, "-uadmin", "-q" + bad, "-x" + testenv::newTempPath(".sxt")},
+       "SQL Error State:S1000, Native Error Code: 1, ODBC Error: [SQLite]no such table: nowhere (1)\r\n"
+       "Sabrel export template file not found\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string out = testenv::newTempPath(".txt");
     std::vector<std::string> parameters = c.parameters;
     parameters.push_back("-a");
-    // Without an output file the reason goes to standard error.
+    // Standard error says each reason, with an output file or without one.
+    std::string said = c.output;
+    for (std::size_t at = said.find("\r\n"); at != std::string::npos; at = said.find("\r\n", at)) said.erase(at, 1);
     std::string errors;
     EXPECT_EQ(RunSabrel(parameters, errors), 1);
-    EXPECT_EQ(errors, c.output.substr(0, c.output.size() - 2) + "\n");
+    EXPECT_EQ(errors, said);
     parameters.push_back("-o" + out);
     EXPECT_EQ(RunSabrel(parameters, errors), 1);
     EXPECT_EQ(ReadFile(out), c.output);
-    EXPECT_EQ(errors, "");
+    EXPECT_EQ(errors, said);
   }
 }
 
@@ -235,8 +240,7 @@ TEST_F(SqliteBatch, OutputThatCannotBeWrittenIsReportedAndEndsWithAnErrorCode) {
 }
 
 // An empty or absent user name or password is a login (a SQLite file has no users), so the
-// script runs; a user name or password lost to a blank leaves the option empty, and the word
-// after it counts as a file to open, so the script runs too.
+// script runs. (A user name lost to a blank, "-u admin", fails the run: the word is no option.)
 TEST_F(SqliteBatch, AnEmptyOrAbsentUserOrPasswordIsALogin) {
   const std::string script = Script("SELECT name FROM people WHERE id = 1");
   const std::vector<std::vector<std::string>> logins = {
@@ -247,7 +251,6 @@ TEST_F(SqliteBatch, AnEmptyOrAbsentUserOrPasswordIsALogin) {
       {"/U", "/P"},
       {"-uadmin", "-p"},
       {"-u", "-psecret"},
-      {"-u", "admin"},
   };
   for (const std::vector<std::string>& login : logins) {
     std::string written;

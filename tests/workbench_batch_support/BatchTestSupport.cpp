@@ -108,8 +108,9 @@ void ExpectUnreadableScriptsReported(const std::vector<std::string>& login) {
     parameters.insert(parameters.end(), {"-q" + c.path, "-o" + output, "-a"});
     std::string errors;
     EXPECT_EQ(RunSabrel(parameters, errors), 1);
-    EXPECT_EQ(ReadFile(output), "Query file \"" + c.path + "\": " + c.reason + ".\r\n");
-    EXPECT_EQ(errors, "");
+    const std::string reason = "Query file \"" + c.path + "\": " + c.reason + ".";
+    EXPECT_EQ(ReadFile(output), reason + "\r\n");
+    EXPECT_EQ(errors, reason + "\n");
   }
 }
 

@@ -80,6 +80,11 @@ TEST(UnattendedRunProblem, NamesWhatTheCommandLineLacks) {
   const std::string nothing =
       "Nothing was asked: an auto-close run (-a) runs a script file (-dDSN -qFILE), an export template (-xFILE) or "
       "an HTML template (-hFILE).";
+  const auto stray = [](const std::string& word) {
+    return "The parameter \"" + word + "\" is no option, and an auto-close run (-a) takes options only. " +
+           "There should not be any <space> between the option and its value and if a value contains a space, it "
+           "must be enclosed in quotes.";
+  };
   const struct {
     const char* name;
     Parameters parameters;
@@ -91,7 +96,7 @@ TEST(UnattendedRunProblem, NamesWhatTheCommandLineLacks) {
       {"export template", {"-xexp.sxt", "-a"}, ""},
       {"HTML template", {"/Hpage.het", "/A"}, ""},
       {"usage box", {"-?", "-a"}, ""},
-      {"debug switch and a file are no problem", {"-g", "/G", "a.sql", "-xexp.sxt", "-a"}, ""},
+      {"debug switch is no problem", {"-g", "/G", "-xexp.sxt", "-a"}, ""},
       {"value lost to a blank", {"-dDemo", "-q", "q.sql", "-a"}, MissingValueText("-q")},
       {"missing value before unknown option", {"-z", "-x", "-a"}, MissingValueText("-x")},
       {"typo for -q", {"-dDemo", "-udemo", "-sone.sql", "-a"}, "Unknown option -sone.sql" + unknown},
@@ -100,6 +105,12 @@ TEST(UnattendedRunProblem, NamesWhatTheCommandLineLacks) {
       {"lone dash", {"-", "-xexp.sxt", "-a"}, "Unknown option -" + unknown},
       {"first unknown named", {"-z", "-y", "-a"}, "Unknown option -z" + unknown},
       {"unknown option before missing data source", {"-qq.sql", "-z", "-a"}, "Unknown option -z" + unknown},
+      {"user lost to a blank", {"-dDemo", "-u", "sabrel", "-qq.sql", "-a"}, stray("sabrel")},
+      {"file to open", {"-xexp.sxt", "a.sql", "-a"}, stray("a.sql")},
+      {"empty parameter", {"-dDemo", "-qq.sql", "", "-a"}, stray("")},
+      {"first word named", {"-dDemo", "-qq.sql", "one", "two", "-a"}, stray("one")},
+      {"unknown option before a word", {"word", "-z", "-a"}, "Unknown option -z" + unknown},
+      {"word before missing data source", {"-qq.sql", "-a", "x"}, stray("x")},
       {"script without data source", {"-uadmin", "-qq.sql", "-a"}, noSource},
       {"script without data source beside a template", {"-qq.sql", "-xexp.sxt", "-a"}, noSource},
       {"no task", {"-dDemo", "-udemo", "-oout.txt", "-a"}, nothing},

@@ -336,7 +336,7 @@ TEST(SqliteTemplateRun, CommandLineSaysWhyATemplateRunFailed) {
     const std::string output = testenv::newTempPath(".txt");
     EXPECT_EQ(batchtest::RunSabrel({c.option, "-o" + output, "-a"}, errors), 1);
     EXPECT_EQ(exporttest::ReadFile(output), c.message + "\r\n");
-    EXPECT_EQ(errors, "");
+    EXPECT_EQ(errors, c.message + "\n");
   }
 }
 
