@@ -264,13 +264,42 @@ TEST_F(Wizard, ATemplateOfAnotherTableIsRefusedOnTheFirstPage) {
                                  "selected table is orders"});
 }
 
-TEST_F(Wizard, SaveOnlyWithoutANameSaysSoAndRunsNothing) {
+// Whenever a template is to be saved (Save Only, Run & Save, or no button down) a blank name is
+// asked for and a template that cannot be written says why; either way no row is inserted.
+TEST_F(Wizard, ATemplateThatCannotBeSavedAsksForItsNameAndRunsNothing) {
+  form->show();
   for (int page = 0; page < 3; ++page) form->movePage(true);
-  form->btnSaveOnly->click();
-  EXPECT_TRUE(form->txtSaveTemplate->isVisible() || !form->isVisible());
-  form->btnGenerateClick();
-  EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Could not create file: "});
-  EXPECT_FALSE(form->Running());
+  ASSERT_EQ(form->pgcMain->currentIndex(), 3);
+  const std::string folder = dir.path().toStdString();
+  struct Case {
+    const char* name;
+    std::function<void(TfrmTestData&)> choose;
+    std::string templateName;
+    std::string box;
+  };
+  const auto saveOnly = [](TfrmTestData& f) { f.btnSaveOnly->click(); };
+  const auto runAndSave = [](TfrmTestData& f) { f.btnRunAndSave->click(); };
+  const auto noneDown = [](TfrmTestData& f) { f.btnRunOnly->click(); };  // Run Only was down
+  const std::string nameAsked = "Please specify a name for template file";
+  const Case cases[] = {
+      {"save only, no name", saveOnly, "", nameAsked},
+      {"run and save, blank name", runAndSave, "   ", nameAsked},
+      {"no button down, no name", noneDown, "", nameAsked},
+      {"run and save into a folder", runAndSave, folder, "Could not create file: " + folder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->btnRunOnly->setChecked(true);
+    form->btnRunOnlyClick(form->btnRunOnly);
+    c.choose(*form);
+    EXPECT_TRUE(form->txtSaveTemplate->isVisible());
+    form->txtSaveTemplate->setText(QString::fromStdString(c.templateName));
+    host.Clear();
+    form->btnGenerate->click();
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{c.box});
+    EXPECT_FALSE(form->Running());
+    EXPECT_EQ(target.Scalar("SELECT count(*) FROM orders"), "0");
+  }
 }
 
 TEST_F(Wizard, RunOnlyIsDownAtStartSoAPlainGenerateOnlyRuns) {

@@ -265,10 +265,17 @@ void TfrmTestData::btnRunOnlyClick(QToolButton* pressed) {
 void TfrmTestData::btnGenerateClick() {
   if (running_ || !GenData) return;
   const std::string path = txtSaveTemplate->text().toStdString();
-  const int written = btnRunOnly->isChecked() ? 0 : GenData->writeToFile(path);
+  const bool save = !btnRunOnly->isChecked();
+  // A template that is to be saved needs its name, and a run waits for its template.
+  if (save && TrimText(path).empty()) {
+    ShowErrorMsg("Please specify a name for template file");
+    txtSaveTemplate->setFocus();
+    return;
+  }
+  const int written = save ? GenData->writeToFile(path) : 0;
+  if (save && written <= 0) return;
   if (btnSaveOnly->isChecked()) {
-    if (written > 0)
-      ShowInfoMsg("Template file successfully saved. You may run the data transfer at a later time.");
+    ShowInfoMsg("Template file successfully saved. You may run the data transfer at a later time.");
     return;
   }
   GenData->Cancelled = false;
