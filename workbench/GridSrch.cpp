@@ -7,6 +7,9 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
+
+#include <algorithm>
 
 TfrmGridSearch* frmGridSearch = nullptr;
 
@@ -14,7 +17,23 @@ namespace {
 
 // Data columns begin after the numbering column.
 constexpr int kFixedCols = 1;
-constexpr int kColumnPad = 50;
+// The list is never narrower than at the start; beyond the widest it scrolls rather than widen
+// the window further.
+constexpr int kMinListWidth = 200;
+constexpr int kMaxListWidth = 480;
+
+// One entry a column: its heading, then its number, the numbers one under the other in a
+// fixed-pitch font.
+QStringList ColumnEntries(const QStringList& headings, int firstNumber) {
+  qsizetype headingWidth = 0;
+  for (const QString& heading : headings) headingWidth = std::max(headingWidth, heading.size());
+  const qsizetype numberWidth = QString::number(firstNumber + headings.size() - 1).size();
+  QStringList entries;
+  for (int i = 0; i < headings.size(); ++i)
+    entries << headings[i].leftJustified(headingWidth) + "  " +
+                   QString::number(firstNumber + i).rightJustified(numberWidth);
+  return entries;
+}
 
 }  // namespace
 
@@ -22,6 +41,9 @@ TfrmGridSearch::TfrmGridSearch(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), ui(std::make_unique<Ui::TfrmGridSearch>()) {
   ui->setupUi(this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  QFont fixedPitch("Courier New");
+  fixedPitch.setStyleHint(QFont::Monospace);
+  ui->lstMain->setFont(fixedPitch);
   connect(ui->btnFind, &QPushButton::clicked, this, &TfrmGridSearch::FindInGrid);
   connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::hide);
   connect(ui->chkSearchAllCols, &QCheckBox::toggled, ui->lstMain, &QWidget::setDisabled);
@@ -40,12 +62,17 @@ void TfrmGridSearch::Execute(TStringGrid* target) {
   grid = target;
   ui->lstMain->clear();
   const TStringGridModel& cells = target->Grid();
-  for (int col = kFixedCols; col < cells.ColCount(); ++col) {
-    const QString heading = cells.RowCount() > 0 ? cells.CellText(col, 0) : "Col " + QString::number(col);
-    auto* item = new QListWidgetItem(heading + QString(kColumnPad, ' ') + QString::number(col), ui->lstMain);
+  QStringList headings;
+  for (int col = kFixedCols; col < cells.ColCount(); ++col)
+    headings << (cells.RowCount() > 0 ? cells.CellText(col, 0) : "Col " + QString::number(col));
+  for (const QString& entry : ColumnEntries(headings, kFixedCols)) {
+    auto* item = new QListWidgetItem(entry, ui->lstMain);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
+  // The list is as wide as its entries, within reason, so that every number shows.
+  const int frame = 2 * ui->lstMain->frameWidth() + ui->lstMain->verticalScrollBar()->sizeHint().width();
+  ui->lstMain->setMinimumWidth(std::clamp(ui->lstMain->sizeHintForColumn(0) + frame, kMinListWidth, kMaxListWidth));
   ui->lstMain->setEnabled(!ui->chkSearchAllCols->isChecked());
   show();
   raise();

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontInfo>
+#include <QListWidget>
 #include <QInputDialog>
 #include <QMenu>
 #include <QTimer>
@@ -459,7 +461,8 @@ TEST_F(CommandsWindow, ResultTextAndGridSearches) {
   auto* form = gridSearch->Form();
   ASSERT_TRUE(gridSearch->isVisible());
   ASSERT_EQ(form->lstMain->count(), 2);
-  EXPECT_TRUE(form->lstMain->item(0)->text().startsWith("name" + QString(50, ' ')));
+  EXPECT_EQ(form->lstMain->item(0)->text(), "name  1");
+  EXPECT_EQ(form->lstMain->item(1)->text(), "n     2");
   TStringGrid* grid = window->GridOnSheet(1);
   form->cmbSearch->setCurrentText("abc");
   form->chkSearchAllCols->setChecked(true);
@@ -478,6 +481,29 @@ TEST_F(CommandsWindow, ResultTextAndGridSearches) {
   // A new run closes the window: its grid goes.
   Run(*window, "select 1");
   EXPECT_FALSE(gridSearch->isVisible());
+}
+
+// The column list shows each heading and its number whole, the numbers one under the other
+// (fixed pitch, right-aligned), for short and long headings and two-digit numbers.
+TEST_F(CommandsWindow, GridSearchListsEveryColumnWithItsNumberInSight) {
+  TfrmWork* window = OpenWindow(dsn);
+  ResultInGrid = true;
+  Run(*window, "select 1 as Name, 2 as customer_reference_number, 3 as c3, 4 as c4, 5 as c5, 6 as c6, "
+               "7 as c7, 8 as c8, 9 as c9, 10 as c10, 11 as x");
+  window->SearchText(false);
+  auto* form = gridSearch->Form();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(gridSearch.get()));
+  QListWidget& list = *form->lstMain;
+  ASSERT_EQ(list.count(), 11);
+  EXPECT_TRUE(QFontInfo(list.font()).fixedPitch());
+  for (int row = 0; row < list.count(); ++row) {
+    const QString entry = list.item(row)->text();
+    EXPECT_EQ(entry.size(), list.item(0)->text().size()) << entry.toStdString();
+    EXPECT_TRUE(entry.endsWith(QString::number(row + 1).rightJustified(2))) << entry.toStdString();
+  }
+  EXPECT_EQ(list.item(0)->text(), "Name" + QString(23, ' ') + " 1");
+  EXPECT_EQ(list.item(1)->text(), "customer_reference_number   2");
+  EXPECT_LE(list.sizeHintForColumn(0), list.viewport()->width());
 }
 
 TEST_F(CommandsWindow, SearchWindowsCaptionTheirDirectionGroup) {
