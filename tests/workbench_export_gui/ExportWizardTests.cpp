@@ -465,9 +465,14 @@ TEST_F(ExportWizard, TheMappingShowsWholeNamesAndTheProgressEndsOnTheOutcome) {
   w.btnNext->click();
   ASSERT_EQ(w.CurrentPage(), TfrmExport::tbMapCols);
   w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  // Both columns lie in the grid's view: the wizard widens for them.
   for (int column = 0; column < 2; ++column) {
     const QString text = w.grdMap->item(0, column)->text();
     EXPECT_GT(w.grdMap->columnWidth(column), w.grdMap->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    EXPECT_GE(w.grdMap->columnViewportPosition(column), 0);
+    EXPECT_LE(w.grdMap->columnViewportPosition(column) + w.grdMap->columnWidth(column), w.grdMap->viewport()->width())
+        << text.toStdString();
   }
   w.btnNext->click();
   RunFrom(w.btnRunOnly);

@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -639,6 +641,18 @@ void TfrmExport::ShowMapping() {
     grdMap->resizeColumnToContents(column);
     grdMap->setColumnWidth(column, std::max(MapColumnStartWidth(column), grdMap->columnWidth(column)));
   }
+  FitMappingWidth();
+}
+
+void TfrmExport::FitMappingWidth() {
+  // The grid shows its columns side by side, the wizard widening for them as far as the screen
+  // leaves room for the Up and Down buttons beside it; beyond that the grid scrolls.
+  int columns = 0;
+  for (int column = 0; column < grdMap->columnCount(); ++column)
+    if (!grdMap->isColumnHidden(column)) columns += grdMap->columnWidth(column);
+  const int needed = columns + 2 * grdMap->frameWidth() + grdMap->verticalScrollBar()->sizeHint().width();
+  const int screenWidth = screen() ? screen()->availableGeometry().width() : needed;
+  grdMap->setMinimumWidth(std::min(needed, screenWidth * 9 / 10 - btnUp->sizeHint().width()));
 }
 
 // ---------------------------------------------------------------- mapping grid

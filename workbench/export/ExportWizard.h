@@ -121,6 +121,7 @@ class TfrmExport : public QDialog, public MessageReceiver {
   // A target list entry showing "owner.name" that keeps owner and name apart.
   void AddTableEntry(const TObjectName& table);
   void ShowMapping();
+  void FitMappingWidth();
   // The selected target table; an empty name when none is selected.
   TObjectName SelectedTable() const;
   std::string SelectedTemplateName() const;
