@@ -64,6 +64,30 @@ void DesignerFixture::TypeTableName(TfrmNewTable& designer, const std::string& k
   Settle();
 }
 
+void DesignerFixture::TypeIntoGrid(TfrmNewTable& designer, const std::string& keys) {
+  designer.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&designer));
+  QTableWidget& grid = *designer.grdMain;
+  const QRect cell = grid.visualRect(grid.model()->index(0, kColName));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  constexpr int kPaceMs = 150;  // under the list's search interval, as a person types
+  for (const char key : keys) {
+    QTest::qWait(kPaceMs);
+    const Qt::Key named = key == '\t' ? Qt::Key_Tab : key == '\n' ? Qt::Key_Return : Qt::Key(0);
+    // Press and release each go where the focus is then: a press may close the editor it reached.
+    for (const QTest::KeyAction action : {QTest::Press, QTest::Release}) {
+      QWidget* focused = QApplication::focusWidget();
+      ASSERT_NE(focused, nullptr) << "nothing has the focus at " << key;
+      if (named)
+        QTest::keyEvent(action, focused, named);
+      else
+        QTest::keyEvent(action, focused, key);
+    }
+  }
+  Settle();
+}
+
 namespace {
 
 // Counts the queued calls the application delivers while it is alive.

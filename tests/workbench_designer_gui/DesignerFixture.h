@@ -21,6 +21,9 @@ class DesignerFixture : public QueryWindowFixture {
   // Picks `entry` from the cell's drop-down list.
   static void Choose(TfrmNewTable& designer, int row, int column, const std::string& entry);
   static void TypeTableName(TfrmNewTable& designer, const std::string& keys);
+  // Clicks row 0's Field Name, presses Return and types `keys` as a person would, each key to
+  // whatever has the focus then, a key every 150 ms: "\t" is Tab, "\n" Return.
+  static void TypeIntoGrid(TfrmNewTable& designer, const std::string& keys);
   // Lets posted script builds and cursor moves run to their end.
   static void Settle();
   static std::string Script(const TfrmNewTable& designer);

@@ -57,4 +57,17 @@ TEST_F(MariadbDesigner, CreatesTablesWhoseDefaultsKeepQuotesAndBackslashes) {
   }
 }
 
+// Type and null entries typed at a person's pace into the closed lists: a list is searched as the
+// letters come, whatever the case of the driver's names, and the cell takes it when left.
+TEST_F(MariadbDesigner, TypedListEntriesAreTakenWhenTheListIsLeft) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  DesignFrom(*window, [&](TfrmNewTable& designer) {
+    TypeTableName(designer, "typelist");
+    TypeIntoGrid(designer, "nm\tvarchar\t20\t\tnot null\tamt\tinteger\t\tnull\n");
+    EXPECT_EQ(Script(designer), "create table typelist(\n\tnm\tVARCHAR(20) not null,\n\tamt\tINTEGER null\n)");
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"Table successfully created"});
+  });
+}
+
 }  // namespace

@@ -102,4 +102,18 @@ TEST_F(PostgresDesigner, TheOwnerComesFromItsListAndADottedNameIsOneName) {
             "sales|q1.parts\n");
 }
 
+// Type and null entries typed at a person's pace into the closed lists: a list is searched as the
+// letters come, whatever the case of the driver's names, and the cell takes it when left.
+TEST_F(PostgresDesigner, TypedListEntriesAreTakenWhenTheListIsLeft) {
+  REQUIRE_PG();
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  DesignFrom(*window, [&](TfrmNewTable& designer) {
+    TypeTableName(designer, "typelist");
+    TypeIntoGrid(designer, "nm\tvarchar\t20\t\tnot null\tamt\tint4\t\tnull\n");
+    EXPECT_EQ(Script(designer), "create table typelist(\n\tnm\tvarchar(20) not null,\n\tamt\tint4 null\n)");
+    EXPECT_EQ(Create(designer), std::vector<std::string>{"Table successfully created"});
+  });
+}
+
 }  // namespace

@@ -392,4 +392,34 @@ TEST_F(SqliteDesigner, KeysTypedRightAfterAClickAndEnterLandInTheCell) {
   }
 }
 
+// Letters typed into a closed list search it and the cell takes the list's text only when the
+// list is left (Tab or Return); Up and Down only move through it. Typed at a person's pace, where
+// each letter used to take the list's choice and the rest went to the next cell.
+TEST_F(SqliteDesigner, TypingIntoAListSearchesItAndTheCellTakesItWhenLeft) {
+  TfrmWork* window = OpenWindow(dsn);
+  ASSERT_TRUE(window->IsConnected());
+  DesignFrom(*window, [&](TfrmNewTable& designer) {
+    TypeTableName(designer, "typelist");
+    TypeIntoGrid(designer, "nm\tvarchar\t20\t\tnot null\tamt\tinteger\t\tnull\n");
+    EXPECT_EQ(Script(designer), "create table typelist(\n\tnm\tvarchar(20) not null,\n\tamt\tinteger null\n)");
+    EXPECT_EQ(designer.grdMain->currentRow(), 2);
+    EXPECT_EQ(designer.grdMain->currentColumn(), kColName);
+
+    // Down in the closed list of the third row's Null cell: the cell keeps its text until Tab.
+    QTest::keyClicks(QApplication::focusWidget(), "qty\t");
+    designer.grdMain->setCurrentCell(2, kColNull);
+    Settle();
+    QWidget* list = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QComboBox*>(list), nullptr);
+    for (int press = 0; press < 2; ++press) QTest::keyClick(list, Qt::Key_Down, Qt::NoModifier, 150);
+    Settle();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(CellTexts(designer, 2)[kColNull], "");
+    QTest::keyClick(list, Qt::Key_Tab);
+    Settle();
+    EXPECT_EQ(CellTexts(designer, 2)[kColNull], "not null");
+    EXPECT_EQ(designer.grdMain->currentRow(), 3);
+  });
+}
+
 }  // namespace

@@ -139,7 +139,9 @@ void TfrmNewTable::Prepare(TDereviDB* connection) {
   scriptReady = false;
   QStringList typeNames;
   for (const TDBTypeInfo& type : dereviDB->TypeInfoList) typeNames << QString::fromUtf8(type.TypeName);
-  grdMain->setItemDelegate(new TNewTableCellDelegate(typeNames, grdMain));
+  auto* delegate = new TNewTableCellDelegate(typeNames, grdMain);
+  grdMain->setItemDelegate(delegate);
+  connect(delegate, &TNewTableCellDelegate::ListLeft, this, &TfrmNewTable::ListLeft);
   FillOwners();
   ClearGrid();
 }
@@ -307,23 +309,18 @@ void TfrmNewTable::grdMainSelectCell(int row, int column, int previousRow, int p
 }
 
 void TfrmNewTable::grdMainCellChanged(QTableWidgetItem* item) {
-  if (item->column() == kColType) TypeChosen(item->row());
-  if (item->column() == kColNull) NullChosen(item->row());
+  // A list's text goes into a row only once the row has a name.
+  const bool fromList = item->column() == kColType || item->column() == kColNull;
+  if (fromList && TrimText(Cell(item->row(), kColName)).empty()) SetCell(item->row(), item->column(), "");
   PostBuild();
 }
 
-void TfrmNewTable::TypeChosen(int row) {
-  if (TrimText(Cell(row, kColName)).empty()) {
-    SetCell(row, kColType, "");
-    return;
-  }
-  if (const TDBTypeInfo* type = RowType(row)) MoveGridCursor(ColumnAfterType(*type), row);
-  grdMain->setFocus();
-}
-
-void TfrmNewTable::NullChosen(int row) {
-  if (TrimText(Cell(row, kColName)).empty()) SetCell(row, kColNull, "");
-  MoveGridCursor(kColName, row + 1);
+void TfrmNewTable::ListLeft(const QModelIndex& cell) {
+  const int row = cell.row();
+  if (cell.column() == kColNull)
+    MoveGridCursor(kColName, row + 1);
+  else if (const TDBTypeInfo* type = RowType(row))
+    MoveGridCursor(ColumnAfterType(*type), row);
   grdMain->setFocus();
 }
 

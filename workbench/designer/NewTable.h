@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QStatusBar;
 class QTableWidget;
 class QTableWidgetItem;
@@ -79,8 +80,8 @@ class TfrmNewTable : public QDialog {
   QWidget* BuildToolBar();
   void grdMainSelectCell(int row, int column, int previousRow, int previousColumn);
   void grdMainCellChanged(QTableWidgetItem* item);
-  void TypeChosen(int row);
-  void NullChosen(int row);
+  // A type or null list was left to go on: the cursor goes to the cell that comes next.
+  void ListLeft(const QModelIndex& cell);
   void ShowGridMenu(const QPoint& at);
   // The grid cursor moves to (column, row) once the current event is done.
   void MoveGridCursor(int column, int row);

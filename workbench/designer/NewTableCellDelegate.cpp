@@ -1,8 +1,9 @@
 #include "NewTableCellDelegate.h"
 
+#include "CellList.h"
 #include "NewTableScript.h"
 
-#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -16,8 +17,8 @@ TNewTableCellDelegate::TNewTableCellDelegate(QStringList typeNames, QObject* par
 QWidget* TNewTableCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                              const QModelIndex& index) const {
   switch (index.column()) {
-    case kColType: return ListEditor(parent, typeNames_);
-    case kColNull: return ListEditor(parent, {" ", "null", "not null"});
+    case kColType: return ListEditor(parent, typeNames_, index);
+    case kColNull: return ListEditor(parent, {" ", "null", "not null"}, index);
     case kColSize:
     case kColPrecision:
     case kColScale: {
@@ -29,13 +30,31 @@ QWidget* TNewTableCellDelegate::createEditor(QWidget* parent, const QStyleOption
   return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
-QWidget* TNewTableCellDelegate::ListEditor(QWidget* parent, const QStringList& items) const {
-  auto* list = new QComboBox(parent);
-  list->addItems(items);
-  connect(list, &QComboBox::activated, this, [this, list] {
-    auto* self = const_cast<TNewTableCellDelegate*>(this);
-    emit self->commitData(list);
-    emit self->closeEditor(list);
+QWidget* TNewTableCellDelegate::ListEditor(QWidget* parent, const QStringList& items,
+                                           const QModelIndex& index) const {
+  auto* list = new TCellList(items, index, parent);
+  connect(list, &TCellList::Picked, this, [this, list] {
+    const_cast<TNewTableCellDelegate*>(this)->LeaveList(list);
   });
   return list;
+}
+
+bool TNewTableCellDelegate::eventFilter(QObject* object, QEvent* event) {
+  // Tab and Return step on from a list to where the designer goes next, not to the next cell.
+  auto* list = qobject_cast<TCellList*>(object);
+  if (list && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+      LeaveList(list);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}
+
+void TNewTableCellDelegate::LeaveList(TCellList* list) {
+  const QPersistentModelIndex cell = list->Cell();
+  emit commitData(list);
+  emit closeEditor(list);
+  if (cell.isValid()) emit ListLeft(cell);
 }
