@@ -1,9 +1,11 @@
 // Shows the workbench as a user sees it and saves screen pictures of it for the README
-// (docs/workbench/take-screenshots): the frame with a query window holding a grid result, the
-// login dialog and the options dialog. Arguments: the picture folder, a data source, a user and
-// the query to run. Settings and desktop files go where the environment points.
+// (docs/workbench/take-screenshots): the frame with a query window holding a grid result, its
+// catalog page with a table's details, the login dialog and the options dialog. Arguments: the
+// picture folder, a data source, a user, the query to run and the table to show. Settings and
+// desktop files go where the environment points.
 #include "About.h"
 #include "Glob.h"
+#include "InstallWorkTools.h"
 #include "Login.h"
 #include "LookShot.h"
 #include "Main.h"
@@ -20,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <string>
@@ -42,7 +45,31 @@ void AnswerLogin(const QString& path, const QString& dsn, bool& saved) {
   form->btnOk->click();
 }
 
-bool SaveFrameWithGrid(const QString& folder, const QString& dsn, const QString& query) {
+QTreeWidgetItem* ChildNamed(QTreeWidgetItem* node, const QString& text) {
+  for (int i = 0; node && i < node->childCount(); ++i)
+    if (node->child(i)->text(0) == text) return node->child(i);
+  return nullptr;
+}
+
+// The catalog page, as Alt+C shows it, with `table` opened and chosen in the tree and its
+// details beside it.
+bool SaveCatalogDetails(TMainForm& frame, TfrmWork& window, const QString& table, const QString& path) {
+  frame.MenuItem("&Catalog")->trigger();
+  QTreeWidget& tree = *window.Form()->trvCatalog;
+  QTreeWidgetItem* root = tree.topLevelItem(0);
+  tree.expandItem(root);
+  QTreeWidgetItem* tables = ChildNamed(root, "Tables");
+  if (!WaitFor([&] { return ChildNamed(tables, table) != nullptr; }, 10000)) return false;
+  tree.expandItem(tables);
+  QTreeWidgetItem* node = ChildNamed(tables, table);
+  tree.expandItem(node);
+  tree.expandItem(ChildNamed(node, "Fields"));
+  tree.setCurrentItem(node);
+  if (!WaitFor([&] { return window.Form()->lstCatalog->topLevelItemCount() > 0; }, 10000)) return false;
+  return SaveWindowPicture(&frame, path);
+}
+
+bool SaveFrameWithGrid(const QString& folder, const QString& dsn, const QString& query, const QString& table) {
   bool loginSaved = false;
   QTimer loginWatch;
   QObject::connect(&loginWatch, &QTimer::timeout, [&] {
@@ -61,7 +88,8 @@ bool SaveFrameWithGrid(const QString& folder, const QString& dsn, const QString&
   window->Form()->txtQuery->setText(query);
   frame.MenuItem("E&xecute")->trigger();
   if (!WaitFor([&] { return !window->IsRunning(); }, 30000)) return false;
-  const bool saved = loginSaved && SaveWindowPicture(&frame, folder + "/frame-grid.png");
+  const bool saved = loginSaved && SaveWindowPicture(&frame, folder + "/frame-grid.png") &&
+                     SaveCatalogDetails(frame, *window, table, folder + "/catalog-details.png");
   // The look run leaves nothing behind: no close questions, no recent-file entries.
   window->StopQuery();
   delete window;
@@ -77,8 +105,8 @@ bool SaveOptions(const QString& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: SabrelLook FOLDER DSN USER QUERY\n");
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: SabrelLook FOLDER DSN USER QUERY TABLE\n");
     return 2;
   }
   QApplication app(argc, argv);
@@ -88,12 +116,14 @@ int main(int argc, char* argv[]) {
   QtHost host;
   SetHost(&host);
   OpenSettingsKey();
+  InstallWorkTools();  // the window's tool buttons, as the program has them
   WriteSetting("User", argv[3]);
   WriteSetting("ResultInGrid", "1");
   TMainForm::SetQueryWindowFactory(
       [](TMainForm& frame) -> QWidget* { return new TfrmWork(nullptr, &frame); });
   const QString folder = QString::fromLocal8Bit(argv[1]);
-  bool ok = SaveFrameWithGrid(folder, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[4]));
+  bool ok = SaveFrameWithGrid(folder, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[4]),
+                              QString::fromLocal8Bit(argv[5]));
   ok &= SaveOptions(folder + "/options.png");
   TMainForm::SetQueryWindowFactory(nullptr);
   CloseSettingsKey();
