@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 using namespace MorvelDecorate;
@@ -96,6 +97,7 @@ CMorvelDlg::StartResult CMorvelDlg::OnInitDialog() {
 }
 
 void CMorvelDlg::InitLog() {
+  logger.SetWriteStateListener([this](const CMorvelLogger::WriteState& state) { SayLogWriteState(state); });
   logger.Init(settings.logLevel, BrokerLogLevelName(settings.logLevel), QStringLiteral("Broker"), kVersionText,
               kReleaseDate);
   WriteLog(Broker_Error_Only, QStringLiteral("Morvel Broker Program Start"));
@@ -103,6 +105,21 @@ void CMorvelDlg::InitLog() {
     WriteLog(Broker_Error_Only, QStringLiteral("Morvel Broker.ini not read: %1; every setting has its default")
                                     .arg(settings.readError));
   }
+}
+
+void CMorvelDlg::SayLogWriteState(const CMorvelLogger::WriteState& state) {
+  const QString text =
+      state.writable
+          ? QStringLiteral("The log can be written again (%1): %2 lines were lost").arg(state.file).arg(state.lostLines)
+          : QStringLiteral("The log cannot be written (%1: %2): its lines are lost until it can").arg(state.file, state.reason);
+  std::fprintf(stderr, "Morvel Broker: %s\n", qUtf8Printable(text));
+  // Straight into the list: AddLogLine may write a line of its own, and the logger is busy.
+  logList.InsertLog(LogListLine(text), Broker_Error_Only);
+}
+
+QString CMorvelDlg::LogListLine(const QString& text) const {
+  // The list shows the text as the log file holds it.
+  return QStringLiteral("[%1] %2").arg(clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), OneLineLogText(text));
 }
 
 void CMorvelDlg::InitLayout() {
@@ -209,9 +226,7 @@ void CMorvelDlg::OnAddLog(int level, const QString& text) {
 }
 
 void CMorvelDlg::AddLogLine(const QString& text, int level) {
-  // The list shows the line as the log file holds it.
-  const QString line = QStringLiteral("[%1] %2").arg(clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                                                     OneLineLogText(text));
+  const QString line = LogListLine(text);
   std::lock_guard<std::mutex> lock(logListMutex);
   if (logList.GetItemCount() > kLogListLimit) {
     logList.DeleteAllItems();

@@ -7,7 +7,9 @@
 // reach).
 //
 // Log lines come from any thread: each goes to the logger, and lines of levels 2 and 3 also to
-// the log list, whose operations are safe from workers. Workers never wait for this window.
+// the log list, whose operations are safe from workers. Workers never wait for this window. A log
+// file that cannot be written is said on standard error and in the log list, once, and so is
+// its writing again.
 #include "BrokerSettings.h"
 #include "CJobData.h"
 #include "CJobScheduler.h"
@@ -75,6 +77,11 @@ class CMorvelDlg : public MorvelDecorate::CMorvelDialog {
 
  private:
   void InitLog();
+  // Standard error and the log list hear when the log file cannot be written and when it can
+  // again. Called under the logger's lock: it writes no log line itself.
+  void SayLogWriteState(const CMorvelLogger::WriteState& state);
+  // A line of the log list: the time to the millisecond and the text.
+  QString LogListLine(const QString& text) const;
   void InitLayout();
   void InitTrayIcon();
   bool DataSetting();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -20,10 +21,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace brokershell {
@@ -47,9 +50,11 @@ class Broker {
  public:
   // `runtimeFolder`: the XDG runtime folder the broker is given, when not the test's own;
   // `cipherKey`: its MORVEL_CIPHER_KEY when not empty. With either, or with `keepErrors`, its
-  // standard error is kept for Errors() instead of passed on.
+  // standard error is kept for Errors() instead of passed on. `inChild` runs in the new process
+  // before the program starts.
   explicit Broker(const QString& folder, const QString& runtimeFolder = {}, const QString& cipherKey = {},
-                  bool keepErrors = false) {
+                  bool keepErrors = false, const std::function<void()>& inChild = {}) {
+    if (inChild) process.setChildProcessModifier(inChild);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("MORVEL_BROKER_HOME", folder);
@@ -208,6 +213,80 @@ TEST(BrokerProgram, SignalledWhileAJobRunsItStopsAtARowAndLosesNothing) {
   again.process.terminate();
   ASSERT_TRUE(again.process.waitForFinished(kWaitMs));
   EXPECT_EQ(again.process.exitCode(), 0);
+}
+
+// The largest file the broker may write (RLIMIT_FSIZE) stands for a disk that fills mid-run: the
+// kernel takes part of a line and refuses the rest, as a full disk does. Raising it frees the disk.
+constexpr rlim_t kLogRoom = 48 * 1024;
+
+void LimitFileSize() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = kLogRoom;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+bool FreeFileSize(pid_t broker) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  return prlimit(broker, RLIMIT_FSIZE, &limit, nullptr) == 0;
+}
+
+// A log that cannot be written: the rows move all the same, standard error says so once, and
+// once that the log is written again, and the file holds no cut line.
+TEST(BrokerProgram, ALogThatCannotBeWrittenIsSaidOnceAndSoIsItsReturn) {
+  constexpr int kOrders = 300;
+  struct Case {
+    const char* name;
+    std::function<void()> inChild;
+    const char* reason;
+    std::function<bool(BrokerFolder&, pid_t)> mend;
+  };
+  const Case cases[] = {
+      {"the log folder is a file", {}, "Not a directory",
+       [](BrokerFolder& folder, pid_t) { return QFile::remove(folder.Path() + "/Log"); }},
+      {"the disk fills mid-run", LimitFileSize, "File too large",
+       [](BrokerFolder&, pid_t broker) { return FreeFileSize(broker); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDatabase source(Engine::Sqlite, "orders");
+    TestDatabase dest(Engine::Sqlite, "archive");
+    BrokerFolder folder(source, dest, kOrders);
+    folder.WriteIni({Name("log lost"), 1, 4});
+    folder.WriteJobList(BrokerFolder::JobItem("Orders to archive", "1", "0", true));
+    if (!c.inChild) {
+      QFile blocker(folder.Path() + "/Log");
+      ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    Broker broker(folder.Path(), {}, {}, true, c.inChild);
+    ASSERT_TRUE(broker.process.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return folder.SentOrders() == kOrders; })) << broker.Errors().toStdString();
+    const QString lost = QStringLiteral("Morvel Broker: The log cannot be written (%1/Log/").arg(folder.Path());
+    EXPECT_EQ(broker.Errors().count(lost), 1) << broker.Errors().toStdString();
+    EXPECT_TRUE(broker.Errors().contains(QStringLiteral(": %1): its lines are lost until it can\n").arg(c.reason)))
+        << broker.Errors().toStdString();
+
+    ASSERT_TRUE(c.mend(folder, broker.process.processId()));
+    const QString back = QStringLiteral("Morvel Broker: The log can be written again (%1/Log/").arg(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return broker.Errors().contains(back); })) << broker.Errors().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return folder.LogText().contains("[3] No. 1 Job End"); }));
+    broker.process.terminate();
+    ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
+    EXPECT_EQ(broker.process.exitCode(), 0);
+    EXPECT_EQ(broker.Errors().count(lost), 1) << broker.Errors().toStdString();
+    EXPECT_EQ(broker.Errors().count(back), 1) << broker.Errors().toStdString();
+    EXPECT_EQ(folder.ArchivedOrders(), kOrders);
+    // A cut line runs into the next: two time stamps on one line, or a file that ends mid-line.
+    static const QRegularExpression stamp(QStringLiteral(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (\[\d\]|----) )"));
+    const QString log = folder.LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("lines could not be written before this one (%1)").arg(c.reason)));
+    EXPECT_TRUE(log.endsWith(u'\n'));
+    for (const QString& line : log.split(u'\n', Qt::SkipEmptyParts)) {
+      EXPECT_TRUE(line.indexOf(stamp) == 0 && line.count(stamp) == 1) << "a cut line: " << line.toStdString();
+    }
+  }
 }
 
 // A loopback port that takes connections and never answers: a web host or an agent that hangs.

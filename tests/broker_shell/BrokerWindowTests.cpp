@@ -11,10 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -159,6 +161,30 @@ TEST_F(BrokerWindow, LogListTakesLevelsTwoAndThreeAndEmptiesItselfAfter200Lines)
   dialog->OnAddLog(2, QStringLiteral("value a\nb\u202Ec"));
   EXPECT_TRUE(log.GetItemText(1, 0).endsWith(QStringLiteral("] value a\\nb\\u202Ec"))) << log.GetItemText(1, 0).toStdString();
   EXPECT_TRUE(folder.LogText().contains(QStringLiteral("[2] value a\\nb\\u202Ec")));
+}
+
+// A log folder that is a file: the list says once that the log is lost, and once that it is
+// written again when the folder can be made.
+TEST_F(BrokerWindow, TheLogListSaysOnceThatTheLogIsLostAndOnceThatItIsBack) {
+  const QString logFolder = folder.Path() + "/Log";
+  QFile blocker(logFolder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  auto dialog = Start();
+  for (int i = 0; i < 3; ++i) dialog->OnAddLog(2, QStringLiteral("lost %1").arg(i));
+  const QString lost = "The log cannot be written (" + logFolder + "/";
+  EXPECT_EQ(Lines(dialog->LogList()).filter(lost).size(), 1) << Lines(dialog->LogList()).join('\n').toStdString();
+  EXPECT_TRUE(Lines(dialog->LogList()).filter(lost).value(0).endsWith(": Not a directory): its lines are lost until it can"));
+
+  ASSERT_TRUE(QFile::remove(logFolder));
+  dialog->OnAddLog(2, "written");
+  dialog->OnAddLog(2, "written too");
+  const QStringList back = Lines(dialog->LogList()).filter("The log can be written again (" + logFolder + "/");
+  ASSERT_EQ(back.size(), 1) << Lines(dialog->LogList()).join('\n').toStdString();
+  EXPECT_TRUE(QRegularExpression(R"(\): \d+ lines were lost$)").match(back[0]).hasMatch()) << back[0].toStdString();
+  EXPECT_TRUE(folder.LogText().contains("lines could not be written before this one (Not a directory)"))
+      << folder.LogText().toStdString();
+  EXPECT_TRUE(folder.LogText().contains("[2] written too"));
 }
 
 TEST_F(BrokerWindow, DoubleClickAsksThenStopsOrRunsTheJob) {

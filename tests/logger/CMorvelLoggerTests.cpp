@@ -11,8 +11,11 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -86,6 +89,86 @@ TEST_F(LoggerTest, ControlAndDirectionCharactersAreWrittenAsEscapes) {
     expected << "2026-03-09 23:59:58.250 [4] " + c.written;
   }
   EXPECT_EQ(Lines("20260309_Broker.log"), expected);
+}
+
+// What the write-state listener heard, in order.
+struct HeardStates {
+  std::vector<CMorvelLogger::WriteState> states;
+  CMorvelLogger::WriteStateListener Listener() {
+    return [this](const CMorvelLogger::WriteState& state) { states.push_back(state); };
+  }
+};
+
+// The log folder is a file for a while: the loss is heard once, the next line written says how
+// many were lost, and that is heard once.
+TEST_F(LoggerTest, AFolderThatIsAFileIsHeardOnceAndSoIsTheFolderComingBack) {
+  HeardStates heard;
+  logger.SetWriteStateListener(heard.Listener());
+  logger.Init(3, "Broker_Simple", "Broker", "1.0.0.0", "2026/03/01");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+  QFile blocker(folder);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_EQ(logger.Add(2, "lost one"), -1);
+  EXPECT_EQ(logger.Add(3, "lost two"), -1);
+  EXPECT_EQ(logger.Add(4, "above the level: not lost"), 0);
+  ASSERT_EQ(heard.states.size(), 1u);
+  EXPECT_FALSE(heard.states[0].writable);
+  EXPECT_EQ(heard.states[0].file, folder + "/20260309_Broker.log");
+  EXPECT_EQ(heard.states[0].reason, "Not a directory");
+
+  ASSERT_TRUE(QFile::remove(folder));
+  EXPECT_EQ(logger.Add(2, "written"), 1);
+  EXPECT_EQ(logger.Add(2, "written too"), 1);
+  ASSERT_EQ(heard.states.size(), 2u);
+  EXPECT_TRUE(heard.states[1].writable);
+  EXPECT_EQ(heard.states[1].lostLines, 2);
+  EXPECT_EQ(Lines("20260309_Broker.log"),
+            QStringList({"2026-03-09 23:59:58.250 ---- 2 lines could not be written before this one (Not a directory)",
+                         "2026-03-09 23:59:58.250 [2] written", "2026-03-09 23:59:58.250 [2] written too"}));
+}
+
+// The largest file the process may write (RLIMIT_FSIZE) stands for a disk that fills mid-run: the
+// kernel writes part of a line and refuses the rest, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+
+ private:
+  rlimit saved{};
+};
+
+TEST_F(LoggerTest, ALineTheDiskTakesOnlyPartOfIsTakenBackWhole) {
+  HeardStates heard;
+  logger.SetWriteStateListener(heard.Listener());
+  logger.Init(3, "Broker_Simple", "Broker", "1.0.0.0", "2026/03/01");
+  ASSERT_EQ(logger.Add(2, "before"), 1);
+  const QString path = folder + "/20260309_Broker.log";
+  const qint64 size = QFileInfo(path).size();
+  {
+    FileSizeLimit full(static_cast<rlim_t>(size) + 20);  // room for part of the next line
+    EXPECT_EQ(logger.Add(2, "a line longer than the room that is left"), -1);
+    EXPECT_EQ(QFileInfo(path).size(), size) << "a cut line stays behind";
+    EXPECT_EQ(logger.Add(2, "another"), -1);
+    EXPECT_EQ(QFileInfo(path).size(), size);
+  }
+  EXPECT_EQ(logger.Add(2, "after"), 1);
+  ASSERT_EQ(heard.states.size(), 2u);
+  EXPECT_FALSE(heard.states[0].writable);
+  EXPECT_EQ(heard.states[0].reason, "File too large");
+  EXPECT_TRUE(heard.states[1].writable);
+  EXPECT_EQ(heard.states[1].lostLines, 2);
+  EXPECT_EQ(Lines("20260309_Broker.log"),
+            QStringList({"2026-03-09 23:59:58.250 [2] before",
+                         "2026-03-09 23:59:58.250 ---- 2 lines could not be written before this one (File too large)",
+                         "2026-03-09 23:59:58.250 [2] after"}));
 }
 
 TEST_F(LoggerTest, ComparesTheLevelItself) {
