@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     field.value = input.TextField();
     field.isNull = kind & 1;
     if (kind & 2) prepared.push_back(ST_Prepared{field.placeholder, kind & 4 ? "Y" : "N", "s", "f", QString()});
-    if (kind & 8) filterResults.emplace_back(field.placeholder, field.value + u'!');
+    if (kind & 8) filterResults.push_back({field.placeholder, field.value + u'!'});
     agentRow[field.placeholder.toUpper()] = field.value;
     row.push_back(field);
   }

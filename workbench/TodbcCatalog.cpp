@@ -385,11 +385,11 @@ void RestoreCutName(TDereviDB& db, SQLHSTMT handle, SQLUSMALLINT column, TDBFiel
   // An expression has no table: its name is the query's own text.
   const std::string table = ColumnAttributeText(handle, column, SQL_DESC_BASE_TABLE_NAME);
   if (table.empty()) return;
-  auto [names, added] = tableColumns.try_emplace(table);
-  if (added)
-    ReadColumns(db, "", table, nullptr, "", [&](const TDBFields& f) { names->second.push_back(f.Name); });
+  const auto [entry, added] = tableColumns.try_emplace(table);
+  std::vector<std::string>& names = entry->second;
+  if (added) ReadColumns(db, "", table, nullptr, "", [&names](const TDBFields& f) { names.push_back(f.Name); });
   std::vector<std::string> fits;
-  for (const std::string& name : names->second)
+  for (const std::string& name : names)
     if (name == field.Name || EndsInPartAfterDot(name, field.Name)) fits.push_back(name);
   if (fits.size() == 1) {
     field.Name = fits.front();

@@ -206,9 +206,26 @@ TEST(UnattendedCommandLine, ThatAsksNothingRunnableFailsSayingWhy) {
   }
 }
 
-// The test scripts: an option they do not know, or --help, shows their usage instead of starting
-// a build and the whole suite. The build folder lies where nothing can be built, so a script that
-// went on anyway fails at once instead of building.
+// Runs a tool script from the source folder with the build folder where nothing can be built, so
+// that a script that went on to build fails at once instead of building.
+Finished RunToolScript(const char* script, const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("SABREL_BUILD_DIR", "/proc/no-build-here");
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(QStringLiteral(SOURCE_FOLDER));
+  process.start(QStringLiteral(SOURCE_FOLDER "/tools/") + script, arguments);
+  Finished finished;
+  if (!process.waitForFinished(120000)) return finished;
+  finished.normalExit = process.exitStatus() == QProcess::NormalExit;
+  finished.exitCode = process.exitCode();
+  finished.out = process.readAllStandardOutput().toStdString();
+  finished.errors = process.readAllStandardError().toStdString();
+  return finished;
+}
+
+// The test and fuzz scripts: an option they do not know, a word that is no option, an option
+// without its value, or --help shows their usage instead of starting a build and the whole suite.
 TEST(ToolScripts, ShowTheirUsageForWhatTheyDoNotTake) {
   struct Case {
     const char* script;
@@ -217,31 +234,57 @@ TEST(ToolScripts, ShowTheirUsageForWhatTheyDoNotTake) {
     std::string errors;
   };
   const std::string runTestsUsage = "Usage: tools/run-tests [--sanitize] [CTEST ARGUMENT...]\n";
+  const std::string fuzzUsage =
+      "Usage: tools/fuzz TARGET [SECONDS] [libFuzzer options...] | --all [SECONDS] | --list | --help\n";
   const Case cases[] = {
       {"run-tests", {"--bogus"}, "", "tools/run-tests: unknown option --bogus\n" + runTestsUsage},
       {"run-tests", {"-L", "unit", "--bogus=1"}, "", "tools/run-tests: unknown option --bogus=1\n" + runTestsUsage},
       {"run-tests", {"--sanitize", "-Runit", "-x"}, "", "tools/run-tests: unknown option -Runit\n" + runTestsUsage},
       {"run-tests", {"-R", "x", "--sanitize"}, "", "tools/run-tests: unknown option --sanitize\n" + runTestsUsage},
+      {"run-tests", {"sqlite"}, "",
+       "tools/run-tests: sqlite is no option (a value follows its option, as in -L sqlite)\n" + runTestsUsage},
+      {"run-tests", {"-j", "3", "-L", "unit", "gui"}, "",
+       "tools/run-tests: gui is no option (a value follows its option, as in -L gui)\n" + runTestsUsage},
+      {"run-tests", {"-L"}, "", "tools/run-tests: -L needs a value\n" + runTestsUsage},
+      {"run-tests", {"--sanitize", "-L", "unit", "--exclude-regex"}, "",
+       "tools/run-tests: --exclude-regex needs a value\n" + runTestsUsage},
       {"run-tests", {"--help"}, runTestsUsage, ""},
       {"run-tests", {"-j3", "-h"}, runTestsUsage, ""},
-      {"fuzz", {}, "", "Usage: tools/fuzz TARGET [SECONDS] [libFuzzer options...] | --list; the targets:\n"},
+      {"fuzz", {}, "", fuzzUsage},
+      {"fuzz", {"--help"}, fuzzUsage, ""},
+      {"fuzz", {"--bogus"}, "", "tools/fuzz: unknown option --bogus\n" + fuzzUsage},
+      {"fuzz", {"no_such_target"}, "", "tools/fuzz: unknown fuzz target no_such_target\n" + fuzzUsage},
+      {"fuzz", {"query_file", "5s"}, "", "tools/fuzz: the seconds must be a whole number, not 5s\n" + fuzzUsage},
+      {"fuzz", {"--all", "5", "-runs=9"}, "", "tools/fuzz: --all takes only the seconds\n" + fuzzUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.script) + " " + c.arguments.join(' ').toStdString());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("SABREL_BUILD_DIR", "/proc/no-build-here");
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(QStringLiteral(SOURCE_FOLDER));
-    process.start(QStringLiteral(SOURCE_FOLDER "/tools/") + c.script, c.arguments);
-    ASSERT_TRUE(process.waitForFinished(120000));
-    EXPECT_EQ(process.exitCode(), 2);
-    const std::string out = process.readAllStandardOutput().toStdString();
-    const std::string errors = process.readAllStandardError().toStdString();
-    EXPECT_EQ(out.substr(0, c.out.size()), c.out);
-    EXPECT_EQ(errors.substr(0, c.errors.size()), c.errors);
-    EXPECT_EQ(out.empty(), c.out.empty()) << out;
-    EXPECT_EQ(errors.empty(), c.errors.empty()) << errors;
+    const Finished finished = RunToolScript(c.script, c.arguments);
+    EXPECT_EQ(finished.exitCode, 2);
+    EXPECT_EQ(finished.out.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(finished.errors.substr(0, c.errors.size()), c.errors);
+    EXPECT_EQ(finished.out.empty(), c.out.empty()) << finished.out;
+    EXPECT_EQ(finished.errors.empty(), c.errors.empty()) << finished.errors;
+  }
+}
+
+// What ctest takes passes the check and goes on to the build, which fails at the build folder.
+TEST(ToolScripts, PassOnWhatCtestTakes) {
+  const QStringList accepted[] = {
+      {"-L", "sqlite"},
+      {"--label-regex=unit", "-j3"},
+      {"-j", "3", "-R", "x", "-E", "y", "--output-on-failure"},
+      {"--sanitize", "-LE", "gui"},
+      {"-I", "1,5", "-N"},
+      {"-I", "-N"},
+  };
+  for (const QStringList& arguments : accepted) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const Finished finished = RunToolScript("run-tests", arguments);
+    EXPECT_TRUE(finished.normalExit);
+    EXPECT_NE(finished.exitCode, 0);
+    EXPECT_NE(finished.exitCode, 2) << finished.errors;
+    EXPECT_EQ(finished.errors.find("Usage:"), std::string::npos) << finished.errors;
   }
 }
 
