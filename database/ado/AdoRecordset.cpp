@@ -431,9 +431,10 @@ void Recordset::SetValue(int index, const Variant& value) {
   FieldIndex(index);
   RequireUpdatable();
   // A value the table would never receive is refused rather than shown as saved.
-  if (connection_ && IsComputedField(store_->Fields(), static_cast<size_t>(index))) {
+  if (connection_ && !Writer().IsTableColumn(index)) {
     throw ComError(kFeatureNotAvailable, kSource,
-                   QStringLiteral("The field \"%1\" is computed, not a column of the table: it cannot be changed.")
+                   QStringLiteral("The field \"%1\" is computed, not a column of the table selected as itself: it cannot "
+                                  "be changed.")
                        .arg(store_->Fields()[index].name));
   }
   if (editMode_ == adEditNone) {

@@ -3,6 +3,7 @@
 #include "AdoConnection.h"
 #include "AdoError.h"
 #include "AdoQueryShape.h"
+#include "AdoSessionDialect.h"
 #include "AdoSingleRowWrite.h"
 #include "AdoSqlText.h"
 
@@ -84,16 +85,13 @@ DataType DataTypeOfValue(const Variant& value) {
 
 }  // namespace
 
-bool IsComputedField(const std::vector<FieldInfo>& fields, size_t field) {
-  if (!fields[field].baseTable.isEmpty()) return false;
-  return std::any_of(fields.begin(), fields.end(), [](const FieldInfo& info) { return !info.baseTable.isEmpty(); });
-}
-
 RowWriter::RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference,
                      const QString& statement)
     : connection_(connection), fields_(fields), tableReference_(tableReference) {
-  if (IsCompoundQuery(statement)) {
-    ThrowNotUpdatable(QStringLiteral("its rows combine the results of several queries (UNION, INTERSECT or EXCEPT)"));
+  QueryShape shape;
+  if (!statement.isEmpty()) {
+    shape = ReadQueryShape(statement, SessionDialect(connection_));
+    if (!shape.unknown.isEmpty()) ThrowNotUpdatable(shape.unknown);
   }
   for (const FieldInfo& field : fields_) {
     if (field.baseTable.isEmpty()) continue;
@@ -112,22 +110,67 @@ RowWriter::RowWriter(Connection& connection, const std::vector<FieldInfo>& field
     }
   }
   if (table_.isEmpty() && tableReference_.isEmpty()) ThrowNotUpdatable(QStringLiteral("its base table is not known"));
-  if (!table_.isEmpty() && !statement.isEmpty()) RequireSingleReference(statement);
+  // A field is a column of the table where the driver names one; with no base table named at all
+  // (a table opened by name), every field is.
+  for (const FieldInfo& field : fields_) columns_.push_back(!field.baseTable.isEmpty() || table_.isEmpty());
+  if (!table_.isEmpty() && !statement.isEmpty()) {
+    RequireNamedInFrom(shape);
+    KeepPlainlySelected(shape);
+  }
 }
 
-void RowWriter::RequireSingleReference(const QString& statement) const {
-  const int references = TableReferenceCount(statement, table_);
-  if (references > 1) {
-    ThrowNotUpdatable(QStringLiteral("the table \"%1\" appears %2 times in the query, and the driver does not tell which of "
-                                     "them each field comes from")
-                          .arg(table_)
-                          .arg(references));
+void RowWriter::RequireNamedInFrom(const QueryShape& shape) const {
+  for (const TableReference& reference : shape.tables)
+    if (reference.name.last().compare(table_, Qt::CaseInsensitive) == 0) return;
+  ThrowNotUpdatable(QStringLiteral("the query reads the table \"%1\" without naming it (through a view), so the row a "
+                                   "field comes from cannot be told")
+                        .arg(table_));
+}
+
+std::vector<const SelectItem*> RowWriter::ItemsOfFields(const QueryShape& shape) const {
+  const std::vector<SelectItem>& items = shape.items;
+  std::vector<const SelectItem*> ofField(fields_.size(), nullptr);
+  size_t firstStar = items.size(), lastStar = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].kind != SelectItem::Star) continue;
+    firstStar = std::min(firstStar, i);
+    lastStar = i;
   }
-  if (references == 0) {
-    ThrowNotUpdatable(QStringLiteral("the query reads the table \"%1\" without naming it (through a view, a function or a "
-                                     "nested query), so the row a field comes from cannot be told")
-                          .arg(table_));
+  const bool starred = firstStar < items.size();
+  const size_t before = starred ? firstStar : items.size();
+  const size_t after = starred ? items.size() - lastStar - 1 : 0;
+  bool fits = starred ? before + after <= fields_.size() : items.size() == fields_.size();
+  for (size_t i = firstStar; starred && i <= lastStar; ++i)
+    if (items[i].kind != SelectItem::Star) fits = false;  // its field's place among the stars' is not known
+  if (!fits) ThrowNotUpdatable(QStringLiteral("its select list cannot be matched to its fields one by one"));
+  for (size_t i = 0; i < before; ++i) ofField[i] = &items[i];
+  for (size_t i = 0; i < after; ++i) ofField[fields_.size() - 1 - i] = &items[items.size() - 1 - i];
+  return ofField;
+}
+
+// Some drivers take a field's label for its column (SQLite's names `boss AS id` the column id):
+// a field is written back only where the query selects the column the driver names, as itself.
+void RowWriter::KeepPlainlySelected(const QueryShape& shape) {
+  const std::vector<const SelectItem*> items = ItemsOfFields(shape);
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!columns_[i]) continue;
+    const FieldInfo& field = fields_[i];
+    const SelectItem* item = items[i];
+    if (!item) {
+      columns_[i] = field.name.compare(field.baseColumn, Qt::CaseInsensitive) == 0;  // from a star: itself
+    } else {
+      columns_[i] = item->kind == SelectItem::Column && item->column.compare(field.baseColumn, Qt::CaseInsensitive) == 0 &&
+                    (item->qualifier.isEmpty() || QualifierNamesTable(shape, item->qualifier));
+    }
   }
+}
+
+bool RowWriter::QualifierNamesTable(const QueryShape& shape, const QString& qualifier) const {
+  for (const TableReference& reference : shape.tables) {
+    const QString& name = reference.alias.isEmpty() ? reference.name.last() : reference.alias;
+    if (name.compare(qualifier, Qt::CaseInsensitive) == 0) return reference.name.last().compare(table_, Qt::CaseInsensitive) == 0;
+  }
+  return false;
 }
 
 QString RowWriter::TableName() {
@@ -140,7 +183,7 @@ QString RowWriter::ColumnName(int field) const {
   return info.baseColumn.isEmpty() ? info.name : info.baseColumn;
 }
 
-bool RowWriter::BelongsToTable(int field) const { return !IsComputedField(fields_, static_cast<size_t>(field)); }
+bool RowWriter::BelongsToTable(int field) const { return columns_[static_cast<size_t>(field)]; }
 
 bool RowWriter::OnPostgres() const { return connection_.DbmsName().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0; }
 
@@ -181,10 +224,16 @@ const std::vector<int>& RowWriter::LocatorColumns() {
     ResultSet keys = connection_.Catalog(adSchemaPrimaryKeys, {catalog_, schema_, table_});
     for (size_t row = 0; row < keys.rows->RowCount(); ++row) {
       QString column = keys.rows->Fields().size() > 3 ? keys.rows->Value(row, 3).ToPlainText() : QString();
-      int found = -1;
-      for (size_t i = 0; i < fields_.size(); ++i)
-        if (BelongsToTable(static_cast<int>(i)) && ColumnName(static_cast<int>(i)).compare(column, Qt::CaseInsensitive) == 0)
-          found = static_cast<int>(i);
+      int found = -1, claimed = -1;
+      for (size_t i = 0; i < fields_.size(); ++i) {
+        if (ColumnName(static_cast<int>(i)).compare(column, Qt::CaseInsensitive) != 0) continue;
+        (BelongsToTable(static_cast<int>(i)) ? found : claimed) = static_cast<int>(i);
+      }
+      if (found < 0 && claimed >= 0) {
+        ThrowNotUpdatable(QStringLiteral("the driver names the field \"%1\" as the key column \"%2\", but the query does not "
+                                         "select it as a plain reference to that column")
+                              .arg(fields_[claimed].name, column));
+      }
       if (found < 0) {
         key.clear();
         break;

@@ -11,6 +11,7 @@
 // fails. An inserted or updated row is read back, with its generated key, defaults and values as
 // stored, where it can be found.
 #include "AdoField.h"
+#include "AdoQueryShape.h"
 #include "AdoStatement.h"
 
 #include <QString>
@@ -23,18 +24,14 @@ namespace ado {
 
 class Connection;
 
-// Whether a field is no column of the base table (an expression beside table columns), so that
-// it cannot be written back.
-bool IsComputedField(const std::vector<FieldInfo>& fields, size_t field);
-
 class RowWriter {
  public:
   // `tableReference` names the table when the driver reports no base table (a table open);
   // `statement` is the query the rows were read with (empty for a table open).
   // Throws ComError (feature not available), with the reason, when the fields come from no
-  // single table, when the query combines queries (UNION, INTERSECT, EXCEPT), or when it does not
-  // name the table exactly once (a self-join, a view or nested query over it): the driver names
-  // a column's table but not which reference to it the column came from.
+  // single table, or when the query is not a shape read whole (see AdoQueryShape.h) that names
+  // that table: the driver names a column's table but not which reference to it the column came
+  // from. A key column must be selected as a plain reference to itself.
   RowWriter(Connection& connection, const std::vector<FieldInfo>& fields, const QString& tableReference,
             const QString& statement);
 
@@ -44,12 +41,18 @@ class RowWriter {
   // The row as the table holds it after the update, or none when it cannot be read back.
   std::optional<Row> Update(const Row& original, const Row& values, const std::vector<bool>& changed);
   void Delete(const Row& original);
+  // Whether the field is a column of the table, selected as itself: else it cannot be written.
+  bool IsTableColumn(int field) const { return BelongsToTable(field); }
 
  private:
   QString TableName();
   QString ColumnName(int field) const;
   bool BelongsToTable(int field) const;
-  void RequireSingleReference(const QString& statement) const;
+  void RequireNamedInFrom(const QueryShape& shape) const;
+  // The select list's item of each field; none for a field a star stands for.
+  std::vector<const SelectItem*> ItemsOfFields(const QueryShape& shape) const;
+  void KeepPlainlySelected(const QueryShape& shape);
+  bool QualifierNamesTable(const QueryShape& shape, const QString& qualifier) const;
   const std::vector<int>& LocatorColumns();
   // Terms locating the row, plus the original values of `alsoCompared` columns.
   QString WhereClause(const Row& original, const std::vector<bool>& alsoCompared, std::vector<ParameterPtr>& parameters);
@@ -84,6 +87,7 @@ class RowWriter {
   QString catalog_;
   QString schema_;
   QString table_;
+  std::vector<bool> columns_;  // per field: a column of the table, selected as itself
   std::optional<std::vector<int>> locator_;
   bool locatedByKey_ = false;
 };

@@ -17,6 +17,9 @@ struct Table {
   QString columns;
 };
 
+// A table name holding a doubled quote, as the server quotes it.
+QString WeirdTable() { return DriverTest::IsMaria() ? QStringLiteral("`we``ird tab`") : QStringLiteral("\"we\"\"ird tab\""); }
+
 struct ShapeCase {
   const char* what;
   QString query;  // %1: the other database
@@ -54,6 +57,14 @@ class QueryShapeTest : public DriverTest {
     Run("CREATE TABLE pairs (x INTEGER, y INTEGER, name VARCHAR(20), PRIMARY KEY (x, y))");
     Run("CREATE TABLE twins (a INTEGER, name VARCHAR(20))");
     Run("CREATE VIEW emp_names AS SELECT id, name FROM emp");
+    // Keys a comparison may take for equal though they differ: a real and a moment with microseconds.
+    Run("CREATE TABLE dk (k DOUBLE PRECISION PRIMARY KEY, name VARCHAR(20), tag INTEGER)");
+    Run(QStringLiteral("CREATE TABLE tk (k %1 PRIMARY KEY, name VARCHAR(20), tag INTEGER)").arg(IsMaria() ? "DATETIME(6)" : "TIMESTAMP"));
+    Run(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(20))").arg(WeirdTable()));
+    if (IsPostgres()) {
+      Run("CREATE TABLE parent (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+      Run("CREATE TABLE child () INHERITS (parent)");
+    }
     Execute(QStringLiteral("CREATE TABLE %1.emp (id INTEGER PRIMARY KEY, name VARCHAR(20), boss INTEGER, dept INTEGER)").arg(other_));
   }
 
@@ -63,9 +74,7 @@ class QueryShapeTest : public DriverTest {
   }
 
   void FillTables() {
-    const QString otherEmp = other_ + QStringLiteral(".emp");
-    for (const QString& table : {QStringLiteral("emp"), QStringLiteral("dept"), QStringLiteral("pairs"), QStringLiteral("twins"), otherEmp})
-      Execute(QStringLiteral("DELETE FROM ") + table);
+    for (const Table& table : Tables()) Execute(QStringLiteral("DELETE FROM ") + table.name);
     for (const char* sql : {"INSERT INTO emp VALUES (1, 'ann', NULL, 1)", "INSERT INTO emp VALUES (2, 'bob', 1, 1)",
                             "INSERT INTO emp VALUES (3, 'cid', 1, 2)", "INSERT INTO dept VALUES (1, 'sales')",
                             "INSERT INTO dept VALUES (2, 'labs')", "INSERT INTO pairs VALUES (1, 1, 'p11')",
@@ -75,11 +84,27 @@ class QueryShapeTest : public DriverTest {
       Execute(QString::fromLatin1(sql));
     for (const char* sql : {"INSERT INTO %1.emp VALUES (1, 'x-ann', NULL, 1)", "INSERT INTO %1.emp VALUES (2, 'x-bob', 1, 1)"})
       Execute(QString::fromLatin1(sql).arg(other_));
+    for (const char* sql : {"INSERT INTO dk VALUES (0.3, 'a', 1)", "INSERT INTO dk VALUES (0.30000000000000004, 'b', 2)",
+                            "INSERT INTO tk VALUES ('2024-01-02 10:00:00.000001', 'a', 1)",
+                            "INSERT INTO tk VALUES ('2024-01-02 10:00:00.000002', 'b', 2)", "INSERT INTO %1 VALUES (1, 'w1')",
+                            "INSERT INTO %1 VALUES (2, 'w2')"})
+      Execute(QString::fromLatin1(sql).arg(WeirdTable()));
+    if (IsPostgres()) {
+      // The parent's row 1 and a row 1 of the table inheriting from it, read through the parent.
+      Execute("INSERT INTO parent VALUES (1, 'p')");
+      Execute("INSERT INTO child VALUES (1, 'c')");
+    }
   }
 
   std::vector<Table> Tables() const {
-    return {{"emp", "id, name, boss, dept"}, {"dept", "id, title"}, {"pairs", "x, y, name"}, {"twins", "a, name"},
-            {other_ + ".emp", "id, name, boss, dept"}};
+    std::vector<Table> tables = {{"emp", "id, name, boss, dept"}, {"dept", "id, title"}, {"pairs", "x, y, name"},
+                                 {"twins", "a, name"}, {other_ + ".emp", "id, name, boss, dept"}, {"dk", "k, name, tag"},
+                                 {"tk", "k, name, tag"}, {WeirdTable(), "id, name"}};
+    if (IsPostgres()) {
+      tables.push_back({"ONLY parent", "id, name"});
+      tables.push_back({"child", "id, name"});
+    }
+    return tables;
   }
 
   // A plain read of one value; the attached SQLite file is read on a connection of its own.
@@ -116,10 +141,21 @@ class QueryShapeTest : public DriverTest {
   QString otherConnection_;
 };
 
+// A literal ending in an escaped quote before the FROM clause of a self-join, as each server escapes it.
+QString SelfJoinAfterEscapedQuote() {
+  const QString literal = DriverTest::IsMaria() ? "'x\\''" : DriverTest::IsPostgres() ? "E'x\\''" : "'x'''";
+  return "SELECT e.id, e.name, " + literal + " AS q, b.name AS boss_name FROM emp e JOIN emp b ON b.id = e.boss ORDER BY e.id";
+}
+
+QString UnionInsideALiteral() {
+  const QString literal = DriverTest::IsMaria() ? "'it\\'s a UNION'" : DriverTest::IsPostgres() ? "$$a UNION b$$" : "'it''s a UNION'";
+  return "SELECT id, name, " + literal + " AS q FROM emp ORDER BY id";
+}
+
 std::vector<ShapeCase> ShapeCases() {
   const auto addEmp = [](CMorvelRecordset& r) { return r.SetFieldValue("id", 10L) && r.SetFieldValue("name", QString("added")); };
   using O = Outcome;
-  return {
+  std::vector<ShapeCase> cases = {
       {"single table", "SELECT id, name FROM emp ORDER BY id", 1, "emp", "id = 2", "name", O::Written, O::Written, O::Written, addEmp,
        "id = 10", ""},
       {"view", "SELECT id, name FROM emp_names ORDER BY id", 1, "emp", "id = 2", "name", O::Either, O::Either, O::Either, addEmp,
@@ -142,7 +178,59 @@ std::vector<ShapeCase> ShapeCases() {
        "x = 3 AND y = 3", ""},
       {"another database's table of the same name", "SELECT id, name FROM %1.emp ORDER BY id", 1, "%1.emp", "id = 2", "name",
        O::Written, O::Written, O::Written, addEmp, "id = 10", ""},
+      // Shapes the scanner cannot read whole are read-only, whatever the driver reports.
+      {"parenthesised self-join",
+       "SELECT e.id, e.name, b.name AS boss_name FROM (emp e JOIN emp b ON b.id = e.boss) ORDER BY e.id", 0, "emp", "id = 1",
+       "boss_name", O::Refused, O::Refused, O::Refused, addEmp, "id = 10", "parentheses"},
+      {"parenthesised join of two tables", "SELECT e.id, e.name FROM (emp e JOIN dept d ON d.id = e.dept) ORDER BY e.id", 1,
+       "emp", "id = 2", "name", O::Refused, O::Refused, O::Refused, addEmp, "id = 10", "parentheses"},
+      {"derived table", "SELECT id, name FROM (SELECT id, name FROM emp) t ORDER BY id", 1, "emp", "id = 2", "name", O::Refused,
+       O::Refused, O::Refused, addEmp, "id = 10", "parentheses"},
+      {"common table expression used once", "WITH p AS (SELECT id, name FROM emp) SELECT id, name FROM p ORDER BY id", 1, "emp",
+       "id = 2", "name", O::Refused, O::Refused, O::Refused, addEmp, "id = 10", "common table expression"},
+      {"common table expression used twice",
+       "WITH p AS (SELECT id, name, boss FROM emp) SELECT e.id, e.name, b.name AS boss_name FROM p e JOIN p b ON b.id = e.boss "
+       "ORDER BY e.id",
+       0, "emp", "id = 1", "boss_name", O::Refused, O::Refused, O::Refused, addEmp, "id = 10", "common table expression"},
+      {"self-join after a literal holding an escaped quote", SelfJoinAfterEscapedQuote(), 0, "emp", "id = 1", "boss_name",
+       O::Refused, O::Refused, O::Refused, addEmp, "id = 10", "appears 2 times in the query"},
+      // The boss's id under the key's name: SQLite's driver names it the key column.
+      {"another column aliased as the key", "SELECT boss AS id, name FROM emp WHERE id = 2", 0, "emp", "id = 2", "name",
+       O::Either, O::Either, O::Either, addEmp, "id = 10", ""},
+      {"the key under another name", "SELECT id AS k, name FROM emp ORDER BY id", 1, "emp", "id = 2", "name", O::Written,
+       O::Written, O::Either,
+       [](CMorvelRecordset& r) { return r.SetFieldValue("k", 10L) && r.SetFieldValue("name", QString("added")); }, "id = 10",
+       ""},
+      // SQLite compares reals at 15 digits and moments to the millisecond: both rows match.
+      {"real key beside its neighbour", "SELECT k, name, tag FROM dk ORDER BY tag", 0, "dk", "tag = 1", "name", O::Either,
+       O::Either, O::Written,
+       [](CMorvelRecordset& r) { return r.SetFieldValue("k", 0.5) && r.SetFieldValue("name", QString("added")); }, "k = 0.5",
+       "2 rows of the table match"},
+      {"timestamp key a microsecond from another", "SELECT k, name, tag FROM tk ORDER BY tag", 0, "tk", "tag = 1", "name",
+       O::Either, O::Either, O::Written,
+       [](CMorvelRecordset& r) {
+         return r.SetFieldValue("k", QDateTime(QDate(2024, 3, 4), QTime(5, 6, 7))) && r.SetFieldValue("name", QString("added"));
+       },
+       "tag IS NULL", ""},
+      // Safe texts that only look like another shape stay editable.
+      {"UNION inside a nested query of the WHERE clause", "SELECT id, name FROM emp WHERE id IN (SELECT 2 UNION SELECT 3) ORDER BY id",
+       0, "emp", "id = 2", "name", O::Written, O::Written, O::Written, addEmp, "id = 10", ""},
+      {"UNION inside a literal", UnionInsideALiteral(), 1, "emp", "id = 2", "name", O::Written, O::Written, O::Written, addEmp,
+       "id = 10", ""},
+      {"a table name holding a doubled quote", "SELECT id, name FROM " + WeirdTable() + " ORDER BY id", 1, WeirdTable(), "id = 2",
+       "name", O::Written, O::Written, O::Written, addEmp, "id = 10", ""},
   };
+  if (DriverTest::IsMaria()) {
+    cases.push_back({"UNION after a hash comment", "SELECT id, name FROM emp # UNION SELECT 1, 2\nORDER BY id", 1, "emp", "id = 2",
+                     "name", O::Written, O::Written, O::Written, addEmp, "id = 10", ""});
+  }
+  if (DriverTest::IsPostgres()) {
+    // The parent's row 1 is changed alone where its old name singles it out; a delete by key
+    // would take the inheriting table's row 1 along, and is undone.
+    cases.push_back({"table with an inheriting table", "SELECT id, name FROM parent ORDER BY name DESC", 0, "ONLY parent",
+                     "id = 1", "name", O::Written, O::Refused, O::Written, addEmp, "id = 10", "2 rows of the table match"});
+  }
+  return cases;
 }
 
 // One operation on the current row: its outcome, the row it should have changed, and how that

@@ -9,11 +9,13 @@
 // How the destination reads backslashes and comments. PostgreSQL with standard_conforming_strings
 // off and MySQL or MariaDB without NO_BACKSLASH_ESCAPES take a backslash in '...' as an escape;
 // MySQL without ANSI_QUOTES reads "..." as a string with the same escapes. MySQL and MariaDB also
-// start a line comment with "#", and with "--" only when a blank or control character follows.
+// start a line comment with "#", and with "--" only when a blank or control character follows;
+// without ANSI_QUOTES their "..." is a string, not a name.
 struct SqlDialect {
   bool backslashInLiterals = false;
   bool backslashInDoubleQuotes = false;
   bool hashComments = false;
+  bool doubleQuotedStrings = false;
   bool operator==(const SqlDialect&) const = default;
 };
 
