@@ -90,16 +90,20 @@ void CJobExecutor::CloseDatabases() {
   }
 }
 
-void CJobExecutor::NoteFailure(Step& step, const QString& sqlState) {
-  if (lost) return;
+bool CJobExecutor::ConnectionGone(Step& step, const QString& sqlState) {
   // The library asks the driver about the link after every failed call and closes a connection
   // found lost, whatever SQLSTATE the failure carried (the MariaDB driver's HY001, say).
-  if (!IsConnectionState(sqlState) && step.database.IsOpen()) return;
+  return IsConnectionState(sqlState) || !step.database.IsOpen();
+}
+
+void CJobExecutor::NoteFailure(Step& step, const QString& sqlState, bool duringCommit) {
+  if (lost || !ConnectionGone(step, sqlState)) return;
   lost = LostServer{&step, sqlState.isEmpty() ? QStringLiteral("unknown") : sqlState};
-  SendLog(Broker_Error_Only,
-          JobLine(QStringLiteral("%1 database [%2] connection lost (SQLSTATE %3): the run ends, the open row is "
-                                 "rolled back and the rows not yet sent stay unmarked for the next run")
-                      .arg(step.label, step.databaseName, lost->sqlState)));
+  const QString openRow = duringCommit ? QStringLiteral("the row whose commit went unanswered is named above")
+                                       : QStringLiteral("the open row is rolled back");
+  SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 database [%2] connection lost (SQLSTATE %3): the run ends, %4 "
+                                                    "and the rows not yet sent stay unmarked for the next run")
+                                         .arg(step.label, step.databaseName, lost->sqlState, openRow)));
 }
 
 bool CJobExecutor::OpenDatabase(Step& step, const QString& label, const QString& connection) {
@@ -292,13 +296,16 @@ bool CJobExecutor::EndTransaction(Step& step, bool& transactionOpen, const QStri
   } catch (const ado::ComError& error) {
     // A rollback on the lost connection has nothing left to undo and nothing new to say.
     if (!commit && IsLost(step)) return false;
+    if (commit && ConnectionGone(step, error.SqlState())) {
+      LogUnansweredCommit(label, error, pending);
+      NoteFailure(step, error.SqlState(), true);
+      return false;
+    }
     if (commit && !pending.empty()) {
-      QStringList keys;
-      for (const PendingRow& row : pending) keys << RowKey(row.fields, *row.query, *row.prepared);
       // The rows' destination work is already committed: they will be sent again.
       SendLog(Broker_Error_Only,
               JobLine(QStringLiteral("%1 DB Commit Error = [ %2 ] delivered but not marked, will be sent again: %3")
-                          .arg(label, error.Description(), JoinedKeys(keys))));
+                          .arg(label, error.Description(), JoinedKeys(KeysOf(pending)))));
     } else {
       LogComError(label, operation, error);
     }
@@ -308,6 +315,32 @@ bool CJobExecutor::EndTransaction(Step& step, bool& transactionOpen, const QStri
   if (Logs(Broker_Detail)) SendLog(Broker_Detail, JobLine(QStringLiteral("%1 DB %2").arg(label, operation)));
   if (commit) LogUnmarkedRows(label, pending);
   return true;
+}
+
+QStringList CJobExecutor::KeysOf(const PendingRows& pending) const {
+  // The destination's transaction keeps no rows of its own: they wait in the marks'.
+  const bool destination = pending.empty();
+  QStringList keys;
+  for (const PendingRow& row : destination ? markRows : pending) keys << RowKey(row.fields, *row.query, *row.prepared);
+  if (destination) {
+    for (const PendingAgentMark& mark : agentMarks) keys << mark.key;
+  }
+  return keys;
+}
+
+void CJobExecutor::LogUnansweredCommit(const QString& label, const ado::ComError& error, const PendingRows& pending) const {
+  const QStringList keys = KeysOf(pending);
+  QString rows = preMode ? QStringLiteral("the rows of the pre row") : QStringLiteral("row %1").arg(rowNumber);
+  if (!keys.isEmpty()) rows += QStringLiteral(" (%1)").arg(JoinedKeys(keys));
+  // The server may have committed before the link went: no one can tell, so the line says both.
+  const QString outcome =
+      label == kDestination ? QStringLiteral("may have been delivered: it stays unmarked, is sent again with the next "
+                                             "run and may arrive twice")
+      : label == kMark      ? QStringLiteral("was delivered and may not be marked: it may be sent again with the next run")
+                            : QStringLiteral("may not be marked");
+  SendLog(Broker_Error_Only, JobLine(QStringLiteral("%1 DB Commit Error = [ %2 ] outcome unknown, the server did not "
+                                                    "answer: %3 %4")
+                                         .arg(label, error.Description(), rows, outcome)));
 }
 
 void CJobExecutor::LogUnmarkedRows(const QString& label, const PendingRows& pending) const {

@@ -10,7 +10,8 @@
 // What it guarantees: a row value never becomes SQL of its own (each is written in the form the
 // text around its placeholder and the server's reading of backslashes need, or the row fails);
 // a server lost mid-run ends the run at once with the open row rolled back and the rest
-// unmarked; a row delivered but not marked is named in the log, since it will arrive again.
+// unmarked; a row delivered but not marked is named in the log, since it will arrive again, and
+// so is a row whose commit the server did not answer, whose outcome no one knows.
 // Delivery is therefore at least once. Each run ends with one summary line.
 //
 // A step whose Tamsel is "Y" goes to the remote query agent instead (CJobExecutorAgent.cpp):
@@ -114,6 +115,12 @@ class CJobExecutor {
   bool EndTransaction(Step& step, bool& transactionOpen, const QString& label, bool commit, PendingRows& pendingRows);
   // Names the committed rows whose mark changed nothing.
   void LogUnmarkedRows(const QString& label, const PendingRows& pending) const;
+  // The keys of the rows a transaction holds: its `pending` rows, or (none: the destination's)
+  // those waiting in the mark transaction and the agent marks.
+  QStringList KeysOf(const PendingRows& pending) const;
+  // A commit whose connection was lost before the server answered: it may have been committed
+  // or not. Names the rows and what each outcome means for them.
+  void LogUnansweredCommit(const QString& label, const ado::ComError& error, const PendingRows& pending) const;
   // The source rows' loop behind RunDbToDb and RunDbToAgent, once the destination is reached.
   int RunDbRows(CMorvelRecordset& recordset, Step& reader);
   // Settles one source row: in pre mode a failed row ends the pre row's run and a good one waits
@@ -171,8 +178,11 @@ class CJobExecutor {
   // Whether the run ends here for a shutdown; says so once, with how far the run came.
   bool StopsHere();
 
-  // Records the first connection-class failure of the run and logs it once.
-  void NoteFailure(Step& step, const QString& sqlState);
+  // Whether a failure with `sqlState` left the step's connection lost.
+  static bool ConnectionGone(Step& step, const QString& sqlState);
+  // Records the first connection-class failure of the run and logs it once; `duringCommit`: the
+  // row's commit was in flight, so its rollback is not sure either.
+  void NoteFailure(Step& step, const QString& sqlState, bool duringCommit = false);
   bool IsLost(const Step& step) const { return lost && lost->step == &step; }
   // The values of the fields `query` and `prepared` use, as "#ID#=5": how a log line names a row.
   static QString RowKey(const RecordFields& row, const QString& query, const std::vector<ST_Prepared>& prepared);

@@ -209,7 +209,8 @@ void Connection::EndTransaction(SQLSMALLINT completion) {
     if (lost_) {
       if (completion != SQL_COMMIT) throw;
       throw ComError(kUnspecifiedError, kSource,
-                     QStringLiteral("The connection to the data source was lost; the transaction was not committed."),
+                     QStringLiteral("The connection to the data source was lost during the commit: whether the "
+                                    "transaction was committed is not known."),
                      error.SqlState());
     }
     // A driver may keep the transaction open after a failed commit (SQLite at a deferred foreign

@@ -1,13 +1,17 @@
 #include "PrivateServer.h"
 
 #include "ExecutorTestSupport.h"
+#include "OdbcTestEnv.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QString>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace executortest {
@@ -18,10 +22,31 @@ std::string PrintedValue(const QString& printed, const std::string& name) {
   return match.hasMatch() ? match.captured(1).toStdString() : std::string();
 }
 
-bool Alive(pid_t pid) {
+// The state letter of /proc/PID/stat ('T' stopped, 'Z' a zombie), and the parent's id.
+bool ReadStat(int pid, char& state, int& parent) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string ignored, state;
-  return stat >> ignored >> ignored >> state && state != "Z";
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // The command name may hold blanks: the fields that matter follow its closing parenthesis.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 4 >= line.size()) return false;
+  state = line[close + 2];
+  parent = std::atoi(line.c_str() + close + 4);
+  return true;
+}
+
+bool Alive(int pid) {
+  char state = 0;
+  int parent = 0;
+  return ReadStat(pid, state, parent) && state != 'Z';
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 600; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
 }
 
 }  // namespace
@@ -38,16 +63,84 @@ PrivateServer::PrivateServer(std::string script, const std::string& variablePref
 }
 
 PrivateServer::~PrivateServer() {
-  if (Started()) RunProgram({script_, "stop", dir_});
+  if (!Started()) return;
+  Resume();
+  RunProgram({script_, "stop", dir_});
+}
+
+std::vector<int> PrivateServer::Processes() const {
+  std::ifstream file(dir_ + "/" + pidFile_);
+  int main = 0;
+  if (!(file >> main) || main <= 0) return {};
+  std::vector<int> processes{main};
+  // Children are listed after their parent is found: one pass per generation.
+  for (std::size_t known = 0; known < processes.size();) {
+    const std::size_t before = processes.size();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool number = false;
+      const int pid = entry.toInt(&number);
+      char state = 0;
+      int parent = 0;
+      if (!number || !ReadStat(pid, state, parent)) continue;
+      for (std::size_t i = known; i < before; ++i) {
+        if (parent == processes[i]) processes.push_back(pid);
+      }
+    }
+    known = before;
+  }
+  return processes;
 }
 
 bool PrivateServer::Kill(int signal) const {
-  std::ifstream file(dir_ + "/" + pidFile_);
-  pid_t pid = 0;
-  if (!(file >> pid) || pid <= 0) return false;
-  ::kill(pid, signal);
-  for (int i = 0; i < 600 && Alive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  return !Alive(pid);
+  const std::vector<int> processes = Processes();
+  if (processes.empty()) return false;
+  const int main = processes.front();
+  ::kill(main, signal);
+  return WaitFor([main] { return !Alive(main); });
+}
+
+bool PrivateServer::Pause() const {
+  const std::vector<int> processes = Processes();
+  for (const int pid : processes) ::kill(pid, SIGSTOP);
+  return !processes.empty() && WaitFor([&] {
+    for (const int pid : processes) {
+      char state = 0;
+      int parent = 0;
+      if (ReadStat(pid, state, parent) && state != 'T' && state != 't') return false;
+    }
+    return true;
+  });
+}
+
+void PrivateServer::Resume() const {
+  for (const int pid : Processes()) ::kill(pid, SIGCONT);
+}
+
+void PrivateServer::StartAgain() const { RunProgram({script_, "start-again", dir_}); }
+
+PrivateMariaServer::PrivateMariaServer()
+    : PrivateServer(MARIA_TEST_SERVER_SCRIPT, "SABREL_MARIA", "mysqld.pid", {"--durable"}) {}
+
+std::string PrivateMariaServer::ConnectionString() const {
+  return std::string("DRIVER={") + testenv::kMariaDriver + "};SERVER=127.0.0.1;PORT=" + Port() +
+         ";DATABASE=sabrel_test;UID=sabrel;PWD=sabrel;CHARSET=utf8mb4;";
+}
+
+std::string PrivateMariaServer::Sql(const std::string& sql) const {
+  return RunProgram(
+      {"mariadb", "--no-defaults", "-S", Dir() + "/mysqld.sock", "-u", "root", "-N", "-B", "sabrel_test", "-e", sql});
+}
+
+PrivatePgServer::PrivatePgServer() : PrivateServer(PG_TEST_SERVER_SCRIPT, "SABREL_PG", "data/postmaster.pid") {}
+
+std::string PrivatePgServer::ConnectionString() const {
+  return "DRIVER={PostgreSQL};Servername=127.0.0.1;Port=" + Port() + ";Database=sabrel_test;UID=sabrel;PWD=sabrel;";
+}
+
+std::string PrivatePgServer::Sql(const std::string& sql) const {
+  setenv("PGPASSWORD", "sabrel", 1);
+  return RunProgram({"psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", Port(), "-U",
+                     "sabrel", "-d", "sabrel_test", "-c", sql});
 }
 
 void MoveRowsToFarAway(ST_Job& job, int number, const QString& source, const std::string& destination) {
@@ -59,7 +152,5 @@ void MoveRowsToFarAway(ST_Job& job, int number, const QString& source, const std
   job.destQueries.push_back({QStringLiteral("INSERT INTO dst (id, name) VALUES (#id#, '#name#')"), {}});
   job.markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #id#");
 }
-
-void PrivateServer::StartAgain() const { RunProgram({script_, "start-again", dir_}); }
 
 }  // namespace executortest

@@ -9,23 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace executortest {
 namespace {
-
-class PrivateMariaServer : public PrivateServer {
- public:
-  PrivateMariaServer() : PrivateServer(MARIA_TEST_SERVER_SCRIPT, "SABREL_MARIA", "mysqld.pid", {"--durable"}) {}
-  std::string ConnectionString() const {
-    return std::string("DRIVER={") + testenv::kMariaDriver + "};SERVER=127.0.0.1;PORT=" + Port() +
-           ";DATABASE=sabrel_test;UID=sabrel;PWD=sabrel;CHARSET=utf8mb4;";
-  }
-  std::string Sql(const std::string& sql) const {
-    return RunProgram({"mariadb", "--no-defaults", "-S", Dir() + "/mysqld.sock", "-u", "root", "-N", "-B",
-                       "sabrel_test", "-e", sql});
-  }
-};
 
 TEST(LostMariadbServer, RowsCommittedBeforeAKillAreKeptAndTheNextRunDeliversTheRestOnce) {
   REQUIRE_MARIA();
@@ -63,6 +53,66 @@ TEST(LostMariadbServer, RowsCommittedBeforeAKillAreKeptAndTheNextRunDeliversTheR
   EXPECT_EQ(server.Sql("SELECT count(*), count(DISTINCT id), min(id), max(id) FROM dst"),
             std::to_string(kRows) + "\t" + std::to_string(kRows) + "\t1\t" + std::to_string(kRows) + "\n")
       << second.Dump().right(3000).toStdString();
+  EXPECT_EQ(source.Run("SELECT count(*) FROM src WHERE moved = 1"), std::to_string(kRows) + "\n");
+}
+
+// The destination server stops while the row's commit is on its way and is killed before it
+// answers: whether the row was committed no one can say, and the line says so and names it,
+// instead of calling it rolled back.
+TEST(LostMariadbServer, ACommitTheServerNeverAnsweredIsNamedWithItsOutcomeUnknown) {
+  REQUIRE_MARIA();
+  constexpr int kRows = 20;
+  constexpr int kStopAt = 7;
+  PrivateMariaServer server;
+  ASSERT_TRUE(server.Started());
+  TestDatabase source(Engine::Sqlite, "unansweredsrc");
+  ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), moved INTEGER NOT NULL DEFAULT 0);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                       std::to_string(kRows) + ") INSERT INTO src (id, name) SELECT i, 'n' || i FROM n;"),
+            "");
+  ASSERT_EQ(server.Sql("CREATE TABLE dst (id INTEGER, name VARCHAR(20)) ENGINE=InnoDB"), "");
+  testenv::installOdbcIni();
+  ST_Job job;
+  MoveRowsToFarAway(job, 4, source.ConnectionString(), server.ConnectionString());
+
+  LogRecorder first;
+  std::thread killer;
+  std::atomic<bool> killed{false};
+  first.onLine = [&](const LogLine& line) {
+    // The row's last statement is done: its commits come next.
+    if (!killer.joinable() && line.text == QStringLiteral("No. 4 Job Mark DB Execute Success") &&
+        first.Count(line.text) == kStopAt) {
+      ASSERT_TRUE(server.Pause());
+      killer = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        killed = server.Kill(SIGKILL);
+      });
+    }
+  };
+  EXPECT_EQ(RunJob(job, first), 0);
+  ASSERT_TRUE(killer.joinable());
+  killer.join();
+  ASSERT_TRUE(killed);
+  const QString dump = first.Dump().right(3000);
+  EXPECT_TRUE(first.HasLevel2Containing(QStringLiteral("No. 4 Job Destination DB Commit Error = [ ")) &&
+              first.HasLevel2Containing(QStringLiteral(" ] outcome unknown, the server did not answer: row 7 (#id#=7) "
+                                                       "may have been delivered: it stays unmarked, is sent again with "
+                                                       "the next run and may arrive twice")))
+      << dump.toStdString();
+  EXPECT_TRUE(first.HasLevel2Containing(QStringLiteral("No. 4 Job Destination database [far_away] connection lost "
+                                                       "(SQLSTATE ")) &&
+              first.HasLevel2Containing(QStringLiteral("the run ends, the row whose commit went unanswered is named above")))
+      << dump.toStdString();
+  EXPECT_EQ(first.CountContaining(QStringLiteral("not committed")), 0) << dump.toStdString();
+  EXPECT_EQ(first.CountContaining(QStringLiteral("rolled back")), 0) << dump.toStdString();
+  EXPECT_EQ(source.Run("SELECT count(*) FROM src WHERE moved = 1"), std::to_string(kStopAt - 1) + "\n");
+
+  server.StartAgain();
+  LogRecorder second;
+  EXPECT_EQ(RunJob(job, second), 1) << second.Dump().right(3000).toStdString();
+  EXPECT_EQ(server.Sql("SELECT count(*), count(DISTINCT id) FROM dst"),
+            std::to_string(kRows) + "\t" + std::to_string(kRows) + "\n")
+      << "the server never read the commit: the row arrives once";
   EXPECT_EQ(source.Run("SELECT count(*) FROM src WHERE moved = 1"), std::to_string(kRows) + "\n");
 }
 

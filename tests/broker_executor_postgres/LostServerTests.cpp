@@ -13,20 +13,6 @@
 namespace executortest {
 namespace {
 
-// A PostgreSQL server of this test's own, which it may stop and start again.
-class PrivatePgServer : public PrivateServer {
- public:
-  PrivatePgServer() : PrivateServer(PG_TEST_SERVER_SCRIPT, "SABREL_PG", "data/postmaster.pid") {}
-  std::string ConnectionString() const {
-    return "DRIVER={PostgreSQL};Servername=127.0.0.1;Port=" + Port() + ";Database=sabrel_test;UID=sabrel;PWD=sabrel;";
-  }
-  std::string Psql(const std::string& sql) const {
-    setenv("PGPASSWORD", "sabrel", 1);
-    return RunProgram({"psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p", Port(), "-U",
-                       "sabrel", "-d", "sabrel_test", "-c", sql});
-  }
-};
-
 TEST(LostServer, TheRunEndsAtTheLossAndTheNextRunDeliversEveryRowExactlyOnce) {
   REQUIRE_PG();
   PrivatePgServer server;
@@ -35,7 +21,7 @@ TEST(LostServer, TheRunEndsAtTheLossAndTheNextRunDeliversEveryRowExactlyOnce) {
   ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), moved INTEGER NOT NULL DEFAULT 0);"
                        "INSERT INTO src (id, name) SELECT i, 'n' || i FROM generate_series(1, 10000) i;"),
             "");
-  ASSERT_EQ(server.Psql("CREATE TABLE dst (id INTEGER, name VARCHAR(20))"), "");
+  ASSERT_EQ(server.Sql("CREATE TABLE dst (id INTEGER, name VARCHAR(20))"), "");
   ST_Job job;
   MoveRowsToFarAway(job, 2, source.ConnectionString(), server.ConnectionString());
 
@@ -59,7 +45,7 @@ TEST(LostServer, TheRunEndsAtTheLossAndTheNextRunDeliversEveryRowExactlyOnce) {
   server.StartAgain();
   LogRecorder second;
   EXPECT_EQ(RunJob(job, second), 1) << second.Dump().right(3000).toStdString();
-  EXPECT_EQ(server.Psql("SELECT count(*), count(DISTINCT id), min(id), max(id) FROM dst"), "10000|10000|1|10000\n");
+  EXPECT_EQ(server.Sql("SELECT count(*), count(DISTINCT id), min(id), max(id) FROM dst"), "10000|10000|1|10000\n");
   EXPECT_EQ(source.Run("SELECT count(*) FROM src WHERE moved = 1"), "10000\n");
   EXPECT_EQ(second.Count(QStringLiteral("No. 2 Job Run Summary: rows read = 5000, delivered = 5000, failed = 0")), 1);
 }

@@ -187,7 +187,9 @@ TEST_F(ConnectionTest, ALinkLostInsideOrBetweenTransactionsFailsTheNextCallAndCo
     } catch (const ado::ComError& lost) {
       failed = true;
       if (c.inTransaction) {
-        EXPECT_TRUE(lost.Description().contains("not committed")) << lost.Description().toStdString();
+        // The commit went out on the lost link: whether the server took it, no client can tell.
+        EXPECT_TRUE(lost.Description().contains("whether the transaction was committed is not known"))
+            << lost.Description().toStdString();
       }
     }
     EXPECT_TRUE(failed);
