@@ -215,8 +215,8 @@ std::string SelectOpenFile(const std::string& filter) {
   return CurrentHost().SelectOpenFile(TrimText(filter).empty() ? "All Files(*.*)|*.*" : filter);
 }
 
-std::string SelectSaveFile(const std::string& filter) {
-  return CurrentHost().SelectSaveFile(TrimText(filter).empty() ? "All Files(*.*)|*.*" : filter);
+std::string SelectSaveFile(const std::string& filter, const std::string& extension) {
+  return CurrentHost().SelectSaveFile(TrimText(filter).empty() ? "All Files(*.*)|*.*" : filter, extension);
 }
 
 // ---------------------------------------------------------------- debug log

@@ -82,7 +82,7 @@ class BusyCursor {
 std::string BrowseForFolder(const std::string& title);
 // `filter` like "SQL Files|*.sql|All Files(*.*)|*.*"; blank means "All Files(*.*)|*.*".
 std::string SelectOpenFile(const std::string& filter);
-std::string SelectSaveFile(const std::string& filter);
+std::string SelectSaveFile(const std::string& filter, const std::string& extension);
 
 // ---- Developer log ----
 // Opens "debug.log" in the current directory for appending into DebugLogFile (debug mode only).

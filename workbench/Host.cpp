@@ -57,7 +57,7 @@ class TWorkMessage final : public MessageReceiver {
 
 }  // namespace
 
-std::string Host::SelectSaveFile(const std::string&) { return {}; }
+std::string Host::SelectSaveFile(const std::string&, const std::string&) { return {}; }
 
 Answer Host::AskYesNoCancel(const std::string&) { return Answer::Cancel; }
 

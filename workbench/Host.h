@@ -77,8 +77,9 @@ class Host {
   // Pickers: the chosen path, or an empty text when cancelled. `filter` is "Name|pattern|..." form.
   virtual std::string BrowseForFolder(const std::string& title) = 0;
   virtual std::string SelectOpenFile(const std::string& filter) = 0;
-  // The file to save to; this default cancels (hosts that cannot ask).
-  virtual std::string SelectSaveFile(const std::string& filter);
+  // The file to save to, `extension` added to a name given without one; this default cancels
+  // (hosts that cannot ask).
+  virtual std::string SelectSaveFile(const std::string& filter, const std::string& extension);
 };
 
 // The installed host; a console host (messages to stderr, every question answered No, login

@@ -1,5 +1,6 @@
 #include "QtHost.h"
 
+#include "FilePicker.h"
 #include "Login.h"
 
 #include <QApplication>
@@ -137,18 +138,13 @@ std::string QtHost::BrowseForFolder(const std::string& title) {
   });
 }
 
-std::string QtHost::SelectOpenFile(const std::string& filter) { return PickFile(filter, false); }
+std::string QtHost::SelectOpenFile(const std::string& filter) {
+  return RunOnGuiThread([&] { return PickOpenFile(ParentFor(nullptr), QString(), QtFileFilters(filter), QString()); });
+}
 
-std::string QtHost::SelectSaveFile(const std::string& filter) { return PickFile(filter, true); }
-
-std::string QtHost::PickFile(const std::string& filter, bool save) {
-  return RunOnGuiThread([&] {
-    QString filters = QtFileFilters(filter);
-    QString first = filters.section(";;", 0, 0);
-    QString file = save ? QFileDialog::getSaveFileName(ParentFor(nullptr), QString(), QString(), filters, &first)
-                        : QFileDialog::getOpenFileName(ParentFor(nullptr), QString(), QString(), filters, &first);
-    return file.toStdString();
-  });
+std::string QtHost::SelectSaveFile(const std::string& filter, const std::string& extension) {
+  return RunOnGuiThread(
+      [&] { return PickSaveFile(ParentFor(nullptr), QString(), QtFileFilters(filter), qs(extension)); });
 }
 
 QString QtHost::QtFileFilters(const std::string& filter) {

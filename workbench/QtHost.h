@@ -33,14 +33,13 @@ class QtHost final : public QObject, public Host {
   void PostWork(std::function<void()> work) override;
   std::string BrowseForFolder(const std::string& title) override;
   std::string SelectOpenFile(const std::string& filter) override;
-  std::string SelectSaveFile(const std::string& filter) override;
+  std::string SelectSaveFile(const std::string& filter, const std::string& extension) override;
 
   // "Name|pattern;pattern|Name|pattern" as Qt's "Name (pattern pattern);;Name (pattern)".
   static QString QtFileFilters(const std::string& filter);
 
  private:
   bool OnGuiThread() const;
-  std::string PickFile(const std::string& filter, bool save);
   // The window a box or dialog of `owner` belongs to; without an owner, the one the user works in.
   QWidget* ParentFor(MessageReceiver* owner) const;
   template <typename Call>

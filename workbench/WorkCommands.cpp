@@ -30,6 +30,9 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 constexpr const char* kSqlFiles = "SQL Files|*.sql|All Files|*";
 constexpr const char* kTextFiles = "Text Files|*.txt|All Files|*";
+// Added to a name typed without an extension, so that the filter lists the file.
+constexpr const char* kSqlExtension = "sql";
+constexpr const char* kTextExtension = "txt";
 // The error of a failed save: which file and why, and that nothing was lost.
 std::string SaveFailure(const std::string& file, const std::string& failure) {
   return "Cannot save \"" + file + "\": " + failure + ". The text stays in the window.";
@@ -79,7 +82,7 @@ void TfrmWork::SaveFileAs() {
     SaveFile("");
     return;
   }
-  const std::string chosen = SelectSaveFile(kSqlFiles);
+  const std::string chosen = SelectSaveFile(kSqlFiles, kSqlExtension);
   if (!chosen.empty()) SaveFile(chosen);
 }
 
@@ -90,7 +93,7 @@ void TfrmWork::SaveFile(const std::string& name) {
   }
   if (!QueryPageShown()) return;
   std::string target = name.empty() ? fileName : name;
-  if (target.empty()) target = SelectSaveFile(kSqlFiles);
+  if (target.empty()) target = SelectSaveFile(kSqlFiles, kSqlExtension);
   if (target.empty()) return;
   // A file keeps the encoding it was read in while it can hold the text.
   const std::string text = utf8(ui->txtQuery->text());
@@ -122,7 +125,7 @@ void TfrmWork::SaveResultText(const std::string& name) {
     ShowInfoMsg("You MUST display result in Text to save.");
     return;
   }
-  const std::string target = name.empty() ? SelectSaveFile(kTextFiles) : name;
+  const std::string target = name.empty() ? SelectSaveFile(kTextFiles, kTextExtension) : name;
   if (target.empty()) return;
   QString text = ui->txtAnswer->Text();
   if (!text.isEmpty()) text += '\n';

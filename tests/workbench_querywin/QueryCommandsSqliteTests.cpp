@@ -22,6 +22,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QFontInfo>
 #include <QListWidget>
 #include <QInputDialog>
@@ -124,6 +127,47 @@ TEST_F(CommandsWindow, SaveAsksOnceThenWritesInPlaceAndAFailedSaveKeepsEverythin
   host.saveAnswer.clear();
   window->SaveFileAs();
   EXPECT_EQ(window->FileName(), path.toStdString());
+}
+
+// The real save dialog: a name typed without an extension gets that of what is saved, so that
+// Open's filter lists the script; a name with an extension of its own keeps it.
+TEST_F(CommandsWindow, ANameTypedWithoutAnExtensionGetsThatOfWhatIsSaved) {
+  TfrmWork* window = OpenWindow(dsn);
+  SetHost(&qtHost);
+  struct Case {
+    const char* typed;
+    const char* written;
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"q1", "q1.sql", [&] { QTest::mouseClick(window->Form()->btnSave, Qt::LeftButton); }},
+      {"q2.query", "q2.query", [&] { window->SaveFileAs(); }},
+      {"r1", "r1.txt", [&] {
+         Run(*window, "select 'r1' as col");
+         window->SaveFile("");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+      dialog.setDirectory(dir.path());
+      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+      if (name) {
+        QTest::keyClicks(name, c.typed);
+        QTest::keyClick(name, Qt::Key_Return);
+      }
+      if (dialog.isVisible()) {
+        ADD_FAILURE() << "the dialog took no name";
+        dialog.reject();
+      }
+    });
+    c.save();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(c.written)));
+    EXPECT_EQ(QFileInfo::exists(dir.filePath(c.typed)), QString(c.typed) == c.written);
+  }
+  EXPECT_EQ(window->windowTitle(), "Query - " + dir.filePath("q2.query"));
+  EXPECT_NE(FileText(dir.filePath("r1.txt")).find("r1"), std::string::npos);
+  SetHost(&host);
 }
 
 TEST_F(CommandsWindow, ResultsAreSavedAsTextOnlyAndOpenAsksBeforeDroppingChanges) {

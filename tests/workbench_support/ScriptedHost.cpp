@@ -139,7 +139,7 @@ std::string ScriptedHost::SelectOpenFile(const std::string& filter) {
   return fileAnswer;
 }
 
-std::string ScriptedHost::SelectSaveFile(const std::string& filter) {
+std::string ScriptedHost::SelectSaveFile(const std::string& filter, const std::string&) {
   std::lock_guard lock(mutex_);
   fileFilters.push_back(filter);
   return saveAnswer;

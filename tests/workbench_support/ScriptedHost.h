@@ -57,7 +57,7 @@ class ScriptedHost final : public Host {
                             std::intptr_t lParam) override;
   std::string BrowseForFolder(const std::string& title) override;
   std::string SelectOpenFile(const std::string& filter) override;
-  std::string SelectSaveFile(const std::string& filter) override;
+  std::string SelectSaveFile(const std::string& filter, const std::string& extension) override;
 
   std::vector<std::string> progress;   // "text position/total"
   std::string folderAnswer;            // what BrowseForFolder returns

@@ -4,6 +4,7 @@
 #include "CreateTable.h"
 #include "EditSQL.h"
 #include "ExpFmt.h"
+#include "FilePicker.h"
 #include "Glob.h"
 #include "SqlEditor.h"
 #include "Todbc.h"
@@ -13,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -46,23 +46,6 @@ QPushButton* ToggleButton(const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setCheckable(true);
   return button;
-}
-
-// The save and open pickers of the wizard; the path, or an empty text when cancelled.
-std::string PickSaveFile(QWidget* parent, const QString& title, const QString& filter,
-                         const QString& suffix) {
-  QFileDialog dialog(parent, title, QString(), filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(suffix);
-  return dialog.exec() == QDialog::Accepted ? ss(dialog.selectedFiles().value(0)) : std::string();
-}
-
-std::string PickOpenFile(QWidget* parent, const QString& title, const QString& filter,
-                         const QString& suffix) {
-  QFileDialog dialog(parent, title, QString(), filter);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(suffix);
-  return dialog.exec() == QDialog::Accepted ? ss(dialog.selectedFiles().value(0)) : std::string();
 }
 
 }  // namespace
