@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <sstream>
 
 namespace exporttest {
 
@@ -183,6 +185,28 @@ void ExpectProposedTableTakesEveryItem(const Endpoint& source, const Endpoint& t
   EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }
 
+namespace {
+
+// The SQLite driver reads a double with 15 digits: the source's own doubles are read as SQLite's
+// text of 20 digits, which reads as the same double.
+void ReadSqliteDoublesWhole(const Endpoint& source, const std::vector<TDBFields>& columns,
+                            const std::vector<ValueKind>& kinds, std::vector<Row>& rows) {
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    if (kinds[c] != ValueKind::Double) continue;
+    std::stringstream lines(source.Shell("SELECT CASE typeof(" + columns[c].Name + ") WHEN 'real' THEN printf('%!.20g', " +
+                                         columns[c].Name + ") ELSE " + columns[c].Name + " END FROM extremes ORDER BY id"));
+    std::string line;
+    for (std::size_t r = 0; r < rows.size() && std::getline(lines, line); ++r) {
+      if (!rows[r][c]) continue;
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", std::strtod(line.c_str(), nullptr));
+      rows[r][c] = text;
+    }
+  }
+}
+
+}  // namespace
+
 void ExpectProposedTableKeepsExtremes(const Endpoint& source, const Endpoint& target) {
   ScriptedHost host;
   source.CreateExtremes();
@@ -208,7 +232,8 @@ void ExpectProposedTableKeepsExtremes(const Endpoint& source, const Endpoint& ta
   TXFerData run(nullptr);
   ASSERT_TRUE(run.Run(t)) << create << ReadFile(TransferLogName(file));
   std::vector<ValueKind> kinds;
-  const std::vector<Row> expected = ReadRows(source, select, kinds);
+  std::vector<Row> expected = ReadRows(source, select, kinds);
+  if (source.engine == Engine::Sqlite) ReadSqliteDoublesWhole(source, columns, kinds, expected);
   const std::vector<Row> copied =
       ReadRows(target, std::string("SELECT ") + kExtremeColumns + " FROM " + table + " ORDER BY id", kinds);
   ASSERT_EQ(expected.size(), 4u);

@@ -113,7 +113,8 @@ std::string OutcomeLine(const std::string& log) {
   return log.substr(at, log.find('\r', at) - at);
 }
 
-// One kind alone: whole, or refused and said so; the refusal is printed and returned.
+// One kind alone: whole, or refused and said so, the rows written before a failure whole; the
+// refusal is printed and returned.
 std::optional<Refusal> ExpectKindWholeOrRefused(const Endpoint& source, const Endpoint& target,
                                                 TargetTable table, const Kind& kind, const std::string& name) {
   KindsRun run;
@@ -126,34 +127,25 @@ std::optional<Refusal> ExpectKindWholeOrRefused(const Endpoint& source, const En
   if (!run.unholdable.empty()) {
     refusal.said = Refusal::Said::Proposal;
     why = run.unholdable.front();
-  } else if (!LogLineNaming(run.log, kind.column).empty()) {
-    refusal.said = Refusal::Said::Log;
-    why = LogLineNaming(run.log, kind.column);
-  } else if (!run.ok) {
-    refusal.said = Refusal::Said::FailedRow;
-    why = OutcomeLine(run.log);
-    EXPECT_NE(why, "") << run.log;
-  } else {
+  } else if (run.ok) {
     EXPECT_EQ(Listed(valuekinds::Differences({kind}, run.expected, run.copied)), "")
         << direction << ": changed behind a success\n" << run.create << run.log;
     return std::nullopt;
+  } else {
+    why = OutcomeLine(run.log);
+    // Named by the run, or by the target's own message, which quotes the value.
+    EXPECT_TRUE(why.find(kind.column) != std::string::npos || why.find_first_of("'\"") != std::string::npos)
+        << direction << ": the failure names neither the column nor the value\n" << run.log;
+    refusal.said = run.copied.empty() && !LogLineNaming(run.log, kind.column).empty() ? Refusal::Said::Log
+                                                                                       : Refusal::Said::FailedRow;
+    // The rows written before the failure are whole.
+    EXPECT_LE(run.copied.size(), run.expected.size()) << run.log;
+    run.expected.resize(std::min(run.expected.size(), run.copied.size()));
+    EXPECT_EQ(Listed(valuekinds::Differences({kind}, run.expected, run.copied)), "")
+        << direction << ": a row written before the failure is changed\n" << run.log;
   }
   std::cout << "refused: " << direction << ": " << kind.column << " - " << why << "\n";
   return refusal;
-}
-
-// A limit of a driver or of the target's storage that the run cannot see: the values arrive
-// changed. Should the limit go, this says so.
-void ExpectKnownLimit(const Endpoint& source, const Endpoint& target, TargetTable table, const Kind& kind,
-                      const std::string& limit, const std::string& name) {
-  KindsRun run;
-  RunKinds(source, target, table, {kind}, name, run);
-  if (testing::Test::HasFatalFailure()) return;
-  const std::vector<std::string> changed = valuekinds::Differences({kind}, run.expected, run.copied);
-  EXPECT_FALSE(changed.empty()) << "the limit is gone: " << kind.column << " - " << limit;
-  std::cout << "refused: " << EngineName(source.engine) << " -> " << EngineName(target.engine) << ": "
-            << kind.column << " - " << limit << (run.ok ? "" : "; the run failed")
-            << (changed.empty() ? "" : ": " + changed.front()) << "\n";
 }
 
 }  // namespace
@@ -252,26 +244,13 @@ void ExpectKindsRefused(const Endpoint& source, const Endpoint& target, TargetTa
 
 std::vector<Refusal> RefusedKinds(Engine source, Engine target, TargetTable table) {
   std::vector<Refusal> refused;
-  // The driver reads a double with 15 significant digits: the largest round beyond any double. It
-  // reports a NUMERIC as a double too: read as its text it reaches an exact column whole, but the
-  // proposed column is a double, where an integer of 19 digits arrives rounded.
-  if (source == Engine::Sqlite) {
-    refused.push_back({"dbl", Refusal::Said::Log});
-    if (table == TargetTable::Proposed) refused.push_back({"num0", Refusal::Said::Log});
-  }
-  if (source == Engine::Postgres) {
-    refused.push_back({"day_far", Refusal::Said::Readme, "the PostgreSQL driver's date has no era and a four-digit year"});
-    if (target != Engine::Postgres)
-      refused.push_back({"dbl_neg_zero", Refusal::Said::Readme, "the target keeps a double -0 as 0"});
-  }
-  if (target == Engine::Sqlite && source != Engine::Sqlite) {
-    const std::string storage = "a SQLite number column keeps an integer of 64 bits or a double";
-    if (table == TargetTable::Existing) {
-      refused.push_back({"num", Refusal::Said::Readme, storage});
-      refused.push_back({"num0", Refusal::Said::Readme, storage});
-    }
-    if (source == Engine::Mariadb && table == TargetTable::Existing)
-      refused.push_back({"u64", Refusal::Said::Readme, storage});
+  // MariaDB and SQLite keep a double -0 as 0.
+  if (source == Engine::Postgres && target != Engine::Postgres) refused.push_back({"dbl_neg_zero"});
+  // A SQLite column of numeric affinity keeps a number as a 64-bit integer or the nearest double.
+  if (target == Engine::Sqlite && source != Engine::Sqlite && table == TargetTable::Existing) {
+    refused.push_back({"num"});
+    refused.push_back({"num0"});
+    if (source == Engine::Mariadb) refused.push_back({"u64"});
   }
   return refused;
 }
@@ -311,13 +290,6 @@ void ExpectEveryValueKindWholeOrRefused(Engine sourceEngine, Engine targetEngine
   for (const Kind& kind : valuekinds::KindsOf(from)) {
     if (kind.common && !isRefused(kind)) continue;
     SCOPED_TRACE(kind.column);
-    const auto limit = std::find_if(refused.begin(), refused.end(), [&](const Refusal& r) {
-      return r.column == kind.column && r.said == Refusal::Said::Readme;
-    });
-    if (limit != refused.end()) {
-      ExpectKnownLimit(source, target, table, kind, limit->limit, "kind_" + std::to_string(++alone));
-      continue;
-    }
     const std::optional<Refusal> seen =
         ExpectKindWholeOrRefused(source, target, table, kind, "kind_" + std::to_string(++alone));
     const auto listed = std::find_if(refused.begin(), refused.end(), [&](const Refusal& r) { return r.column == kind.column; });

@@ -68,10 +68,9 @@ void ExpectKindsRefused(const Endpoint& source, const Endpoint& target, TargetTa
 struct Refusal {
   std::string column;
   // Where the run says so: in the proposal's list of columns the target cannot hold, in the log
-  // before the first row, or in its outcome line (the row fails); or nowhere, a limit of a
-  // driver or of the target's storage that the README names (the values arrive changed).
-  enum class Said { Proposal, Log, FailedRow, Readme } said = Said::FailedRow;
-  std::string limit = {};  // of Said::Readme: the limit
+  // before the first row (nothing written), or in its outcome line (the row fails, naming the
+  // value; the rows before it are whole).
+  enum class Said { Proposal, Log, FailedRow } said = Said::FailedRow;
 };
 
 // The common kinds a direction refuses, and where it says so.
@@ -79,7 +78,8 @@ std::vector<Refusal> RefusedKinds(Engine source, Engine target, TargetTable tabl
 
 // Every kind of the source through one direction: the common kinds but the refused ones together,
 // each whole; then each refused kind and each kind of the source's own range alone, either whole
-// or refused as said, never changed behind a success. The refusals seen are printed.
+// or refused as said, never changed behind a success, the rows before a failure whole. The
+// refusals seen are printed.
 void ExpectEveryValueKindWholeOrRefused(Engine source, Engine target, TargetTable table);
 
 // One direction and table for a parameterised suite, named like "PostgresToMariadbProposed".

@@ -4,7 +4,10 @@
 #include "TextValueKinds.h"
 #include "ValueKindChecks.h"
 
+#include "CreateTable.h"
 #include "OdbcTestEnv.h"
+#include "Todbc.h"
+#include "TransferLog.h"
 #include "XFerData.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +128,132 @@ TEST(MariadbTransfer, TimesKeepTheirFractionsAndSign) {
     ExpectValueKindsTransferred(PostgresEndpoint(), MariadbEndpoint(), table, {"tm"});
     ExpectValueKindsRefused(MariadbEndpoint(), PostgresEndpoint(), table, {"tm_far"},
                             "Transfer failed at row 1 (rows written: 0): ", 0);
+  }
+}
+
+// A negative TINYINT goes as the signed integer it is (SQLite's driver takes a tiny integer
+// parameter as unsigned: -5 arrived as 251).
+TEST(MariadbTransfer, NegativeTinyIntegersKeepTheirSign) {
+  REQUIRE_SERVER(kMaria);
+  const valuekinds::Kind tiny{.column = "ti", .type = "TINYINT", .form = valuekinds::Form::Integer,
+                              .literals = {"-128", "-5", "-1", "0", "127", "NULL"},
+                              .texts = {"-128", "-5", "-1", "0", "127", std::nullopt}};
+  for (const Engine target : {Engine::Sqlite, Engine::Mariadb})
+    for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed}) {
+      SCOPED_TRACE(DirectionName({Engine::Mariadb, target, table}));
+      ExpectKindsTransferred(MariadbEndpoint(), EndpointOn(target), table, {tiny});
+    }
+}
+
+// Runs the transfer of `columns` ("id, x") from source's table src into target's table dst; the
+// run's result and its log.
+std::pair<bool, std::string> TransferFromSrc(const Endpoint& source, const Endpoint& target, const std::string& columns) {
+  const std::string file = testenv::newTempPath(".sxt");
+  TExpFmt t = TransferTemplate(file, source, target, "dst", "SELECT " + columns + " FROM src ORDER BY id", columns);
+  TXFerData run(nullptr);
+  const bool ok = run.Run(t);
+  return {ok, ReadFile(TransferLogName(file))};
+}
+
+// A target not in strict mode keeps a value it cannot hold cut or converted, with a warning its
+// driver does not pass on, and rounds a number to its column's scale without one: each such
+// value fails its row, named, and the rows before it are written whole.
+TEST(MariadbTransfer, AValueTheTargetWouldCutOrConvertFailsItsRow) {
+  REQUIRE_SERVER(kMaria);
+  const Endpoint source = SqliteEndpoint();
+  source.Shell("CREATE TABLE src (id INTEGER, n TEXT, v TEXT, d TEXT);"
+               "INSERT INTO src VALUES (1, '12', 'abc', '1.5'), (2, '12abc', 'ab', '1.25'), (3, '5', 'abcdef', '1.005');");
+  Endpoint target = MariadbEndpoint();
+  target.dsn += "_lax";
+  testenv::addMariaDsn(target.dsn, target.location, "INITSTMT=SET SESSION sql_mode=''");
+  {
+    // The data source's sessions are not strict: a plain INSERT keeps the cut value.
+    TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
+    ASSERT_TRUE(db.ExecDerevi("CREATE TABLE lax (n INT)"));
+    ASSERT_TRUE(db.ExecDerevi("INSERT INTO lax VALUES ('12abc')"));
+  }
+  target.Shell("CREATE TABLE dst (id INT, n INT, v VARCHAR(3), d DECIMAL(5,2))");
+  const struct {
+    const char* columns;
+    const char* logged;
+    const char* kept;
+  } cases[] = {
+      {"id, n", "Transfer failed at row 2 (rows written: 1): The value 12abc of column n in row 2 was taken by the "
+                "target only with a warning",
+       "1|12\n"},
+      {"id, v", "Transfer failed at row 3 (rows written: 2): ", "1|abc\n2|ab\n"},
+      {"id, d", "Transfer failed at row 3 (rows written: 2): The value 1.005 of column d in row 3 has more fraction "
+                "digits than the target's column keeps (2)",
+       "1|1.50\n2|1.25\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    target.Shell("DELETE FROM dst");
+    const auto [ok, log] = TransferFromSrc(source, target, c.columns);
+    EXPECT_FALSE(ok) << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(target.Shell(std::string("SELECT ") + c.columns + " FROM dst ORDER BY id"), c.kept);
+  }
+}
+
+// Proposed columns keep a kind's values as the source has them: an ENUM's and a SET's without the
+// blanks a fixed-length column pads them with, a PostgreSQL boolean as a boolean, not its text.
+TEST(MariadbCreateTable, ProposedColumnsKeepEnumsSetsAndBooleans) {
+  REQUIRE_SERVER(kMaria);
+  REQUIRE_SERVER(kPostgres);
+  using valuekinds::Form;
+  const std::vector<valuekinds::Kind> kinds = {
+      {.column = "e", .type = "ENUM('a','bb')", .form = Form::Text, .literals = {"'a'", "'bb'"}, .texts = {"a", "bb"}},
+      {.column = "st", .type = "SET('x','yy')", .form = Form::Text, .literals = {"'x'", "'x,yy'", "''"},
+       .texts = {"x", "x,yy", ""}},
+  };
+  for (const Engine target : {Engine::Postgres, Engine::Sqlite, Engine::Mariadb}) {
+    SCOPED_TRACE(DirectionName({Engine::Mariadb, target, TargetTable::Proposed}));
+    ExpectKindsTransferred(MariadbEndpoint(), EndpointOn(target), TargetTable::Proposed, kinds);
+  }
+  const Endpoint source = PostgresEndpoint();
+  std::vector<TDBFields> columns;
+  {
+    TDereviDB db(nullptr, source.user, source.password, source.dsn, true);
+    ASSERT_TRUE(db.Prepare("SELECT true AS flag"));
+    ASSERT_TRUE(db.GetResultColumns(columns, nullptr));
+  }
+  const Endpoint target = MariadbEndpoint();
+  TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
+  std::string table = "flags";
+  const std::string create = BuildCreateTable(table, columns, CreateTableTargetOf(db));
+  EXPECT_NE(create.find("BOOL"), std::string::npos) << create;
+  ExpectValueKindsTransferred(source, target, TargetTable::Proposed, {"flag"});
+}
+
+// A zero date is a value the source holds: it goes as its text where the target takes it.
+TEST(MariadbTransfer, AZeroDateArrivesWhereTheTargetTakesIt) {
+  REQUIRE_SERVER(kMaria);
+  using valuekinds::Form;
+  const std::vector<valuekinds::Kind> kinds = {
+      {.column = "z", .type = "DATE", .form = Form::Date, .literals = {"'0000-00-00'", "'2024-02-29'"},
+       .texts = {"0000-00-00", "2024-02-29"}},
+      {.column = "zt", .type = "DATETIME", .form = Form::Timestamp, .literals = {"'0000-00-00 00:00:00'"},
+       .texts = {"0000-00-00 00:00:00"}},
+  };
+  for (const Engine target : {Engine::Mariadb, Engine::Sqlite})
+    for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed}) {
+      SCOPED_TRACE(DirectionName({Engine::Mariadb, target, table}));
+      ExpectKindsTransferred(MariadbEndpoint(), EndpointOn(target), table, kinds);
+    }
+}
+
+// PostgreSQL's infinite timestamps go as its text, which MariaDB refuses at the first row: nothing
+// is written in their place.
+TEST(MariadbTransfer, AnInfiniteTimestampFailsItsRow) {
+  REQUIRE_SERVER(kMaria);
+  REQUIRE_SERVER(kPostgres);
+  const valuekinds::Kind infinite{.column = "ts_inf", .type = "timestamp(6)", .form = valuekinds::Form::Timestamp,
+                                  .literals = {"'infinity'", "'-infinity'"}, .texts = {"infinity", "-infinity"}};
+  for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed}) {
+    SCOPED_TRACE(DirectionName({Engine::Postgres, Engine::Mariadb, table}));
+    ExpectKindsRefused(PostgresEndpoint(), MariadbEndpoint(), table, {infinite},
+                       "Transfer failed at row 1 (rows written: 0): ", 0);
   }
 }
 

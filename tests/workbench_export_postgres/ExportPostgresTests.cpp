@@ -192,19 +192,118 @@ TEST(PostgresTransfer, TimesKeepEveryFractionDigit) {
     }
 }
 
-// The driver gives a timestamp beyond the year 9999 as "0000-00-00 00:00:00" (its structure as
-// today's date): the row fails, naming the value, instead of being written so; the BC timestamp
-// before it arrives whole.
-TEST(PostgresTransfer, ATimestampTheDriverCannotConvertFailsItsRow) {
+// Its driver gives infinity as a real date, a date BC without its era, a year beyond 9999 as
+// zeros and a uuid in capitals: such kinds go as the server's own text, whole into PostgreSQL and
+// SQLite, existing tables and proposed ones alike.
+TEST(PostgresTransfer, KindsItsDriverChangesArriveAsTheServersText) {
   REQUIRE_PG();
+  using valuekinds::Form;
+  const std::vector<valuekinds::Kind> kinds = {
+      {.column = "ts_inf", .type = "timestamp(6)", .form = Form::Timestamp,
+       .literals = {"'infinity'", "'-infinity'", "'294276-12-31 23:59:59.999999'", "'4713-01-01 00:00:00 BC'",
+                    "'9999-12-31 23:59:59'"},
+       .texts = {"infinity", "-infinity", "294276-12-31 23:59:59.999999", "4713-01-01 00:00:00 BC",
+                 "9999-12-31 23:59:59"}},
+      {.column = "day_inf", .type = "date", .form = Form::Date,
+       .literals = {"'infinity'", "'-infinity'", "'0044-03-15 BC'", "'5874897-12-31'", "'2024-02-29'"},
+       .texts = {"infinity", "-infinity", "0044-03-15 BC", "5874897-12-31", "2024-02-29"}},
+      {.column = "tz_inf", .type = "timestamptz", .form = Form::Text,
+       .literals = {"'infinity'", "'-infinity'"}, .texts = {"infinity", "-infinity"}},
+      {.column = "u", .type = "uuid", .form = Form::Text, .literals = {"'A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11'"},
+       .texts = {"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"}},
+  };
   using exporttest::Engine;
-  for (const Engine target : {Engine::Sqlite, Engine::Postgres})
+  for (const Engine target : {Engine::Postgres, Engine::Sqlite})
     for (const exporttest::TargetTable table : {exporttest::TargetTable::Existing, exporttest::TargetTable::Proposed}) {
       SCOPED_TRACE(exporttest::DirectionName({Engine::Postgres, target, table}));
-      exporttest::ExpectValueKindsRefused(
-          exporttest::PostgresEndpoint(), exporttest::EndpointOn(target), table, {"ts_far"},
-          "Transfer failed at row 2 (rows written: 1): The value 0000-00-00 00:00:00 of column ts_far in row 2", 1);
+      exporttest::ExpectKindsTransferred(exporttest::PostgresEndpoint(), exporttest::EndpointOn(target), table, kinds);
     }
+}
+
+// Money goes as its text: its driver reports it as a double, which rounded 17 digits. A money
+// column takes the text whole, and so does the text column proposed for it.
+TEST(PostgresTransfer, MoneyArrivesAsItsText) {
+  REQUIRE_PG();
+  const valuekinds::Kind money{.column = "m", .type = "money", .form = valuekinds::Form::Text,
+                               .literals = {"'12345678901234567.89'", "'-0.01'", "NULL"},
+                               .texts = {"$12,345,678,901,234,567.89", "-$0.01", std::nullopt}};
+  using exporttest::Engine;
+  for (const Engine target : {Engine::Postgres, Engine::Sqlite})
+    for (const exporttest::TargetTable table : {exporttest::TargetTable::Existing, exporttest::TargetTable::Proposed}) {
+      SCOPED_TRACE(exporttest::DirectionName({Engine::Postgres, target, table}));
+      exporttest::ExpectKindsTransferred(exporttest::PostgresEndpoint(), exporttest::EndpointOn(target), table, {money});
+    }
+}
+
+// Kinds its driver reports as short text (an interval as 30 characters, bit(8) as 4, a timetz(6)
+// as 6, JSON as 255) get proposed columns that hold any length of their text.
+TEST(PostgresCreateTable, KindsReportedAsShortTextGetColumnsThatHoldTheirText) {
+  REQUIRE_PG();
+  using valuekinds::Form;
+  const std::string bits(100, '1');
+  std::string json = "'{\"a\": \"";
+  json += std::string(5500, 'x') + "\"}'";
+  const std::vector<valuekinds::Kind> kinds = {
+      {.column = "iv", .type = "interval", .form = Form::Text, .literals = {"'1 year 2 mons 3 days 04:05:06.789'"},
+       .texts = {"1 year 2 mons 3 days 04:05:06.789"}},
+      {.column = "b8", .type = "bit(8)", .form = Form::Text, .literals = {"B'10100101'"}, .texts = {"10100101"}},
+      {.column = "vb", .type = "bit varying(100)", .form = Form::Text, .literals = {"B'" + bits + "'"}, .texts = {bits}},
+      {.column = "tz", .type = "time(6) with time zone", .form = Form::Text, .literals = {"'12:34:56.789012+05:30'"},
+       .texts = {"12:34:56.789012+05:30"}},
+      {.column = "js", .type = "json", .form = Form::Text, .literals = {json},
+       .texts = {json.substr(1, json.size() - 2)}},
+      {.column = "arr", .type = "integer[]", .form = Form::Text, .literals = {"'{1,2,3,-4}'"}, .texts = {"{1,2,3,-4}"}},
+  };
+  using exporttest::Engine;
+  for (const Engine target : {Engine::Postgres, Engine::Sqlite}) {
+    SCOPED_TRACE(exporttest::DirectionName({Engine::Postgres, target, exporttest::TargetTable::Proposed}));
+    exporttest::ExpectKindsTransferred(exporttest::PostgresEndpoint(), exporttest::EndpointOn(target),
+                                       exporttest::TargetTable::Proposed, kinds);
+  }
+}
+
+// SQLite keeps NaN as NULL: such a value fails its row there, named; PostgreSQL takes it whole.
+TEST(PostgresTransfer, NaNFailsItsRowWhereTheTargetWouldKeepNull) {
+  REQUIRE_PG();
+  const valuekinds::Kind nan{.column = "dbl_nan", .type = "double precision", .form = valuekinds::Form::Double,
+                             .literals = {"CAST('1.5' AS double precision)", "CAST('NaN' AS double precision)"},
+                             .texts = {"1.5", "nan"}};
+  using exporttest::Engine;
+  for (const exporttest::TargetTable table : {exporttest::TargetTable::Existing, exporttest::TargetTable::Proposed}) {
+    SCOPED_TRACE(exporttest::DirectionName({Engine::Postgres, Engine::Sqlite, table}));
+    exporttest::ExpectKindsRefused(exporttest::PostgresEndpoint(), exporttest::SqliteEndpoint(), table, {nan},
+                                   "Transfer failed at row 2 (rows written: 1): The value nan of column dbl_nan in "
+                                   "row 2 is NaN, which the target keeps as NULL",
+                                   1);
+    exporttest::ExpectKindsTransferred(exporttest::PostgresEndpoint(), exporttest::PostgresEndpoint(), table, {nan});
+  }
+}
+
+// SQLite keeps a double, a number in a NUMERIC column or an integer beyond 64 bits as its double,
+// read by its driver with 15 digits: each reaches an exact column with every digit; a text in an
+// integer column reaches PostgreSQL's integer, which refuses it at its row, named.
+TEST(PostgresTransfer, SqliteStorageClassesReachExactColumnsWhole) {
+  REQUIRE_PG();
+  using valuekinds::Form;
+  const valuekinds::Kind real{.column = "n", .type = "NUMERIC(65,30)", .form = Form::Double,
+                              .literals = {"0.1", "3.141592653589793", "0.30000000000000004", "-2.5", "12"},
+                              .texts = {"0.10000000000000001", "3.1415926535897931", "0.30000000000000004", "-2.5",
+                                        "12"}};
+  const valuekinds::Kind big{.column = "big", .type = "NUMERIC", .form = Form::Double,
+                             .literals = {"1.8446744073709552e19", "-9.22337203685478e18"},
+                             .texts = {"1.8446744073709552e+19", "-9.22337203685478e+18"}};
+  exporttest::ExpectKindsTransferred(exporttest::SqliteEndpoint(), exporttest::PostgresEndpoint(),
+                                     exporttest::TargetTable::Existing, {real, big});
+  const valuekinds::Kind text{.column = "i", .type = "BIGINT", .form = Form::Text, .literals = {"1", "'12abc'"},
+                              .texts = {"1", "12abc"}};
+  exporttest::ExpectKindsRefused(exporttest::SqliteEndpoint(), exporttest::PostgresEndpoint(),
+                                 exporttest::TargetTable::Existing, {text},
+                                 "Transfer failed at row 2 (rows written: 1): ", 1);
+  const valuekinds::Kind beyond{.column = "i", .type = "BIGINT", .form = Form::Double,
+                                .literals = {"1", "1.8446744073709552e19"}, .texts = {"1", "1.8446744073709552e+19"}};
+  exporttest::ExpectKindsRefused(exporttest::SqliteEndpoint(), exporttest::PostgresEndpoint(),
+                                 exporttest::TargetTable::Existing, {beyond},
+                                 "Transfer failed at row 2 (rows written: 1): ", 1);
 }
 
 TEST(PostgresCreateTable, TheProposedTableTakesEveryItem) {

@@ -38,34 +38,38 @@ TEST(SqliteTransfer, AnInsertErrorMidwayStopsTheRun) {
 
 TEST(ValueKinds, SqliteKeepsEachValueAsRecorded) { ExpectValueKindsAsRecorded(SqliteEndpoint()); }
 
-// The driver reads a double as its text with 15 significant digits: the log says so before the
-// first row, and the largest double, rounded beyond any, fails its row instead of arriving as
-// infinity.
-TEST(SqliteTransfer, ADoubleTheDriverRoundsBeyondTheLargestFailsItsRow) {
-  const char* const logged[] = {"Column dbl: the source's driver reads a double with 15 significant digits",
-                                 "Transfer failed at row 1 (rows written: 0): The value 1.79769313486232e+308 of "
-                                 "column dbl in row 1 is a finite number"};
-  for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed})
-    for (const char* line : logged) ExpectValueKindsRefused(SqliteEndpoint(), SqliteEndpoint(), table, {"dbl"}, line, 0);
+// A SQLite column keeps any storage class whatever it declares, and its driver gives a double with
+// 15 digits and a text only to its first NUL: each value goes as the server's own text of it, a
+// double with every digit, a text in a number column as that text, a text with a NUL whole.
+TEST(SqliteTransfer, EachStorageClassArrivesAsSqliteKeepsIt) {
+  using valuekinds::Form;
+  const std::vector<valuekinds::Kind> kinds = {
+      {.column = "n", .type = "NUMERIC(38,0)", .form = Form::Double,
+       .literals = {"0.1", "3.141592653589793", "0.30000000000000004", "1.7976931348623157e308",
+                    "4.9406564584124654e-324", "-2.5", "NULL"},
+       .texts = {"0.10000000000000001", "3.1415926535897931", "0.30000000000000004", "1.7976931348623157e+308",
+                 "4.9406564584124654e-324", "-2.5", std::nullopt}},
+      {.column = "i", .type = "INTEGER", .form = Form::Text,
+       .literals = {"9223372036854775807", "'abc'", "''", "'12abc'", "-5"},
+       .texts = {"9223372036854775807", "abc", "", "12abc", "-5"}},
+      // Doubles beyond the 64-bit integers, kept as doubles in an integer column.
+      {.column = "big", .type = "INTEGER", .form = Form::Double,
+       .literals = {"1.8446744073709552e19", "-9.22337203685478e18"},
+       .texts = {"1.8446744073709552e+19", "-9.22337203685478e+18"}},
+      {.column = "ti", .type = "tinyint", .form = Form::Integer, .literals = {"-128", "-5", "1000"},
+       .texts = {"-128", "-5", "1000"}},
+  };
+  ExpectKindsTransferred(SqliteEndpoint(), SqliteEndpoint(), TargetTable::Existing, kinds);
 }
 
-// The driver reports a NUMERIC column as a double, which it reads from its text of 15 digits: the
-// column goes as that text, so that each of SQLite's storage classes in it arrives as SQLite keeps
-// it, an integer of 19 digits and a text included. A double that text rounds beyond the largest
-// fails its row, into a number column as into the proposed double.
-TEST(SqliteTransfer, ANumericColumnArrivesAsSqliteKeepsIt) {
-  using valuekinds::Form;
-  const valuekinds::Kind kept{
-      .column = "n", .type = "NUMERIC(38,0)", .form = Form::Decimal,
-      .literals = {"9223372036854775807", "-9223372036854775807", "0.1", "1234.5", "'abc'", "NULL"},
-      .texts = {"9223372036854775807", "-9223372036854775807", "0.1", "1234.5", "abc", std::nullopt}};
-  ExpectKindsTransferred(SqliteEndpoint(), SqliteEndpoint(), TargetTable::Existing, {kept});
-  const valuekinds::Kind largest{.column = "n", .type = "NUMERIC(38,0)", .form = Form::Decimal,
-                                 .literals = {"1", "1.7976931348623157e308"}, .texts = {"1", "1.79769313486232e+308"}};
+// The driver gives a text with a NUL whole only as bytes, and takes a text parameter only to its
+// first NUL: such a value fails its row, named, the rows before it whole.
+TEST(SqliteTransfer, ATextWithANulFailsItsRow) {
+  const valuekinds::Kind withNul{.column = "t", .type = "TEXT", .form = valuekinds::Form::Binary,
+                                 .literals = {"'plain'", "'a' || char(0) || 'b'"}, .texts = {"706C61696E", "610062"}};
   for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed})
-    ExpectKindsRefused(SqliteEndpoint(), SqliteEndpoint(), table, {largest},
-                       "Transfer failed at row 2 (rows written: 1): The value 1.79769313486232e+308 of column n in "
-                       "row 2 is a finite number",
+    ExpectKindsRefused(SqliteEndpoint(), SqliteEndpoint(), table, {withNul},
+                       "The value a\\0b of column t in row 2 holds a NUL character, where the target's driver ends the text",
                        1);
 }
 

@@ -23,10 +23,24 @@ TDBTypeInfo Type(const char* name, std::int16_t sqlType, std::int32_t size = 0,
   return t;
 }
 
+// The type name a driver gives a column of `sqlType`: a character or floating one names its kind.
+std::string TypeNameOf(std::int16_t sqlType) {
+  switch (sqlType) {
+    case SQL_CHAR: return "char";
+    case SQL_VARCHAR: return "varchar";
+    case SQL_LONGVARCHAR: return "text";
+    case SQL_FLOAT: return "float";
+    case SQL_REAL: return "real";
+    case SQL_DOUBLE: return "double";
+    default: return "";
+  }
+}
+
 TDBFields Column(const char* name, std::int16_t sqlType, std::int32_t display = 0,
                  std::int32_t size = 0, std::int16_t decimals = 0) {
   TDBFields f;
   f.Name = name;
+  f.TypeName = TypeNameOf(sqlType);
   f.SQLType = sqlType;
   f.DisplaySize = display;
   f.ColumnSize = size;
@@ -268,7 +282,9 @@ TEST(TargetType, ColumnsWithoutAVouchedSizeGetTheWidestVariableType) {
       {"a SQLite BLOB on PostgreSQL", postgres, blob, "bytea"},
       {"a SQLite CHAR(10) on MariaDB", maria, fixed, "LONGTEXT"},
       {"a SQLite CHAR(10) on PostgreSQL", postgres, fixed, "text"},
-      {"a vouched CHAR(10) stays fixed", maria, vouched, "CHAR(10)"},
+      // A fixed-length column would pad a shorter value, or lose the blanks a value read from
+      // one ends in.
+      {"a vouched CHAR(10) gets a variable length", maria, vouched, "VARCHAR(10)"},
   };
   for (const DeclaredTypeCase& c : cases) {
     SCOPED_TRACE(c.name);

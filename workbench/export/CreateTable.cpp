@@ -1,6 +1,7 @@
 #include "CreateTable.h"
 
 #include "Glob.h"
+#include "SourceRoutes.h"
 #include "Todbc.h"
 #include "ado/AdoSqlText.h"
 
@@ -201,6 +202,33 @@ std::optional<TTargetType> WidestVariableType(const TDBFields& column, const TCr
   return type;
 }
 
+// A column whose values travel as the server's text of a kind of its own, which the driver
+// reports as text or as a double with a size that is not its values': the widest text holds it.
+bool TravelsAsOwnText(const TDBFields& column) {
+  if (KindOf(column.SQLType) == TTypeKind::Characters) return !NamesCharacterType(column.TypeName) && !NamesBoolean(column.TypeName);
+  return IsApproximate(column.SQLType) && !NamesFloatingType(column.TypeName);
+}
+
+// The target's type of the same name as the column's (its declared size left out) where it takes
+// no size, which holds the values as the source does (another size would cut them).
+std::optional<TTargetType> TypeNamedAsColumns(const TDBFields& column, const TCreateTableTarget& target) {
+  const QString name = QString::fromStdString(column.TypeName).section('(', 0, 0).trimmed();
+  const auto same = std::find_if(target.TypeInfoList.begin(), target.TypeInfoList.end(), [&](const TDBTypeInfo& t) {
+    return !name.isEmpty() && name.compare(QString::fromUtf8(t.TypeName), Qt::CaseInsensitive) == 0 &&
+           QString::fromUtf8(t.CreateParams).trimmed().isEmpty();
+  });
+  if (same == target.TypeInfoList.end()) return std::nullopt;
+  return TypeOf(*same);
+}
+
+// A boolean's type: one named for booleans where the target has it, else its bit type.
+TTargetType BooleanType(const TCreateTableTarget& target, const TDBFields& column) {
+  const auto named = std::find_if(target.TypeInfoList.begin(), target.TypeInfoList.end(), [](const TDBTypeInfo& t) {
+    return t.DataType == SQL_BIT && NamesBoolean(t.TypeName);
+  });
+  return named != target.TypeInfoList.end() ? TypeOf(*named) : SearchTypeChain(SQL_BIT, target, column);
+}
+
 }  // namespace
 
 // A source that keeps values longer than a column declares (SQLite) vouches for no length.
@@ -245,9 +273,17 @@ std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {
 
 TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target,
                            const TDBFields& column) {
-  if (SizeUnknown(column))
+  if (TravelsAsOwnText(column))
+    if (const std::optional<TTargetType> same = TypeNamedAsColumns(column, target)) return *same;
+  if (SizeUnknown(column) || TravelsAsOwnText(column))
     if (const std::optional<TTargetType> widest = WidestVariableType(column, target)) return *widest;
+  if (NamesBoolean(column.TypeName)) return BooleanType(target, column);
+  // A fixed-length type pads shorter values (an ENUM's, a CHAR's read without its blanks).
+  if (sqlType == SQL_CHAR) sqlType = SQL_VARCHAR;
   TTargetType type = SearchTypeChain(sqlType, target, column);
+  // A kind the target has no type for travels as its text.
+  if (type.Name == TTargetType{}.Name && KindOf(sqlType) != TTypeKind::Bytes)
+    if (const std::optional<TTargetType> widest = WidestVariableType(column, target)) return *widest;
   if (IsExactNumber(sqlType) && IsApproximate(type.DataType)) {
     // Exact digits go as text: its characters are the digits, sign and point.
     TTargetType text = SearchTypeChain(SQL_VARCHAR, target, column);

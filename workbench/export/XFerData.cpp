@@ -1,8 +1,8 @@
 #include "XFerData.h"
 
 #include "CreateTable.h"
-#include "DriverValueTexts.h"
 #include "Glob.h"
+#include "SourceRoutes.h"
 #include "SqlScan.h"
 #include "TextRowReader.h"
 #include "Todbc.h"
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -31,10 +31,6 @@ constexpr SQLLEN kMinTextBuffer = 64;
 constexpr SQLLEN kMaxTextBuffer = 4096;
 // A non-long transfer column's buffer: its display size in UTF-8 bytes, within reason.
 constexpr SQLLEN kMaxColumnBuffer = 1 << 20;
-
-bool IsWideType(std::int16_t sqlType) {
-  return sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_WLONGVARCHAR;
-}
 
 bool IsLongType(std::int16_t sqlType) {
   return sqlType == SQL_LONGVARCHAR || sqlType == SQL_LONGVARBINARY || sqlType == SQL_WLONGVARCHAR;
@@ -56,25 +52,12 @@ bool IsTemporalType(std::int16_t sqlType) {
 // minutes, seconds and the point.
 constexpr SQLULEN kTimeTextLength = 11;
 
-// Wide and unknown types travel as character data, and so do dates and times: the time
-// structure has no fraction, no sign and no hour beyond 23, and where a driver cannot convert a
-// year beyond 9999 its structure holds another date (PostgreSQL's: today's) while its text shows
-// the damage ("0000-00-00"), which RefuseUnconvertedDates finds. Unsigned integers go as their
-// digits: the signed C types fail their largest values. A column its driver reports as a double
-// although it keeps exact numbers (SQLite's NUMERIC) goes as its text, the only form that keeps
-// an integer of 19 digits or a text it holds.
-std::int16_t TransferCType(const TDBFields& column, const std::string& dbmsName) {
-  const std::int16_t sqlType = column.SQLType;
-  const std::int16_t cType = CTypeForSQLType(sqlType);
-  if (IsTemporalType(sqlType) || column.Unsigned || ReportsExactAsApproximate(dbmsName, sqlType, column.TypeName))
-    return SQL_C_CHAR;
-  return IsWideType(sqlType) || cType == SQL_C_DEFAULT ? std::int16_t(SQL_C_CHAR) : cType;
-}
-
 SQLLEN FixedCTypeSize(std::int16_t cType) {
   switch (cType) {
-    case SQL_C_LONG: return sizeof(SQLINTEGER);
-    case SQL_C_SHORT: return sizeof(SQLSMALLINT);
+    case SQL_C_LONG:
+    case SQL_C_SLONG: return sizeof(SQLINTEGER);
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT: return sizeof(SQLSMALLINT);
     case SQL_C_DOUBLE: return sizeof(SQLDOUBLE);
     case SQL_C_FLOAT: return sizeof(SQLREAL);
     case SQL_C_DATE: return sizeof(SQL_DATE_STRUCT);
@@ -86,9 +69,10 @@ SQLLEN FixedCTypeSize(std::int16_t cType) {
   }
 }
 
-// The value a bound variable-length pair holds for this row.
+// The value a pair holds for this row: read apart from its buffer, or in it.
 std::string_view BoundText(const TBufferPair& pair) {
-  return pair.Rebound ? std::string_view(pair.UpFront) : std::string_view(pair.Data.data(), std::size_t(pair.Indicator));
+  return pair.Rebound || pair.ReadAhead ? std::string_view(pair.UpFront)
+                                        : std::string_view(pair.Data.data(), std::size_t(pair.Indicator));
 }
 
 bool IsVariableCType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_BINARY; }
@@ -494,8 +478,7 @@ bool TXFerData::PrepareTransfer() {
   }
   NameColumnsOfUncertainName();
   std::vector<const TDBFields*> mapped;
-  if (!MapTargetColumns(mapped)) return false;
-  NameRoundedDoubles(mapped);
+  if (!MapTargetColumns(mapped) || !AskServerText() || !MakeTargetStrict()) return false;
   std::vector<std::string> names;
   for (const TDBFields* target : mapped)
     if (target) names.push_back(target->Name);
@@ -552,20 +535,85 @@ bool TXFerData::MapTargetColumns(std::vector<const TDBFields*>& mapped) {
   return true;
 }
 
+// Where the source's driver does not give the server's text of a kind, the statement is read
+// wrapped in one that asks the server for it; a statement that cannot be read so fails the run
+// before the first row, naming those columns.
+bool TXFerData::AskServerText() {
+  const std::string dbmsName = SourceDB->GetDBMSName();
+  routes_.clear();
+  for (const TDBFields& column : SourceColumns) routes_.push_back(SourceRouteOf(dbmsName, column));
+  const std::string wrapped = ServerTextSelect(dbmsName, SourceText, routes_);
+  classes_.clear();
+  if (wrapped.empty()) return true;
+  if (SourceDB->Prepare(wrapped)) return BindStorageClasses(dbmsName);
+  std::string names;
+  for (std::size_t i = 0; i < routes_.size(); ++i)
+    if (routes_[i].ServerText) names += (names.empty() ? "" : ", ") + SourceColumns[i].Name;
+  LogBoth("Column " + names + ": the source's driver does not give the server's own text of " +
+          (names.find(", ") == std::string::npos ? "its values" : "their values") +
+          ", and the statement could not be read inside one that asks the server for it; the transfer stopped.");
+  return false;
+}
+
+// The storage class of each column of the row, where the wrapped statement gives them first.
+bool TXFerData::BindStorageClasses(const std::string& dbmsName) {
+  if (!GivesStorageClasses(dbmsName)) return true;
+  classes_.resize(routes_.size());
+  for (std::size_t i = 0; i < classes_.size(); ++i) {
+    TStorageClass& storage = classes_[i];
+    if (!SQL_SUCCEEDED(SQLBindCol(SourceDB->hStmt, SQLUSMALLINT(i + 1), SQL_C_CHAR, storage.Name, sizeof storage.Name,
+                                  &storage.Indicator))) {
+      LogBoth(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
+      return false;
+    }
+  }
+  return true;
+}
+
+// A double the source gives with more digits than it needs goes as its shortest text: the same
+// double, and the digits an exact column of the target keeps of it.
+bool TXFerData::TakeDoublesAtTheirShortest() {
+  for (TBufferPair& pair : BoundBuffers) {
+    if (classes_.empty() || pair.IsLong || pair.Indicator < 0) continue;
+    if (std::strcmp(classes_[pair.SourceColumn - 1].Name, "real") != 0) continue;
+    pair.UpFront = ShortestDoubleText(std::string(BoundText(pair)));
+    pair.Indicator = SQLLEN(pair.UpFront.size());
+    if (!BindParameter(pair, pair.UpFront.data(), pair.Indicator)) return false;
+    pair.Rebound = true;
+  }
+  return true;
+}
+
+// A MySQL-family target that is not in strict mode keeps a value it cannot hold cut or converted
+// with a warning its driver does not pass on; in strict mode it refuses the row.
+bool TXFerData::MakeTargetStrict() {
+  if (SqlDialectOf(TargetDB->GetDBMSName()) != TSqlDialect::MySql) return true;
+  if (TargetDB->ExecDerevi("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')"))
+    return true;
+  LogBoth("The target's session could not be put in strict mode, where it refuses a value it cannot hold; "
+          "the transfer stopped.");
+  return false;
+}
+
 int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
   SQLHSTMT source = SourceDB->hStmt;
-  const std::string dbmsName = SourceDB->GetDBMSName();
+  const std::string targetDbms = TargetDB->GetDBMSName();
   BoundBuffers.clear();
   BoundBuffers.reserve(mapped.size());
+  checkLongValues_ = false;
   for (std::size_t i = 0; i < mapped.size(); ++i) {
     if (!mapped[i]) continue;
     TBufferPair& pair = BoundBuffers.emplace_back();
     const TDBFields& column = SourceColumns[i];
-    pair.CType = TransferCType(column, dbmsName);
+    pair.CType = routes_[i].ParameterCType;
+    pair.FetchCType = routes_[i].FetchCType;
+    pair.Rule = TargetRuleOf(targetDbms, *mapped[i], pair.CType);
     pair.SourceColumn = SQLUSMALLINT(i + 1);
+    pair.FetchColumn = SQLUSMALLINT(classes_.size() + i + 1);
     pair.Parameter = SQLUSMALLINT(BoundBuffers.size());
     pair.IsLong = column.IsLong;
     pair.Target = mapped[i];
+    checkLongValues_ = checkLongValues_ || (pair.IsLong && pair.Rule.Any());
     if (pair.IsLong) {
       pair.Indicator = SQL_DATA_AT_EXEC;
       // The value pointer of a data-at-execution parameter is its number.
@@ -573,8 +621,8 @@ int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
         return 0;
       continue;
     }
-    pair.Data.assign(std::size_t(ColumnBufferBytes(column, pair.CType)), '\0');
-    SQLRETURN rc = SQLBindCol(source, pair.SourceColumn, pair.CType, pair.Data.data(),
+    pair.Data.assign(std::size_t(ColumnBufferBytes(column, pair.FetchCType)), '\0');
+    SQLRETURN rc = SQLBindCol(source, pair.FetchColumn, pair.FetchCType, pair.Data.data(),
                               SQLLEN(pair.Data.size()), &pair.Indicator);
     if (!SQL_SUCCEEDED(rc)) {
       WriteDebugLog("SQLBindCol failed in BindIOColumn function. Message was:");
@@ -616,13 +664,18 @@ bool TXFerData::InsertRows() {
       failed = true;
       break;
     }
-    if (!FitOversizeValues(rows + 1) || !RefuseRoundedInfinities(rows + 1) || !RefuseUnconvertedDates(rows + 1))
-      return false;
-    if (needLength && !ProcessLongData()) return false;
+    if (!FitOversizeValues(rows + 1) || !TakeDoublesAtTheirShortest()) return false;
+    // A long value the target may not take whole is read before its row, to be checked.
+    if (checkLongValues_ && !ReadLongDataUpFront()) return false;
+    if (!RefuseValuesTheTargetChanges(rows + 1)) return false;
+    if (needLength && !checkLongValues_ && !ProcessLongData()) return false;
     rc = SQLExecute(target);
     if (rc == SQL_NEED_DATA) rc = HandleNeedData();
     if (rc == SQL_SUCCESS_WITH_INFO) {
-      WriteDebugLog(TargetDB->ReportWarning(rc, SQL_HANDLE_STMT, target));
+      if (!AcceptTargetWarning(rows + 1)) {
+        SQLCancel(target);
+        return false;
+      }
     } else if (rc != SQL_SUCCESS && rc != SQL_NO_DATA) {
       LogBoth(StatementDiagnostics(*TargetDB, target));
       SQLCancel(target);
@@ -645,7 +698,7 @@ bool TXFerData::InsertRows() {
 // the row fails instead of losing the value's tail.
 bool TXFerData::FitOversizeValues(long row) {
   for (TBufferPair& pair : BoundBuffers) {
-    if (pair.IsLong || !IsVariableCType(pair.CType) || pair.Indicator == SQL_NULL_DATA) continue;
+    if (pair.IsLong || !IsVariableCType(pair.FetchCType) || pair.Indicator == SQL_NULL_DATA) continue;
     if (pair.CType == SQL_C_BINARY && pair.Indicator == 0) {
       // SQLite's driver takes a bound binary value of length 0 as the previous row's value; data
       // at execution sends it empty.
@@ -657,11 +710,11 @@ bool TXFerData::FitOversizeValues(long row) {
       pair.Rebound = true;
       continue;
     }
-    const SQLLEN room = SQLLEN(pair.Data.size()) - (pair.CType == SQL_C_CHAR ? 1 : 0);
+    const SQLLEN room = SQLLEN(pair.Data.size()) - (pair.FetchCType == SQL_C_CHAR ? 1 : 0);
     if (pair.Indicator != SQL_NO_TOTAL && pair.Indicator <= room) continue;
     bool isNull = false;
     if (!rereadBound_ ||
-        !SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.SourceColumn, pair.CType,
+        !SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType,
                                       transferBuffer_, pair.UpFront, isNull))) {
       LogBoth("The value of column " + SourceColumns[pair.SourceColumn - 1].Name + " in row " +
               std::to_string(row) + " could not be read whole; the transfer stopped.");
@@ -674,81 +727,76 @@ bool TXFerData::FitOversizeValues(long row) {
   return true;
 }
 
-// Named before the first row: what of a double with more digits than the source's driver reads
-// arrives rounded, and what of an exact number a target's double column rounds.
-void TXFerData::NameRoundedDoubles(const std::vector<const TDBFields*>& mapped) {
-  const std::string dbmsName = SourceDB->GetDBMSName();
-  if (!RoundsDoubles(dbmsName)) return;
-  for (std::size_t i = 0; i < SourceColumns.size(); ++i) {
-    const TDBFields& column = SourceColumns[i];
-    if (!IsApproximateSqlType(column.SQLType)) continue;
-    if (!ReportsExactAsApproximate(dbmsName, column.SQLType, column.TypeName))
-      LogFile.Write("Column " + column.Name + ": the source's driver reads a double with 15 significant "
-                    "digits; a value with more arrives rounded to 15.");
-    else if (mapped[i] && IsApproximateSqlType(mapped[i]->SQLType))
-      LogFile.Write("Column " + column.Name + ": the target's column keeps doubles; an exact number that a "
-                    "double cannot hold arrives rounded to the nearest one.");
-  }
-}
-
 // Named before the first row: a column whose name the source's driver cut may be another one's.
 void TXFerData::NameColumnsOfUncertainName() {
   for (const TDBFields& column : SourceColumns)
     if (!column.NameProblem.empty()) LogFile.Write("Column " + column.Name + ": " + column.NameProblem + ".");
 }
 
-// A driver that reads doubles as text with fewer digits than a double needs (SQLite's gives 15)
-// rounds the largest ones beyond any double, read as doubles or as the text of an exact column it
-// reports as one: they would arrive infinite, or as a number the source does not hold. Such a
-// value fails its row instead.
-bool TXFerData::RefuseRoundedInfinities(long row) {
+// A value that the target would keep changed without an error fails its row, named, before the
+// row is written.
+bool TXFerData::RefuseValuesTheTargetChanges(long row) {
   for (const TBufferPair& pair : BoundBuffers) {
-    std::string text;
-    if (!IsRoundedBeyondDoubles(pair, text)) continue;
-    LogBoth("The value " + (text.empty() ? std::string() : text + " ") + "of column " +
-            SourceColumns[pair.SourceColumn - 1].Name + " in row " + std::to_string(row) +
-            " is a finite number that the source's driver rounds beyond the largest double; the "
-            "transfer stopped.");
+    if ((pair.IsLong && !pair.ReadAhead) || !pair.Rule.Any() || pair.Indicator == SQL_NULL_DATA) continue;
+    const std::string_view value = BoundText(pair);
+    const std::string why = TargetChange(pair.Rule, pair.CType, value.data(), SQLLEN(value.size()));
+    if (why.empty()) continue;
+    LogBoth("The value " + ShownValue(pair) + " of column " + SourceColumns[pair.SourceColumn - 1].Name + " in row " +
+            std::to_string(row) + " " + why + "; the transfer stopped.");
     return false;
   }
   return true;
 }
 
-// Whether the pair's value is a finite number its driver rounded beyond the largest double;
-// `text` gets the value's text where it can be read.
-bool TXFerData::IsRoundedBeyondDoubles(const TBufferPair& pair, std::string& text) {
-  if (pair.Indicator == SQL_NULL_DATA || pair.IsLong) return false;
-  if (pair.CType == SQL_C_CHAR) {
-    if (!IsApproximateSqlType(SourceColumns[pair.SourceColumn - 1].SQLType)) return false;
-    text = BoundText(pair);
-    return RoundsBeyondDoubles(text);
-  }
-  if (pair.CType != SQL_C_DOUBLE) return false;
-  double value = 0;
-  std::memcpy(&value, pair.Data.data(), sizeof value);
-  if (!std::isinf(value)) return false;
-  bool isNull = false;
-  if (rereadBound_ &&
-      SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.SourceColumn, SQL_C_CHAR, transferBuffer_, text, isNull)))
-    return !NamesInfinity(text);
-  text.clear();
-  return true;
+// A row the target took only with a warning that it cut or converted a value fails, naming the
+// value where the warning names its column; another warning goes to the debug log.
+bool TXFerData::AcceptTargetWarning(long row) {
+  const std::string text = TargetDB->ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, TargetDB->hStmt);
+  WriteDebugLog(text);
+  const auto changed = std::find_if(TargetDB->ErrorList.begin(), TargetDB->ErrorList.end(), [](const TDBError& e) {
+    return e.SQLState == "01004" || e.SQLState == "01S07" || e.SQLState == "22001" || e.SQLState == "22003" ||
+           e.Message.find("Data truncated") != std::string::npos;
+  });
+  if (changed == TargetDB->ErrorList.end()) return true;
+  std::string value = "A value";
+  for (const TBufferPair& pair : BoundBuffers)
+    if (changed->Message.find("'" + pair.Target->Name + "'") != std::string::npos)
+      value = (pair.IsLong && !pair.ReadAhead ? std::string("The value") : "The value " + ShownValue(pair)) +
+              " of column " + SourceColumns[pair.SourceColumn - 1].Name;
+  LogBoth(value + " in row " + std::to_string(row) + " was taken by the target only with a warning that it was cut "
+          "or converted (" + changed->SQLState + " " + changed->Message + "); the transfer stopped.");
+  return false;
 }
 
-// A date or timestamp its driver could not convert (PostgreSQL's beyond the year 9999) fails its
-// row, named, instead of reaching the target as another date or a zero one.
-bool TXFerData::RefuseUnconvertedDates(long row) {
-  for (const TBufferPair& pair : BoundBuffers) {
-    const TDBFields& column = SourceColumns[pair.SourceColumn - 1];
-    if (pair.IsLong || pair.Indicator < 0 || !(IsDateType(column.SQLType) || IsTimestampType(column.SQLType)))
-      continue;
-    const std::string_view text = BoundText(pair);
-    if (!HasZeroMonthOrDay(text)) continue;
-    LogBoth("The value " + std::string(text) + " of column " + column.Name + " in row " + std::to_string(row) +
-            " is not the source's date: its driver could not convert it; the transfer stopped.");
-    return false;
+// A bound value as a log line shows it: text as it is (a long one cut, saying so), a number as
+// its shortest text, bytes as their hexadecimal literal.
+std::string TXFerData::ShownValue(const TBufferPair& pair) const {
+  constexpr std::size_t kShownBytes = 80;
+  if (pair.Indicator == SQL_NULL_DATA) return "NULL";
+  const std::string_view value = BoundText(pair);
+  switch (pair.CType) {
+    case SQL_C_DOUBLE:
+    case SQL_C_FLOAT: {
+      double number = 0;
+      if (pair.CType == SQL_C_FLOAT) {
+        float single = 0;
+        std::memcpy(&single, value.data(), sizeof single);
+        number = single;
+      } else {
+        std::memcpy(&number, value.data(), sizeof number);
+      }
+      char text[32];
+      const auto [end, error] = std::to_chars(text, text + sizeof text, number);
+      return std::string(text, error == std::errc() ? end : text);
+    }
+    case SQL_C_BINARY: return HexLiteral(value.substr(0, kShownBytes / 2)) + (value.size() > kShownBytes / 2 ? "..." : "");
+    case SQL_C_CHAR: {
+      std::string shown;
+      for (const char c : value.substr(0, kShownBytes)) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+      return value.size() <= kShownBytes ? shown : shown + "...";
+    }
+    default: return "of its row";
   }
-  return true;
 }
 
 // Oversize values of the last row: their parameters go back to the shared buffers.
@@ -805,7 +853,7 @@ bool TXFerData::ProcessLongData() {
 bool TXFerData::BindLongDataLength(TBufferPair& pair) {
   char probe[1];
   SQLLEN length = 0;
-  SQLRETURN rc = SQLGetData(SourceDB->hStmt, pair.SourceColumn, pair.CType, probe, 0, &length);
+  SQLRETURN rc = SQLGetData(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType, probe, 0, &length);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     LogBoth(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
     return false;
@@ -820,7 +868,7 @@ bool TXFerData::ReadLongDataUpFront() {
   for (TBufferPair& pair : BoundBuffers) {
     if (!pair.IsLong) continue;
     bool isNull = false;
-    if (!SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.SourceColumn, pair.CType,
+    if (!SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType,
                                       transferBuffer_, pair.UpFront, isNull))) {
       LogBoth(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
       return false;
@@ -866,7 +914,7 @@ bool TXFerData::SendChunks(TBufferPair& pair, std::vector<char>& chunk) {
   }
   for (bool first = true;; first = false) {
     SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(SourceDB->hStmt, pair.SourceColumn, pair.CType, chunk.data(),
+    const SQLRETURN rc = SQLGetData(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType, chunk.data(),
                                     kTransferChunk, &indicator);
     if (rc == SQL_NO_DATA) return !first || put(chunk.data(), 0);
     if (!SQL_SUCCEEDED(rc)) {
@@ -876,7 +924,7 @@ bool TXFerData::SendChunks(TBufferPair& pair, std::vector<char>& chunk) {
     if (indicator == SQL_NULL_DATA) return put(nullptr, SQL_NULL_DATA);
     SQLLEN piece = indicator == SQL_NO_TOTAL ? kTransferChunk : std::min(indicator, kTransferChunk);
     // A full chunk of character data ends in its terminator.
-    if (pair.CType == SQL_C_CHAR && piece >= kTransferChunk) piece = kTransferChunk - 1;
+    if (pair.FetchCType == SQL_C_CHAR && piece >= kTransferChunk) piece = kTransferChunk - 1;
     if (!put(chunk.data(), piece)) return false;
     if (rc == SQL_SUCCESS) return true;
   }

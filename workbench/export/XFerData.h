@@ -11,13 +11,17 @@
 // Transfer: one prepared SELECT and one prepared INSERT: the template's own statement (as the
 // user may have edited it), or, where it has none, one built from the template's target columns
 // matched by name; each fetched row goes to the INSERT through the same buffers, long
-// data at execution in chunks of at most 65,530 bytes. A value longer than its buffer fails the
-// run instead of being cut.
+// data at execution in chunks of at most 65,530 bytes. A value longer than its buffer is read
+// again whole. Each column is read by a conversion exact for its kind or as the server's own
+// text (SourceRoutes); a value the target would keep changed, or takes only with a warning that
+// it cut or converted it, fails its row, named (TargetKeeps).
 #include "DBCatalog.h"
 #include "EventPulse.h"
 #include "ExpFmt.h"
 #include "Host.h"
 #include "InsertStatement.h"
+#include "SourceRoutes.h"
+#include "TargetKeeps.h"
 #include "TransferLog.h"
 
 #include <sql.h>
@@ -57,8 +61,11 @@ bool LongColumnsAreLast(std::vector<TDBFields>& columns);
 struct TBufferPair {
   std::vector<char> Data;
   SQLLEN Indicator = 0;
-  std::int16_t CType = 0;
+  std::int16_t CType = 0;       // the parameter's
+  std::int16_t FetchCType = 0;  // the column's: the same bytes, read as text or bytes
+  TTargetRule Rule;             // what the target would keep changed
   SQLUSMALLINT SourceColumn = 0;  // from 1
+  SQLUSMALLINT FetchColumn = 0;   // in the statement read, from 1
   SQLUSMALLINT Parameter = 0;     // from 1
   bool IsLong = false;
   std::string UpFront;            // a value read whole before the INSERT
@@ -144,12 +151,15 @@ class TXFerData {
   bool MapTargetColumns(std::vector<const TDBFields*>& mapped);
   int BindIOColumns(const std::vector<const TDBFields*>& mapped);
   bool InsertRows();
+  bool AskServerText();
+  bool BindStorageClasses(const std::string& dbmsName);
+  bool TakeDoublesAtTheirShortest();
+  bool MakeTargetStrict();
   bool FitOversizeValues(long row);
-  void NameRoundedDoubles(const std::vector<const TDBFields*>& mapped);
   void NameColumnsOfUncertainName();
-  bool RefuseRoundedInfinities(long row);
-  bool IsRoundedBeyondDoubles(const TBufferPair& pair, std::string& text);
-  bool RefuseUnconvertedDates(long row);
+  bool RefuseValuesTheTargetChanges(long row);
+  bool AcceptTargetWarning(long row);
+  std::string ShownValue(const TBufferPair& pair) const;
   bool RestoreBuffers();
   bool BindParameter(TBufferPair& pair, void* data, SQLLEN length);
   bool ProcessLongData();
@@ -161,10 +171,17 @@ class TXFerData {
   std::chrono::steady_clock::time_point start_;
   bool upFront_ = false;
   bool rereadBound_ = false;
+  bool checkLongValues_ = false;  // long values are read before their row and checked
   TEventPulse pulse_;
   bool stopRequested_ = false;
   bool stopped_ = false;
   std::vector<char> transferBuffer_;
+  std::vector<TSourceRoute> routes_;  // per source column
+  struct TStorageClass {
+    char Name[16] = {};
+    SQLLEN Indicator = 0;
+  };
+  std::vector<TStorageClass> classes_;  // per source column, where the source gives them
   std::string failure_;
   std::string successText_;
   long written_ = 0;    // rows the target committed (text: written to the file)

@@ -1,0 +1,148 @@
+#include "SourceRoutes.h"
+
+#include "Glob.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+enum class TSourceServer { Sqlite, Postgres, Other };
+
+TSourceServer ServerOf(const std::string& dbmsName) {
+  if (dbmsName == "SQLite") return TSourceServer::Sqlite;
+  if (dbmsName == "PostgreSQL") return TSourceServer::Postgres;
+  return TSourceServer::Other;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() &&
+         std::equal(word.begin(), word.end(), text.begin(), [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+bool IsBinary(std::int16_t sqlType) {
+  return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
+}
+
+bool IsDateOrTimestamp(std::int16_t sqlType) {
+  return sqlType == SQL_DATE || sqlType == SQL_TYPE_DATE || sqlType == SQL_TIMESTAMP ||
+         sqlType == SQL_TYPE_TIMESTAMP;
+}
+
+// The C type each driver here converts exactly: integers in signed C types of their width (an
+// unsigned one's digits as text: the signed types fail its largest values, and SQLite's driver
+// takes a tiny integer parameter as unsigned), doubles as doubles, bytes as bytes, a boolean as a
+// bit; every other kind as text, numbers and dates included.
+std::int16_t ExactCType(const TDBFields& column) {
+  if (column.Unsigned) return SQL_C_CHAR;
+  switch (column.SQLType) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT: return SQL_C_SSHORT;
+    case SQL_INTEGER: return SQL_C_SLONG;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return NamesFloatingType(column.TypeName) ? SQL_C_DOUBLE : SQL_C_CHAR;
+    case SQL_REAL: return NamesFloatingType(column.TypeName) ? SQL_C_FLOAT : SQL_C_CHAR;
+    case SQL_BIT: return SQL_C_BIT;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return SQL_C_BINARY;
+    default: return NamesBoolean(column.TypeName) ? SQL_C_BIT : SQL_C_CHAR;
+  }
+}
+
+// SQLite's value of `column` as the server's text: a double with 20 digits, which read as the
+// same double (its own text has 15, and its 17 are not always the nearest); a text as its bytes,
+// which its driver gives whole (its text ends at a NUL); integers and bytes as they are.
+std::string SqliteText(const std::string& column) {
+  return "CASE typeof(" + column + ") WHEN 'real' THEN printf('%!.20g', " + column + ") WHEN 'text' THEN CAST(" +
+         column + " AS BLOB) ELSE " + column + " END";
+}
+
+// The statement without the blanks and semicolons that end it.
+std::string WithoutEnd(const std::string& select) {
+  std::size_t end = select.size();
+  while (end > 0 && (std::isspace(static_cast<unsigned char>(select[end - 1])) || select[end - 1] == ';')) --end;
+  return select.substr(0, end);
+}
+
+}  // namespace
+
+bool NamesFloatingType(const std::string& typeName) {
+  const std::string name = TrimText(typeName);
+  return StartsWithNoCase(name, "float") || StartsWithNoCase(name, "double") || StartsWithNoCase(name, "real");
+}
+
+bool NamesCharacterType(const std::string& typeName) {
+  const std::string name = TrimText(typeName);
+  for (const char* word : {"char", "varchar", "character", "bpchar", "text", "nchar", "nvarchar", "national",
+                           "tinytext", "mediumtext", "longtext", "clob", "name", "long varchar", "enum", "set"})
+    if (StartsWithNoCase(name, word)) return true;
+  return false;
+}
+
+bool GivesStorageClasses(const std::string& dbmsName) { return ServerOf(dbmsName) == TSourceServer::Sqlite; }
+
+std::string ShortestDoubleText(const std::string& text) {
+  char shortest[32];
+  const auto [end, error] = std::to_chars(shortest, shortest + sizeof shortest, std::strtod(text.c_str(), nullptr));
+  return error == std::errc() ? std::string(shortest, end) : text;
+}
+
+bool NamesBoolean(const std::string& typeName) {
+  std::string name = TrimText(typeName);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return name == "bool" || name == "boolean";
+}
+
+TSourceRoute SourceRouteOf(const std::string& dbmsName, const TDBFields& column) {
+  TSourceRoute route;
+  switch (ServerOf(dbmsName)) {
+    case TSourceServer::Sqlite:
+      // A SQLite column keeps any storage class whatever it declares: every value goes as the
+      // server's text of it, or as its bytes in a binary column.
+      route.FetchCType = SQL_C_BINARY;
+      route.ParameterCType = IsBinary(column.SQLType) ? SQL_C_BINARY : SQL_C_CHAR;
+      route.ServerText = true;
+      return route;
+    case TSourceServer::Postgres:
+      // Its driver turns infinity into a real date, drops the era of a date BC, writes a year
+      // beyond 9999 as zeros and upper-cases a uuid.
+      if (IsDateOrTimestamp(column.SQLType) || column.SQLType == SQL_GUID) {
+        route.FetchCType = route.ParameterCType = SQL_C_CHAR;
+        route.ServerText = true;
+        return route;
+      }
+      break;
+    case TSourceServer::Other: break;
+  }
+  route.FetchCType = route.ParameterCType = ExactCType(column);
+  return route;
+}
+
+std::string ServerTextSelect(const std::string& dbmsName, const std::string& select,
+                             const std::vector<TSourceRoute>& routes) {
+  if (std::none_of(routes.begin(), routes.end(), [](const TSourceRoute& r) { return r.ServerText; })) return {};
+  const bool sqlite = ServerOf(dbmsName) == TSourceServer::Sqlite;
+  // Columns named by position: the statement's own names may repeat.
+  std::string names, columns;
+  if (sqlite)
+    for (std::size_t i = 0; i < routes.size(); ++i) columns += "typeof(s.\"" + std::to_string(i + 1) + "\"), ";
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    const std::string name = "\"" + std::to_string(i + 1) + "\"";
+    const std::string column = "s." + name;
+    names += (i ? ", " : "") + name;
+    columns += i ? ", " : "";
+    if (!routes[i].ServerText) columns += column;
+    else columns += sqlite ? SqliteText(column) : "CAST(" + column + " AS text)";
+  }
+  // A line break ends a comment that ends the statement.
+  return "WITH s (" + names + ") AS (\n" + WithoutEnd(select) + "\n) SELECT " + columns + " FROM s";
+}

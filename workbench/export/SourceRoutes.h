@@ -1,0 +1,44 @@
+#pragma once
+// How the transfer reads each source column: by a C type that its driver is known to convert
+// exactly for the column's kind, or as the server's own text of the value. Where a driver's text
+// of a kind is not the server's (PostgreSQL's of dates, timestamps, uuids; SQLite's of every value
+// kept as a double, with 15 digits, and of a text with a NUL, cut there), the SELECT is wrapped so
+// that the server gives its text.
+#include "DBCatalog.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TSourceRoute {
+  std::int16_t FetchCType = 0;      // the C type the value is read as
+  std::int16_t ParameterCType = 0;  // the C type it is written as (the same bytes)
+  bool ServerText = false;          // the wrapped SELECT gives the server's text of it
+};
+
+// The route of `column` of a result of the DBMS `dbmsName` (as SQL_DBMS_NAME names it).
+TSourceRoute SourceRouteOf(const std::string& dbmsName, const TDBFields& column);
+
+// `select` wrapped so that each column of a ServerText route gives the server's text, in the
+// same order, after the storage classes where the server has them; empty when no route asks for
+// it.
+std::string ServerTextSelect(const std::string& dbmsName, const std::string& select,
+                             const std::vector<TSourceRoute>& routes);
+
+// Whether the wrapped SELECT of the DBMS starts with the storage class of each column (SQLite's
+// "integer", "real", "text", "blob" or "null"), the columns following.
+bool GivesStorageClasses(const std::string& dbmsName);
+
+// The shortest text that reads as the same double as `text` (a double's text with more digits).
+std::string ShortestDoubleText(const std::string& text);
+
+// Whether a type's name is that of a floating type (PostgreSQL's driver reports money as a
+// double, SQLite's a NUMERIC column).
+bool NamesFloatingType(const std::string& typeName);
+// Whether a type's name is that of a character type (PostgreSQL's driver reports intervals, bit
+// strings, JSON, arrays and more as character types, with sizes that are not their values').
+bool NamesCharacterType(const std::string& typeName);
+
+// Whether a column's type names the booleans ("bool", "boolean"): PostgreSQL's driver reports
+// them as text.
+bool NamesBoolean(const std::string& typeName);

@@ -1,0 +1,184 @@
+#include "TargetKeeps.h"
+
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+enum class TTargetServer { Sqlite, Postgres, Mariadb, Other };
+
+TTargetServer ServerOf(const std::string& dbmsName) {
+  if (dbmsName == "SQLite") return TTargetServer::Sqlite;
+  if (dbmsName == "PostgreSQL") return TTargetServer::Postgres;
+  std::string name = dbmsName;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return name.find("mariadb") != std::string::npos || name.find("mysql") != std::string::npos
+             ? TTargetServer::Mariadb
+             : TTargetServer::Other;
+}
+
+bool Contains(std::string text, const char* word) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return text.find(word) != std::string::npos;
+}
+
+enum class TAffinity { Integer, Text, Blob, Real, Numeric };
+
+// SQLite's affinity of a declared type, by its own rules in their order.
+TAffinity AffinityOf(const std::string& declared) {
+  if (Contains(declared, "INT")) return TAffinity::Integer;
+  if (Contains(declared, "CHAR") || Contains(declared, "CLOB") || Contains(declared, "TEXT")) return TAffinity::Text;
+  if (Contains(declared, "BLOB") || declared.find_first_not_of(' ') == std::string::npos) return TAffinity::Blob;
+  if (Contains(declared, "REAL") || Contains(declared, "FLOA") || Contains(declared, "DOUB")) return TAffinity::Real;
+  return TAffinity::Numeric;
+}
+
+bool IsExactNumberType(std::int16_t sqlType) {
+  return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL || sqlType == SQL_TINYINT || sqlType == SQL_SMALLINT ||
+         sqlType == SQL_INTEGER || sqlType == SQL_BIGINT;
+}
+
+bool IsDecimalType(std::int16_t sqlType) { return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL; }
+
+// PostgreSQL's driver describes a numeric without precision and scale, which keeps every digit,
+// as numeric(28,6); PostgreSQL refuses a fraction in an integer column itself.
+bool DescribesUnconstrained(const TDBFields& target) { return target.ColumnSize == 28 && target.Decimals == 6; }
+
+bool IsApproximateCType(std::int16_t cType) { return cType == SQL_C_DOUBLE || cType == SQL_C_FLOAT; }
+
+// A plain decimal number: its value is 0.Digits x 10^Exponent, Digits without leading or trailing
+// zeros (none: zero).
+struct TDecimal {
+  bool Negative = false;
+  std::string Digits;
+  long Exponent = 0;
+  bool operator==(const TDecimal& other) const {
+    return Digits == other.Digits && (Digits.empty() || (Negative == other.Negative && Exponent == other.Exponent));
+  }
+};
+
+std::optional<TDecimal> ParseDecimal(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  TDecimal number;
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) number.Negative = text[at++] == '-';
+  std::string digits;
+  long pointAt = -1;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c >= '0' && c <= '9') digits += c;
+    else if (c == '.' && pointAt < 0) pointAt = long(digits.size());
+    else break;
+  }
+  if (digits.empty()) return std::nullopt;
+  long exponent = 0;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    const char* begin = text.data() + at + 1;
+    if (begin < text.data() + text.size() && *begin == '+') ++begin;
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), exponent);
+    if (error != std::errc() || end == begin) return std::nullopt;
+    at = std::size_t(end - text.data());
+  }
+  if (at != text.size()) return std::nullopt;
+  number.Exponent = (pointAt < 0 ? long(digits.size()) : pointAt) + exponent;
+  const std::size_t lead = std::min(digits.find_first_not_of('0'), digits.size());
+  number.Exponent -= long(lead);
+  digits.erase(0, lead);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  number.Digits = digits;
+  return number;
+}
+
+int FractionDigitsOf(const TDecimal& number) {
+  return int(std::max(0L, long(number.Digits.size()) - number.Exponent));
+}
+
+bool FitsInt64(const TDecimal& number) {
+  if (FractionDigitsOf(number) > 0) return false;
+  if (number.Digits.empty()) return true;
+  if (number.Exponent > 19) return false;
+  std::string integer = number.Digits + std::string(std::size_t(number.Exponent) - number.Digits.size(), '0');
+  const char* largest = number.Negative ? "9223372036854775808" : "9223372036854775807";
+  return integer.size() < 19 || integer <= largest;
+}
+
+std::string ShortestText(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, error == std::errc() ? end : text);
+}
+
+// Why SQLite keeps a text written into a column of numeric affinity other than it is: it keeps a
+// 64-bit integer as one (but under REAL affinity), any other number as the nearest double.
+std::string SqliteNumberChange(const TTargetRule& rule, std::string_view text) {
+  const std::optional<TDecimal> number = ParseDecimal(text);
+  if (!number || (!rule.SqliteDouble && FitsInt64(*number))) return {};
+  const double value = std::strtod(std::string(text).c_str(), nullptr);
+  const std::string kept = ShortestText(value);
+  if (std::isfinite(value) && ParseDecimal(kept) == number) return {};
+  return "is a number that the target's column keeps as the double " + kept;
+}
+
+double ApproximateValue(std::int16_t cType, const char* data) {
+  if (cType == SQL_C_FLOAT) {
+    float value = 0;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+  }
+  double value = 0;
+  std::memcpy(&value, data, sizeof value);
+  return value;
+}
+
+std::string FractionChange(int maxDigits, std::string_view text) {
+  const std::optional<TDecimal> number = ParseDecimal(text);
+  if (!number || FractionDigitsOf(*number) <= maxDigits) return {};
+  return "has more fraction digits than the target's column keeps (" + std::to_string(maxDigits) + ")";
+}
+
+}  // namespace
+
+TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, std::int16_t cType) {
+  TTargetRule rule;
+  const TTargetServer server = ServerOf(dbmsName);
+  if (server == TTargetServer::Sqlite) {
+    rule.NoNaN = rule.NoNegativeZero = IsApproximateCType(cType);
+    const TAffinity affinity = AffinityOf(target.TypeName);
+    const bool numeric = affinity == TAffinity::Integer || affinity == TAffinity::Real || affinity == TAffinity::Numeric;
+    rule.SqliteNumber = cType == SQL_C_CHAR && numeric;
+    rule.SqliteDouble = affinity == TAffinity::Real;
+    if (cType == SQL_C_CHAR) rule.NulProblem = "holds a NUL character, where the target's driver ends the text";
+    return rule;
+  }
+  rule.NoNegativeZero = server == TTargetServer::Mariadb && IsApproximateCType(cType);
+  if (server == TTargetServer::Postgres && cType == SQL_C_CHAR)
+    rule.NulProblem = "holds a NUL character, which the target cannot hold";
+  if (IsExactNumberType(target.SQLType) && (cType == SQL_C_CHAR || IsApproximateCType(cType)) &&
+      !(server == TTargetServer::Postgres && (!IsDecimalType(target.SQLType) || DescribesUnconstrained(target))))
+    rule.MaxFractionDigits = IsDecimalType(target.SQLType) ? std::max<int>(target.Decimals, 0) : 0;
+  return rule;
+}
+
+std::string TargetChange(const TTargetRule& rule, std::int16_t cType, const char* data, SQLLEN length) {
+  if (length < 0) return {};
+  if (IsApproximateCType(cType)) {
+    const double value = ApproximateValue(cType, data);
+    if (rule.NoNaN && std::isnan(value)) return "is NaN, which the target keeps as NULL";
+    if (rule.NoNegativeZero && value == 0 && std::signbit(value)) return "is -0, which the target keeps as 0";
+    return rule.MaxFractionDigits >= 0 && std::isfinite(value) ? FractionChange(rule.MaxFractionDigits, ShortestText(value)) : "";
+  }
+  if (cType != SQL_C_CHAR) return {};
+  const std::string_view text(data, std::size_t(length));
+  if (!rule.NulProblem.empty() && text.find('\0') != std::string_view::npos) return rule.NulProblem;
+  if (rule.SqliteNumber) return SqliteNumberChange(rule, text);
+  return rule.MaxFractionDigits >= 0 ? FractionChange(rule.MaxFractionDigits, text) : "";
+}
