@@ -194,6 +194,9 @@ void TMainForm::NewQueryWindow(const std::string& caption) {
   QWidget* window = queryWindowFactory(*this);
   mdiArea_->addSubWindow(window);
   window->show();  // the window takes StartupFile as it is shown
+  // The frame is never narrower than a query window needs when maximized: the area's size
+  // hint counts its windows' minimum sizes.
+  mdiArea_->updateGeometry();
   if (!StartupFile.empty())
     StartupFile.clear();
   else

@@ -168,6 +168,13 @@ void TfrmWork::FormCreate() {
   ui->pgcAnswer->setVisible(ResultInGrid);
 }
 
+QSize TfrmWork::minimumSizeHint() const {
+  QSize hint = QWidget::minimumSizeHint();
+  for (const QWidget* row : {ui->pnlQuery, ui->pnlCatalog})
+    hint.setWidth(std::max(hint.width(), row->minimumSizeHint().width()));
+  return hint;
+}
+
 void TfrmWork::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;

@@ -61,6 +61,8 @@ class TfrmWork : public QWidget, public MessageReceiver, public TResultPages {
   ~TfrmWork() override;
 
   std::intptr_t HandleMessage(int message, std::intptr_t wParam, std::intptr_t lParam) override;
+  // As wide as the wider tool row, the hidden one too: a page change never squeezes the row shown.
+  QSize minimumSizeHint() const override;
 
   // TResultPages: the worker's grid pages.
   int AddResultGrid(const std::vector<std::string>& headings, const std::vector<int>& pixels) override;

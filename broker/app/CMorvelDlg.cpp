@@ -124,6 +124,8 @@ QString CMorvelDlg::LogListLine(const QString& text) const {
 
 void CMorvelDlg::InitLayout() {
   resize(700, 600);
+  // The controls stand at fixed places: a smaller window would cut the log list and EXIT off.
+  setMinimumSize(size());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }

@@ -133,6 +133,27 @@ TEST_F(BrokerWindow, ShowsEveryJobInItsStateOnTheLaidOutWindow) {
   EXPECT_TRUE(folder.LogText().contains("Morvel Broker Program Start"));
 }
 
+// The controls stand at fixed places: a window narrowed to 420x320 or 420x300 still holds each
+// of them whole, none over another.
+TEST_F(BrokerWindow, ANarrowedWindowStillHoldsEveryControl) {
+  auto dialog = Start();
+  for (const QSize size : {QSize(420, 320), QSize(420, 300)}) {
+    dialog->resize(size);
+    QTest::qWait(50);
+    const QRect client = dialog->contentsRect();
+    std::vector<const QWidget*> controls;
+    for (const QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!control->isVisible() || control->isWindow()) continue;
+      const std::string name = control->metaObject()->className();
+      EXPECT_TRUE(client.contains(control->geometry())) << name << " at " << size.width() << "x" << size.height();
+      for (const QWidget* other : controls)
+        EXPECT_FALSE(control->geometry().intersects(other->geometry())) << name << " covers " << other->metaObject()->className();
+      controls.push_back(control);
+    }
+    EXPECT_EQ(controls.size(), 5u);  // the two lists, their captions and EXIT
+  }
+}
+
 TEST_F(BrokerWindow, LogListTakesLevelsTwoAndThreeAndEmptiesItselfAfter200Lines) {
   auto dialog = Start();
   CMorvelListCtrl& log = dialog->LogList();

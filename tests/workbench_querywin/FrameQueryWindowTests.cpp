@@ -10,7 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -253,6 +256,67 @@ TEST_F(FrameWithWindows, ViewShortcutsSwitchThePagesOfTheActiveWindow) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, c.key,
                     Qt::AltModifier);
     EXPECT_EQ(form->pgcMain->currentWidget(), c.page) << QKeySequence(c.key | Qt::AltModifier).toString().toStdString();
+  }
+}
+
+// The controls a layout of `root` has drawn over each other, outside their parent or narrower
+// than they need, each named.
+std::vector<std::string> CrowdedControls(const QWidget& root) {
+  std::vector<std::string> faults;
+  const auto name = [](const QWidget* widget) {
+    return (widget->objectName().isEmpty() ? QString(widget->metaObject()->className()) : widget->objectName())
+        .toStdString();
+  };
+  QList<QWidget*> parents = root.findChildren<QWidget*>();
+  parents << const_cast<QWidget*>(&root);
+  for (const QWidget* parent : parents) {
+    if (!parent->isVisible() || !parent->layout()) continue;
+    std::vector<const QWidget*> placed;
+    for (int item = 0; item < parent->layout()->count(); ++item) {
+      const QWidget* widget = parent->layout()->itemAt(item)->widget();
+      if (!widget || !widget->isVisible()) continue;
+      if (!parent->rect().contains(widget->geometry())) faults.push_back(name(widget) + " is cut by " + name(parent));
+      const QSize needed = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+      if (widget->width() < needed.width() || widget->height() < needed.height())
+        faults.push_back(name(widget) + " is smaller than it needs");
+      for (const QWidget* other : placed)
+        if (widget->geometry().intersects(other->geometry())) faults.push_back(name(widget) + " covers " + name(other));
+      placed.push_back(widget);
+    }
+  }
+  return faults;
+}
+
+// A narrowed frame never draws one control over another, on any page of a maximized window, and
+// a click on the Queries list opens it instead of running the script.
+TEST_F(FrameWithWindows, ANarrowedFrameKeepsEveryControlWhole) {
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  Run(*window, "select 1 as a");
+  frame.MdiArea()->activeSubWindow()->showMaximized();
+  for (const QSize size : {QSize(600, 400), QSize(420, 300)}) {
+    SCOPED_TRACE(size.width());
+    frame.MenuItem("&Catalog")->trigger();
+    frame.resize(size);
+    QTest::qWait(50);
+    for (const char* page : {"&Catalog", "Quer&y", "&Results"}) {
+      SCOPED_TRACE(page);
+      frame.MenuItem(page)->trigger();
+      QTest::qWait(50);
+      EXPECT_EQ(CrowdedControls(frame), std::vector<std::string>{}) << frame.width() << "x" << frame.height();
+    }
+    const int runs = int(window->History().size());
+    QComboBox* queries = window->Form()->cmbQueries;
+    // What the click reaches is what is drawn at the list's middle.
+    QWidget* hit = frame.childAt(queries->mapTo(&frame, queries->rect().center()));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit, queries) << hit->objectName().toStdString();
+    QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(&frame, queries->mapTo(&frame, queries->rect().center())));
+    EXPECT_TRUE(queries->view()->isVisible());
+    queries->hidePopup();
+    EXPECT_TRUE(WaitUntilIdle(*window));
+    EXPECT_EQ(int(window->History().size()), runs);
   }
 }
 
