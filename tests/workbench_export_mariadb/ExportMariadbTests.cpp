@@ -226,6 +226,47 @@ TEST(MariadbCreateTable, ProposedColumnsKeepEnumsSetsAndBooleans) {
   ExpectValueKindsTransferred(source, target, TargetTable::Proposed, {"flag"});
 }
 
+// A BIT(n) column goes as its bytes into a MariaDB BIT column and as its n binary digits
+// elsewhere; the proposed column is BIT(n) on MariaDB (not bytes padded to twice their length) and
+// text on the others.
+TEST(MariadbTransfer, BitStringsArriveAsTheirBits) {
+  REQUIRE_SERVER(kMaria);
+  REQUIRE_SERVER(kPostgres);
+  const Endpoint source = MariadbEndpoint();
+  source.Shell("CREATE TABLE src (id INT, b BIT(64), b9 BIT(9));"
+               "INSERT INTO src VALUES (1, b'101', b'100000001'), (2, 0xFFFFFFFFFFFFFFFF, b'0'), (3, 0, NULL);");
+  const std::string rows = "1|" + std::string(61, '0') + "101|100000001\n2|" + std::string(64, '1') + "|" +
+                           std::string(9, '0') + "\n3|" + std::string(64, '0') + "|";
+  std::vector<TDBFields> columns;
+  {
+    TDereviDB db(nullptr, source.user, source.password, source.dsn, true);
+    ASSERT_TRUE(db.Prepare("SELECT id, b, b9 FROM src ORDER BY id"));
+    ASSERT_TRUE(db.GetResultColumns(columns, nullptr));
+  }
+  for (const Engine engine : {Engine::Mariadb, Engine::Postgres, Engine::Sqlite})
+    for (const TargetTable table : {TargetTable::Existing, TargetTable::Proposed}) {
+      SCOPED_TRACE(DirectionName({Engine::Mariadb, engine, table}));
+      const Endpoint target = EndpointOn(engine);
+      if (table == TargetTable::Existing) {
+        target.Shell(target.Pick("CREATE TABLE dst (id INTEGER, b TEXT, b9 TEXT)",
+                                 "CREATE TABLE dst (id INTEGER, b bit(64), b9 bit varying(9))",
+                                 "CREATE TABLE dst (id INT, b BIT(64), b9 BIT(9))"));
+      } else {
+        TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
+        std::string name = "dst";
+        const std::string create = BuildCreateTable(name, columns, CreateTableTargetOf(db));
+        if (engine == Engine::Mariadb) EXPECT_NE(create.find("BIT(64)"), std::string::npos) << create;
+        ASSERT_TRUE(db.ExecDerevi(create)) << create;
+      }
+      const auto [ok, log] = TransferFromSrc(source, target, "id, b, b9");
+      EXPECT_TRUE(ok) << log;
+      EXPECT_EQ(target.Shell(target.Pick("SELECT id, b, b9 FROM dst ORDER BY id",
+                                         "SELECT id, b::text, b9::text FROM dst ORDER BY id",
+                                         "SELECT id, LPAD(BIN(b), 64, '0'), LPAD(BIN(b9), 9, '0') FROM dst ORDER BY id")),
+                rows + target.Pick("", "", "NULL") + "\n");
+    }
+}
+
 // A zero date is a value the source holds: it goes as its text where the target takes it.
 TEST(MariadbTransfer, AZeroDateArrivesWhereTheTargetTakesIt) {
   REQUIRE_SERVER(kMaria);

@@ -178,7 +178,8 @@ TTargetType SearchTypeChain(std::int16_t sqlType, const TCreateTableTarget& targ
 // The widest variable-length type of the column's kind (a long one before another as wide):
 // never a fixed-length type, which would pad shorter values.
 std::optional<TTargetType> WidestVariableType(const TDBFields& column, const TCreateTableTarget& target) {
-  const bool bytes = KindOf(column.SQLType) == TTypeKind::Bytes;
+  // A bit string travels as its binary digits.
+  const bool bytes = KindOf(column.SQLType) == TTypeKind::Bytes && !IsBitString(column);
   const std::int16_t longType = bytes ? SQL_LONGVARBINARY : SQL_LONGVARCHAR;
   const std::int16_t varType = bytes ? SQL_VARBINARY : SQL_VARCHAR;
   // A size the driver does not know (0 or less) counts as the widest.
@@ -205,6 +206,7 @@ std::optional<TTargetType> WidestVariableType(const TDBFields& column, const TCr
 // A column whose values travel as the server's text of a kind of its own, which the driver
 // reports as text or as a double with a size that is not its values': the widest text holds it.
 bool TravelsAsOwnText(const TDBFields& column) {
+  if (IsBitString(column)) return true;
   if (KindOf(column.SQLType) == TTypeKind::Characters) return !NamesCharacterType(column.TypeName) && !NamesBoolean(column.TypeName);
   return IsApproximate(column.SQLType) && !NamesFloatingType(column.TypeName);
 }
@@ -219,6 +221,19 @@ std::optional<TTargetType> TypeNamedAsColumns(const TDBFields& column, const TCr
   });
   if (same == target.TypeInfoList.end()) return std::nullopt;
   return TypeOf(*same);
+}
+
+// A MySQL-family target's BIT of the bit string's width, which takes its bytes; elsewhere none
+// (its binary digits go as text).
+std::optional<TTargetType> BitType(const TDBFields& column, const TCreateTableTarget& target) {
+  if (target.TypeListMarksAutoNumbering) return std::nullopt;
+  const auto bit = std::find_if(target.TypeInfoList.begin(), target.TypeInfoList.end(), [](const TDBTypeInfo& t) {
+    return QString::fromUtf8(t.TypeName).compare(QLatin1String("BIT"), Qt::CaseInsensitive) == 0;
+  });
+  if (bit == target.TypeInfoList.end()) return std::nullopt;
+  TTargetType type = TypeOf(*bit);
+  type.Clause = "(" + std::to_string(column.ColumnSize) + ")";
+  return type;
 }
 
 // A boolean's type: one named for booleans where the target has it, else its bit type.
@@ -273,7 +288,9 @@ std::int16_t NextFallbackType(std::int16_t sqlType, TTriedTypes& tried) {
 
 TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& target,
                            const TDBFields& column) {
-  if (TravelsAsOwnText(column))
+  if (IsBitString(column))
+    if (const std::optional<TTargetType> bits = BitType(column, target)) return *bits;
+  if (TravelsAsOwnText(column) && !IsBitString(column))
     if (const std::optional<TTargetType> same = TypeNamedAsColumns(column, target)) return *same;
   if (SizeUnknown(column) || TravelsAsOwnText(column))
     if (const std::optional<TTargetType> widest = WidestVariableType(column, target)) return *widest;

@@ -88,6 +88,23 @@ bool NamesCharacterType(const std::string& typeName) {
   return false;
 }
 
+bool NamesBitType(const std::string& typeName) {
+  const std::string name = TrimText(typeName);
+  return name.size() == 3 && StartsWithNoCase(name, "bit");
+}
+
+bool IsBitString(const TDBFields& column) {
+  return IsBinary(column.SQLType) && NamesBitType(column.TypeName) && column.ColumnSize > 0;
+}
+
+std::string BitText(std::string_view bytes, int width) {
+  std::string bits;
+  for (const char c : bytes)
+    for (int bit = 7; bit >= 0; --bit) bits += (static_cast<unsigned char>(c) >> bit) & 1 ? '1' : '0';
+  const std::size_t wanted = std::size_t(std::max(width, 0));
+  return bits.size() >= wanted ? bits.substr(bits.size() - wanted) : std::string(wanted - bits.size(), '0') + bits;
+}
+
 bool GivesStorageClasses(const std::string& dbmsName) { return ServerOf(dbmsName) == TSourceServer::Sqlite; }
 
 std::string ShortestDoubleText(const std::string& text) {
@@ -124,6 +141,7 @@ TSourceRoute SourceRouteOf(const std::string& dbmsName, const TDBFields& column)
     case TSourceServer::Other: break;
   }
   route.FetchCType = route.ParameterCType = ExactCType(column);
+  if (IsBitString(column)) route.BitWidth = column.ColumnSize;
   return route;
 }
 

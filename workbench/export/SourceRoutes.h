@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TSourceRoute {
   std::int16_t FetchCType = 0;      // the C type the value is read as
   std::int16_t ParameterCType = 0;  // the C type it is written as (the same bytes)
   bool ServerText = false;          // the wrapped SELECT gives the server's text of it
+  int BitWidth = 0;                 // a BIT(n) column read as its bytes: n
 };
 
 // The route of `column` of a result of the DBMS `dbmsName` (as SQL_DBMS_NAME names it).
@@ -38,6 +40,14 @@ bool NamesFloatingType(const std::string& typeName);
 // Whether a type's name is that of a character type (PostgreSQL's driver reports intervals, bit
 // strings, JSON, arrays and more as character types, with sizes that are not their values').
 bool NamesCharacterType(const std::string& typeName);
+
+// Whether a column is a MySQL-family BIT(n) that its driver reports as bytes, and whether a type's
+// name is BIT.
+bool IsBitString(const TDBFields& column);
+bool NamesBitType(const std::string& typeName);
+// The `width` binary digits of the big-endian number in `bytes`, the first ones zero where the
+// bytes hold fewer.
+std::string BitText(std::string_view bytes, int width);
 
 // Whether a column's type names the booleans ("bool", "boolean"): PostgreSQL's driver reports
 // them as text.

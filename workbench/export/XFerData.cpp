@@ -571,12 +571,17 @@ bool TXFerData::BindStorageClasses(const std::string& dbmsName) {
 }
 
 // A double the source gives with more digits than it needs goes as its shortest text: the same
-// double, and the digits an exact column of the target keeps of it.
-bool TXFerData::TakeDoublesAtTheirShortest() {
+// double, and the digits an exact column of the target keeps of it; a bit string read as bytes
+// goes as its binary digits where the target takes no bytes for it.
+bool TXFerData::WriteValuesAsTheirText() {
   for (TBufferPair& pair : BoundBuffers) {
-    if (classes_.empty() || pair.IsLong || pair.Indicator < 0) continue;
-    if (std::strcmp(classes_[pair.SourceColumn - 1].Name, "real") != 0) continue;
-    pair.UpFront = ShortestDoubleText(std::string(BoundText(pair)));
+    if (pair.IsLong || pair.Indicator < 0) continue;
+    if (pair.BitWidth > 0) {
+      pair.UpFront = BitText(BoundText(pair), pair.BitWidth);
+    } else {
+      if (classes_.empty() || std::strcmp(classes_[pair.SourceColumn - 1].Name, "real") != 0) continue;
+      pair.UpFront = ShortestDoubleText(std::string(BoundText(pair)));
+    }
     pair.Indicator = SQLLEN(pair.UpFront.size());
     if (!BindParameter(pair, pair.UpFront.data(), pair.Indicator)) return false;
     pair.Rebound = true;
@@ -598,6 +603,7 @@ bool TXFerData::MakeTargetStrict() {
 int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
   SQLHSTMT source = SourceDB->hStmt;
   const std::string targetDbms = TargetDB->GetDBMSName();
+  const bool targetIsMySql = SqlDialectOf(targetDbms) == TSqlDialect::MySql;
   BoundBuffers.clear();
   BoundBuffers.reserve(mapped.size());
   checkLongValues_ = false;
@@ -607,6 +613,11 @@ int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
     const TDBFields& column = SourceColumns[i];
     pair.CType = routes_[i].ParameterCType;
     pair.FetchCType = routes_[i].FetchCType;
+    // A bit string's bytes go only into the same servers' BIT column; elsewhere its digits.
+    if (routes_[i].BitWidth > 0 && !(targetIsMySql && NamesBitType(mapped[i]->TypeName))) {
+      pair.CType = SQL_C_CHAR;
+      pair.BitWidth = routes_[i].BitWidth;
+    }
     pair.Rule = TargetRuleOf(targetDbms, *mapped[i], pair.CType);
     pair.SourceColumn = SQLUSMALLINT(i + 1);
     pair.FetchColumn = SQLUSMALLINT(classes_.size() + i + 1);
@@ -664,7 +675,7 @@ bool TXFerData::InsertRows() {
       failed = true;
       break;
     }
-    if (!FitOversizeValues(rows + 1) || !TakeDoublesAtTheirShortest()) return false;
+    if (!FitOversizeValues(rows + 1) || !WriteValuesAsTheirText()) return false;
     // A long value the target may not take whole is read before its row, to be checked.
     if (checkLongValues_ && !ReadLongDataUpFront()) return false;
     if (!RefuseValuesTheTargetChanges(rows + 1)) return false;

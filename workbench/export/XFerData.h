@@ -64,6 +64,7 @@ struct TBufferPair {
   std::int16_t CType = 0;       // the parameter's
   std::int16_t FetchCType = 0;  // the column's: the same bytes, read as text or bytes
   TTargetRule Rule;             // what the target would keep changed
+  int BitWidth = 0;             // a bit string's bytes written as this many binary digits
   SQLUSMALLINT SourceColumn = 0;  // from 1
   SQLUSMALLINT FetchColumn = 0;   // in the statement read, from 1
   SQLUSMALLINT Parameter = 0;     // from 1
@@ -153,7 +154,7 @@ class TXFerData {
   bool InsertRows();
   bool AskServerText();
   bool BindStorageClasses(const std::string& dbmsName);
-  bool TakeDoublesAtTheirShortest();
+  bool WriteValuesAsTheirText();
   bool MakeTargetStrict();
   bool FitOversizeValues(long row);
   void NameColumnsOfUncertainName();
