@@ -21,6 +21,7 @@ struct FieldInfo {
   QString baseSchema;
   QString baseTable;
   QString baseColumn;
+  QString typeName;  // the server's own name of the column's type
 };
 
 // The ADO type for an ODBC SQL type. NUMERIC and DECIMAL both become adNumeric.

@@ -24,18 +24,28 @@ const QString kSource = QStringLiteral("ADO.Recordset");
 bool IsReal(DataType type) { return VarTypeFor(type) == vtR4 || VarTypeFor(type) == vtR8; }
 
 // SQLite keeps a date or time as the text it was given ("06:00", "2024-01-02T10:00"), which the
-// driver reads in its own form: such a column is compared as the moment both texts stand for, to
-// the millisecond SQLite's date functions keep. A real comes from its driver as text of 15
-// significant digits, so both sides are compared in that form. Empty for every other column.
-QString SqliteComparedForm(DataType type) {
-  if (IsReal(type)) return QStringLiteral("printf('%.15g', %1)");
+// driver reads in its own form: such a column is compared as the moment its text stands for, in
+// the form the value is bound in (seconds, then the fraction's digits without trailing zeros).
+// Empty for every other column.
+QString SqliteMomentForm(DataType type) {
+  const QString fraction =
+      QStringLiteral(" || CASE WHEN instr(%1, '.') > 0 THEN rtrim(substr(%1, instr(%1, '.')), '0.') ELSE '' END");
   switch (type) {
-    case adDBTime: return QStringLiteral("strftime('%H:%M:%f', %1)");
+    case adDBTime: return QStringLiteral("strftime('%H:%M:%S', %1)") + fraction;
     case adDBDate: return QStringLiteral("date(%1)");
     case adDate:
-    case adDBTimeStamp: return QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', %1)");
+    case adDBTimeStamp: return QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', %1)") + fraction;
     default: return {};
   }
+}
+
+// Text-like PostgreSQL types that may lack an equality operator of their own (json, xml) are
+// compared as the text the server keeps; the driver names json, as every type it does not know,
+// "unknown".
+bool ComparedAsText(const FieldInfo& field) {
+  for (const char* name : {"unknown", "json", "xml"})
+    if (field.typeName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 // The other servers hand a real over as the shortest text that reads back as the same number:
@@ -187,22 +197,38 @@ bool RowWriter::BelongsToTable(int field) const { return columns_[static_cast<si
 
 bool RowWriter::OnPostgres() const { return connection_.DbmsName().compare(u"PostgreSQL", Qt::CaseInsensitive) == 0; }
 
-QString RowWriter::EqualityTerm(int field, ParameterPtr& parameter) const {
+QString RowWriter::EqualityTerm(int field, const Variant& value, Match match, std::vector<ParameterPtr>& parameters) const {
   const FieldInfo& info = fields_[field];
   const QString column = QuoteIdentifier(ColumnName(field), connection_.IdentifierQuote());
-  if (OnSqlite()) {
-    const QString form = SqliteComparedForm(info.type);
-    if (!form.isEmpty()) return form.arg(column) + QStringLiteral(" = ") + form.arg(QStringLiteral("?"));
-    return column + QStringLiteral(" = ?");
+  const bool ownType = value.Type() == VarTypeFor(info.type);
+  const auto asText = [&] {
+    return std::make_shared<Parameter>(QString(), adVarChar, adParamInput, 0, Variant::FromText(value.ToPlainText()));
+  };
+  parameters.push_back(BoundValue(field, value));
+  if (OnSqlite() && IsReal(info.type) && ownType) {
+    // The driver reads a real to 15 significant digits: the row is found among those that read
+    // the same, and its value then compared exactly with the one those digits stand for.
+    const QString asRead = QStringLiteral("printf('%.15g', %1) = printf('%.15g', ?)").arg(column);
+    if (match == Match::AsRead) return asRead;
+    parameters.push_back(asText());
+    return asRead + QStringLiteral(" AND %1 = CAST(? AS REAL)").arg(column);
   }
-  if (IsReal(info.type) && parameter->Value().Type() == VarTypeFor(info.type)) {
-    parameter = std::make_shared<Parameter>(QString(), adVarChar, adParamInput, 0,
-                                            Variant::FromText(parameter->Value().ToPlainText()));
+  if (OnSqlite() && ownType && !SqliteMomentForm(info.type).isEmpty()) return SqliteMomentForm(info.type).arg(column) + QStringLiteral(" = ?");
+  if (!OnSqlite() && IsReal(info.type) && ownType) {
+    parameters.back() = asText();
     return column + QStringLiteral(" = CAST(? AS %1)").arg(ServerRealType(info.type, IsMySqlFamily(connection_.DbmsName())));
   }
-  // Long text is compared as text: some of PostgreSQL's text-like types (json, xml) have no
-  // equality of their own.
-  if (OnPostgres() && IsLongType(info.type) && IsTextType(info.type)) return QStringLiteral("CAST(%1 AS TEXT) = ?").arg(column);
+  if (IsMySqlFamily(connection_.DbmsName()) && IsTextType(info.type)) {
+    // The column's collation may take other texts for equal ("CAFE", "café", "cafe "): the bytes
+    // must be the same too, in one character set whatever the column's.
+    parameters.push_back(BoundValue(field, value));
+    return QStringLiteral("%1 = ? AND CAST(CONVERT(%1 USING utf8mb4) AS BINARY) = CAST(CONVERT(? USING utf8mb4) AS BINARY)")
+        .arg(column);
+  }
+  // Long text is compared as text, and so are the text-like types ComparedAsText names (the
+  // driver describes json as a short text).
+  if (OnPostgres() && IsTextType(info.type) && (IsLongType(info.type) || ComparedAsText(info)))
+    return QStringLiteral("CAST(%1 AS TEXT) = ?").arg(column);
   return column + QStringLiteral(" = ?");
 }
 
@@ -252,7 +278,7 @@ const std::vector<int>& RowWriter::LocatorColumns() {
 }
 
 QString RowWriter::WhereClause(const Row& original, const std::vector<bool>& alsoCompared,
-                               std::vector<ParameterPtr>& parameters) {
+                               std::vector<ParameterPtr>& parameters, Match match) {
   std::vector<bool> compared(fields_.size(), false);
   for (int field : LocatorColumns()) compared[field] = true;
   for (size_t i = 0; i < alsoCompared.size(); ++i)
@@ -263,7 +289,7 @@ QString RowWriter::WhereClause(const Row& original, const std::vector<bool>& als
     if (compared[i] && (locatedByKey_ || ComparesExactly(fields_[i], original[i]))) columns.push_back(static_cast<int>(i));
   }
   if (columns.empty()) ThrowNotUpdatable(QStringLiteral("none of the row's values can locate it"));
-  return MatchingTerms(original, columns, parameters);
+  return MatchingTerms(original, columns, parameters, match);
 }
 
 long RowWriter::CountMatches(const QString& where, const std::vector<ParameterPtr>& parameters) {
@@ -272,13 +298,30 @@ long RowWriter::CountMatches(const QString& where, const std::vector<ParameterPt
   return count.rows->RowCount() == 0 ? 0 : static_cast<long>(count.rows->Value(0, 0).ToDouble());
 }
 
-void RowWriter::RequireOneMatchWhereUncounted(const QString& where, const std::vector<ParameterPtr>& parameters) {
+std::optional<std::pair<QString, std::vector<ParameterPtr>>> RowWriter::WhereAsRead(const Row& original,
+                                                                                   const std::vector<bool>& compared) {
+  std::vector<ParameterPtr> exactParameters, parameters;
+  const QString exact = WhereClause(original, compared, exactParameters);
+  QString asRead = WhereClause(original, compared, parameters, Match::AsRead);
+  if (asRead == exact) return std::nullopt;
+  return std::make_pair(asRead, parameters);
+}
+
+void RowWriter::RequireOneCandidate(const Row& original, const std::vector<bool>& compared) {
   // MariaDB counts only the rows whose values a write changed, so a row matched beside the one
   // meant would go uncounted where it already holds the new values: the rows are counted first,
-  // locked until the write is done.
-  if (!IsMySqlFamily(connection_.DbmsName())) return;
-  // None matching is told apart by the write itself, which then counts none.
-  const long matches = CountMatches(where + QStringLiteral(" FOR UPDATE"), parameters);
+  // locked until the write is done. SQLite's driver reads a real to 15 digits, so the row meant
+  // is known only among those whose values read the same: it must be the only one. None
+  // matching is told apart by the write itself, which then counts none.
+  long matches = 0;
+  if (IsMySqlFamily(connection_.DbmsName())) {
+    std::vector<ParameterPtr> parameters;
+    const QString where = WhereClause(original, compared, parameters);
+    matches = CountMatches(where + QStringLiteral(" FOR UPDATE"), parameters);
+  } else if (OnSqlite()) {
+    const auto asRead = WhereAsRead(original, compared);
+    if (asRead) matches = CountMatches(asRead->first, asRead->second);
+  }
   if (matches > 1) {
     throw ComError(kRowNotLocated, kSource,
                    QStringLiteral("%1 rows of the table match the row to change (located %2); it is written only where "
@@ -286,6 +329,16 @@ void RowWriter::RequireOneMatchWhereUncounted(const QString& where, const std::v
                        .arg(matches)
                        .arg(QString::fromLatin1(Located())));
   }
+}
+
+void RowWriter::ThrowChangedMeanwhile(const Row& original, const std::vector<bool>& compared) {
+  const auto asRead = OnSqlite() ? WhereAsRead(original, compared) : std::nullopt;
+  if (asRead && CountMatches(asRead->first, asRead->second) == 1) {
+    throw ComError(kRowChanged, kSource,
+                   QStringLiteral("the row was changed by another user, or a real value of it has more digits than the "
+                                  "SQLite driver reads (15), so that it cannot be told unchanged"));
+  }
+  ThrowChangedByAnotherUser();
 }
 
 const char* RowWriter::Located() const {
@@ -311,16 +364,14 @@ std::optional<Row> RowWriter::ReadBack(const QString& where, const std::vector<P
 bool RowWriter::OnSqlite() const { return connection_.DbmsName().compare(u"SQLite", Qt::CaseInsensitive) == 0; }
 
 QString RowWriter::MatchingTerms(const Row& values, const std::vector<int>& columns,
-                                 std::vector<ParameterPtr>& parameters) const {
+                                 std::vector<ParameterPtr>& parameters, Match match) const {
   QStringList terms;
   for (int i : columns) {
     if (values[i].IsEmptyOrNull()) {
       terms << QuoteIdentifier(ColumnName(i), connection_.IdentifierQuote()) + QStringLiteral(" IS NULL");
       continue;
     }
-    ParameterPtr parameter = BoundValue(i, values[i]);
-    terms << EqualityTerm(i, parameter);
-    parameters.push_back(parameter);
+    terms << EqualityTerm(i, values[i], match, parameters);
   }
   return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
@@ -414,11 +465,11 @@ std::optional<Row> RowWriter::Update(const Row& original, const Row& values, con
   QString where = WhereClause(original, changed, locating);
   parameters.insert(parameters.end(), locating.begin(), locating.end());
   SingleRowWrite write(connection_);
-  RequireOneMatchWhereUncounted(where, locating);
+  RequireOneCandidate(original, changed);
   long affected = Run(QStringLiteral("UPDATE ") + TableName() + QStringLiteral(" SET ") +
                           assignments.join(QStringLiteral(", ")) + where,
                       parameters);
-  if (affected == 0) RequireWritten(values, changed, where, locating);
+  if (affected == 0) RequireWritten(original, values, changed, where, locating);
   write.Keep(affected, Located());
   // What the server stored (a value rounded to its column, a default) is what the row shows.
   return StoredOrNone(
@@ -430,8 +481,8 @@ std::optional<Row> RowWriter::Update(const Row& original, const Row& values, con
       values);
 }
 
-void RowWriter::RequireWritten(const Row& values, const std::vector<bool>& changed, const QString& where,
-                               const std::vector<ParameterPtr>& locating) {
+void RowWriter::RequireWritten(const Row& original, const Row& values, const std::vector<bool>& changed,
+                               const QString& where, const std::vector<ParameterPtr>& locating) {
   // MariaDB counts only rows whose values changed: there none may still mean the row was found
   // and holds the new values. Elsewhere a row found and not counted was skipped.
   if (IsMySqlFamily(connection_.DbmsName())) {
@@ -440,14 +491,14 @@ void RowWriter::RequireWritten(const Row& values, const std::vector<bool>& chang
     if (CountMatches(written, parameters) == 1) return;
   }
   if (CountMatches(where, locating) == 1) ThrowNotWritten(QStringLiteral("changed"));
-  ThrowChangedByAnotherUser();
+  ThrowChangedMeanwhile(original, changed);
 }
 
 void RowWriter::Delete(const Row& original) {
   std::vector<ParameterPtr> parameters;
   QString where = WhereClause(original, {}, parameters);
   SingleRowWrite write(connection_);
-  RequireOneMatchWhereUncounted(where, parameters);
+  RequireOneCandidate(original, {});
   long affected = Run(QStringLiteral("DELETE FROM ") + TableName() + where, parameters);
   if (affected == 0 && CountMatches(where, parameters) == 1) ThrowNotWritten(QStringLiteral("deleted"));
   if (affected == 0) throw ComError(kRowNotLocated, kSource, QStringLiteral("The row to delete no longer exists."));

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace ado {
@@ -55,10 +56,17 @@ class RowWriter {
   bool QualifierNamesTable(const QueryShape& shape, const QString& qualifier) const;
   const std::vector<int>& LocatorColumns();
   // Terms locating the row, plus the original values of `alsoCompared` columns.
-  QString WhereClause(const Row& original, const std::vector<bool>& alsoCompared, std::vector<ParameterPtr>& parameters);
+  // How a value is matched: exactly, or as the driver reads it (SQLite's reals to 15 digits).
+  enum class Match { Exact, AsRead };
+  QString WhereClause(const Row& original, const std::vector<bool>& alsoCompared, std::vector<ParameterPtr>& parameters,
+                      Match match = Match::Exact);
+  // The terms matching the row as the driver reads its values, where they differ from the exact ones.
+  std::optional<std::pair<QString, std::vector<ParameterPtr>>> WhereAsRead(const Row& original,
+                                                                          const std::vector<bool>& compared);
   long CountMatches(const QString& where, const std::vector<ParameterPtr>& parameters);
-  // On a server that counts only the rows a write changed: throws unless exactly one row matches.
-  void RequireOneMatchWhereUncounted(const QString& where, const std::vector<ParameterPtr>& parameters);
+  // Where the write's own count cannot tell: throws when more than one row matches.
+  void RequireOneCandidate(const Row& original, const std::vector<bool>& compared);
+  [[noreturn]] void ThrowChangedMeanwhile(const Row& original, const std::vector<bool>& compared);
   // How rows are located, for a refusal's text.
   const char* Located() const;
   ParameterPtr BoundValue(int field, const Variant& value) const;
@@ -67,17 +75,17 @@ class RowWriter {
   std::optional<Row> ReadBackInserted(const Row& values, const std::vector<bool>& assigned);
   bool OnSqlite() const;
   bool OnPostgres() const;
-  // The term comparing the field's column with the value bound by `parameter`, which it may
-  // replace with the form the comparison binds.
-  QString EqualityTerm(int field, ParameterPtr& parameter) const;
+  // The term comparing the field's column with `value`, whose parameters it appends.
+  QString EqualityTerm(int field, const Variant& value, Match match, std::vector<ParameterPtr>& parameters) const;
   // Terms matching the given columns' values, with their parameters.
-  QString MatchingTerms(const Row& values, const std::vector<int>& columns, std::vector<ParameterPtr>& parameters) const;
+  QString MatchingTerms(const Row& values, const std::vector<int>& columns, std::vector<ParameterPtr>& parameters,
+                        Match match = Match::Exact) const;
   Row WithOtherFields(Row stored, const Row& given) const;
   std::optional<Row> StoredOrNone(const std::function<std::optional<Row>()>& readBack, const Row& given);
   // Whether MariaDB fills the column in itself (AUTO_INCREMENT), so LAST_INSERT_ID() names the new row.
   bool IsAutoIncrement(int field);
   // After an update that counted no row: throws unless the row holds the values written.
-  void RequireWritten(const Row& values, const std::vector<bool>& changed, const QString& where,
+  void RequireWritten(const Row& original, const Row& values, const std::vector<bool>& changed, const QString& where,
                       const std::vector<ParameterPtr>& locating);
   long Run(const QString& sql, const std::vector<ParameterPtr>& parameters);
 

@@ -356,6 +356,7 @@ std::vector<FieldInfo> DescribeColumns(const OdbcHandle& statement, SQLSMALLINT 
     field.baseSchema = TextAttribute(statement.Get(), column, SQL_DESC_SCHEMA_NAME);
     field.baseTable = TextAttribute(statement.Get(), column, SQL_DESC_BASE_TABLE_NAME);
     field.baseColumn = TextAttribute(statement.Get(), column, SQL_DESC_BASE_COLUMN_NAME);
+    field.typeName = TextAttribute(statement.Get(), column, SQL_DESC_TYPE_NAME);
     fields.push_back(field);
   }
   return fields;

@@ -244,3 +244,42 @@ TEST_F(PostgresTest, ALostConnectionReportsClosedAndFailsEveryCallWithItsState) 
 }
 
 }  // namespace
+
+namespace {
+
+// json has no equality operator, and the driver describes it as a short text: a row holding one
+// is still located and compared, as the text the server keeps.
+TEST_F(PostgresTest, RowsHoldingJsonAreEdited) {
+  struct Case {
+    const char* what;
+    const char* columns;
+    const char* row;
+    const char* query;
+    const char* edited;
+    const char* stored;
+  };
+  const std::vector<Case> cases = {
+      {"the json column of a keyed row", "id INTEGER PRIMARY KEY, j JSON, tag VARCHAR(10)", "1, '{\"a\": 1}', 'x'",
+       "SELECT id, j, tag FROM %1", "j", "SELECT j::text || tag FROM %1"},
+      {"another column of a keyless row", "j JSON, tag VARCHAR(10)", "'{\"a\": 1}', 'x'", "SELECT j, tag FROM %1", "tag",
+       "SELECT j::text || tag FROM %1"},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    const QString table = QStringLiteral("holdsjson%1").arg(k);
+    Run(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, c.columns));
+    Run(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, c.row));
+    auto database = OpenDatabase();
+    CMorvelRecordset recordset;
+    QString error;
+    ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), QString(c.query).arg(table), 0)) << error.toStdString();
+    recordset.Edit();
+    const bool json = QString(c.edited) == "j";
+    ASSERT_TRUE(recordset.SetFieldValue(c.edited, json ? QString("{\"b\": 2}") : QString("y")));
+    EXPECT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+    EXPECT_EQ(PlainValue(QString(c.stored).arg(table)), json ? QByteArray("{\"b\": 2}x") : QByteArray("{\"a\": 1}y"));
+  }
+}
+
+}  // namespace

@@ -236,3 +236,29 @@ TEST_F(SqliteTest, DecimalsTheDriverCallsDoublesCompareByEveryDigit) {
 }
 
 }  // namespace
+
+// The driver reads a real to 15 significant digits: a value with more cannot be told from its
+// neighbours, so an edit that compares it is refused with the reason and writes nothing.
+TEST_F(SqliteTest, ARealWithMoreDigitsThanTheDriverReadsIsNotOverwritten) {
+  Run("CREATE TABLE longreal (id INTEGER PRIMARY KEY, c DOUBLE PRECISION, tag VARCHAR(10))");
+  // Written as a sum: the driver would round the literal 0.30000000000000004 itself.
+  Run("INSERT INTO longreal VALUES (1, 0.1 + 0.2, 'a')");
+  ASSERT_EQ(PlainValue("SELECT COUNT(*) FROM longreal WHERE c = 0.1 + 0.2 AND c <> 0.3"), QByteArray("1"));
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT id, c, tag FROM longreal", 0)) << error.toStdString();
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("c", 0.5));
+  EXPECT_FALSE(recordset.Update());
+  EXPECT_EQ(recordset.GetLastError(), ado::kRowChanged);
+  EXPECT_TRUE(recordset.GetLastErrorString().contains("more digits than the SQLite driver reads"))
+      << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM longreal WHERE c = 0.1 + 0.2"), QByteArray("1"));
+  // A column beside it is written: the key locates the row, and the real is not compared.
+  recordset.CancelUpdate();
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("tag", QString("b")));
+  EXPECT_TRUE(recordset.Update()) << recordset.GetLastErrorString().toStdString();
+  EXPECT_EQ(PlainValue("SELECT tag FROM longreal WHERE c = 0.1 + 0.2"), QByteArray("b"));
+}
