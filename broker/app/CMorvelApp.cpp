@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -70,7 +71,12 @@ QString LoadFailedText(const QStringList& reasons) {
   return QStringLiteral(" The configuration did not load: \r\n%1\r\n\r\n Program Exit").arg(reasons.join(QStringLiteral("\r\n")));
 }
 
-void CMorvelApp::ExitInstance() {
+void CMorvelApp::ExitInstance(int exitCode) {
+  if (dialog && dialog->RunsLeft()) {
+    instance.reset();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+  }
   dialog.reset();
   instance.reset();
 }

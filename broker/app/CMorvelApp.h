@@ -31,8 +31,10 @@ class CMorvelApp {
   // SIGTERM or SIGINT: a start-up box is closed (the start fails as it would), a running broker
   // ends as by the tray's "Exit".
   void Terminate();
-  // Releases the instance name.
-  void ExitInstance();
+  // Releases the instance name and destroys the window. Where the window's shutdown left a run
+  // inside a server call, the process ends here with `exitCode` instead: the run still uses what
+  // would be destroyed, and the end of the process closes its connections.
+  void ExitInstance(int exitCode);
 
   CMorvelDlg* MainWindow() { return dialog.get(); }
 

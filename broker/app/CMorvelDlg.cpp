@@ -190,7 +190,9 @@ void CMorvelDlg::CreateScheduler() {
   const int levelRead = std::max<int>(settings.logLevel, Broker_Simple);
   scheduler = std::make_unique<CJobScheduler>(
       std::move(jobs),
-      [this, levelRead](int number, const JobStop& stop) { return configuration.RunJob(number, levelRead, &stop); },
+      [this, levelRead](int number, const JobStop& stop, JobProgress& progress) {
+        return configuration.RunJob(number, levelRead, &stop, &progress);
+      },
       [this](int level, const QString& text) { WriteLog(level, text); }, clock);
   connect(scheduler.get(), &CJobScheduler::jobRunStateChanged, this,
           [this](int number, bool enabled) { ShowJobState(number, enabled); });
@@ -241,7 +243,7 @@ void CMorvelDlg::DestroyWindow() {
   if (destroyed) return;
   destroyed = true;
   trayIcon.hide();
-  if (scheduler) scheduler->StopAllJobs();
+  if (scheduler && !scheduler->StopAllJobs()) runsLeft = true;
   hide();
   if (onDestroyed) onDestroyed();
 }

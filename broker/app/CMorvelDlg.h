@@ -41,8 +41,11 @@ class CMorvelDlg : public MorvelDecorate::CMorvelDialog {
   const QStringList& LoadErrors() const { return loadErrors; }
   // Stops every job at its next row boundary (the row in work is committed or rolled back),
   // removes the tray icon, closes the window and then calls `onDestroyed`. Called again it does
-  // nothing.
+  // nothing. A run that does not end within a few seconds is left (CJobScheduler.h).
   void DestroyWindow();
+  // DestroyWindow left a run inside a server call: the program must end without destroying
+  // this window, whose jobs and log the run still uses.
+  bool RunsLeft() const { return runsLeft; }
   std::function<void()> onDestroyed;
 
   void OnBnClickedExit();
@@ -109,6 +112,7 @@ class CMorvelDlg : public MorvelDecorate::CMorvelDialog {
   QStringList loadErrors;
   QAction aboutAction;
   bool destroyed = false;
+  bool runsLeft = false;
   QSystemTrayIcon trayIcon;
   QMenu trayMenu;
   CJobData configuration;

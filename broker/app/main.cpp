@@ -29,6 +29,6 @@ int main(int argc, char** argv) {
   HandleTerminationSignals([&broker] { broker.Terminate(); });
   if (const std::optional<int> exitCode = broker.InitInstance()) return *exitCode;
   const int exitCode = QApplication::exec();
-  broker.ExitInstance();
+  broker.ExitInstance(exitCode);
   return exitCode;
 }

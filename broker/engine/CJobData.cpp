@@ -128,14 +128,14 @@ ST_Job* CJobData::Job(int number) const {
   return jobs[static_cast<size_t>(number - 1)].get();
 }
 
-int CJobData::RunJob(int number, int levelRead, const JobStop* stop) {
+int CJobData::RunJob(int number, int levelRead, const JobStop* stop, JobProgress* progress) {
   Log(Broker_Simple, QStringLiteral("No. %1 Job Start").arg(number));
-  const int result = ExecuteJob(number, levelRead, stop);
+  const int result = ExecuteJob(number, levelRead, stop, progress);
   Log(Broker_Simple, QStringLiteral("No. %1 Job End").arg(number));
   return result;
 }
 
-int CJobData::ExecuteJob(int number, int levelRead, const JobStop* stop) {
+int CJobData::ExecuteJob(int number, int levelRead, const JobStop* stop, JobProgress* progress) {
   const ST_Job* job = Job(number);
   if (!job) {
     Log(Broker_Error_Only, QStringLiteral("No. %1 Job Get Tamsel_JobData Fail").arg(number));
@@ -145,7 +145,7 @@ int CJobData::ExecuteJob(int number, int levelRead, const JobStop* stop) {
     Log(Broker_Error_Only, QStringLiteral("No. %1 Job Tamsel Destination Job Count is zero").arg(number));
     return 0;
   }
-  CJobExecutor executor(job, sink, levelRead, stop);
+  CJobExecutor executor(job, sink, levelRead, stop, progress);
   const int result = executor.Run();
   executor.CloseDatabases();
   return result;

@@ -5,6 +5,7 @@
 // only ST_Job::enabled changes. Every message goes to the log sink with its level.
 #include "BrokerLogLevel.h"
 #include "CMorvelMarkup.h"
+#include "JobProgress.h"
 #include "JobRecords.h"
 #include "JobStop.h"
 
@@ -53,9 +54,9 @@ class CJobData {
 
   // Runs job `number` once on the calling thread between the lines "No. n Job Start" and
   // "No. n Job End"; 1 = success, 0 = failure. Lines above `levelRead` are not made. A requested
-  // `stop` ends the run at its next row boundary.
-  int RunJob(int number, int levelRead, const JobStop* stop = nullptr);
-  int ExecuteJob(int number, int levelRead, const JobStop* stop = nullptr);
+  // `stop` ends the run at its next row boundary; `progress` hears where the run is.
+  int RunJob(int number, int levelRead, const JobStop* stop = nullptr, JobProgress* progress = nullptr);
+  int ExecuteJob(int number, int levelRead, const JobStop* stop = nullptr, JobProgress* progress = nullptr);
 
   CMorvelMarkup& Reader() { return reader; }
   const std::vector<std::unique_ptr<ST_Database>>& Databases() const { return databases; }

@@ -2,6 +2,7 @@
 
 #include "ConnectionStringMask.h"
 #include "ExecutorLabels.h"
+#include "RowKey.h"
 #include "SqlDialectProbe.h"
 #include "WebHostPost.h"
 
@@ -32,12 +33,14 @@ QString JoinedKeys(const QStringList& keys) {
 
 }  // namespace
 
-CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead, const JobStop* stop)
+CJobExecutor::CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead, const JobStop* stop,
+                           JobProgress* progress)
     : job(job),
       jobNumber(job->number),
       log(std::move(log)),
       levelRead(levelRead),
       stop(stop),
+      progress(progress),
       pre{{}, {}, kPre, job->preDatabaseName, job->preCommandTimeout},
       source{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
       sourceReader{{}, {}, kSource, job->sourceDatabaseName, job->sourceCommandTimeout},
@@ -355,11 +358,13 @@ void CJobExecutor::LogUnmarkedRows(const QString& label, const PendingRows& pend
 }
 
 bool CJobExecutor::EndRowTransactions(bool commit) {
+  if (progress && commit) progress->Committing(true);
   // The destination first: a mark is committed only after the work it records.
   if (!EndTransaction(dest, destTransactionOpen, kDestination, commit, noRows) && commit) commit = false;
   if (!EndTransaction(source, markTransactionOpen, kMark, commit, markRows) && commit) commit = false;
   if (!SendAgentMarks(commit) && commit) commit = false;
   if (!EndTransaction(pre, premarkTransactionOpen, kPreMark, commit, premarkRows) && commit) commit = false;
+  if (progress) progress->Committing(false);
   return commit;
 }
 
@@ -400,18 +405,6 @@ bool CJobExecutor::ReadRow(CMorvelRecordset& recordset, const QString& label, co
     LogComError(label, QStringLiteral("Field Read"), error);
     return false;
   }
-}
-
-QString CJobExecutor::RowKey(const RecordFields& row, const QString& query, const std::vector<ST_Prepared>& prepared) {
-  QStringList parts;
-  for (const ST_RecordField& field : row) {
-    bool used = query.contains(field.placeholder);
-    for (const ST_Prepared& element : prepared) {
-      used = used || SamePlaceholder(element.placeholder, field.placeholder);
-    }
-    if (used) parts << field.placeholder + u'=' + (field.isNull ? QStringLiteral("NULL") : field.value);
-  }
-  return parts.join(QLatin1String(", "));
 }
 
 bool CJobExecutor::Bind(const RecordFields& row, ST_BoundQuery& query, const std::vector<ST_Prepared>& prepared,
@@ -506,6 +499,7 @@ int CJobExecutor::RunPreStep() {
     RecordFields row;
     FilterResults filterResults;
     bool succeeded = ReadRow(preRows, kPre, job->preFilters, layout, row, filterResults);
+    if (progress) progress->AtRow(JobProgress::RowKind::Pre, rowNumber, row, job->premarkQuery, job->premarkPrepared);
     if (succeeded) {
       ST_BoundQuery sourceQuery{job->sourceQuery, {}};
       if (IsYes(job->sourceTamsel)) {
@@ -566,6 +560,7 @@ int CJobExecutor::RunDbRows(CMorvelRecordset& recordset, Step& reader) {
     RecordFields row;
     FilterResults filterResults;
     bool succeeded = ReadRow(recordset, kSource, job->sourceFilters, layout, row, filterResults);
+    if (progress) progress->AtRow(JobProgress::RowKind::Source, rowNumber, row, job->markQuery, job->markPrepared);
     succeeded = succeeded && RunDbRow(row, job->sourceFilters.empty() ? nullptr : &filterResults);
     if (!EndSourceRow(succeeded)) return 0;
     if (!MoveNext(recordset, reader)) {

@@ -27,6 +27,7 @@
 #include "BrokerLogLevel.h"
 #include "CMorvelWebDBExecutor.h"
 #include "ColumnFilters.h"
+#include "JobProgress.h"
 #include "JobRecords.h"
 #include "JobStop.h"
 #include "QueryBinding.h"
@@ -46,7 +47,9 @@ class CJobExecutor {
   // nor sent (the main dialog reads up to the configured level, and always levels 2 and 3).
   // Once `stop` (when given) is requested, the run ends at the next row boundary: the row in
   // work is committed or rolled back first, and the rows after it stay for the next run.
-  CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead = Broker_Developer, const JobStop* stop = nullptr);
+  // `progress` (when given) hears of every row and commit, for a shutdown that cannot wait.
+  CJobExecutor(const ST_Job* job, BrokerLogSink log, int levelRead = Broker_Developer, const JobStop* stop = nullptr,
+               JobProgress* progress = nullptr);
   CJobExecutor(const CJobExecutor&) = delete;
   CJobExecutor& operator=(const CJobExecutor&) = delete;
 
@@ -184,8 +187,6 @@ class CJobExecutor {
   // row's commit was in flight, so its rollback is not sure either.
   void NoteFailure(Step& step, const QString& sqlState, bool duringCommit = false);
   bool IsLost(const Step& step) const { return lost && lost->step == &step; }
-  // The values of the fields `query` and `prepared` use, as "#ID#=5": how a log line names a row.
-  static QString RowKey(const RecordFields& row, const QString& query, const std::vector<ST_Prepared>& prepared);
   void EndRowCounts(bool delivered, long rows);
   void LogSummary() const;
 
@@ -197,6 +198,7 @@ class CJobExecutor {
   BrokerLogSink log;
   int levelRead;
   const JobStop* stop;
+  JobProgress* progress;
   CurlStop remoteStop;
   bool stopLogged = false;
   Step pre;

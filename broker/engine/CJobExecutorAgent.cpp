@@ -4,20 +4,12 @@
 
 #include "AgentConnectionText.h"
 #include "ExecutorLabels.h"
+#include "RowKey.h"
 
 namespace {
 
 QString Masked(const QString& connection) {
   return QString::fromStdString(MaskAgentConnectionText(connection.toStdString()));
-}
-
-// The fields of an agent row that `query` uses, as "#ID#=5": how a log line names the row.
-QString AgentRowKey(const AgentRowMap& row, const QString& query) {
-  QStringList parts;
-  for (const auto& [key, value] : row) {
-    if (query.contains(key, Qt::CaseInsensitive)) parts << key + u'=' + value;
-  }
-  return parts.join(QLatin1String(", "));
 }
 
 }  // namespace
@@ -96,6 +88,7 @@ int CJobExecutor::RunAgentPreStep() {
     rowNumber = ++preRowNumber;
     AgentRowMap row;
     ReadAgentRows(reader, row);
+    if (progress) progress->AtRow(JobProgress::RowKind::Pre, rowNumber, AgentRowKey(row, job->premarkQuery));
     ST_BoundQuery sourceQuery{job->sourceQuery, {}};
     bool succeeded = true;
     if (IsYes(job->sourceTamsel)) {
@@ -143,6 +136,7 @@ int CJobExecutor::RunAgentRows(CMorvelMarkup& reader, const QString& rowName, bo
     ++rows.read;
     AgentRowMap row;
     ReadAgentRows(reader, row);
+    if (progress) progress->AtRow(JobProgress::RowKind::Source, rowNumber, AgentRowKey(row, job->markQuery));
     bool succeeded = preMode || !toDatabase || BeginTransaction(dest, destTransactionOpen, kDestination);
     succeeded = succeeded && RunAgentRow(row, toAgent);
     if (!EndSourceRow(succeeded)) return 0;

@@ -23,7 +23,12 @@ CJobScheduler::CJobScheduler(std::vector<ST_Job*> jobs, JobRunner runner, Broker
       clock(std::move(clock)),
       purgeTimer([this] { OnPurgeTimer(); }) {}
 
-CJobScheduler::~CJobScheduler() { StopAllJobs(); }
+CJobScheduler::~CJobScheduler() {
+  StopAllJobs();
+  for (const auto& state : states) {
+    if (state->thread.joinable()) state->thread.join();
+  }
+}
 
 ST_Job* CJobScheduler::Job(int number) const {
   if (number < 1 || number > static_cast<int>(jobs.size())) return nullptr;
@@ -136,7 +141,8 @@ void CJobScheduler::WorkerLoop(int number) {
       state.event = false;
       if (exiting) break;
     }
-    runner(number, stop);
+    state.progress.Start();
+    runner(number, stop, state.progress);
     if (state.runOnce.exchange(false)) {
       // Stopped here at once, so no tick wakes it again; the timer is killed on its own thread.
       Job(number)->enabled = false;
@@ -162,8 +168,8 @@ void CJobScheduler::OnPurgeTimer() {
   log(Broker_Detail, QStringLiteral("Log File Delete"));
 }
 
-void CJobScheduler::StopAllJobs() {
-  if (stopped) return;
+bool CJobScheduler::StopAllJobs() {
+  if (stopped) return !runsLeft;
   stopped = true;
   purgeTimer.Stop();
   log(Broker_Error_Only, QStringLiteral("Shutdown: the jobs stop at their next row"));
@@ -176,14 +182,34 @@ void CJobScheduler::StopAllJobs() {
       state->wake.notify_one();
     }
   }
-  WaitForWorkers();
-  for (const auto& state : states) state->thread.join();
+  WaitForWorkers(std::chrono::steady_clock::now() + kRunEndWait);
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    JobState& state = *states[i];
+    if (state.finished) {
+      state.thread.join();
+    } else {
+      runsLeft = true;
+      LogRunLeft(static_cast<int>(i) + 1, state.progress);
+    }
+  }
+  return !runsLeft;
 }
 
-void CJobScheduler::WaitForWorkers() {
+void CJobScheduler::LogRunLeft(int number, const JobProgress& progress) {
+  const QString what =
+      progress.InCommit()
+          ? QStringLiteral("while its commit waited for the server: whether the row was committed is not known, and "
+                           "it may arrive again with the next run")
+          : QStringLiteral("inside a call to a server that does not answer: the server rolls back what the run had "
+                           "open, and the row and the rows after it stay for the next run");
+  log(Broker_Error_Only,
+      QStringLiteral("No. %1 Job left at %2 for the shutdown, %3").arg(QString::number(number), progress.Where(), what));
+}
+
+void CJobScheduler::WaitForWorkers(std::chrono::steady_clock::time_point deadline) {
   const bool ownsEventLoop = QCoreApplication::instance() && QThread::currentThread() == thread();
   for (const auto& state : states) {
-    while (!state->finished) {
+    while (!state->finished && std::chrono::steady_clock::now() < deadline) {
       // The window keeps painting the lines of the run it waits for.
       if (ownsEventLoop) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kStopPoll.count());
       std::this_thread::sleep_for(kStopPoll);

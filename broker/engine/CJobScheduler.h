@@ -8,8 +8,12 @@
 // workers never wait for the owning thread: what a window shows of a run (the last-run time, a
 // run-once job stopping itself) reaches it through queued signals, so StopAllJobs can wait for a
 // run in progress without a deadlock. Stopping asks every run to end at its next row boundary
-// (the row in work is committed or rolled back, never cut) and waits for that.
+// (the row in work is committed or rolled back, never cut) and waits a few seconds for that. A
+// run still inside a server call then (a server that does not answer) is left where it is, and
+// the log names its job and row: the program is to end without it, which closes its
+// connections, and the servers roll back what it had open.
 #include "BrokerLogLevel.h"
+#include "JobProgress.h"
 #include "JobRecords.h"
 #include "JobStop.h"
 #include "LongTimer.h"
@@ -19,6 +23,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -32,14 +37,15 @@ class CJobScheduler : public QObject {
 
  public:
   // Runs job `number` once on the calling worker, ending at a row boundary once `stop` is
-  // requested; the result is not used.
-  using JobRunner = std::function<int(int number, const JobStop& stop)>;
+  // requested and telling `progress` where it is; the result is not used.
+  using JobRunner = std::function<int(int number, const JobStop& stop, JobProgress& progress)>;
   using Clock = std::function<QDateTime()>;
 
   // `jobs[i]` is job i + 1 and must outlive the scheduler; `log` takes the scheduler's own lines
   // from the owning thread.
   CJobScheduler(std::vector<ST_Job*> jobs, JobRunner runner, BrokerLogSink log, Clock clock,
                 QObject* parent = nullptr);
+  // Stops all jobs, and waits for every run, also one that was left.
   ~CJobScheduler() override;
 
   // One idle worker and one (stopped) timer per job.
@@ -66,9 +72,12 @@ class CJobScheduler : public QObject {
   std::int64_t PurgeDelayMs() const { return purgeTimer.ArmedMs(); }
 
   // Kills every timer, asks the runs in progress to stop at their next row boundary, wakes every
-  // worker and waits until each has ended, handling the owning thread's queued events meanwhile.
-  // Called again it does nothing.
-  void StopAllJobs();
+  // worker and waits until each has ended, at most `kRunEndWait`, handling the owning thread's
+  // queued events meanwhile. A run that has not ended by then is left, with a line naming its
+  // row. False when a run was left (again when called again, which does nothing else).
+  bool StopAllJobs();
+
+  static constexpr std::chrono::seconds kRunEndWait{3};
 
  signals:
   // The job was enabled or stopped (also by a run-once job after its run).
@@ -85,6 +94,7 @@ class CJobScheduler : public QObject {
     std::atomic<bool> runOnce{false};
     std::atomic<bool> finished{false};
     std::unique_ptr<LongTimer> timer;
+    JobProgress progress;
   };
 
   ST_Job* Job(int number) const;
@@ -94,7 +104,10 @@ class CJobScheduler : public QObject {
   void WorkerLoop(int number);
   // Wakes the worker when the job is idle; the caller holds jobMutex.
   bool WakeIdleJob(JobState& state);
-  void WaitForWorkers();
+  // Waits until every worker has ended or `deadline` has passed.
+  void WaitForWorkers(std::chrono::steady_clock::time_point deadline);
+  // The line of a run left at shutdown: where it was, and what that means for its row.
+  void LogRunLeft(int number, const JobProgress& progress);
 
   std::vector<ST_Job*> jobs;
   JobRunner runner;
@@ -105,6 +118,7 @@ class CJobScheduler : public QObject {
   std::atomic<bool> exiting{false};
   JobStop stop;
   bool stopped = false;
+  bool runsLeft = false;
   LongTimer purgeTimer;
   QString purgeFolder;
   int purgePeriod = 0;

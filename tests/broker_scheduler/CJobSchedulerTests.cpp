@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -43,7 +44,7 @@ class Jobs {
   ST_Job& operator[](int number) { return *records[number - 1]; }
 
   CJobScheduler::JobRunner Runner() {
-    return [this](int number, const JobStop&) {
+    return [this](int number, const JobStop&, JobProgress&) {
       std::unique_lock<std::mutex> lock(mutex);
       ++started[number];
       released.wait(lock, [&] { return !holding; });
@@ -216,6 +217,65 @@ TEST(CJobScheduler, StopWaitsForTheRunInProgressAndDeliversItsLastSignals) {
   EXPECT_EQ(f.jobs.Started(2), 0);
   EXPECT_FALSE(f.scheduler.SignalJob(1)) << "a stopped scheduler's workers are gone";
   f.scheduler.StopAllJobs();
+}
+
+// A run inside a call to a server that does not answer ignores the stop (the body below stands for
+// it): the stop waits a few seconds, not for ever, and names the job and the row it leaves.
+TEST(CJobScheduler, StopLeavesARunThatDoesNotEndAndNamesItsRow) {
+  struct Case {
+    const char* what;
+    bool committing;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"in a statement", false,
+       "No. 1 Job left at row 7 (#ID#=7) for the shutdown, inside a call to a server that does not answer: the server "
+       "rolls back what the run had open, and the row and the rows after it stay for the next run"},
+      {"in the row's commit", true,
+       "No. 1 Job left at row 7 (#ID#=7) for the shutdown, while its commit waited for the server: whether the row "
+       "was committed is not known, and it may arrive again with the next run"},
+  };
+  const QString markQuery = QStringLiteral("UPDATE src SET moved = 1 WHERE id = #ID#");
+  const std::vector<ST_Prepared> noPrepared;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Jobs jobs(2);
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool serverAnswers = false;
+    std::atomic<bool> inCall{false};
+    LogLines log;
+    auto scheduler = std::make_unique<CJobScheduler>(
+        jobs.Pointers(),
+        [&](int number, const JobStop&, JobProgress& progress) {
+          if (number != 1) return 1;
+          const RecordFields row{{"#ID#", "7"}, {"#NAME#", "seven"}};
+          progress.AtRow(JobProgress::RowKind::Source, 7, row, markQuery, noPrepared);
+          progress.Committing(c.committing);
+          std::unique_lock<std::mutex> lock(mutex);
+          inCall = true;
+          answered.wait(lock, [&] { return serverAnswers; });
+          return 0;
+        },
+        log.Sink(), FixedNow);
+    scheduler->CreateJobThreads();
+    scheduler->SetJobRunState(true, 1);
+    ASSERT_TRUE(scheduler->RunImmediately(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inCall.load(); }, kWaitMs));
+
+    EXPECT_FALSE(scheduler->StopAllJobs()) << "the run was not left";
+    EXPECT_FALSE(scheduler->StopAllJobs()) << "called again";
+    const std::pair<int, QString> left{2, QString::fromUtf8(c.line)};
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), left), 1) << log.lines.back().second.toStdString();
+    EXPECT_EQ(log.lines.size(), 2u) << "the shutdown line and the run's; none for the idle job";
+    // The server answers at last: the run ends, and the scheduler can go.
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      serverAnswers = true;
+    }
+    answered.notify_all();
+    scheduler.reset();
+  }
 }
 
 TEST(CJobScheduler, PurgeRunsAtMidnight) {

@@ -28,13 +28,17 @@ const char* DatabaseType(Engine engine) {
   return "";
 }
 
-QString DatabaseItem(const QString& name, const TestDatabase& database) {
+QString DatabaseItem(const QString& name, Engine engine, const QString& connectionString) {
   QString password;
-  const QString connection = WithoutPassword(database.ConnectionString(), password);
+  const QString connection = WithoutPassword(connectionString, password);
   const QString cipher = password.isEmpty() ? QString() : EncryptedPassword(password);
   return QStringLiteral("  <item database_type=\"%1\" database_name=\"%2\">\n"
                         "    <connection_string>%3</connection_string>\n    <password>%4</password>\n  </item>\n")
-      .arg(DatabaseType(database.engine()), name, connection.toHtmlEscaped(), cipher);
+      .arg(DatabaseType(engine), name, connection.toHtmlEscaped(), cipher);
+}
+
+QString DatabaseItem(const QString& name, const TestDatabase& database) {
+  return DatabaseItem(name, database.engine(), database.ConnectionString());
 }
 
 int Count(const TestDatabase& database, const std::string& sql) {
@@ -72,6 +76,11 @@ void BrokerFolder::WriteDatabaseList() {
   folder.Write("Morvel Database.xml", (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<morvel_database>\n") +
                                        databaseItems + QStringLiteral("</morvel_database>\n"))
                                           .toUtf8());
+}
+
+void BrokerFolder::MoveArchiveTo(Engine engine, const QString& connectionString) {
+  databaseItems = DatabaseItem(QStringLiteral("Orders"), source) + DatabaseItem(QStringLiteral("Archive"), engine, connectionString);
+  WriteDatabaseList();
 }
 
 void BrokerFolder::AddDatabase(const QString& name, const QString& connectionString) {

@@ -21,6 +21,9 @@ class BrokerFolder {
   BrokerFolder(const executortest::TestDatabase& source, const executortest::TestDatabase& dest, int orders);
 
   const QString& Path() const { return folder.Path(); }
+  // The "Archive" database becomes `connectionString` (a server of the test's own, whose archive
+  // table the test makes); call it before AddDatabase. ArchivedOrders no longer counts it.
+  void MoveArchiveTo(executortest::Engine engine, const QString& connectionString);
   // Adds a database without password to the database list.
   void AddDatabase(const QString& name, const QString& connectionString);
   void WriteIni(const BrokerIni& ini);

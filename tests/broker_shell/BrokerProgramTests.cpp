@@ -4,6 +4,7 @@
 #include "BrokerFolderFixture.h"
 #include "MariaTestServer.h"
 #include "PgTestServer.h"
+#include "PrivateServer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <arpa/inet.h>
@@ -414,6 +416,72 @@ TEST(BrokerProgram, ASettingsFileThatIsNoRegularFileIsNotReadAndTheBrokerRuns) {
   broker.process.terminate();
   ASSERT_TRUE(broker.process.waitForFinished(kWaitMs));
   EXPECT_EQ(broker.process.exitCode(), 0);
+}
+
+// SIGTERM while the destination server does not answer (every process of it stopped): the broker
+// ends within seconds all the same, naming the job and the row it left; the server rolls back
+// what was open once it runs again, and the next start delivers every row.
+TEST(BrokerProgram, SignalledWhileTheDestinationServerHangsItEndsAndNamesTheRowItLeft) {
+  REQUIRE_PG();
+  REQUIRE_MARIA();
+  constexpr int kOrders = 1000;
+  constexpr auto kSecondsToEnd = std::chrono::seconds(10);
+  struct Case {
+    const char* name;
+    Engine engine;
+    std::function<std::unique_ptr<executortest::PrivateServer>()> start;
+  };
+  const Case cases[] = {
+      {"MariaDB", Engine::Maria, [] { return std::make_unique<executortest::PrivateMariaServer>(); }},
+      {"PostgreSQL", Engine::Postgres, [] { return std::make_unique<executortest::PrivatePgServer>(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<executortest::PrivateServer> server = c.start();
+    ASSERT_TRUE(server->Started());
+    // No key: a row whose commit the server took after all shows as a second copy.
+    ASSERT_EQ(server->Sql("CREATE TABLE archive (order_id INTEGER, customer VARCHAR(50))"), "");
+    const auto archived = [&] { return QString::fromStdString(server->Sql("SELECT count(*) FROM archive")).toInt(); };
+    TestDatabase source(Engine::Sqlite, "orders");
+    TestDatabase unused(Engine::Sqlite, "unused");
+    BrokerFolder folder(source, unused, kOrders);
+    folder.MoveArchiveTo(c.engine, QString::fromStdString(server->ConnectionString()));
+    folder.WriteIni({Name("hang"), 1, 3});
+    folder.WriteJobList(BrokerFolder::JobItem("Orders to archive", "1", "0", true));
+
+    Broker broker(folder.Path(), {}, {}, true);
+    ASSERT_TRUE(WaitUntil([&] { return archived() > 200; })) << folder.LogText().right(3000).toStdString();
+    ASSERT_TRUE(server->Pause());
+    QThread::msleep(500);  // the run is inside a call to the server now
+    const auto signalled = std::chrono::steady_clock::now();
+    broker.process.terminate();
+    ASSERT_TRUE(broker.process.waitForFinished(kWaitMs)) << "waits for the stopped server";
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, kSecondsToEnd);
+    EXPECT_EQ(broker.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(broker.process.exitCode(), 0);
+    const QString log = folder.LogText();
+    static const QRegularExpression left(QStringLiteral(R"(\[2\] No\. 1 Job left at row \d+ \(#order_id#=\d+\) for )"
+                                                        R"(the shutdown, (inside a call|while its commit waited))"));
+    const QRegularExpressionMatch leftLine = left.match(log);
+    ASSERT_TRUE(leftLine.hasMatch()) << log.right(3000).toStdString();
+    const bool inCommit = leftLine.captured(1) == u"while its commit waited";
+
+    server->Resume();
+    const int sent = folder.SentOrders();
+    // What the server rolled back is gone once it has run again; a commit it took stays.
+    ASSERT_TRUE(WaitUntil([&] { return archived() == sent || (inCommit && archived() == sent + 1); }))
+        << archived() << " archived, " << sent << " sent";
+    const int twice = archived() - sent;  // the row whose commit the server took after all
+    EXPECT_LT(sent, kOrders) << "the run was not stopped";
+
+    Broker again(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return folder.SentOrders() == kOrders; }, kWaitMs * 3)) << folder.SentOrders();
+    EXPECT_EQ(server->Sql("SELECT count(DISTINCT order_id) FROM archive"), std::to_string(kOrders) + "\n");
+    EXPECT_EQ(archived(), kOrders + twice);
+    again.process.terminate();
+    ASSERT_TRUE(again.process.waitForFinished(kWaitMs));
+    EXPECT_EQ(again.process.exitCode(), 0);
+  }
 }
 
 // Run as a service (offscreen, no display), a start that fails says why on standard error and

@@ -466,7 +466,7 @@ TEST(BrokerStart, ASecondStartOfTheSameNameShowsTheFirstAndEnds) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !first.MainWindow()->isMinimized(); }, kWaitMs));
 
   // Once the first has ended, the name is free again.
-  first.ExitInstance();
+  first.ExitInstance(0);
   CMorvelApp third(folder.Path());
   EXPECT_EQ(third.InitInstance(), std::nullopt);
 }
