@@ -187,6 +187,8 @@ void TfrmWork::FormShow() {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->showMaximized();
   }
   if (!connected) Connect();
+  // Keys typed right after the login go into the query, not to the first tool button.
+  ui->txtQuery->setFocus();
   if (StartupFile.empty()) {
     NewQuerySet("");
     return;
@@ -291,6 +293,10 @@ void TfrmWork::ExecuteQuery(const std::string& given) {
   std::string sql = fromEditor ? utf8(ui->txtQuery->SelectionOrAll()) : given;
   if (ParseComments)
     sql = StripComments(sql, dereviDB ? SqlDialectOf(dereviDB->GetDBMSName()) : TSqlDialect::Standard);
+  if (TrimText(sql).empty()) {
+    stbPanels[3]->setText("Nothing to run: the query is empty.");
+    return;
+  }
   ui->txtAnswer->Clear();
   ClearResultPages();
   TQuerySet& set = *querySets[std::size_t(currentSet)];

@@ -1,4 +1,5 @@
 // The frame with real query windows: its query-window items run the active window's commands.
+#include "Login.h"
 #include "Main.h"
 #include "OdbcTestEnv.h"
 #include "PrintWiz.h"
@@ -7,16 +8,18 @@
 #include "QueryWindowFixture.h"
 #include "SqlEditor.h"
 #include "WhenModalOpens.h"
+#include "ui_Login.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -318,6 +321,57 @@ TEST_F(FrameWithWindows, ANarrowedFrameKeepsEveryControlWhole) {
     EXPECT_TRUE(WaitUntilIdle(*window));
     EXPECT_EQ(int(window->History().size()), runs);
   }
+}
+
+// The README's quick start as written: the login dialog answered and Ok pressed, the query typed
+// at once goes into the editor (not a blank to a tool button, which made a page each) and Alt+X
+// runs it. A run of an empty page says that there is nothing to run.
+TEST_F(FrameWithWindows, TheQueryTypedRightAfterTheLoginIsRun) {
+  {
+    TDereviDB db("sabrel", "", dsn, "");
+    ASSERT_TRUE(db.ExecDerevi("create table Customers(Name varchar(20)); insert into Customers values ('Ada')"));
+  }
+  SetHost(&qtHost);
+  bool loggedIn = false;
+  const auto login = WhenModalOpens<TfrmLogin>(
+      [&](TfrmLogin& dialog) {
+        Ui::TfrmLogin* ui = dialog.Form();
+        ui->cmbDSN->setCurrentIndex(ui->cmbDSN->findText(QString::fromStdString(dsn)));
+        QTest::keyClicks(ui->txtUID, "sabrel");
+        QTest::mouseClick(ui->btnOk, Qt::LeftButton);
+      },
+      loggedIn);
+  TMainForm frame({});
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn && !frame.MdiArea()->subWindowList().isEmpty(); }, 10000));
+  TfrmWork* window = LastWindow(frame);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->IsConnected(); }, 5000));
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QTest::keyClicks(QApplication::focusWidget(), "SELECT * FROM Customers;");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+  ASSERT_TRUE(WaitUntilIdle(*window));
+  EXPECT_EQ(window->QuerySetCount(), 1);
+  EXPECT_EQ(window->Form()->txtQuery->text(), "SELECT * FROM Customers;");
+  EXPECT_EQ(window->Form()->pgcMain->currentWidget(), window->Form()->tbResult);
+  EXPECT_TRUE(window->Form()->txtAnswer->Text().contains("Ada"));
+
+  frame.MenuItem("&New Query")->trigger();
+  frame.MenuItem("Quer&y")->trigger();
+  ASSERT_EQ(window->QuerySetCount(), 2);
+  const std::size_t runs = window->History().size();
+  for (const char* blank : {"", " \n\t "}) {
+    window->Form()->txtQuery->setText(blank);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntilIdle(*window));
+    EXPECT_EQ(window->Form()->pgcMain->currentWidget(), window->Form()->tbQuery);
+    EXPECT_EQ(window->History().size(), runs);
+    bool said = false;
+    for (const QLabel* panel : window->Form()->stbMain->findChildren<QLabel*>())
+      said = said || panel->text() == "Nothing to run: the query is empty.";
+    EXPECT_TRUE(said);
+  }
+  SetHost(&host);
 }
 
 TEST_F(FrameWithWindows, TitleNamesTheProgramOnceAndEveryWindowHasTheIcon) {

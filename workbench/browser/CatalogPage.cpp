@@ -170,9 +170,13 @@ class TCatalogPage::LoadingScope {
   }
   ~LoadingScope() {
     hold_.reset();
-    if (--page_.loading_ > 0 || !page_.closeAfterLoading_) return;
-    page_.closeAfterLoading_ = false;
-    page_.CloseWhenLeft();
+    if (--page_.loading_ > 0) return;
+    if (page_.closeAfterLoading_) {
+      page_.closeAfterLoading_ = false;
+      page_.CloseWhenLeft();
+    } else if (page_.detailsAfterLoading_) {
+      page_.ShowCurrentDetailsLater();
+    }
   }
   LoadingScope(const LoadingScope&) = delete;
   LoadingScope& operator=(const LoadingScope&) = delete;
@@ -501,12 +505,18 @@ void TCatalogPage::PopulateDataTypes() {
 
 void TCatalogPage::trvCatalogChanging(QTreeWidgetItem* node) {
   CallScope call(*this);
+  if (node && IsLoading()) detailsAfterLoading_ = true;
   if (!node || IsLoading()) return;
   BusyCursor busy;
   const bool browse = KindOf(*node) == NodeKind::BrowseData;
   grdCatalog->setVisible(browse);
   window.Form()->lstCatalog->setVisible(!browse);
   ShowDetails(*node);
+}
+
+void TCatalogPage::ShowCurrentDetailsLater() {
+  detailsAfterLoading_ = false;
+  QTimer::singleShot(0, this, [this] { trvCatalogChanging(window.Form()->trvCatalog->currentItem()); });
 }
 
 void TCatalogPage::ShowDetails(QTreeWidgetItem& node) {

@@ -83,6 +83,9 @@ class TCatalogPage : public QObject {
   // Closes the window once no call of the page is on the stack any more: the window goes with
   // its close, and a call that handles events would go on in a freed window.
   void CloseWhenLeft();
+  // A node made current while a read ran (the tree takes the focus as the page shows) gets its
+  // details once the read is done.
+  void ShowCurrentDetailsLater();
 
   static NodeKind KindOf(const QTreeWidgetItem& item);
   TDereviDB* Db() const;
@@ -131,6 +134,7 @@ class TCatalogPage : public QObject {
   bool catalogPending = true;
   int loading_ = 0;
   bool closeAfterLoading_ = false;
+  bool detailsAfterLoading_ = false;
   int calls_ = 0;
   int shownOwner_ = 0;  // the owner entry of the last read, restored when a change is refused
   QElapsedTimer progressShown_;  // since a read's progress last reached the status panel
