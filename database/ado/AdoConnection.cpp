@@ -32,8 +32,22 @@ void Connection::NoteLost(const ComError& error) {
   transactionLevel_ = 0;
 }
 
+void Connection::RequireKeepableTexts(const std::vector<ParameterPtr>& parameters) {
+  if (parameters.empty() || DbmsName().compare(u"PostgreSQL", Qt::CaseInsensitive) != 0) return;
+  for (const ParameterPtr& parameter : parameters) {
+    const Variant& value = parameter->Value();
+    if (parameter->Direction() == adParamOutput || value.Type() != vtText || !value.ToPlainText().contains(QChar(0))) continue;
+    const QString what = parameter->Name().isEmpty() ? QStringLiteral("A text value")
+                                                      : QStringLiteral("The text of the parameter \"%1\"").arg(parameter->Name());
+    throw ComError(kInvalidParameter, kSource,
+                   what + QStringLiteral(" holds a NUL character, which PostgreSQL does not keep in a text (the driver "
+                                         "would cut the text there)."));
+  }
+}
+
 ResultSet Connection::Run(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds,
                           RowReading reading) {
+  RequireKeepableTexts(parameters);
   return Guarded([&] {
     LimitStatementTime(timeoutSeconds);
     return RunStatement(Handle(), text, parameters, timeoutSeconds, reading, driverFetchRows_);
@@ -61,6 +75,7 @@ void Connection::LimitStatementTime(long seconds) {
 
 long Connection::ExecutePrepared(const QString& text, const std::vector<ParameterPtr>& parameters, long timeoutSeconds) {
   constexpr size_t kMostKept = 16;
+  RequireKeepableTexts(parameters);
   return Guarded([&] {
     LimitStatementTime(timeoutSeconds);
     SQLHDBC connection = Handle();

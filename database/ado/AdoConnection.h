@@ -102,6 +102,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // that have neither get one warning per connection.
   void LimitStatementTime(long seconds);
   bool TakesQueryTimeout();
+  // Throws for an input text the server would not keep whole: PostgreSQL holds no NUL in a text.
+  void RequireKeepableTexts(const std::vector<ParameterPtr>& parameters);
 
   std::shared_ptr<OdbcEnvironment> environment_;
   OdbcHandle connection_;

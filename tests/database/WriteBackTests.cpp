@@ -134,6 +134,65 @@ TEST_F(WriteBackTest, EditsAddedRowsAndParametersStoreWhatTheSqlLiteralStores) {
   EXPECT_EQ(Stored("b", 140), std::nullopt);
 }
 
+// Exposes the error text the command keeps without an accessor.
+class InspectedCommand : public CMorvelCommand {
+ public:
+  using CMorvelCommand::CMorvelCommand;
+  const QString& ErrorText() const { return lastErrorText_; }
+};
+
+// A text holding a NUL character goes to the driver with its whole length: stored whole where
+// the server keeps such a text, refused with the reason (and nothing written) where it does not.
+TEST_F(WriteBackTest, ATextHoldingANulIsStoredWholeOrRefused) {
+  const QString text = QString::fromUtf8("nul\0after", 9);
+  Run("INSERT INTO rt (id, t) VALUES (2, 'before')");
+  struct Path {
+    const char* what;
+    int id;
+    std::function<bool(QString&)> write;
+  };
+  const std::vector<Path> paths = {
+      {"AddNew", 1,
+       [&](QString& error) {
+         CMorvelRecordset r;
+         Open(r, 1);
+         const bool written = r.AddNew() && r.SetFieldValue("id", 1L) && r.SetFieldValue("t", text) && r.Update();
+         error = r.GetLastErrorString();
+         return written;
+       }},
+      {"Edit", 2,
+       [&](QString& error) {
+         CMorvelRecordset r;
+         Open(r, 2);
+         r.Edit();
+         const bool written = r.SetFieldValue("t", text) && r.Update();
+         error = r.GetLastErrorString();
+         return written;
+       }},
+      {"command parameter", 3,
+       [&](QString& error) {
+         InspectedCommand command(database_.get(), "INSERT INTO rt (id, t) VALUES (3, ?)", ado::adCmdText);
+         const bool written = command.AddParameter("t", ado::adVarChar, ado::adParamInput, 20, text) && command.Execute();
+         error = command.ErrorText();
+         return written;
+       }},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.what);
+    const std::optional<QByteArray> before = PlainValue(QStringLiteral("SELECT t FROM rt WHERE id = %1").arg(path.id));
+    QString error;
+    const bool written = path.write(error);
+    if (IsPostgres()) {
+      EXPECT_FALSE(written);
+      EXPECT_TRUE(error.contains("NUL")) << error.toStdString();
+      EXPECT_EQ(PlainValue(QStringLiteral("SELECT t FROM rt WHERE id = %1").arg(path.id)), before);
+    } else {
+      EXPECT_TRUE(written) << error.toStdString();
+      EXPECT_EQ(PlainValue(QStringLiteral("SELECT HEX(t) FROM rt WHERE id = %1").arg(path.id)), QByteArray("6E756C006166746572"));
+    }
+  }
+}
+
 TEST_F(WriteBackTest, AComputedColumnIsReadOnlyAndSaysSo) {
   Run("INSERT INTO rt (id, t) VALUES (1, 'quiet')");
   const QString loud = IsMaria() ? QStringLiteral("CONCAT(t, '!')") : QStringLiteral("t || '!'");
