@@ -297,6 +297,10 @@ void TQryThread::Execute() {
 
 bool TQryThread::WriteTextResult(std::vector<TResultColumn>& described) {
   TTextResultColumns columns(std::move(described), DereviDB.hStmt, DereviDB.GetDBMSName());
+  if (const std::string refusal = columns.Refusal(); !refusal.empty()) {
+    AddLine(refusal);
+    return true;
+  }
   std::string heading, rule;
   columns.AppendHeadings(heading, rule);
   AddLine(heading);
@@ -311,7 +315,7 @@ bool TQryThread::WriteTextResult(std::vector<TResultColumn>& described) {
     const SQLRETURN rc = block.Next();
     for (SQLULEN r = 0; r < block.Rows(); ++r) {
       if (pendingLineCount_ > 0) pendingLines_ += '\n';
-      if (!block.RowFailed(r)) columns.AppendRow(pendingLines_, block, r, rightAlignNums_);
+      if (!block.RowFailed(r)) columns.AppendRow(pendingLines_, block, r, rightAlignNums_, rows + 1);
       ++pendingLineCount_;
       ++rows;
     }
@@ -444,9 +448,10 @@ bool TQryThread::CountColumns(SQLSMALLINT& count) {
 }
 
 bool TQryThread::DescribeColumns(SQLSMALLINT count, std::vector<TResultColumn>& columns) {
+  const std::string dbms = DereviDB.GetDBMSName();
   for (SQLSMALLINT c = 1; c <= count; ++c) {
     if (Cancelled()) return false;
-    columns.push_back(DescribeResultColumn(DereviDB.hStmt, SQLUSMALLINT(c)));
+    columns.push_back(DescribeResultColumn(DereviDB.hStmt, SQLUSMALLINT(c), dbms));
   }
   return true;
 }

@@ -14,7 +14,16 @@ TTextResultColumns::TTextResultColumns(std::vector<TResultColumn> columns, SQLHS
     valueBytes_.push_back(FitTextColumn(column));
     if (bytes) valueBytes_.back() = HexLiteralBytesShown(column.Width);
     bytes_.push_back(bytes);
+    rules_.emplace_back(statement, SQLUSMALLINT(c + 1), dbmsName);
   }
+}
+
+std::string TTextResultColumns::Refusal() const {
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    std::string refusal = rules_[c].Refusal(columns_[c].Name);
+    if (!refusal.empty()) return refusal;
+  }
+  return {};
 }
 
 void TTextResultColumns::AppendHeadings(std::string& heading, std::string& rule) const {
@@ -26,8 +35,9 @@ void TTextResultColumns::ReadBytesOf(TBlockFetch& block) const {
     if (bytes_[c]) block.ReadAsBytes(SQLSMALLINT(c));
 }
 
-void TTextResultColumns::AppendRow(std::string& line, const TBlockFetch& block, SQLULEN row,
-                                   bool alignNumbers) {
+bool TTextResultColumns::AppendRow(std::string& line, const TBlockFetch& block, SQLULEN row,
+                                   bool alignNumbers, long number) {
+  const std::size_t start = line.size();
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     const SQLSMALLINT column = SQLSMALLINT(c);
     std::string_view value = block.Value(row, column);
@@ -35,6 +45,15 @@ void TTextResultColumns::AppendRow(std::string& line, const TBlockFetch& block, 
       literal_ = HexLiteral(value);
       value = literal_;
     }
+    std::string reason;
+    const std::string_view given = value;
+    if (!block.IsNull(row, column) && !rules_[c].Apply(value, exact_, reason)) {
+      problem_ = NotTheValueText(number, columns_[c].Name, given, reason);
+      line.resize(start);
+      line += problem_;
+      return false;
+    }
     AppendColumnText(line, value, columns_[c], alignNumbers);
   }
+  return true;
 }

@@ -3,7 +3,9 @@
 // query window's text mode and the batch output. Each column is fitted to its text width; a
 // binary column is read as bytes and shown as its hexadecimal literal (X'00FF'), whatever a
 // driver's own text of bytes is (raw bytes, NUL bytes ending the value), except where the driver
-// gives that literal as its text already (GivesBytesAsLiterals).
+// gives that literal as its text already (GivesBytesAsLiterals). A value whose driver's text is
+// not the value is not shown: the row's line names it instead.
+#include "ExactValueText.h"
 #include "TodbcExecute.h"
 
 #include <sql.h>
@@ -21,15 +23,24 @@ class TTextResultColumns {
   const std::vector<TResultColumn>& Columns() const { return columns_; }
   // Each column's buffer for one value: as many bytes as its width shows.
   const std::vector<SQLLEN>& ValueBytes() const { return valueBytes_; }
+  // Why the columns cannot be written (TExactValueText::Refusal of the first that cannot), or empty.
+  std::string Refusal() const;
   // The heading line and the rule line.
   void AppendHeadings(std::string& heading, std::string& rule) const;
   // Tells `block` which columns to read as bytes; call before its Bind.
   void ReadBytesOf(TBlockFetch& block) const;
-  // Appends `row` of `block` as a result line (AppendColumnText).
-  void AppendRow(std::string& line, const TBlockFetch& block, SQLULEN row, bool alignNumbers);
+  // Appends `row` of `block` (row `number` of the result) as a result line (AppendColumnText);
+  // false where the driver's text of a value is not the value (TExactValueText), the line then
+  // saying so (NotTheValueText) in place of the row.
+  bool AppendRow(std::string& line, const TBlockFetch& block, SQLULEN row, bool alignNumbers, long number);
+  // The line of the last row AppendRow refused.
+  const std::string& Problem() const { return problem_; }
 
  private:
   std::vector<TResultColumn> columns_;
+  std::vector<TExactValueText> rules_;
+  std::string exact_;
+  std::string problem_;
   std::vector<SQLLEN> valueBytes_;
   std::vector<bool> bytes_;
   std::string literal_;

@@ -177,6 +177,8 @@ class TDereviDB {
   void FillTypeInfo();
   // The type of `sqlType` named `typeName` (any case), else the last type of `sqlType`, else none.
   const TDBTypeInfo* FindTypeInfo(std::int16_t sqlType, const std::string& typeName) const;
+  // The type of that name (any case) in TypeInfoList, whatever its SQL type; null when none.
+  const TDBTypeInfo* FindTypeInfoByName(const std::string& typeName) const;
   // The C type a column of `sqlType` is bound with.
   static std::int16_t GetCType(std::int16_t sqlType);
 

@@ -930,4 +930,10 @@ const TDBTypeInfo* TDereviDB::FindTypeInfo(std::int16_t sqlType, const std::stri
   return lastOfType;
 }
 
+const TDBTypeInfo* TDereviDB::FindTypeInfoByName(const std::string& typeName) const {
+  const auto named = std::find_if(TypeInfoList.begin(), TypeInfoList.end(),
+                                  [&](const TDBTypeInfo& type) { return EqualNoCase(typeName, type.TypeName); });
+  return named == TypeInfoList.end() ? nullptr : &*named;
+}
+
 std::int16_t TDereviDB::GetCType(std::int16_t sqlType) { return CTypeForSQLType(sqlType); }

@@ -3,6 +3,7 @@
 #include "TodbcExecute.h"
 
 #include "BlockFetch.h"
+#include "ExactValueText.h"
 #include "Glob.h"
 #include "QryThread.h"
 #include "TextResultColumns.h"
@@ -29,7 +30,7 @@ constexpr SQLLEN kBrowseCharacters = 1023;
 
 // ---------------------------------------------------------------- shared pieces
 
-TResultColumn DescribeResultColumn(SQLHSTMT statement, SQLUSMALLINT column) {
+TResultColumn DescribeResultColumn(SQLHSTMT statement, SQLUSMALLINT column, const std::string& dbmsName) {
   TResultColumn result;
   char name[kColumnNameBytes] = {};
   SQLSMALLINT nameLength = 0;
@@ -38,6 +39,7 @@ TResultColumn DescribeResultColumn(SQLHSTMT statement, SQLUSMALLINT column) {
   SQLColAttribute(statement, column, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr,
                   &result.DisplaySize);
   SQLColAttribute(statement, column, SQL_DESC_TYPE, nullptr, 0, nullptr, &result.Type);
+  if (!DriverKnowsDisplaySize(statement, column, dbmsName)) result.DisplaySize = 0;
   return result;
 }
 
@@ -75,14 +77,17 @@ bool IsNumericSqlType(SQLLEN type) {
   }
 }
 
-SQLLEN WidestTypeText(SQLHSTMT statement, SQLUSMALLINT column) {
+SQLLEN WidestTypeText(SQLHSTMT statement, SQLUSMALLINT column, const std::string& dbmsName) {
+  constexpr SQLLEN kWidestBigint = 20;
   SQLLEN type = 0;
   SQLColAttribute(statement, column, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+  if (KeepsAnyIntegerInIntegerColumns(dbmsName) && (type == SQL_TINYINT || type == SQL_SMALLINT || type == SQL_INTEGER))
+    return kWidestBigint;
   switch (type) {
     case SQL_TINYINT: return 4;
     case SQL_SMALLINT: return 6;
     case SQL_INTEGER: return 11;
-    case SQL_BIGINT: return 20;
+    case SQL_BIGINT: return kWidestBigint;
     case SQL_REAL: return 14;
     case SQL_FLOAT: case SQL_DOUBLE: return 24;
     case SQL_DATE: case SQL_TYPE_DATE: return 10;
@@ -159,11 +164,12 @@ std::string ShownHexLiteral(std::string_view bytes, SQLLEN characters) {
 
 std::string BufferText(const char* buffer, SQLLEN bufferSize, SQLLEN indicator) {
   if (indicator == SQL_NULL_DATA) return {};
+  const bool cut = indicator == SQL_NO_TOTAL || indicator >= bufferSize;
+  // A whole value is its indicator's bytes, a NUL among them (MariaDB's BIT(1) 0 is one).
+  if (!cut) return std::string(buffer, std::size_t(std::max<SQLLEN>(indicator, 0)));
   // The MariaDB driver fills a cut value's whole buffer, leaving no room for the terminator the
   // others write: a value shows at most the buffer less one byte on every server.
-  std::string text(buffer, strnlen(buffer, std::size_t(std::max<SQLLEN>(bufferSize - 1, 0))));
-  const bool cut = indicator == SQL_NO_TOTAL || indicator >= bufferSize;
-  return cut ? DropIncompleteTail(text) : text;
+  return DropIncompleteTail(std::string(buffer, strnlen(buffer, std::size_t(std::max<SQLLEN>(bufferSize - 1, 0)))));
 }
 
 void AppendHeading(std::string& heading, std::string& rule, const TResultColumn& column) {
@@ -358,7 +364,7 @@ int TDereviDB::QueryToGrid(const std::string& sql, TStringGridTarget& grid, int 
   const std::string dbms = GetDBMSName();
   std::vector<bool> bytes;
   for (int c = 1; c <= columns; ++c) {
-    TResultColumn column = DescribeResultColumn(hStmt, SQLUSMALLINT(c));
+    TResultColumn column = DescribeResultColumn(hStmt, SQLUSMALLINT(c), dbms);
     bytes.push_back(ShowsBytesAsLiteral(column, hStmt, SQLUSMALLINT(c), dbms));
     grid.SetCell(c - 1, 0, column.Name);
     grid.SetColumnPixels(c - 1, ResultColumnPixels(column));
@@ -468,11 +474,16 @@ class TBatchResultWriter {
     std::vector<TResultColumn> described;
     const std::string dbms = db_.GetDBMSName();
     for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
-      described.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c)));
+      described.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c), dbms));
       const std::string note = RoundedDoublesNote(dbms, described.back());
       if (!note.empty()) WriteDebugLog(note);
     }
     TTextResultColumns columns(std::move(described), db_.hStmt, dbms);
+    if (const std::string refusal = columns.Refusal(); !refusal.empty()) {
+      WriteDebugLog(refusal);
+      out_.Add(refusal);
+      return false;
+    }
     std::string heading, rule;
     columns.AppendHeadings(heading, rule);
     out_.Add(heading);
@@ -496,8 +507,9 @@ class TBatchResultWriter {
           // that fails ends the row's columns.
           if (!rowErrorReported) ok = Failure("SQLFetch returned an error. Message is: ", rc);
           rowErrorReported = true;
-        } else {
-          columns.AppendRow(out_.Buffer(), block, r, false);
+        } else if (!columns.AppendRow(out_.Buffer(), block, r, false, long(rows) + 1)) {
+          WriteDebugLog(columns.Problem());
+          ok = false;
         }
         out_.EndLine();
         ++rows;

@@ -20,8 +20,10 @@ struct TResultColumn {
   int Width = 0;         // the text width a writer gives it (ResultColumnWidth)
 };
 
-// Reads the name (a 50-byte buffer), the display size and the type of `column` (from 1).
-TResultColumn DescribeResultColumn(SQLHSTMT statement, SQLUSMALLINT column);
+// Reads the name (a 50-byte buffer), the display size and the type of `column` (from 1) of a
+// result of DBMS `dbmsName`; a display size that is no measure of the values (DriverKnowsDisplaySize)
+// is read as none (0).
+TResultColumn DescribeResultColumn(SQLHSTMT statement, SQLUSMALLINT column, const std::string& dbmsName);
 
 // The text width of a column: its display size (`cap` when the driver gives none), at most `cap`,
 // but at least its name's length.
@@ -47,8 +49,9 @@ bool IsNumericSqlType(SQLLEN type);
 
 // The characters of the widest text a value of `column`'s type has (ODBC's display sizes; times
 // to 838 hours, signed, with 6 fraction digits), 0 for a type of no such bound. Drivers give some
-// display sizes too small for a sign or fraction digits.
-SQLLEN WidestTypeText(SQLHSTMT statement, SQLUSMALLINT column);
+// display sizes too small for a sign or fraction digits; a SQLite integer column of any declared
+// size keeps 64-bit integers.
+SQLLEN WidestTypeText(SQLHSTMT statement, SQLUSMALLINT column, const std::string& dbmsName);
 
 // Whether values of this SQL type are dates, times or timestamps.
 bool IsDateTimeSqlType(SQLLEN type);
@@ -94,6 +97,9 @@ std::string ShownHexLiteral(std::string_view bytes, SQLLEN characters);
 // Whether the DBMS's driver reads a double as its text with 15 significant digits (SQLite's, in
 // every form it has).
 inline bool RoundsDoubles(const std::string& dbmsName) { return dbmsName == "SQLite"; }
+
+// Whether the DBMS keeps any 64-bit integer in an integer column, whatever its declared size (SQLite).
+inline bool KeepsAnyIntegerInIntegerColumns(const std::string& dbmsName) { return dbmsName == "SQLite"; }
 
 // Whether the DBMS's driver names a result column only from its last dot ("a b.c" as "c"; SQLite's).
 inline bool NamesColumnsFromLastDot(const std::string& dbmsName) { return dbmsName == "SQLite"; }

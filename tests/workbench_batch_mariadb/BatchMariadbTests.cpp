@@ -3,6 +3,7 @@
 // both ways and a failing statement.
 #include "BatchTestSupport.h"
 #include "OutputValueKinds.h"
+#include "TextExportChecks.h"
 #include "MariaTestServer.h"
 #include "OdbcTestEnv.h"
 
@@ -167,6 +168,27 @@ TEST_F(MariaBatch, ScriptsRunAsTheServerCutsThemWithOrWithoutStatementLists) {
                 c.rows);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The driver gives a BIT(1) as a raw byte 0 or 1: the output, a text export (delimited and
+// fixed) and a page show the bit.
+TEST_F(MariaBatch, ABitOfOneIsWrittenAsZeroOrOne) {
+  testenv::mariaSql(database, "CREATE TABLE flags (id INTEGER, b BIT(1)); "
+                              "INSERT INTO flags VALUES (1, b'1'), (2, b'0'), (3, NULL)");
+  const std::string select = "SELECT b FROM flags ORDER BY id";
+  ASSERT_EQ(Run(select), 0);
+  EXPECT_EQ(ReadFile(output), "b \r\n- \r\n1 \r\n0 \r\nNULL \r\n \r\n3 Row(s) affected \r\n \r\n");
+  exporttest::Endpoint e;
+  e.engine = exporttest::Engine::Mariadb;
+  e.dsn = dsn;
+  e.user = server.user;
+  e.password = server.password;
+  EXPECT_EQ(exporttest::RunTextExport(e, select, ",", false, false, 0).output, "1,\r\n0,\r\n,\r\n");
+  EXPECT_EQ(exporttest::RunTextExport(e, select, "|", true, false, 0).output, "1|\r\n0|\r\n |\r\n");
 }
 
 }  // namespace

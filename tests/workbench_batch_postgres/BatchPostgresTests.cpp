@@ -146,3 +146,49 @@ TEST(PostgresBatchOutput, EveryValueKindIsWrittenAsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value the PostgreSQL driver gives as a stand-in fails its row, naming the value; the rest of
+// the row's kinds arrive as the server writes them, whatever size the driver reports for them.
+TEST_F(PostgresBatch, EachValueIsWrittenAsTheServerWritesItOrItsRowNamesIt) {
+  struct Case {
+    std::string expression;
+    std::string written;  // the line of the value, without its padding; or the refusal's start
+    bool refused;
+  };
+  const Case cases[] = {
+      {"'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", false},
+      {"B'10100101'::bit(8)", "10100101", false},
+      {"B'1'::bit(1)", "1", false},
+      {"B'1010010110100101101001011010010110100101101001011010010110100101101001011010010110100101101001011010'"
+       "::bit varying(100)",
+       "1010010110100101101001011010010110100101101001011010010110100101101001011010010110100101101001011010", false},
+      {"'12:34:56.789012+05:30'::timetz(6)", "12:34:56.789012+05:30", false},
+      {"'1 year 2 mons 3 days 04:05:06.789'::interval", "1 year 2 mons 3 days 04:05:06.789", false},
+      {"'4713-01-01 00:00:00 BC'::timestamp", "4713-01-01 00:00:00 BC", false},
+      {"'infinity'::timestamp", "Row 1, column v: the driver gives \"9999-12-31 23:59:59\"", true},
+      {"'-infinity'::timestamp", "Row 1, column v: the driver gives \"9999-01-01 00:00:00 BC\"", true},
+      {"'2024-02-29'::date", "Column v: the PostgreSQL driver gives a date without its era", true},
+      {"'4713-01-01 BC'::date", "Column v: the PostgreSQL driver gives a date without its era", true},
+      {"'infinity'::date", "Column v: the PostgreSQL driver gives a date without its era", true},
+      {"'2024-02-29'::date::text", "2024-02-29", false},
+      {"'4713-01-01 BC'::date::text", "4713-01-01 BC", false},
+      {"'294276-12-31 23:59:59'::timestamp", "Row 1, column v: the driver gives \"0000-00-00 00:00:00\"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    output = testenv::newTempPath(".txt");  // a run appends to its output file
+    EXPECT_EQ(RunScript(Script("SELECT " + c.expression + " AS v")), c.refused ? 1 : 0);
+    const std::string written = ReadFile(output);
+    // A refused column's line stands in place of its heading; a value's line follows the rule.
+    const std::size_t line = c.refused && c.written[0] == 'C' ? 0 : written.find("\r\n", written.find("\r\n") + 2) + 2;
+    const std::string value = written.substr(line, written.find("\r\n", line) - line);
+    if (c.refused)
+      EXPECT_EQ(value.rfind(c.written, 0), 0u) << written;
+    else
+      EXPECT_EQ(value.substr(0, value.find_last_not_of(' ') + 1), c.written) << written;
+  }
+}
+
+}  // namespace

@@ -89,7 +89,18 @@ void ExpectValueKindsWritten(const exporttest::Endpoint& e) {
                     ShownAsText(kinds[c], texts.Source()[row][c], widths[c + 1]));
     ASSERT_TRUE(reader.RowEnd()) << "row " << row + 1 << " does not end where its columns do";
   }
-  texts.ExpectOnlyDriverChangedKindsDiffer();
+  texts.ExpectEveryKindAsItsText();
+  for (const auto& [select, refused] : texts.RefusedSelects()) {
+    SCOPED_TRACE(refused.column);
+    const std::string refusedOutput = testenv::newTempPath(".txt");
+    {
+      TDereviDB db(e.user, e.password, e.dsn, refusedOutput);
+      EXPECT_FALSE(db.ExecuteToFile(select));
+    }
+    const std::string written = ReadFile(refusedOutput);
+    EXPECT_NE(written.find("olumn " + refused.column + ": "), std::string::npos) << written;
+    EXPECT_NE(written.find(refused.said), std::string::npos) << written;
+  }
 }
 
 }  // namespace batchtest

@@ -37,8 +37,8 @@ valuekinds::Text ShownAsText(const valuekinds::Kind& kind, const valuekinds::Tex
 // A value read from the output, in the kind's form.
 valuekinds::Text ReadInForm(const valuekinds::Kind& kind, const std::string& value);
 
-// Every kind arrives as its text but those the server's driver gives changed (DriverChangedKinds),
-// which must differ.
+// Every kind arrives as its text; each kind the text paths refuse (TextPathRefusals) fails the run
+// with its name and the reason.
 void ExpectValueKindsWritten(const exporttest::Endpoint& e);
 
 }  // namespace batchtest

@@ -96,7 +96,14 @@ void ExpectValueKindsExported(const Endpoint& e, bool fixed) {
       texts.Compare(row, c, InForm(kinds[c], rows[row + 1][c + 1]),
                     Written(kinds[c], texts.Source()[row][c], fixed ? widths[c + 1] : 0));
   }
-  texts.ExpectOnlyDriverChangedKindsDiffer();
+  texts.ExpectEveryKindAsItsText();
+  for (const auto& [select, refused] : texts.RefusedSelects()) {
+    SCOPED_TRACE(refused.column);
+    const TextRun refusedRun = RunTextExport(e, select, fixed ? "|" : ",", fixed, true, 0);
+    EXPECT_FALSE(refusedRun.ok);
+    EXPECT_NE(refusedRun.log.find("olumn " + refused.column + ": "), std::string::npos) << refusedRun.log;
+    EXPECT_NE(refusedRun.log.find(refused.said), std::string::npos) << refusedRun.log;
+  }
 }
 
 }  // namespace exporttest

@@ -18,21 +18,34 @@ void ExpectValueKindsAsRecorded(const Endpoint& e);
 // width shows it.
 std::string FirstCharacters(const std::string& text, std::size_t width);
 
+// A kind that the paths writing values as text refuse, in part or whole, and what their
+// refusal says (besides the column's name).
+struct TextRefusal {
+  std::string column;
+  std::string said;
+};
+// The kinds of `server` that the text paths refuse: a PostgreSQL date (its driver gives no era),
+// a PostgreSQL timestamp beyond the year 9999 (a month 00 from the driver), a SQLite double
+// rounded beyond the largest one.
+std::vector<TextRefusal> TextPathRefusals(valuekinds::Server server);
+
 // What a path that writes values as text made of the value-kinds table, against the server's own
 // text of each value.
 class TKindTexts {
  public:
-  // Creates the table of every kind of `e`'s server and reads the server's text of it.
+  // Creates the table of every kind of `e`'s server and reads the server's text of it; Kinds()
+  // are those the text paths write (all but TextPathRefusals').
   explicit TKindTexts(const Endpoint& e);
   const std::vector<valuekinds::Kind>& Kinds() const { return kinds_; }
   const valuekinds::Rows& Source() const { return source_; }
   // "SELECT id, <every kind> FROM value_kinds ORDER BY id"
   std::string Select() const;
+  // "SELECT id, <the kind> FROM value_kinds ORDER BY id" of each refused kind, with its refusal.
+  std::vector<std::pair<std::string, TextRefusal>> RefusedSelects() const;
   // The path wrote `written` for row `row` (from 0) of kind `kind` where `wanted` was due.
   void Compare(std::size_t row, std::size_t kind, const valuekinds::Text& written, const valuekinds::Text& wanted);
-  // Every kind arrived as due but those the server's driver gives changed (DriverChangedKinds),
-  // which must differ.
-  void ExpectOnlyDriverChangedKindsDiffer();
+  // Every kind arrived as due.
+  void ExpectEveryKindAsItsText();
 
  private:
   valuekinds::Server server_;

@@ -339,3 +339,42 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// Kinds the driver has no name for are as wide as any value of theirs in fixed-length files, not
+// the size the driver reports; a uuid is written as the server writes it; a value the driver gives
+// as a stand-in fails its row, and a date (which it gives without its era) the run.
+TEST(PostgresTextExport, EachValueIsWrittenAsTheServerWritesItOrTheRunNamesIt) {
+  struct Case {
+    std::string expression;
+    std::string written;  // the file's first line; or what the log says
+    bool refused;
+  };
+  const Case cases[] = {
+      {"B'10100101'::bit(8)", "10100101", false},
+      {"'1 year 2 mons 3 days 04:05:06.789'::interval", "1 year 2 mons 3 days 04:05:06.789", false},
+      {"'12:34:56.789012+05:30'::timetz(6)", "12:34:56.789012+05:30", false},
+      {"'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", false},
+      {"'infinity'::timestamp", "Row 1, column v: the driver gives \"9999-12-31 23:59:59\"", true},
+      {"'294276-12-31 23:59:59'::timestamp", "Row 1, column v: the driver gives \"0000-00-00 00:00:00\"", true},
+      {"'4713-01-01 BC'::date", "Column v: the PostgreSQL driver gives a date without its era", true},
+  };
+  const exporttest::Endpoint e = exporttest::PostgresEndpoint();
+  for (const Case& c : cases)
+    for (const bool fixed : {false, true}) {
+      SCOPED_TRACE(c.expression + (fixed ? " fixed" : " delimited"));
+      const exporttest::TextRun run =
+          exporttest::RunTextExport(e, "SELECT " + c.expression + " AS v", "|", fixed, false, 0);
+      EXPECT_EQ(run.ok, !c.refused) << run.log;
+      if (c.refused) {
+        EXPECT_NE(run.log.find(c.written), std::string::npos) << run.log;
+        EXPECT_EQ(run.output, "");
+      } else {
+        const std::string line = run.output.substr(0, run.output.find('|'));
+        EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), c.written);
+      }
+    }
+}
+
+}  // namespace

@@ -395,3 +395,32 @@ TEST(SqliteTemplateRun, AFileSizeLimitFailsTheTextExportWithItsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// SQLite keeps a 64-bit integer in a column of any integer type: a fixed-length column is as wide
+// as the widest of them. A double its driver rounds beyond the largest fails its row, naming it.
+TEST(SqliteTextExport, EveryIntegerFitsItsFixedColumnAndARoundedDoubleFailsItsRow) {
+  const exporttest::Endpoint e = exporttest::SqliteEndpoint();
+  {
+    TDereviDB db(nullptr, e.user, e.password, e.dsn, true);
+    ASSERT_TRUE(db.ExecDerevi("CREATE TABLE n (i INTEGER, s SMALLINT, r REAL)"));
+    ASSERT_TRUE(db.ExecDerevi("INSERT INTO n VALUES (9223372036854775807, -9223372036854775808, 1.5), "
+                              "(-9223372036854775808, 9223372036854775807, 1.7976931348623157e308)"));
+  }
+  const TextRun integers = RunTextExport(e, "SELECT i, s FROM n", "|", true, false, 0);
+  ASSERT_TRUE(integers.ok) << integers.log;
+  EXPECT_EQ(integers.output, "9223372036854775807 |-9223372036854775808|\r\n"
+                             "-9223372036854775808|9223372036854775807 |\r\n");
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "delimited");
+    const TextRun doubles = RunTextExport(e, "SELECT r FROM n", ",", fixed, false, 0);
+    EXPECT_FALSE(doubles.ok);
+    EXPECT_EQ(doubles.output.substr(0, 3), "1.5");
+    EXPECT_NE(doubles.log.find("Row 2, column r: the driver gives \"1.79769313486232e+308\", which is not the value"),
+              std::string::npos)
+        << doubles.log;
+  }
+}
+
+}  // namespace

@@ -104,7 +104,14 @@ void ExpectValueKindsPublished(const exporttest::Endpoint& e) {
     for (std::size_t c = 0; c < kinds.size(); ++c)
       texts.Compare(row, c, InForm(kinds[c], Unescaped(cells[row * width + c + 1])),
                     Shown(kinds[c], texts.Source()[row][c]));
-  texts.ExpectOnlyDriverChangedKindsDiffer();
+  texts.ExpectEveryKindAsItsText();
+  for (const auto& [select, refused] : texts.RefusedSelects()) {
+    SCOPED_TRACE(refused.column);
+    TXFerHTMLData refusedRun(nullptr);
+    EXPECT_FALSE(refusedRun.Run(PageTemplate(folder, e.dsn, e.user, e.password, select, -1), nullptr));
+    EXPECT_NE(refusedRun.Failure().find("olumn " + refused.column + ": "), std::string::npos) << refusedRun.Failure();
+    EXPECT_NE(refusedRun.Failure().find(refused.said), std::string::npos) << refusedRun.Failure();
+  }
 }
 
 }  // namespace htmltest

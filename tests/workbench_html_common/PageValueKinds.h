@@ -8,8 +8,8 @@
 
 namespace htmltest {
 
-// Every kind arrives as its text but those the server's driver gives changed (DriverChangedKinds),
-// which must differ.
+// Every kind arrives as its text; each kind the text paths refuse (TextPathRefusals) fails the run
+// with its name and the reason.
 void ExpectValueKindsPublished(const exporttest::Endpoint& e);
 
 }  // namespace htmltest

@@ -277,8 +277,7 @@ exporttest::Engine SuiteEngine() {
 // Every value kind of the server in the grid and in text mode: the grid shows the server's text of
 // each value up to its limit of 32767 characters (bytes as their hexadecimal literal, NUL bytes
 // and bytes that are not UTF-8 kept), and text mode shows the grid's value cut to its column, as
-// the batch output does; the catalog's browse shows the grid's value cut at 1023 characters. Only
-// the kinds the driver itself gives changed differ from the server.
+// the batch output does; the catalog's browse shows the grid's value cut at 1023 characters.
 TEST_F(ResultPath, EveryValueKindShowsInTheGridAsInTextModeAndTheBrowse) {
   const exporttest::Endpoint e = exporttest::EndpointOn(SuiteEngine());
   exporttest::TKindTexts texts(e);
@@ -314,7 +313,16 @@ TEST_F(ResultPath, EveryValueKindShowsInTheGridAsInTextModeAndTheBrowse) {
     }
     ASSERT_TRUE(reader.RowEnd()) << "row " << row + 1 << " does not end where its columns do";
   }
-  texts.ExpectOnlyDriverChangedKindsDiffer();
+  texts.ExpectEveryKindAsItsText();
+  // Text mode names each value it does not show, as the batch output does; the grid shows the
+  // driver's text of it (a limit the README names).
+  for (const auto& [select, refused] : texts.RefusedSelects()) {
+    SCOPED_TRACE(refused.column);
+    std::string shown;
+    for (const std::string& line : Result(Mode::Text, select, *connection)) shown += line + "\n";
+    EXPECT_NE(shown.find("olumn " + refused.column + ": "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(refused.said), std::string::npos) << shown;
+  }
 }
 
 TEST_F(ResultPath, StopEndsTheScriptAndSaysWhere) {

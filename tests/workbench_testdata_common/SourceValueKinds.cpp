@@ -5,6 +5,7 @@
 #include "OdbcTestEnv.h"
 #include "ScriptedHost.h"
 #include "Todbc.h"
+#include "ValueKindChecks.h"
 #include "ValueKinds.h"
 
 #include <fstream>
@@ -41,14 +42,10 @@ const char* const kCut = "are cut to fit (a text column takes at most 1023 chara
 std::map<std::string, Outcome> KindsNotWhole(const Target& t, int sourceKind) {
   std::map<std::string, Outcome> outcomes = {{"bin", {Outcome::Is::Refused, kBinaryRefused}},
                                              {"txt", {Outcome::Is::Cut, kCut}}};
-  if (t.engine == Engine::Sqlite && sourceKind == kKindTable)
-    outcomes["dbl"] = {Outcome::Is::Refused, "is beyond the largest double: its driver rounded a finite number"};
-  if (t.engine == Engine::Postgres && sourceKind == kKindTable) {
-    // Years beyond 9999 come from the driver as a date of month 00 (refused); the era is lost.
-    const std::string unconverted = "is not a date: its driver could not convert it";
-    outcomes["day_far"] = {Outcome::Is::Refused, unconverted, 1};
-    outcomes["ts_far"] = {Outcome::Is::Refused, unconverted, 1};
-  }
+  // A source table is read a group of rows ahead: a value refused there keeps no row of its kind.
+  if (sourceKind == kKindTable)
+    for (const exporttest::TextRefusal& refused : exporttest::TextPathRefusals(ServerOf(t)))
+      outcomes[refused.column] = {Outcome::Is::Refused, refused.said, 0};
   return outcomes;
 }
 
@@ -127,9 +124,7 @@ void ExpectEachKind(const Target& t, int sourceKind, const std::vector<Kind>& ki
         EXPECT_FALSE(run.ok);
         EXPECT_TRUE(AnyHolds(run.boxes, o.said)) << Listed(run.boxes);
         wanted.resize(o.rowsKept);
-        // A kind its driver changes keeps its rows as the driver gave them.
-        if (valuekinds::DriverChangedKinds(ServerOf(t)).count(kind.column)) EXPECT_EQ(run.copied.size(), o.rowsKept);
-        else EXPECT_EQ(Listed(valuekinds::Differences({kind}, wanted, run.copied)), "");
+        EXPECT_EQ(Listed(valuekinds::Differences({kind}, wanted, run.copied)), "");
         break;
       case Outcome::Is::Cut:
         EXPECT_TRUE(run.ok) << Listed(run.boxes);
@@ -186,6 +181,37 @@ void ExpectEveryValueKindFromAFileWholeOrRefused(const Target& t) {
       }
     }
     ExpectEachKind(t, kKindTextFile, {kinds[k]}, expected, path);
+  }
+}
+
+void ExpectKindsFromATable(const Target& t, const std::vector<SourceKindCase>& cases) {
+  for (const SourceKindCase& c : cases) {
+    SCOPED_TRACE(c.kind.column + " " + c.kind.type);
+    const std::string source = "own_kind_source";
+    {
+      TDereviDB db(t.user, t.password, t.dsn, "");
+      SQLHSTMT statement = SQL_NULL_HSTMT;
+      SQLAllocHandle(SQL_HANDLE_STMT, db.hDbc, &statement);
+      SQLExecDirect(statement, (SQLCHAR*)("DROP TABLE " + valuekinds::Quoted(ServerOf(t), source)).c_str(), SQL_NTS);
+      SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    }
+    const Rows expected = valuekinds::ExpectedText({c.kind});
+    {
+      TDereviDB db(t.user, t.password, t.dsn, "");
+      ASSERT_EQ(valuekinds::CreateValueKinds(db.hDbc, ServerOf(t), {c.kind}, source), "");
+      std::string error;
+      ASSERT_EQ(Listed(valuekinds::Differences({c.kind}, expected, valuekinds::ReadAsText(db.hDbc, ServerOf(t), {c.kind}, error, source))), "")
+          << "the source holds other values";
+    }
+    const KindRun run = RunKind(t, c.kind, kKindTable, source, expected.size());
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(run.ok) << Listed(run.boxes);
+      EXPECT_EQ(Listed(valuekinds::Differences({c.kind}, expected, run.copied)), "");
+    } else {
+      EXPECT_FALSE(run.ok);
+      EXPECT_TRUE(AnyHolds(run.boxes, c.refusal)) << Listed(run.boxes);
+      EXPECT_EQ(run.copied.size(), 0u);
+    }
   }
 }
 

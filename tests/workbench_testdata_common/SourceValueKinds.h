@@ -3,10 +3,22 @@
 // from a column of another table and from a "|" file into a column of its own type arrives as the
 // server's text of it, or the run refuses it with a message before or at its row.
 #include "GenerationTargets.h"
+#include "ValueKinds.h"
+
+#include <string>
+#include <vector>
 
 namespace testdatatest {
 
 void ExpectEveryValueKindFromATableWholeOrRefused(const Target& t);
 void ExpectEveryValueKindFromAFileWholeOrRefused(const Target& t);
+
+// A kind of a test's own through a table source: each value arrives as the server's text of it
+// (`refusal` empty), or the run fails with `refusal` in its box before any row of it is written.
+struct SourceKindCase {
+  valuekinds::Kind kind;
+  std::string refusal = {};
+};
+void ExpectKindsFromATable(const Target& t, const std::vector<SourceKindCase>& cases);
 
 }  // namespace testdatatest

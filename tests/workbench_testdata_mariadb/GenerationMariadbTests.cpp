@@ -79,6 +79,16 @@ TEST(MariadbGeneration, EveryValueKindFromATableArrivesWholeOrIsRefused) {
   REQUIRE_MARIA();
   ExpectEveryValueKindFromATableWholeOrRefused(MariaTarget());
 }
+// A BIT(1), which the driver gives as a raw byte, arrives as 0 and 1; a FLOAT takes its values.
+TEST(MariadbGeneration, BitsAndFloatsFromATableArriveWhole) {
+  REQUIRE_MARIA();
+  using valuekinds::Form;
+  ExpectKindsFromATable(
+      MariaTarget(),
+      {{{"b1", "BIT(1)", Form::Boolean, {"b'1'", "b'0'", "NULL"}, {"1", "0", std::nullopt}}},
+       {{"f", "FLOAT", Form::Double, {"1.5", "-3.25", "0", "NULL"}, {"1.5", "-3.25", "0", std::nullopt}}}});
+}
+
 TEST(MariadbGeneration, EveryValueKindFromAFileArrivesWholeOrIsRefused) {
   REQUIRE_MARIA();
   ExpectEveryValueKindFromAFileWholeOrRefused(MariaTarget());

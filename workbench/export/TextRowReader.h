@@ -43,6 +43,10 @@ class TTextRowReader {
     return ReadOtherValue(row, column, value);
   }
   const std::string& Problem() const { return problem_; }
+  // Whether the value of `column` in `row` had more bytes than its buffer and was not read whole.
+  bool IsCut(SQLULEN row, std::size_t column) const {
+    return block_ && !whole_ && block_->IsCut(row, SQLSMALLINT(column));
+  }
 
  private:
   // Value for the rest: cut values, values read whole, bytes.

@@ -1,6 +1,7 @@
 #include "XFerData.h"
 
 #include "CreateTable.h"
+#include "ExactValueText.h"
 #include "Glob.h"
 #include "SourceRoutes.h"
 #include "SqlScan.h"
@@ -342,18 +343,21 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
   layout.Fixed = Template->GetFixedLength();
   layout.Separator = Template->GetSeparator();
   layout.NullText = Template->GetNullFlag();
-  const bool bytesAsText = GivesBytesAsLiterals(SourceDB->GetDBMSName());
+  const std::string dbms = SourceDB->GetDBMSName();
+  const bool bytesAsText = GivesBytesAsLiterals(dbms);
   for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
-    TResultColumn column = DescribeResultColumn(SourceDB->hStmt, SQLUSMALLINT(c));
+    TResultColumn column = DescribeResultColumn(SourceDB->hStmt, SQLUSMALLINT(c), dbms);
     if (IsBinarySqlType(column.Type)) {
       column.DisplaySize = HexLiteralDisplaySize(SourceDB->hStmt, SQLUSMALLINT(c));
       layout.Bytes.push_back(!bytesAsText);
     } else {
       layout.Bytes.push_back(false);
       // A fixed-length value cut at a width too small for it would read as another value.
-      column.DisplaySize = std::max(column.DisplaySize, WidestTypeText(SourceDB->hStmt, SQLUSMALLINT(c)));
+      column.DisplaySize = std::max(column.DisplaySize, WidestTypeText(SourceDB->hStmt, SQLUSMALLINT(c), dbms));
     }
-    layout.Cut = layout.Cut || (layout.Fixed && column.DisplaySize > kMaxTextWidth);
+    layout.Rules.emplace_back(SourceDB->hStmt, SQLUSMALLINT(c), dbms);
+    layout.Names.push_back(column.Name);
+    layout.Cut = layout.Cut || (layout.Fixed && (column.DisplaySize > kMaxTextWidth || column.DisplaySize <= 0));
     layout.Widths.push_back(ResultColumnWidth(column, kMaxTextWidth));
     // Fixed-length values are cut to their width anyway.
     const SQLLEN displayBytes = column.DisplaySize * kUtf8Bytes + 1;
@@ -372,6 +376,12 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
   TDereviDB& db = *SourceDB;
   SQLHSTMT statement = db.hStmt;
   const TTextLayout layout = DescribeTextColumns(columnCount);
+  for (std::size_t c = 0; c < layout.Rules.size(); ++c)
+    if (const std::string refusal = layout.Rules[c].Refusal(layout.Names[c]); !refusal.empty()) {
+      failedRow_ = 1;
+      LogBoth(refusal);
+      return false;
+    }
   std::string& line = output.Buffer();
   if (Template->GetColumnTitles()) line += layout.Titles;
   TTextRowReader reader(statement, db.hDbc, layout.Buffers, layout.Bytes, !layout.Fixed,
@@ -390,8 +400,10 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
       // A read failure stops at this row; the rows before it are flushed into the file.
       failedRow_ = rows + 1;
       written_ = rows;
-      if (!AppendTextRow(line, layout, reader, r)) {
-        LogBoth(reader.Problem().empty() ? StatementDiagnostics(db, statement) : reader.Problem());
+      std::string problem;
+      if (!AppendTextRow(line, layout, reader, r, rows + 1, problem)) {
+        LogBoth(!problem.empty() ? problem
+                : reader.Problem().empty() ? StatementDiagnostics(db, statement) : reader.Problem());
         output.Flush();
         return false;
       }
@@ -421,14 +433,28 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
   return true;
 }
 
-// Appends row `row` of the reader's rows to `line`; false (and nothing appended) when a value
-// could not be read whole.
+// Appends row `row` of the reader's rows (row `number` of the export) to `line`; false (and
+// nothing appended) when a value could not be read whole, or could not be written as it is
+// (`problem` then says which and why).
 bool TXFerData::AppendTextRow(std::string& line, const TTextLayout& layout, TTextRowReader& reader,
-                              SQLULEN row) {
+                              SQLULEN row, long number, std::string& problem) {
   const std::size_t rowStart = line.size();
+  std::string scratch;
   for (std::size_t c = 0; c < layout.Widths.size(); ++c) {
     std::string_view value;
-    if (!reader.Value(row, c, value)) {
+    bool ok = reader.Value(row, c, value);
+    if (ok && value.data() != nullptr) {
+      std::string reason;
+      const std::string_view given = value;
+      if (!layout.Rules[c].Apply(value, scratch, reason))
+        problem = NotTheValueText(number, layout.Names[c], given, reason);
+      else if (layout.Fixed && !layout.FitsWidth(c, value, reader.IsCut(row, c)))
+        problem = "Row " + std::to_string(number) + ", column " + layout.Names[c] + ": the value \"" +
+                  std::string(value) + "\" is longer than the column's width of " + std::to_string(layout.Widths[c]) +
+                  " characters, which its driver reported.";
+      ok = problem.empty();
+    }
+    if (!ok) {
       line.resize(rowStart);
       return false;
     }
@@ -436,6 +462,13 @@ bool TXFerData::AppendTextRow(std::string& line, const TTextLayout& layout, TTex
   }
   line += "\r\n";
   return true;
+}
+
+bool TXFerData::TTextLayout::FitsWidth(std::size_t column, std::string_view value, bool cut) const {
+  const std::size_t width = std::size_t(Widths[column]);
+  // The widest column cuts what is longer: the file's own limit, logged.
+  if (value.size() <= width || width >= std::size_t(kMaxTextWidth)) return true;
+  return !cut && CharacterCount(value) <= width;
 }
 
 // A fetch's information: logged unless it only says that values were cut at their buffers

@@ -17,6 +17,7 @@
 // it cut or converted it, fails its row, named (TargetKeeps).
 #include "DBCatalog.h"
 #include "EventPulse.h"
+#include "ExactValueText.h"
 #include "ExpFmt.h"
 #include "Host.h"
 #include "InsertStatement.h"
@@ -114,6 +115,10 @@ class TXFerData {
     std::vector<SQLLEN> Buffers;  // bound buffer bytes per column
     std::vector<bool> Bytes;      // the columns read as bytes, written as hexadecimal literals
     std::string Titles;           // the title line
+    std::vector<TExactValueText> Rules;  // how each column's exact text comes from its driver's
+    std::vector<std::string> Names;
+    // Whether a fixed-length column shows `value` whole (`cut`: the reader had no room for all of it).
+    bool FitsWidth(std::size_t column, std::string_view value, bool cut) const;
     // Inline: it is called for every value of a large export.
     void AppendValue(std::string& line, std::size_t column, std::string_view value) const {
       if (Fixed)
@@ -128,7 +133,8 @@ class TXFerData {
   bool ExportText();
   TTextLayout DescribeTextColumns(SQLSMALLINT columnCount) const;
   bool WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, long& rows);
-  static bool AppendTextRow(std::string& line, const TTextLayout& layout, TTextRowReader& reader, SQLULEN row);
+  static bool AppendTextRow(std::string& line, const TTextLayout& layout, TTextRowReader& reader, SQLULEN row,
+                            long number, std::string& problem);
   void LogFetchWarning(bool fixed);
   bool Transfer();
   void Disconnect();

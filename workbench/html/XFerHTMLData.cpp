@@ -114,6 +114,8 @@ bool TXFerHTMLData::RunQuery() {
   // bytes ending the value).
   const std::string dbms = Connection->GetDBMSName();
   bytes_.clear();
+  rules_.clear();
+  rowsAppended_ = 0;
   for (int column = 1; column <= columns; ++column) {
     TResultColumn described;
     Connection->GetColumnNameAndType(column, described.DisplaySize, described.Name, described.Type);
@@ -121,6 +123,11 @@ bool TXFerHTMLData::RunQuery() {
     if (!note.empty()) WriteDebugLog(note);
     ColumnNames.push_back(described.Name);
     bytes_.push_back(ReadsAsBytes(described.Type, dbms));
+    rules_.emplace_back(Connection->hStmt, SQLUSMALLINT(column), dbms);
+    if (const std::string refusal = rules_.back().Refusal(described.Name); !refusal.empty()) {
+      Connection->CloseQuery();
+      return Fail(refusal);
+    }
   }
   ParseTemplates();
   const bool ok = ReadRowsIntoPages();
@@ -225,7 +232,7 @@ TXFerHTMLData::FetchResult TXFerHTMLData::WriteRows(TFileReplacement& page) {
   const long rowsPerPage = Template.GetRowsPerPage();
   FetchResult next = FetchResult::Row;
   for (long row = 0; next == FetchResult::Row && (rowsPerPage < 0 || row < rowsPerPage); ++row) {
-    AppendRow(rows_, rowTexts_[std::size_t(row % 2)]);
+    if (!AppendRow(rows_, rowTexts_[std::size_t(row % 2)])) return FetchResult::Error;
     if (rows_.size() >= kRowBytesPerWrite) WriteHeldRows(page);
     next = FetchRow();
   }
@@ -238,7 +245,8 @@ void TXFerHTMLData::WriteHeldRows(TFileReplacement& page) {
   rows_.clear();
 }
 
-void TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText) const {
+bool TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText) {
+  ++rowsAppended_;
   line += rowText.Before();
   if (rowText.HasPlace()) {
     for (std::size_t column = 0; column < ColumnNames.size(); ++column) {
@@ -246,7 +254,11 @@ void TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText
       line += cell.Before();
       if (!cell.HasPlace()) continue;
       const SQLSMALLINT c = SQLSMALLINT(column);
-      const std::string_view value = block_->Value(blockRow_, c);
+      std::string_view value = block_->Value(blockRow_, c);
+      std::string reason;
+      const std::string_view given = value;
+      if (!block_->IsNull(blockRow_, c) && !rules_[column].Apply(value, exact_, reason))
+        return Fail(NotTheValueText(rowsAppended_, ColumnNames[column], given, reason));
       if (bytes_[column] && !block_->IsNull(blockRow_, c)) {
         const std::string literal = HexLiteral(value);
         AppendHtmlEscaped(line, std::string_view(literal).substr(0, std::size_t(kShownCharacters)));
@@ -259,6 +271,7 @@ void TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText
     line += rowText.After();
   }
   line += "\r\n";
+  return true;
 }
 
 void TXFerHTMLData::WriteNavigation(TFileReplacement& page, int number,

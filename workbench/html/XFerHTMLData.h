@@ -15,6 +15,7 @@
 // that is not a plain file name start, and a missing include file; after connecting it fails on
 // a SELECT that does not execute or returns no columns, a fetch error and a page that cannot be
 // written. Failure() says why, in a text fit for a message box.
+#include "ExactValueText.h"
 #include "HTMLFmt.h"
 #include "HTMLIncludes.h"
 #include "Host.h"
@@ -70,7 +71,8 @@ class TXFerHTMLData {
   FetchResult FetchRow();
   FetchResult BlockEnd();
   FetchResult WriteRows(TFileReplacement& page);
-  void AppendRow(std::string& line, const TPlaceholderText& rowText) const;
+  // Appends the current row; false (the run failed) where a value's driver text is not the value.
+  bool AppendRow(std::string& line, const TPlaceholderText& rowText);
   void WriteHeldRows(TFileReplacement& page);
   void WriteNavigation(TFileReplacement& page, int number, const std::string& nextName);
   // A filled page, kept under its temporary name until every page is filled.
@@ -96,6 +98,10 @@ class TXFerHTMLData {
   std::vector<TPlaceholderText> cellTexts_;
   // The columns read as bytes and shown as hexadecimal literals.
   std::vector<bool> bytes_;
+  // How each column's exact text comes from its driver's; the rows appended so far.
+  std::vector<TExactValueText> rules_;
+  std::string exact_;
+  long rowsAppended_ = 0;
   // The rows not yet handed to the page file; kept with its memory from page to page.
   std::string rows_;
   // The rows read in blocks; the current row of the current block; the block's fetch result.

@@ -277,6 +277,17 @@ bool TDataHolder::openTable() {
     return false;
   }
   columnCount = std::int16_t(std::max(dbConn->NumResultCols(), 0));
+  const std::string dbms = dbConn->GetDBMSName();
+  valueRules.clear();
+  linesFetched = 0;
+  for (int column = 1; column <= columnCount; ++column) {
+    valueRules.emplace_back(dbConn->hStmt, SQLUSMALLINT(column), dbms);
+    const std::string name = std::size_t(column) <= selectFields.size() ? selectFields[std::size_t(column - 1)] : "";
+    if (const std::string refusal = valueRules.back().Refusal(name); !refusal.empty()) {
+      stop("The source table " + sourceName + " cannot be read. " + refusal);
+      return false;
+    }
+  }
   recSoFar = 0;
   return true;
 }
@@ -287,20 +298,31 @@ void TDataHolder::readTableGroup() {
   recSoFar = 0;
   status("Reading input from table...");
   while (!atEnd && int(cache.size()) < cacheSize) {
-    if (!dbConn->Fetch()) {
+    TSourceLine line;
+    if (!dbConn->Fetch() || !fetchLine(line)) {
       atEnd = true;
       break;
     }
-    cache.push_back(fetchLine());
+    cache.push_back(std::move(line));
   }
   // An exhausted source keeps serving its last group.
   if (cache.empty()) cache.swap(kept);
 }
 
-TSourceLine TDataHolder::fetchLine() {
+bool TDataHolder::fetchLine(TSourceLine& line) {
+  ++linesFetched;
   // Dates and times too as their text: it keeps every fraction digit, a sign and hours beyond 24.
-  TSourceLine line;
-  for (int column = 1; column <= columnCount; ++column)
-    line.push_back(dbConn->GetNullableData(column, kValueBuffer));
-  return line;
+  std::string exact, reason;
+  for (int column = 1; column <= columnCount; ++column) {
+    TSourceField value = dbConn->GetNullableData(column, kValueBuffer);
+    std::string_view text = value ? std::string_view(*value) : std::string_view();
+    if (value && !valueRules[std::size_t(column - 1)].Apply(text, exact, reason)) {
+      stop("The source table " + sourceName + " cannot be read. " +
+           NotTheValueText(linesFetched, selectFields[std::size_t(column - 1)], *value, reason));
+      return false;
+    }
+    if (value && text.data() != value->data()) value = std::string(text);
+    line.push_back(std::move(value));
+  }
+  return true;
 }

@@ -8,6 +8,7 @@
 // NULL. Source failures never stop a run: where a source has no value for a row (no file, no
 // line, no such field) the value is none, and the source is tried again at the next row. Only
 // regular files are read, and a line is kept only up to what the columns reading it can take.
+#include "ExactValueText.h"
 #include "Host.h"
 #include "TestDataRandom.h"
 
@@ -101,13 +102,16 @@ class TDataHolder {
   std::unique_ptr<TDereviDB> dbConn;
   std::string DSN, PWD, UID;
   std::int16_t columnCount = 0;
+  std::vector<TExactValueText> valueRules;  // how each source column's exact text comes from its driver's
+  long linesFetched = 0;
 
  private:
   bool openFile();
   bool openTable();
   void readFileGroup();
   void readTableGroup();
-  TSourceLine fetchLine();
+  // The next row's values; false (the run stopped) where a value's driver text is not the value.
+  bool fetchLine(TSourceLine& line);
   const TSourceLine* currentLine() const;
   bool needsGroup(bool advance) const;
   // Moves `index` on; false when the value is empty.

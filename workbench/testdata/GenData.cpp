@@ -76,6 +76,11 @@ std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName
   return GetTypeCategory(sqlType);
 }
 
+bool SizeCountsCharacters(const std::string& typeName) {
+  const QString name = QString::fromStdString(typeName);
+  return name.contains("char", Qt::CaseInsensitive) || name.contains("text", Qt::CaseInsensitive);
+}
+
 std::optional<int> ParseRowCount(const std::string& text) {
   const std::string_view digits = TrimView(text);
   if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -333,8 +338,12 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     int index = -1;
     const TTDFieldInfo* field = getParamField(int(i) + 1, index);
     const TDBTypeInfo* type = field ? DB->FindTypeInfo(std::int16_t(field->dataType), field->typeName) : nullptr;
+    // A driver may list a type under another SQL type than its columns report (MariaDB lists
+    // FLOAT as SQL_FLOAT, its columns are SQL_REAL): the type's name still finds it.
+    if (!type && field) type = DB->FindTypeInfoByName(field->typeName);
     if (!type) {
-      WriteDebugLog("No driver type for the column " + (field ? field->name : std::string()));
+      ShowErrorMsg(WriteDebugLog("The driver lists no type for the column " + (field ? field->name : std::string()) +
+                                 (field ? " (" + field->typeName + ")" : std::string()) + "; no row was generated."));
       return false;
     }
     TQueryParam& param = params[i];

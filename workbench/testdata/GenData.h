@@ -43,6 +43,10 @@ std::uint8_t GetTypeCategory(std::int16_t sqlType);
 // The category of a column by its SQL type and the server's type name: a server boolean that the
 // driver reports as text (PostgreSQL by default) takes bits, not texts.
 std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName);
+// Whether a text column's size counts its characters: its type is a character type by name
+// ("varchar", "character varying", "nchar", "text"); PostgreSQL reports bit varying, interval and
+// timetz as text of a size that counts something else.
+bool SizeCountsCharacters(const std::string& typeName);
 // A number of rows to generate: digits, blanks around them allowed; none for anything else.
 std::optional<int> ParseRowCount(const std::string& text);
 // The start of a number sequence as a run takes it: a whole number of 64 bits above the lowest

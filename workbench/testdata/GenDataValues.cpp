@@ -452,8 +452,12 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
   if (!value || (!text && TrimText(*value).empty())) return fillSourceNull(param, holder);
   if (text) {
     // Cut to the column's size, at most this program's limit; a cut to that limit (where the
-    // driver gave no size, or a larger one) is said.
-    const std::int32_t limit = std::clamp(param.columnSize, 0, kMaxTextCharacters);
+    // driver gave no size, or a larger one) is said. The size of a kind that is no character type
+    // (PostgreSQL's bit varying, interval, timetz) is no count of its characters: such a value
+    // goes whole, and the server takes it or refuses the row.
+    const std::size_t index = std::size_t(param.fieldIndex);
+    const bool sizeCounts = index >= FieldList.size() || SizeCountsCharacters(FieldList[index].TypeName);
+    const std::int32_t limit = std::clamp(sizeCounts ? param.columnSize : kMaxTextCharacters, 0, kMaxTextCharacters);
     std::string kept = LeftCharacters(*value, std::size_t(limit));
     if (kept.size() != value->size() && limit == kMaxTextCharacters) noteCut(param);
     return putText(param, kept);
