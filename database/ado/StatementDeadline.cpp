@@ -94,7 +94,8 @@ class Watchdog {
 SQLRETURN ExecuteWithin(const OdbcHandle& statement, long seconds, const std::function<SQLRETURN()>& execute) {
   if (seconds <= 0) return execute();
   Watchdog& watchdog = Watchdog::Shared();
-  std::uint64_t watch = watchdog.Arm(statement.Get(), Clock::now() + std::chrono::seconds(seconds) + kOwnLimitMargin);
+  const Clock::time_point start = Clock::now();
+  std::uint64_t watch = watchdog.Arm(statement.Get(), start + std::chrono::seconds(seconds) + kOwnLimitMargin);
   SQLRETURN rc;
   try {
     rc = execute();
@@ -106,6 +107,17 @@ SQLRETURN ExecuteWithin(const OdbcHandle& statement, long seconds, const std::fu
   if (watchdog.Disarm(watch) && !SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     throw ComError(kTimeoutExpired, QStringLiteral("ODBC"),
                    QStringLiteral("The statement ran past the command timeout of %1 seconds and was cancelled.").arg(seconds),
+                   QStringLiteral("HYT00"));
+  }
+  // A server that stops only part of a statement at its own limit (MariaDB's SLEEP inside a
+  // procedure) answers success after the time: the statement still ran past its timeout.
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+  if ((SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) && elapsed >= std::chrono::seconds(seconds)) {
+    throw ComError(kTimeoutExpired, QStringLiteral("ODBC"),
+                   QStringLiteral("The statement ran past the command timeout of %1 seconds (it ended after %2 ms, not "
+                                  "stopped whole): what it did before its end may have been done.")
+                       .arg(seconds)
+                       .arg(elapsed.count()),
                    QStringLiteral("HYT00"));
   }
   return rc;

@@ -10,7 +10,7 @@ namespace ado {
 
 // Runs `execute` (the statement's SQLExecDirect or SQLExecute) and returns its result; throws the
 // timeout's error (SQLSTATE HYT00) when the statement failed after being cancelled for running past
-// `seconds`. No limit for `seconds` of 0 or less.
+// `seconds`, or ended well only after `seconds`. No limit for `seconds` of 0 or less.
 SQLRETURN ExecuteWithin(const OdbcHandle& statement, long seconds, const std::function<SQLRETURN()>& execute);
 
 }  // namespace ado

@@ -19,6 +19,19 @@ TEST_F(MariadbTest, ALongStatementStopsAtTheCommandTimeoutOrRunsWithoutLimit) {
   EXPECT_TRUE(database->Execute("SELECT SLEEP(1.5)", error)) << error.toStdString();
 }
 
+// The server's limit stops the SLEEP inside a procedure and lets the rest run on: the call ends
+// well, but after its time, and is reported as the timeout it is.
+TEST_F(MariadbTest, ACallTheServerStopsOnlyInPartIsATimeout) {
+  Run("CREATE TABLE slept (n INTEGER)");
+  Run("CREATE PROCEDURE sleepy() BEGIN INSERT INTO slept VALUES (1); DO SLEEP(4); INSERT INTO slept VALUES (2); END");
+  auto database = OpenDatabase();
+  database->SetCommandTimeout(1);
+  QString error;
+  EXPECT_FALSE(database->Execute("{call sleepy()}", error));
+  EXPECT_EQ(database->GetLastSqlState(), "HYT00") << error.toStdString();
+  EXPECT_TRUE(error.contains("ran past the command timeout of 1 seconds")) << error.toStdString();
+}
+
 TEST_F(MariadbTest, TheDefaultCommandTimeoutHoldsOnTheServer) {
   auto database = OpenDatabase();
   CMorvelRecordset recordset;
