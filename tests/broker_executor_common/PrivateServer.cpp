@@ -41,6 +41,24 @@ bool Alive(int pid) {
   return ReadStat(pid, state, parent) && state != 'Z';
 }
 
+bool Stopped(int pid) {
+  char state = 0;
+  int parent = 0;
+  return ReadStat(pid, state, parent) && (state == 'T' || state == 't');
+}
+
+int ParentOf(int pid) {
+  char state = 0;
+  int parent = 0;
+  return ReadStat(pid, state, parent) ? parent : 0;
+}
+
+// The wrapper that started the server as its user (runuser, when the tests run as root) stops
+// itself when the server stops: continued, it goes on waiting for the server, or reaps it.
+void ContinueStoppedWrapper(int wrapper) {
+  if (wrapper > 1 && Stopped(wrapper)) ::kill(wrapper, SIGCONT);
+}
+
 bool WaitFor(const std::function<bool()>& condition) {
   for (int i = 0; i < 600; ++i) {
     if (condition()) return true;
@@ -95,8 +113,11 @@ bool PrivateServer::Kill(int signal) const {
   const std::vector<int> processes = Processes();
   if (processes.empty()) return false;
   const int main = processes.front();
+  const int wrapper = ParentOf(main);
   ::kill(main, signal);
-  return WaitFor([main] { return !Alive(main); });
+  const bool gone = WaitFor([main] { return !Alive(main); });
+  ContinueStoppedWrapper(wrapper);
+  return gone;
 }
 
 bool PrivateServer::Pause() const {
@@ -104,16 +125,16 @@ bool PrivateServer::Pause() const {
   for (const int pid : processes) ::kill(pid, SIGSTOP);
   return !processes.empty() && WaitFor([&] {
     for (const int pid : processes) {
-      char state = 0;
-      int parent = 0;
-      if (ReadStat(pid, state, parent) && state != 'T' && state != 't') return false;
+      if (Alive(pid) && !Stopped(pid)) return false;
     }
     return true;
   });
 }
 
 void PrivateServer::Resume() const {
-  for (const int pid : Processes()) ::kill(pid, SIGCONT);
+  const std::vector<int> processes = Processes();
+  for (const int pid : processes) ::kill(pid, SIGCONT);
+  if (!processes.empty()) ContinueStoppedWrapper(ParentOf(processes.front()));
 }
 
 void PrivateServer::StartAgain() const { RunProgram({script_, "start-again", dir_}); }
