@@ -64,3 +64,28 @@ TEST_F(OneRowWriteTest, AWriteWhoseRowHasATwinIsUndoneAndRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A write the server refuses inside the caller's transaction is undone to its savepoint: the
+// transaction goes on (PostgreSQL would otherwise refuse every later statement of it).
+TEST_F(OneRowWriteTest, AWriteTheServerRefusesLeavesTheCallersTransactionUsable) {
+  Run("CREATE TABLE checked (id INTEGER PRIMARY KEY, tag VARCHAR(20) CHECK (tag <> 'bad'))");
+  Run("CREATE TABLE mine (n INTEGER)");
+  Run("INSERT INTO checked VALUES (1, 'good')");
+  auto database = OpenDatabase();
+  CMorvelRecordset recordset;
+  QString error;
+  ASSERT_TRUE(recordset.Open(error, database->GetActiveConnection(), "SELECT id, tag FROM checked", 0)) << error.toStdString();
+  database->BeginTransaction();
+  ASSERT_TRUE(database->Execute("INSERT INTO mine VALUES (7)", error)) << error.toStdString();
+  recordset.Edit();
+  ASSERT_TRUE(recordset.SetFieldValue("tag", QString("bad")));
+  EXPECT_FALSE(recordset.Update());
+  ASSERT_TRUE(database->Execute("INSERT INTO mine VALUES (8)", error)) << error.toStdString();
+  EXPECT_EQ(database->CommitTransaction(), 0);
+  EXPECT_EQ(PlainValue("SELECT COUNT(*) FROM mine"), QByteArray("2"));
+  EXPECT_EQ(PlainValue("SELECT tag FROM checked"), QByteArray("good"));
+}
+
+}  // namespace
