@@ -70,7 +70,7 @@ Text ReadInForm(const Kind& kind, const std::string& value) {
 }
 
 void ExpectValueKindsWritten(const exporttest::Endpoint& e) {
-  exporttest::TKindTexts texts(e);
+  exporttest::TKindTexts texts(e, exporttest::TextPath::DriverText);
   if (testing::Test::HasFailure()) return;
   const std::vector<Kind>& kinds = texts.Kinds();
   const std::string output = testenv::newTempPath(".txt");

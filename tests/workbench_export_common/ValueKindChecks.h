@@ -24,18 +24,22 @@ struct TextRefusal {
   std::string column;
   std::string said;
 };
-// The kinds of `server` that the text paths refuse: a PostgreSQL date (its driver gives no era),
-// a PostgreSQL timestamp beyond the year 9999 (a month 00 from the driver), a SQLite double
-// rounded beyond the largest one.
-std::vector<TextRefusal> TextPathRefusals(valuekinds::Server server);
+// The text paths: the text export, which reads PostgreSQL's dates, timestamps and uuids as the
+// server's text, and the others (batch output, text mode, pages, test data), which read the
+// driver's text.
+enum class TextPath { Export, DriverText };
+// The kinds of `server` that a text path refuses: a PostgreSQL date (its driver gives no era) and
+// timestamp beyond the year 9999 (a month 00 from the driver) where it reads the driver's text,
+// a SQLite double rounded beyond the largest one.
+std::vector<TextRefusal> TextPathRefusals(valuekinds::Server server, TextPath path);
 
 // What a path that writes values as text made of the value-kinds table, against the server's own
 // text of each value.
 class TKindTexts {
  public:
   // Creates the table of every kind of `e`'s server and reads the server's text of it; Kinds()
-  // are those the text paths write (all but TextPathRefusals').
-  explicit TKindTexts(const Endpoint& e);
+  // are those `path` writes (all but TextPathRefusals').
+  TKindTexts(const Endpoint& e, TextPath path);
   const std::vector<valuekinds::Kind>& Kinds() const { return kinds_; }
   const valuekinds::Rows& Source() const { return source_; }
   // "SELECT id, <every kind> FROM value_kinds ORDER BY id"
@@ -49,6 +53,7 @@ class TKindTexts {
 
  private:
   valuekinds::Server server_;
+  TextPath path_;
   std::vector<valuekinds::Kind> kinds_;
   valuekinds::Rows source_;
   std::map<std::string, std::string> differing_;

@@ -343,8 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // Kinds the driver has no name for are as wide as any value of theirs in fixed-length files, not
-// the size the driver reports; a uuid is written as the server writes it; a value the driver gives
-// as a stand-in fails its row, and a date (which it gives without its era) the run.
+// the size the driver reports; dates, timestamps and uuids, which the driver gives changed, are
+// read as the server's text of them.
 TEST(PostgresTextExport, EachValueIsWrittenAsTheServerWritesItOrTheRunNamesIt) {
   struct Case {
     std::string expression;
@@ -356,9 +356,13 @@ TEST(PostgresTextExport, EachValueIsWrittenAsTheServerWritesItOrTheRunNamesIt) {
       {"'1 year 2 mons 3 days 04:05:06.789'::interval", "1 year 2 mons 3 days 04:05:06.789", false},
       {"'12:34:56.789012+05:30'::timetz(6)", "12:34:56.789012+05:30", false},
       {"'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", false},
-      {"'infinity'::timestamp", "Row 1, column v: the driver gives \"9999-12-31 23:59:59\"", true},
-      {"'294276-12-31 23:59:59'::timestamp", "Row 1, column v: the driver gives \"0000-00-00 00:00:00\"", true},
-      {"'4713-01-01 BC'::date", "Column v: the PostgreSQL driver gives a date without its era", true},
+      {"'infinity'::timestamp", "infinity", false},
+      {"'-infinity'::timestamp", "-infinity", false},
+      {"'294276-12-31 23:59:59.999999'::timestamp", "294276-12-31 23:59:59.999999", false},
+      {"'4713-01-01 00:00:00.000001 BC'::timestamp", "4713-01-01 00:00:00.000001 BC", false},
+      {"'4713-01-01 BC'::date", "4713-01-01 BC", false},
+      {"'5874897-12-31'::date", "5874897-12-31", false},
+      {"'-infinity'::date", "-infinity", false},
   };
   const exporttest::Endpoint e = exporttest::PostgresEndpoint();
   for (const Case& c : cases)

@@ -159,7 +159,9 @@ std::string ServerTextSelect(const std::string& dbmsName, const std::string& sel
     names += (i ? ", " : "") + name;
     columns += i ? ", " : "";
     if (!routes[i].ServerText) columns += column;
-    else columns += sqlite ? SqliteText(column) : "CAST(" + column + " AS text)";
+    else if (sqlite) columns += SqliteText(column);
+    else columns += "CAST(" + column + " AS " +
+                    (routes[i].TextWidth > 0 ? "varchar(" + std::to_string(routes[i].TextWidth) + ")" : "text") + ")";
   }
   // A line break ends a comment that ends the statement.
   return "WITH s (" + names + ") AS (\n" + WithoutEnd(select) + "\n) SELECT " + columns + " FROM s";

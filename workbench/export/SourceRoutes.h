@@ -16,6 +16,7 @@ struct TSourceRoute {
   std::int16_t ParameterCType = 0;  // the C type it is written as (the same bytes)
   bool ServerText = false;          // the wrapped SELECT gives the server's text of it
   int BitWidth = 0;                 // a BIT(n) column read as its bytes: n
+  int TextWidth = 0;                // above 0: the server's text as varchar(TextWidth), whose size bounds it
 };
 
 // The route of `column` of a result of the DBMS `dbmsName` (as SQL_DBMS_NAME names it).
