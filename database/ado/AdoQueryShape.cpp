@@ -114,7 +114,9 @@ class Parser {
   explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
   QueryShape Read() {
-    if (IsWord(At(), {"WITH"})) return Unknown(QStringLiteral("it reads a common table expression (WITH), which the driver names by its base table"));
+    if (IsWord(At(), {"WITH"}))
+      return Unknown(QStringLiteral("it reads a common table expression (WITH), whose fields the driver names by the "
+                                    "table beneath it"));
     if (IsPunctuation(At(), u'(')) return Unknown(QStringLiteral("the query stands in parentheses"));
     if (!IsWord(At(), {"SELECT"})) return Unknown(QStringLiteral("it is not a SELECT statement"));
     ++at_;

@@ -213,7 +213,8 @@ QString RowWriter::EqualityTerm(int field, const Variant& value, Match match, st
     parameters.push_back(asText());
     return asRead + QStringLiteral(" AND %1 = CAST(? AS REAL)").arg(column);
   }
-  if (OnSqlite() && ownType && !SqliteMomentForm(info.type).isEmpty()) return SqliteMomentForm(info.type).arg(column) + QStringLiteral(" = ?");
+  const QString moment = OnSqlite() && ownType ? SqliteMomentForm(info.type) : QString();
+  if (!moment.isEmpty()) return moment.arg(column) + QStringLiteral(" = ?");
   if (!OnSqlite() && IsReal(info.type) && ownType) {
     parameters.back() = asText();
     return column + QStringLiteral(" = CAST(? AS %1)").arg(ServerRealType(info.type, IsMySqlFamily(connection_.DbmsName())));
