@@ -82,7 +82,7 @@ Text InForm(const Kind& kind, const std::string& field) {
 }  // namespace
 
 void ExpectValueKindsExported(const Endpoint& e, bool fixed) {
-  TKindTexts texts(e, TextPath::Export);
+  TKindTexts texts(e, TextPath::ServerText);
   if (testing::Test::HasFailure()) return;
   const std::vector<Kind>& kinds = texts.Kinds();
   const TextRun run = RunTextExport(e, texts.Select(), fixed ? "|" : ",", fixed, true, 0);

@@ -24,10 +24,10 @@ struct TextRefusal {
   std::string column;
   std::string said;
 };
-// The text paths: the text export, which reads PostgreSQL's dates, timestamps and uuids as the
-// server's text, and the others (batch output, text mode, pages, test data), which read the
-// driver's text.
-enum class TextPath { Export, DriverText };
+// The text paths: those that run a query of their own or the user's, which read PostgreSQL's
+// dates, timestamps and uuids as the server's text (the text export, pages, test data from a
+// table), and those that run a script (the batch output, text mode), which read the driver's.
+enum class TextPath { ServerText, DriverText };
 // The kinds of `server` that a text path refuses: a PostgreSQL date (its driver gives no era) and
 // timestamp beyond the year 9999 (a month 00 from the driver) where it reads the driver's text,
 // a SQLite double rounded beyond the largest one.

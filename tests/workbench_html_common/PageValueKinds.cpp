@@ -90,7 +90,7 @@ Text InForm(const Kind& kind, const std::string& cell) {
 }  // namespace
 
 void ExpectValueKindsPublished(const exporttest::Endpoint& e) {
-  exporttest::TKindTexts texts(e, exporttest::TextPath::DriverText);
+  exporttest::TKindTexts texts(e, exporttest::TextPath::ServerText);
   if (testing::Test::HasFailure()) return;
   const std::vector<Kind>& kinds = texts.Kinds();
   const std::string folder = testenv::newTempPath("-pages");

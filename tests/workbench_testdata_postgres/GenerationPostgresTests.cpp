@@ -111,9 +111,9 @@ TEST(PostgresGeneration, EveryValueKindFromATableArrivesWholeOrIsRefused) {
   REQUIRE_PG();
   ExpectEveryValueKindFromATableWholeOrRefused(PostgresTarget());
 }
-// Kinds the driver names no type for come whole, not cut to the size it reports for them; a
-// value the driver gives as a stand-in (infinity as a real timestamp) and a date, which it gives
-// without its era, are refused before any row.
+// Kinds the driver names no type for come whole, not cut to the size it reports for them; dates
+// and timestamps, which the driver gives changed (without era, infinity as a real date), come as
+// the server's text of them.
 TEST(PostgresGeneration, KindsOfAnySizeFromATableArriveWholeOrAreRefused) {
   REQUIRE_PG();
   using valuekinds::Form;
@@ -124,11 +124,10 @@ TEST(PostgresGeneration, KindsOfAnySizeFromATableArriveWholeOrAreRefused) {
        {{"iv", "interval", Form::Text, {"'1 year 2 mons 3 days 04:05:06.789'"}, {"1 year 2 mons 3 days 04:05:06.789"}}},
        {{"bv", "bit varying(100)", Form::Text, {"B'" + bits + "'"}, {bits}}},
        {{"b8", "bit(8)", Form::Text, {"B'10100101'"}, {"10100101"}}},
-       {{"ts", "timestamp", Form::Timestamp, {"'2024-02-29 13:45:10'", "'infinity'"}, {"2024-02-29 13:45:10", "infinity"}},
-        "the PostgreSQL driver gives infinity as this timestamp"},
-       {{"ts", "timestamp", Form::Timestamp, {"'-infinity'"}, {"-infinity"}},
-        "the PostgreSQL driver gives -infinity as this timestamp"},
-       {{"day", "date", Form::Date, {"'2024-02-29'"}, {"2024-02-29"}}, "the PostgreSQL driver gives a date without its era"}});
+       {{"ts", "timestamp", Form::Timestamp, {"'2024-02-29 13:45:10'", "'infinity'", "'-infinity'", "'4713-01-01 00:00:00 BC'"},
+         {"2024-02-29 13:45:10", "infinity", "-infinity", "4713-01-01 00:00:00 BC"}}},
+       {{"day", "date", Form::Date, {"'2024-02-29'", "'4713-01-01 BC'", "'5874897-12-31'", "'infinity'"},
+         {"2024-02-29", "4713-01-01 BC", "5874897-12-31", "infinity"}}}});
 }
 
 TEST(PostgresGeneration, EveryValueKindFromAFileArrivesWholeOrIsRefused) {

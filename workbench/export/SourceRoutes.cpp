@@ -1,6 +1,7 @@
 #include "SourceRoutes.h"
 
 #include "Glob.h"
+#include "Todbc.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -103,6 +104,33 @@ std::string BitText(std::string_view bytes, int width) {
     for (int bit = 7; bit >= 0; --bit) bits += (static_cast<unsigned char>(c) >> bit) & 1 ? '1' : '0';
   const std::size_t wanted = std::size_t(std::max(width, 0));
   return bits.size() >= wanted ? bits.substr(bits.size() - wanted) : std::string(wanted - bits.size(), '0') + bits;
+}
+
+std::string PostgresServerTextSelect(SQLHSTMT statement, SQLSMALLINT columnCount, const std::string& dbmsName,
+                                     const std::string& select) {
+  constexpr int kWidestDate = 13, kWidestTimestamp = 38, kUuid = 36;
+  if (ServerOf(dbmsName) != TSourceServer::Postgres) return {};
+  std::vector<TSourceRoute> routes(static_cast<std::size_t>(std::max<SQLSMALLINT>(columnCount, 0)));
+  for (std::size_t c = 0; c < routes.size(); ++c) {
+    SQLLEN type = 0;
+    SQLColAttribute(statement, SQLUSMALLINT(c + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+    TSourceRoute& route = routes[c];
+    route.TextWidth = type == SQL_TYPE_DATE || type == SQL_DATE            ? kWidestDate
+                      : type == SQL_TYPE_TIMESTAMP || type == SQL_TIMESTAMP ? kWidestTimestamp
+                      : type == SQL_GUID                                     ? kUuid
+                                                                             : 0;
+    route.ServerText = route.TextWidth > 0;
+  }
+  return ServerTextSelect(dbmsName, select, routes);
+}
+
+void RerunForServerText(TDereviDB& db, SQLSMALLINT columnCount, const std::string& select) {
+  const std::string wrapped = PostgresServerTextSelect(db.hStmt, columnCount, db.GetDBMSName(), select);
+  if (wrapped.empty()) return;
+  db.CloseCursor();
+  if (db.ExecDerevi(wrapped)) return;
+  db.CloseCursor();
+  db.ExecDerevi(select);
 }
 
 bool GivesStorageClasses(const std::string& dbmsName) { return ServerOf(dbmsName) == TSourceServer::Sqlite; }

@@ -6,10 +6,14 @@
 // that the server gives its text.
 #include "DBCatalog.h"
 
+#include <sql.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TDereviDB;
 
 struct TSourceRoute {
   std::int16_t FetchCType = 0;      // the C type the value is read as
@@ -27,6 +31,18 @@ TSourceRoute SourceRouteOf(const std::string& dbmsName, const TDBFields& column)
 // it.
 std::string ServerTextSelect(const std::string& dbmsName, const std::string& select,
                              const std::vector<TSourceRoute>& routes);
+
+// `select`, just run on `statement` with `columnCount` result columns, wrapped so that the server
+// gives its text of the columns whose PostgreSQL driver gives them changed (a date without its era,
+// infinity as a real timestamp, a uuid in upper case), as varchar as wide as any of theirs (a date
+// BC, a year of seven digits, a time zone to the second); empty where no column needs it.
+std::string PostgresServerTextSelect(SQLHSTMT statement, SQLSMALLINT columnCount, const std::string& dbmsName,
+                                     const std::string& select);
+
+// Runs `select` (just run on `db` with `columnCount` result columns) again inside
+// PostgresServerTextSelect's statement where it has such columns; where that cannot run (the
+// statement is no query), runs `select` again as it is, its columns read as the driver gives them.
+void RerunForServerText(TDereviDB& db, SQLSMALLINT columnCount, const std::string& select);
 
 // Whether the wrapped SELECT of the DBMS starts with the storage class of each column (SQLite's
 // "integer", "real", "text", "blob" or "null"), the columns following.

@@ -327,7 +327,8 @@ bool TXFerData::ExportText() {
     db.CloseCursor();
     return true;
   }
-  ReadServerTextOfPostgresDates(columnCount);
+  // A statement that cannot be read so runs as it is: its columns the driver gives changed are refused.
+  RerunForServerText(db, columnCount, SourceText);
   long rows = 0;
   const bool ok = WriteTextResult(output, columnCount, rows);
   LogFile.Write("Total number or rows transfered: " + std::to_string(rows));
@@ -337,33 +338,6 @@ bool TXFerData::ExportText() {
   WriteDebugLog("Successfully exported " + std::to_string(rows) + " row(s) of data");
   NoteSuccess(rows);
   return true;
-}
-
-// PostgreSQL's driver gives a date without its era, infinity as a real timestamp and a uuid in
-// upper case: the statement is run again inside one that asks the server for its text of those
-// columns, as wide as any (a date BC, a year of seven digits, a time zone to the second). Where
-// the statement cannot be run so (no query), it runs as it is, and those columns are refused.
-void TXFerData::ReadServerTextOfPostgresDates(SQLSMALLINT columnCount) {
-  constexpr int kWidestDate = 13, kWidestTimestamp = 38, kUuid = 36;
-  const std::string dbms = SourceDB->GetDBMSName();
-  if (dbms != "PostgreSQL") return;
-  std::vector<TSourceRoute> routes(static_cast<std::size_t>(columnCount));
-  for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
-    SQLLEN type = 0;
-    SQLColAttribute(SourceDB->hStmt, SQLUSMALLINT(c), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
-    TSourceRoute& route = routes[std::size_t(c - 1)];
-    route.TextWidth = type == SQL_TYPE_DATE || type == SQL_DATE            ? kWidestDate
-                      : type == SQL_TYPE_TIMESTAMP || type == SQL_TIMESTAMP ? kWidestTimestamp
-                      : type == SQL_GUID                                     ? kUuid
-                                                                             : 0;
-    route.ServerText = route.TextWidth > 0;
-  }
-  const std::string wrapped = ServerTextSelect(dbms, SourceText, routes);
-  if (wrapped.empty()) return;
-  SourceDB->CloseCursor();
-  if (SQL_SUCCEEDED(SQLExecDirect(SourceDB->hStmt, SqlText(wrapped), SQL_NTS))) return;
-  SourceDB->CloseCursor();
-  SQLExecDirect(SourceDB->hStmt, SqlText(SourceText), SQL_NTS);
 }
 
 TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) const {

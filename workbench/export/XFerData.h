@@ -131,7 +131,6 @@ class TXFerData {
   class TTextOutput;
 
   bool ExportText();
-  void ReadServerTextOfPostgresDates(SQLSMALLINT columnCount);
   TTextLayout DescribeTextColumns(SQLSMALLINT columnCount) const;
   bool WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, long& rows);
   static bool AppendTextRow(std::string& line, const TTextLayout& layout, TTextRowReader& reader, SQLULEN row,

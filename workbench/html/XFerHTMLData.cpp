@@ -3,6 +3,7 @@
 #include "BlockFetch.h"
 #include "Glob.h"
 #include "HtmlText.h"
+#include "SourceRoutes.h"
 #include "TemplateBytes.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
@@ -110,6 +111,8 @@ bool TXFerHTMLData::RunQuery() {
     Connection->CloseQuery();
     return Fail("The query did not return any data");
   }
+  // A statement that cannot be read so runs as it is: its columns the driver gives changed are refused.
+  RerunForServerText(*Connection, SQLSMALLINT(columns), Template.SelectText);
   // Bytes are written as their literal, whatever a driver's text of them is (raw bytes, NUL
   // bytes ending the value).
   const std::string dbms = Connection->GetDBMSName();

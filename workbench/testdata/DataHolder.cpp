@@ -2,6 +2,7 @@
 
 #include "GenData.h"
 #include "Glob.h"
+#include "SourceRoutes.h"
 #include "Todbc.h"
 #include "ado/AdoSqlText.h"
 
@@ -277,6 +278,8 @@ bool TDataHolder::openTable() {
     return false;
   }
   columnCount = std::int16_t(std::max(dbConn->NumResultCols(), 0));
+  // A statement that cannot be read so runs as it is: its columns the driver gives changed are refused.
+  RerunForServerText(*dbConn, columnCount, selectText);
   const std::string dbms = dbConn->GetDBMSName();
   valueRules.clear();
   linesFetched = 0;
