@@ -371,7 +371,6 @@ TEST_F(FrameWithWindows, TheQueryTypedRightAfterTheLoginIsRun) {
       said = said || panel->text() == "Nothing to run: the query is empty.";
     EXPECT_TRUE(said);
   }
-  SetHost(&host);
 }
 
 TEST_F(FrameWithWindows, TitleNamesTheProgramOnceAndEveryWindowHasTheIcon) {

@@ -167,7 +167,6 @@ TEST_F(CommandsWindow, ANameTypedWithoutAnExtensionGetsThatOfWhatIsSaved) {
   }
   EXPECT_EQ(window->windowTitle(), "Query - " + dir.filePath("q2.query"));
   EXPECT_NE(FileText(dir.filePath("r1.txt")).find("r1"), std::string::npos);
-  SetHost(&host);
 }
 
 TEST_F(CommandsWindow, ResultsAreSavedAsTextOnlyAndOpenAsksBeforeDroppingChanges) {

@@ -10,6 +10,7 @@ void QueryWindowFixture::SetUp() {
 }
 
 void QueryWindowFixture::TearDown() {
+  SetHost(&host);  // a test that drove the real dialogs may have ended early
   for (QPointer<TfrmWork>& window : windows) {
     if (!window) continue;
     if (window->IsRunning()) window->StopQuery();
