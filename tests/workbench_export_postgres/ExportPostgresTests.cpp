@@ -369,13 +369,17 @@ TEST(PostgresTextExport, EachValueIsWrittenAsTheServerWritesItOrTheRunNamesIt) {
     for (const bool fixed : {false, true}) {
       SCOPED_TRACE(c.expression + (fixed ? " fixed" : " delimited"));
       const exporttest::TextRun run =
-          exporttest::RunTextExport(e, "SELECT " + c.expression + " AS v", "|", fixed, false, 0);
+          exporttest::RunTextExport(e, "SELECT " + c.expression + " AS v, 1 AS \"w \"\"x\"", "|", fixed, true, 0);
       EXPECT_EQ(run.ok, !c.refused) << run.log;
       if (c.refused) {
         EXPECT_NE(run.log.find(c.written), std::string::npos) << run.log;
-        EXPECT_EQ(run.output, "");
       } else {
-        const std::string line = run.output.substr(0, run.output.find('|'));
+        // The titles are the statement's own names, read as the server's text or not.
+        const std::size_t rowStart = run.output.find("\r\n") + 2;
+        std::string titles = run.output.substr(0, rowStart);
+        titles.erase(std::remove(titles.begin(), titles.end(), ' '), titles.end());
+        EXPECT_EQ(titles, fixed ? "v|w\"x|\r\n" : "v|\"w\"\"x\"|\r\n");
+        const std::string line = run.output.substr(rowStart, run.output.find('|', rowStart) - rowStart);
         EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), c.written);
       }
     }

@@ -4,6 +4,13 @@
 #include "PageChecks.h"
 #include "PageValueKinds.h"
 
+#include "BatchTestSupport.h"
+#include "OdbcTestEnv.h"
+#include "Todbc.h"
+#include "XFerHTMLData.h"
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +28,26 @@ TEST(HtmlPagesMariadb, RowsSpreadOverLinkedValidPagesWithTheirValuesEscaped) {
 TEST(HtmlPagesMariadb, EveryValueKindReachesThePageAsItsText) {
   REQUIRE_SERVER(testenv::TestServer(testenv::ServerKind::Mariadb));
   htmltest::ExpectValueKindsPublished(exporttest::MariadbEndpoint());
+}
+
+// The driver gives a BIT(1) as a raw byte: a page shows 0 or 1.
+TEST(HtmlPagesMariadb, ABitOfOneShowsAsZeroOrOne) {
+  REQUIRE_SERVER(testenv::TestServer(testenv::ServerKind::Mariadb));
+  const exporttest::Endpoint maria = exporttest::MariadbEndpoint();
+  {
+    TDereviDB db(nullptr, maria.user, maria.password, maria.dsn, true);
+    ASSERT_TRUE(db.ExecDerevi("CREATE TABLE page_bits (id INTEGER, b BIT(1))"));
+    ASSERT_TRUE(db.ExecDerevi("INSERT INTO page_bits VALUES (1, b'1'), (2, b'0'), (3, NULL)"));
+  }
+  const std::string folder = testenv::newTempPath("-pages");
+  std::filesystem::create_directory(folder);
+  TXFerHTMLData run(nullptr);
+  ASSERT_TRUE(run.Run(htmltest::PageTemplate(folder, maria.dsn, maria.user, maria.password,
+                                             "SELECT id, b FROM page_bits ORDER BY id", -1),
+                      nullptr))
+      << run.Failure();
+  EXPECT_EQ(htmltest::CellValues(batchtest::ReadFile(folder + "/pLast.htm")),
+            (std::vector<std::string>{"1", "1", "2", "0", "3", ""}));
 }
 
 }  // namespace

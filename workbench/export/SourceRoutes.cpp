@@ -67,6 +67,13 @@ std::string SqliteText(const std::string& column) {
          column + " AS BLOB) ELSE " + column + " END";
 }
 
+// A column's name between double quotes, one inside doubled.
+std::string QuotedName(const std::string& name) {
+  std::string quoted = "\"";
+  for (const char c : name) quoted += c == '"' ? std::string(2, c) : std::string(1, c);
+  return quoted + "\"";
+}
+
 // The statement without the blanks and semicolons that end it.
 std::string WithoutEnd(const std::string& select) {
   std::size_t end = select.size();
@@ -111,7 +118,13 @@ std::string PostgresServerTextSelect(SQLHSTMT statement, SQLSMALLINT columnCount
   constexpr int kWidestDate = 13, kWidestTimestamp = 38, kUuid = 36;
   if (ServerOf(dbmsName) != TSourceServer::Postgres) return {};
   std::vector<TSourceRoute> routes(static_cast<std::size_t>(std::max<SQLSMALLINT>(columnCount, 0)));
+  std::vector<std::string> names;
   for (std::size_t c = 0; c < routes.size(); ++c) {
+    // The wrapped statement's columns keep their names: titles and headings show them.
+    char name[256] = {};
+    SQLSMALLINT length = 0;
+    SQLColAttribute(statement, SQLUSMALLINT(c + 1), SQL_DESC_NAME, name, sizeof name, &length, nullptr);
+    names.emplace_back(name);
     SQLLEN type = 0;
     SQLColAttribute(statement, SQLUSMALLINT(c + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
     TSourceRoute& route = routes[c];
@@ -121,7 +134,7 @@ std::string PostgresServerTextSelect(SQLHSTMT statement, SQLSMALLINT columnCount
                                                                              : 0;
     route.ServerText = route.TextWidth > 0;
   }
-  return ServerTextSelect(dbmsName, select, routes);
+  return ServerTextSelect(dbmsName, select, routes, names);
 }
 
 void RerunForServerText(TDereviDB& db, SQLSMALLINT columnCount, const std::string& select) {
@@ -174,23 +187,24 @@ TSourceRoute SourceRouteOf(const std::string& dbmsName, const TDBFields& column)
 }
 
 std::string ServerTextSelect(const std::string& dbmsName, const std::string& select,
-                             const std::vector<TSourceRoute>& routes) {
+                             const std::vector<TSourceRoute>& routes, const std::vector<std::string>& names) {
   if (std::none_of(routes.begin(), routes.end(), [](const TSourceRoute& r) { return r.ServerText; })) return {};
   const bool sqlite = ServerOf(dbmsName) == TSourceServer::Sqlite;
   // Columns named by position: the statement's own names may repeat.
-  std::string names, columns;
+  std::string positions, columns;
   if (sqlite)
     for (std::size_t i = 0; i < routes.size(); ++i) columns += "typeof(s.\"" + std::to_string(i + 1) + "\"), ";
   for (std::size_t i = 0; i < routes.size(); ++i) {
     const std::string name = "\"" + std::to_string(i + 1) + "\"";
     const std::string column = "s." + name;
-    names += (i ? ", " : "") + name;
+    positions += (i ? ", " : "") + name;
     columns += i ? ", " : "";
     if (!routes[i].ServerText) columns += column;
     else if (sqlite) columns += SqliteText(column);
     else columns += "CAST(" + column + " AS " +
                     (routes[i].TextWidth > 0 ? "varchar(" + std::to_string(routes[i].TextWidth) + ")" : "text") + ")";
+    if (i < names.size()) columns += " AS " + QuotedName(names[i]);
   }
   // A line break ends a comment that ends the statement.
-  return "WITH s (" + names + ") AS (\n" + WithoutEnd(select) + "\n) SELECT " + columns + " FROM s";
+  return "WITH s (" + positions + ") AS (\n" + WithoutEnd(select) + "\n) SELECT " + columns + " FROM s";
 }

@@ -27,10 +27,10 @@ struct TSourceRoute {
 TSourceRoute SourceRouteOf(const std::string& dbmsName, const TDBFields& column);
 
 // `select` wrapped so that each column of a ServerText route gives the server's text, in the
-// same order, after the storage classes where the server has them; empty when no route asks for
-// it.
+// same order, after the storage classes where the server has them, each named as in `names` where
+// given; empty when no route asks for it.
 std::string ServerTextSelect(const std::string& dbmsName, const std::string& select,
-                             const std::vector<TSourceRoute>& routes);
+                             const std::vector<TSourceRoute>& routes, const std::vector<std::string>& names = {});
 
 // `select`, just run on `statement` with `columnCount` result columns, wrapped so that the server
 // gives its text of the columns whose PostgreSQL driver gives them changed (a date without its era,
