@@ -342,6 +342,19 @@ std::string TextExpression(Server server, Form form, const std::string& column) 
     case Form::Binary:
       if (server == Server::Postgres) return "upper(encode(" + column + ", 'hex'))";
       return "CASE WHEN " + column + " IS NULL THEN NULL ELSE hex(" + column + ") END";
+    case Form::Text:
+      // A PostgreSQL cast to text is not always the type's output (an inet's netmask).
+      if (server == Server::Postgres) return "CASE WHEN " + column + " IS NULL THEN NULL ELSE format('%s', " + column + ") END";
+      break;
+    case Form::Single:
+      if (server == Server::Sqlite) return "CASE WHEN " + column + " IS NULL THEN NULL ELSE printf('%!.20g', " + column + ") END";
+      // MariaDB's text of a FLOAT has 6 digits.
+      if (server == Server::Mariadb) return "CAST(CAST(" + column + " AS DOUBLE) AS CHAR)";
+      break;
+    case Form::Bits:
+      // A MariaDB BIT is bytes; a text column holds the digits already.
+      if (server == Server::Mariadb) return "IF(CHARSET(" + column + ") = 'binary', BIN(" + column + "), " + column + ")";
+      break;
     default: break;
   }
   return "CAST(" + column + " AS " + text + ")";
@@ -359,6 +372,21 @@ Text InForm(Form form, Text text) {
       std::snprintf(shown, sizeof shown, "%.17g", number);
       return std::string(shown);
     }
+    case Form::Single: {
+      char* end = nullptr;
+      const float number = std::strtof(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0') return text;
+      char shown[40];
+      std::snprintf(shown, sizeof shown, "%.9g", double(number));
+      return std::string(shown);
+    }
+    case Form::Integer: {
+      // A year's text has four digits.
+      const bool negative = !value.empty() && value[0] == '-';
+      const std::size_t first = value.find_first_not_of('0', negative ? 1 : 0);
+      if (first == std::string::npos) return std::string("0");
+      return (negative ? "-" : "") + value.substr(first);
+    }
     case Form::Decimal:
       value = WithoutTrailingFractionZeros(value);
       return value == "-0" ? "0" : value;
@@ -371,6 +399,10 @@ Text InForm(Form form, Text text) {
     case Form::Binary:
       std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return char(std::toupper(c)); });
       return text;
+    case Form::Bits: {
+      const std::size_t first = value.find_first_not_of('0');
+      return first == std::string::npos ? std::string(value.empty() ? "" : "0") : value.substr(first);
+    }
     default: return text;
   }
 }

@@ -21,7 +21,9 @@ namespace valuekinds {
 enum class Server { Sqlite, Postgres, Mariadb };
 
 // How a kind's values are cast to text and compared.
-enum class Form { Integer, Double, Decimal, Date, Time, Timestamp, Boolean, Text, Binary };
+// Bits: binary digits without leading zeros (a BIT's bytes or a bit string's text); Single: a
+// single-precision number, as "%.9g" of it.
+enum class Form { Integer, Double, Decimal, Date, Time, Timestamp, Boolean, Text, Binary, Bits, Single };
 
 using Text = std::optional<std::string>;  // nullopt: NULL
 using Rows = std::vector<std::vector<Text>>;

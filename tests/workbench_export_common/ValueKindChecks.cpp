@@ -6,6 +6,7 @@
 #include "TransferLog.h"
 #include "XFerData.h"
 
+#include "CatalogKinds.h"
 #include "OdbcTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ std::optional<Refusal> ExpectKindWholeOrRefused(const Endpoint& source, const En
     EXPECT_EQ(Listed(valuekinds::Differences({kind}, run.expected, run.copied)), "")
         << direction << ": a row written before the failure is changed\n" << run.log;
   }
-  std::cout << "refused: " << direction << ": " << kind.column << " - " << why << "\n";
+  std::cout << "refused: " << direction << ": " << kind.column << " (" << kind.type << ") - " << why << "\n";
   return refusal;
 }
 
@@ -316,6 +317,42 @@ void ExpectEveryValueKindWholeOrRefused(Engine sourceEngine, Engine targetEngine
     if (listed == refused.end()) continue;
     ASSERT_TRUE(seen.has_value()) << "carried whole after all";
     EXPECT_EQ(int(seen->said), int(listed->said));
+  }
+  EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
+}
+
+void ExpectCatalogKindsWholeOrRefused(Engine sourceEngine, Engine targetEngine, TargetTable table) {
+  ScriptedHost host;
+  const Endpoint source = EndpointOn(sourceEngine);
+  const Endpoint target = EndpointOn(targetEngine);
+  const valuekinds::Server from = ServerOf(sourceEngine);
+  std::vector<std::string> types;
+  {
+    TDereviDB db(nullptr, source.user, source.password, source.dsn, true);
+    ASSERT_TRUE(db.Connected);
+    std::string error;
+    types = valuekinds::CatalogTypes(db.hDbc, from, error);
+    ASSERT_EQ(error, "");
+  }
+  ASSERT_FALSE(types.empty());
+  const std::string direction = std::string(EngineName(sourceEngine)) + " -> " + EngineName(targetEngine) +
+                                (table == TargetTable::Proposed ? ", proposed table" : ", existing table");
+  int number = 0;
+  for (const std::string& type : types) {
+    SCOPED_TRACE(type);
+    const std::optional<valuekinds::CatalogKind> kind = valuekinds::FixtureKind(from, type);
+    if (!kind) {
+      ADD_FAILURE() << "the catalog lists the kind " << type << ", and the fixture has no values for it";
+      continue;
+    }
+    if (!kind->noValue.empty()) {
+      std::cout << "no value: " << direction << ": " << type << " - " << kind->noValue << "\n";
+      continue;
+    }
+    ++number;
+    const std::string name = "cat_" + std::to_string(number);
+    if (!ExpectKindWholeOrRefused(source, target, table, valuekinds::AsKind(*kind, "k"), name))
+      std::cout << "whole: " << direction << ": " << type << "\n";
   }
   EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }

@@ -100,6 +100,11 @@ std::vector<Refusal> RefusedKinds(Engine source, Engine target, TargetTable tabl
 // refusals seen are printed.
 void ExpectEveryValueKindWholeOrRefused(Engine source, Engine target, TargetTable table);
 
+// Every kind of the source server's own catalog (CatalogKinds) alone through one direction: whole,
+// or refused as said, the rows before a failure whole; a kind the fixture has no values for
+// fails. What became of each kind is printed. Existing tables only between the same servers.
+void ExpectCatalogKindsWholeOrRefused(Engine source, Engine target, TargetTable table);
+
 // One direction and table for a parameterised suite, named like "PostgresToMariadbProposed".
 struct TransferDirection {
   Engine source;

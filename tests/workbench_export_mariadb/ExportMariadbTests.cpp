@@ -115,6 +115,21 @@ INSTANTIATE_TEST_SUITE_P(Directions, MariadbValueKinds,
                                                        {Engine::Sqlite, Engine::Mariadb}})),
                          [](const auto& info) { return DirectionName(info.param); });
 
+class MariadbCatalogKinds : public MariadbValueKinds {};
+
+TEST_P(MariadbCatalogKinds, EveryKindArrivesWholeOrIsRefused) {
+  ExpectCatalogKindsWholeOrRefused(GetParam().source, GetParam().target, GetParam().table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, MariadbCatalogKinds,
+                         testing::Values(TransferDirection{Engine::Mariadb, Engine::Mariadb, TargetTable::Existing},
+                                         TransferDirection{Engine::Mariadb, Engine::Mariadb, TargetTable::Proposed},
+                                         TransferDirection{Engine::Mariadb, Engine::Postgres, TargetTable::Proposed},
+                                         TransferDirection{Engine::Mariadb, Engine::Sqlite, TargetTable::Proposed},
+                                         TransferDirection{Engine::Postgres, Engine::Mariadb, TargetTable::Proposed},
+                                         TransferDirection{Engine::Sqlite, Engine::Mariadb, TargetTable::Proposed}),
+                         [](const auto& info) { return DirectionName(info.param); });
+
 // Times travel as their text: every fraction digit and the sign arrive where the target holds
 // them (MariaDB's own range reaches SQLite as text); PostgreSQL's time refuses a negative one,
 // and that row fails.
@@ -255,7 +270,9 @@ TEST(MariadbTransfer, BitStringsArriveAsTheirBits) {
         TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
         std::string name = "dst";
         const std::string create = BuildCreateTable(name, columns, CreateTableTargetOf(db));
-        if (engine == Engine::Mariadb) EXPECT_NE(create.find("BIT(64)"), std::string::npos) << create;
+        if (engine == Engine::Mariadb) {
+          EXPECT_NE(create.find("BIT(64)"), std::string::npos) << create;
+        }
         ASSERT_TRUE(db.ExecDerevi(create)) << create;
       }
       const auto [ok, log] = TransferFromSrc(source, target, "id, b, b9");

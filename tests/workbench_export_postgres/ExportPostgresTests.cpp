@@ -178,6 +178,26 @@ INSTANTIATE_TEST_SUITE_P(Directions, PostgresValueKinds,
                               {exporttest::Engine::Sqlite, exporttest::Engine::Postgres}})),
                          [](const auto& info) { return exporttest::DirectionName(info.param); });
 
+class PostgresCatalogKinds : public testing::TestWithParam<exporttest::TransferDirection> {};
+
+TEST_P(PostgresCatalogKinds, EveryKindArrivesWholeOrIsRefused) {
+  REQUIRE_PG();
+  exporttest::ExpectCatalogKindsWholeOrRefused(GetParam().source, GetParam().target, GetParam().table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, PostgresCatalogKinds,
+    testing::Values(
+        exporttest::TransferDirection{exporttest::Engine::Postgres, exporttest::Engine::Postgres,
+                                      exporttest::TargetTable::Existing},
+        exporttest::TransferDirection{exporttest::Engine::Postgres, exporttest::Engine::Postgres,
+                                      exporttest::TargetTable::Proposed},
+        exporttest::TransferDirection{exporttest::Engine::Postgres, exporttest::Engine::Sqlite,
+                                      exporttest::TargetTable::Proposed},
+        exporttest::TransferDirection{exporttest::Engine::Sqlite, exporttest::Engine::Postgres,
+                                      exporttest::TargetTable::Proposed}),
+    [](const auto& info) { return exporttest::DirectionName(info.param); });
+
 // Times travel as their text: every fraction digit arrives, into existing and proposed tables.
 TEST(PostgresTransfer, TimesKeepEveryFractionDigit) {
   REQUIRE_PG();

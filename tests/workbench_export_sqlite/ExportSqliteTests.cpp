@@ -95,6 +95,16 @@ TEST_P(SqliteValueKinds, EveryKindArrivesWholeOrIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Directions, SqliteValueKinds, testing::ValuesIn(BothTables({{Engine::Sqlite, Engine::Sqlite}})),
                          [](const auto& info) { return DirectionName(info.param); });
 
+class SqliteCatalogKinds : public testing::TestWithParam<TransferDirection> {};
+
+TEST_P(SqliteCatalogKinds, EveryKindArrivesWholeOrIsRefused) {
+  ExpectCatalogKindsWholeOrRefused(GetParam().source, GetParam().target, GetParam().table);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, SqliteCatalogKinds,
+                         testing::ValuesIn(BothTables({{Engine::Sqlite, Engine::Sqlite}})),
+                         [](const auto& info) { return DirectionName(info.param); });
+
 // The driver gives a column's name only from its last dot: each column keeps its whole name, and
 // where the part could be several of the table's columns, the column says so.
 TEST(SqliteCreateTable, ColumnNamesWithDotsKeepTheirWholeName) {

@@ -249,7 +249,7 @@ TEST(CreateTable, MySqlFamilyTypesHoldTheValuesWhole) {
             "\t`small`                  FLOAT, \r\n"
             "\t`label`                  VARCHAR(20), \r\n"
             "\t`note`                   LONGTEXT, \r\n"
-            "\t`code`                   BINARY(16), \r\n"
+            "\t`code`                   BINARY(8), \r\n"
             "\t`data`                   LONGBLOB\r\n"
             ")");
   // Elsewhere an auto-increment type is never proposed: the chain ends in CHAR.

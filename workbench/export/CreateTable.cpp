@@ -19,6 +19,7 @@ namespace {
 constexpr int kMaxTypeAttempts = 32;
 constexpr int kNamePadding = 25;
 constexpr std::int32_t kDoubleDigits = 15;
+constexpr std::int32_t kOneByteCharTextLength = 4;
 
 bool Contains(const char* text, const char* word) {
   return QString::fromUtf8(text).contains(QLatin1String(word), Qt::CaseInsensitive);
@@ -58,9 +59,16 @@ std::int32_t Digits(const TDBFields& column) {
   return column.Unsigned ? std::max(column.ColumnSize, UnsignedDigits(column.SQLType)) : column.ColumnSize;
 }
 
+// A column's length: its bytes for a binary one (whose display size counts two hexadecimal digits
+// a byte, which a fixed-length type would pad the values to), else its characters.
+std::int32_t LengthOf(const TDBFields& column) {
+  const bool bytes = column.SQLType == SQL_BINARY || column.SQLType == SQL_VARBINARY || column.SQLType == SQL_LONGVARBINARY;
+  return bytes && column.ColumnSize > 0 ? column.ColumnSize : column.DisplaySize;
+}
+
 std::string Clause(const TTargetType& type, const TDBFields& column) {
   if (type.Length)
-    return "(" + std::to_string(std::min(type.MaxSize, column.DisplaySize)) + ")";
+    return "(" + std::to_string(std::min(type.MaxSize, LengthOf(column))) + ")";
   if (type.Scale)
     return "(" + std::to_string(Digits(column)) + ", " + std::to_string(column.Decimals) + ")";
   if (type.Precision) return "(" + std::to_string(Digits(column)) + ")";
@@ -83,7 +91,7 @@ TTypeKind KindOf(std::int16_t sqlType) {
 // Whether `type` takes the column's values whole: a length as long as its display size, a
 // floating type with as many digits (a single-precision FLOAT loses a double's).
 bool Holds(const TTargetType& type, const TDBFields& column, const TCreateTableTarget& target) {
-  if (type.Length) return !target.LengthsAreLimits || type.MaxSize >= column.DisplaySize;
+  if (type.Length) return !target.LengthsAreLimits || type.MaxSize >= LengthOf(column);
   // Drivers give a double 15 or 17 digits, and SQLite's a declared size beyond any double's.
   if (IsApproximate(type.DataType) && IsApproximate(column.SQLType))
     return type.MaxSize >= std::min(column.ColumnSize, kDoubleDigits);
@@ -206,7 +214,7 @@ std::optional<TTargetType> WidestVariableType(const TDBFields& column, const TCr
 // A column whose values travel as the server's text of a kind of its own, which the driver
 // reports as text or as a double with a size that is not its values': the widest text holds it.
 bool TravelsAsOwnText(const TDBFields& column) {
-  if (IsBitString(column)) return true;
+  if (IsBitString(column) || MayBeUnconstrainedNumeric(column)) return true;
   if (KindOf(column.SQLType) == TTypeKind::Characters) return !NamesCharacterType(column.TypeName) && !NamesBoolean(column.TypeName);
   return IsApproximate(column.SQLType) && !NamesFloatingType(column.TypeName);
 }
@@ -296,8 +304,17 @@ TTargetType FindTargetType(std::int16_t sqlType, const TCreateTableTarget& targe
     if (const std::optional<TTargetType> widest = WidestVariableType(column, target)) return *widest;
   if (NamesBoolean(column.TypeName)) return BooleanType(target, column);
   // A fixed-length type pads shorter values (an ENUM's, a CHAR's read without its blanks).
-  if (sqlType == SQL_CHAR) sqlType = SQL_VARCHAR;
-  TTargetType type = SearchTypeChain(sqlType, target, column);
+  // PostgreSQL's one-byte "char", which its driver reports as CHAR(1), shows a byte beyond 127 as
+  // an escape of four characters.
+  TDBFields sized = column;
+  if (sqlType == SQL_CHAR) {
+    sqlType = SQL_VARCHAR;
+    sized.DisplaySize = std::max(sized.DisplaySize, kOneByteCharTextLength);
+  }
+  // SQLite keeps a 64-bit integer in an integer column of any declared size.
+  if (!column.SizeIsLimit && (sqlType == SQL_TINYINT || sqlType == SQL_SMALLINT || sqlType == SQL_INTEGER))
+    sqlType = SQL_BIGINT;
+  TTargetType type = SearchTypeChain(sqlType, target, sized);
   // A kind the target has no type for travels as its text.
   if (type.Name == TTargetType{}.Name && KindOf(sqlType) != TTypeKind::Bytes)
     if (const std::optional<TTargetType> widest = WidestVariableType(column, target)) return *widest;

@@ -146,6 +146,11 @@ void RerunForServerText(TDereviDB& db, SQLSMALLINT columnCount, const std::strin
   db.ExecDerevi(select);
 }
 
+bool MayBeUnconstrainedNumeric(const TDBFields& column) {
+  return (column.SQLType == SQL_NUMERIC || column.SQLType == SQL_DECIMAL) && column.ColumnSize == 28 &&
+         (column.Decimals == 6 || column.Decimals == 0) && StartsWithNoCase(TrimText(column.TypeName), "numeric");
+}
+
 bool GivesStorageClasses(const std::string& dbmsName) { return ServerOf(dbmsName) == TSourceServer::Sqlite; }
 
 std::string ShortestDoubleText(const std::string& text) {

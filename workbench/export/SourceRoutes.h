@@ -66,6 +66,11 @@ bool NamesBitType(const std::string& typeName);
 // bytes hold fewer.
 std::string BitText(std::string_view bytes, int width);
 
+// Whether a numeric column may be one without precision and scale, which keeps any number:
+// PostgreSQL's driver describes such a table column as numeric(28,6) and a result column as
+// numeric(28,0).
+bool MayBeUnconstrainedNumeric(const TDBFields& column);
+
 // Whether a column's type names the booleans ("bool", "boolean"): PostgreSQL's driver reports
 // them as text.
 bool NamesBoolean(const std::string& typeName);

@@ -1,5 +1,7 @@
 #include "TargetKeeps.h"
 
+#include "SourceRoutes.h"
+
 #include <sqlext.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -46,10 +49,6 @@ bool IsExactNumberType(std::int16_t sqlType) {
 }
 
 bool IsDecimalType(std::int16_t sqlType) { return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL; }
-
-// PostgreSQL's driver describes a numeric without precision and scale, which keeps every digit,
-// as numeric(28,6); PostgreSQL refuses a fraction in an integer column itself.
-bool DescribesUnconstrained(const TDBFields& target) { return target.ColumnSize == 28 && target.Decimals == 6; }
 
 bool IsApproximateCType(std::int16_t cType) { return cType == SQL_C_DOUBLE || cType == SQL_C_FLOAT; }
 
@@ -124,6 +123,9 @@ std::string SqliteNumberChange(const TTargetRule& rule, std::string_view text) {
   if (!number || (!rule.SqliteDouble && FitsInt64(*number))) return {};
   const double value = std::strtod(std::string(text).c_str(), nullptr);
   const std::string kept = ShortestText(value);
+  // SQLite reads the text of a subnormal double as another one.
+  if (value != 0 && std::fabs(value) < std::numeric_limits<double>::min())
+    return "is a subnormal double, whose text the target reads as another double";
   if (std::isfinite(value) && ParseDecimal(kept) == number) return {};
   return "is a number that the target's column keeps as the double " + kept;
 }
@@ -163,7 +165,7 @@ TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, s
   if (server == TTargetServer::Postgres && cType == SQL_C_CHAR)
     rule.NulProblem = "holds a NUL character, which the target cannot hold";
   if (IsExactNumberType(target.SQLType) && (cType == SQL_C_CHAR || IsApproximateCType(cType)) &&
-      !(server == TTargetServer::Postgres && (!IsDecimalType(target.SQLType) || DescribesUnconstrained(target))))
+      !(server == TTargetServer::Postgres && (!IsDecimalType(target.SQLType) || MayBeUnconstrainedNumeric(target))))
     rule.MaxFractionDigits = IsDecimalType(target.SQLType) ? std::max<int>(target.Decimals, 0) : 0;
   return rule;
 }

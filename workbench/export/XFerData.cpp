@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -68,6 +69,13 @@ SQLLEN FixedCTypeSize(std::int16_t cType) {
     case SQL_C_TINYINT: return 1;
     default: return 0;
   }
+}
+
+// The C type a pair's value goes as in this row.
+std::int16_t CTypeOf(const TBufferPair& pair) { return pair.RowCType != 0 ? pair.RowCType : pair.CType; }
+
+bool IsBinaryType(std::int16_t sqlType) {
+  return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
 }
 
 // The value a pair holds for this row: read apart from its buffer, or in it.
@@ -605,23 +613,65 @@ bool TXFerData::BindStorageClasses(const std::string& dbmsName) {
   return true;
 }
 
-// A double the source gives with more digits than it needs goes as its shortest text: the same
-// double, and the digits an exact column of the target keeps of it; a bit string read as bytes
-// goes as its binary digits where the target takes no bytes for it.
-bool TXFerData::WriteValuesAsTheirText() {
+// Each value of a source that keeps any storage class in any column (SQLite) goes as its class: an
+// integer as one, a double as one (into SQLite) or as its shortest text, a text as text, bytes as
+// bytes.
+void TXFerData::ChooseRowCTypes() {
+  if (classes_.empty()) return;
   for (TBufferPair& pair : BoundBuffers) {
     if (pair.IsLong || pair.Indicator < 0) continue;
+    const std::string_view storage = classes_[pair.SourceColumn - 1].Name;
+    std::int16_t cType = SQL_C_CHAR;
+    if (storage == "integer" && sqliteTarget_) cType = SQL_C_SBIGINT;
+    if (storage == "real" && sqliteTarget_) cType = SQL_C_DOUBLE;
+    if (storage == "blob") cType = SQL_C_BINARY;
+    pair.RowCType = cType == pair.CType ? 0 : cType;
+  }
+}
+
+// A value that goes as another C type than it was read as is written so: a bit string's bytes as
+// its binary digits, a SQLite double as the shortest text that reads as it (or as the double), a
+// SQLite integer as one. A value of another kind than a binary target column (or bytes into
+// another kind's column) fails its row: the bytes of its text are not the value.
+bool TXFerData::WriteValuesAsTheirText(long row) {
+  for (TBufferPair& pair : BoundBuffers) {
+    if (pair.IsLong || pair.Indicator < 0) continue;
+    if (!classes_.empty() && !RefuseClassOfAnotherKind(pair, row)) return false;
+    const std::int16_t cType = CTypeOf(pair);
+    const std::string value(BoundText(pair));
     if (pair.BitWidth > 0) {
-      pair.UpFront = BitText(BoundText(pair), pair.BitWidth);
+      pair.UpFront = BitText(value, pair.BitWidth);
+    } else if (cType == SQL_C_DOUBLE && pair.RowCType != 0) {
+      const double number = std::strtod(value.c_str(), nullptr);
+      pair.UpFront.assign(reinterpret_cast<const char*>(&number), sizeof number);
+    } else if (cType == SQL_C_SBIGINT) {
+      const long long number = std::strtoll(value.c_str(), nullptr, 10);
+      pair.UpFront.assign(reinterpret_cast<const char*>(&number), sizeof number);
+    } else if (!classes_.empty() && std::strcmp(classes_[pair.SourceColumn - 1].Name, "real") == 0) {
+      pair.UpFront = ShortestDoubleText(value);
+    } else if (pair.RowCType == 0 || pair.ReadAhead) {
+      continue;
     } else {
-      if (classes_.empty() || std::strcmp(classes_[pair.SourceColumn - 1].Name, "real") != 0) continue;
-      pair.UpFront = ShortestDoubleText(std::string(BoundText(pair)));
+      pair.UpFront = value;
     }
     pair.Indicator = SQLLEN(pair.UpFront.size());
     if (!BindParameter(pair, pair.UpFront.data(), pair.Indicator)) return false;
     pair.Rebound = true;
   }
   return true;
+}
+
+bool TXFerData::RefuseClassOfAnotherKind(const TBufferPair& pair, long row) {
+  const std::string storage = classes_[pair.SourceColumn - 1].Name;
+  const bool binaryTarget = IsBinaryType(pair.Target->SQLType);
+  if (storage == "blob" ? binaryTarget || sqliteTarget_ : !binaryTarget) return true;
+  const std::string_view value = BoundText(pair);
+  const std::string shown = storage == "blob" ? HexLiteral(value.substr(0, 40)) : std::string(value.substr(0, 80));
+  LogBoth("The value " + shown + " of column " + SourceColumns[pair.SourceColumn - 1].Name + " in row " +
+          std::to_string(row) + " is SQLite " + (storage == "blob" ? "bytes" : "of the storage class " + storage) +
+          ", which the target's column of another kind would keep as " +
+          (storage == "blob" ? "something else" : "the bytes of its text") + "; the transfer stopped.");
+  return false;
 }
 
 // A MySQL-family target that is not in strict mode keeps a value it cannot hold cut or converted
@@ -686,6 +736,7 @@ bool TXFerData::InsertRows() {
   SQLHSTMT target = TargetDB->hStmt;
   const bool needLength = TargetDB->NeedLongDataLen();
   upFront_ = false;
+  sqliteTarget_ = TargetDB->IsSqlite();
   rereadBound_ = (GetDataExtensions(SourceDB->hDbc) & SQL_GD_BOUND) != 0;
   transferBuffer_.resize(std::size_t(kTransferChunk));
   long rows = 0;
@@ -710,7 +761,8 @@ bool TXFerData::InsertRows() {
       failed = true;
       break;
     }
-    if (!FitOversizeValues(rows + 1) || !WriteValuesAsTheirText()) return false;
+    ChooseRowCTypes();
+    if (!FitOversizeValues(rows + 1) || !WriteValuesAsTheirText(rows + 1)) return false;
     // A long value the target may not take whole is read before its row, to be checked.
     if (checkLongValues_ && !ReadLongDataUpFront()) return false;
     if (!RefuseValuesTheTargetChanges(rows + 1)) return false;
@@ -745,19 +797,20 @@ bool TXFerData::InsertRows() {
 bool TXFerData::FitOversizeValues(long row) {
   for (TBufferPair& pair : BoundBuffers) {
     if (pair.IsLong || !IsVariableCType(pair.FetchCType) || pair.Indicator == SQL_NULL_DATA) continue;
-    if (pair.CType == SQL_C_BINARY && pair.Indicator == 0) {
-      // SQLite's driver takes a bound binary value of length 0 as the previous row's value; data
-      // at execution sends it empty.
-      pair.UpFront.clear();
+    const SQLLEN room = SQLLEN(pair.Data.size()) - (pair.FetchCType == SQL_C_CHAR ? 1 : 0);
+    const bool fits = pair.Indicator != SQL_NO_TOTAL && pair.Indicator <= room;
+    if (CTypeOf(pair) == SQL_C_BINARY && fits && (pair.Indicator == 0 || sqliteTarget_)) {
+      // SQLite's driver takes a bound binary value of length 0 as the previous row's value, and
+      // keeps the length of the first value after a binding; data at execution sends it as it is.
+      pair.UpFront.assign(pair.Data.data(), std::size_t(pair.Indicator));
       pair.ReadAhead = true;
-      pair.Indicator = SQL_LEN_DATA_AT_EXEC(0);
+      pair.Indicator = SQL_LEN_DATA_AT_EXEC(SQLLEN(pair.UpFront.size()));
       if (!BindParameter(pair, reinterpret_cast<SQLPOINTER>(std::intptr_t(pair.Parameter)), 0))
         return false;
       pair.Rebound = true;
       continue;
     }
-    const SQLLEN room = SQLLEN(pair.Data.size()) - (pair.FetchCType == SQL_C_CHAR ? 1 : 0);
-    if (pair.Indicator != SQL_NO_TOTAL && pair.Indicator <= room) continue;
+    if (fits) continue;
     bool isNull = false;
     if (!rereadBound_ ||
         !SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType,
@@ -785,7 +838,7 @@ bool TXFerData::RefuseValuesTheTargetChanges(long row) {
   for (const TBufferPair& pair : BoundBuffers) {
     if ((pair.IsLong && !pair.ReadAhead) || !pair.Rule.Any() || pair.Indicator == SQL_NULL_DATA) continue;
     const std::string_view value = BoundText(pair);
-    const std::string why = TargetChange(pair.Rule, pair.CType, value.data(), SQLLEN(value.size()));
+    const std::string why = TargetChange(pair.Rule, CTypeOf(pair), value.data(), SQLLEN(value.size()));
     if (why.empty()) continue;
     LogBoth("The value " + ShownValue(pair) + " of column " + SourceColumns[pair.SourceColumn - 1].Name + " in row " +
             std::to_string(row) + " " + why + "; the transfer stopped.");
@@ -820,11 +873,16 @@ std::string TXFerData::ShownValue(const TBufferPair& pair) const {
   constexpr std::size_t kShownBytes = 80;
   if (pair.Indicator == SQL_NULL_DATA) return "NULL";
   const std::string_view value = BoundText(pair);
-  switch (pair.CType) {
+  switch (CTypeOf(pair)) {
+    case SQL_C_SBIGINT: {
+      long long number = 0;
+      std::memcpy(&number, value.data(), sizeof number);
+      return std::to_string(number);
+    }
     case SQL_C_DOUBLE:
     case SQL_C_FLOAT: {
       double number = 0;
-      if (pair.CType == SQL_C_FLOAT) {
+      if (CTypeOf(pair) == SQL_C_FLOAT) {
         float single = 0;
         std::memcpy(&single, value.data(), sizeof single);
         number = single;
@@ -848,6 +906,7 @@ std::string TXFerData::ShownValue(const TBufferPair& pair) const {
 // Oversize values of the last row: their parameters go back to the shared buffers.
 bool TXFerData::RestoreBuffers() {
   for (TBufferPair& pair : BoundBuffers) {
+    pair.RowCType = 0;
     if (!pair.Rebound) continue;
     pair.Rebound = false;
     pair.ReadAhead = false;
@@ -868,9 +927,9 @@ bool TXFerData::BindParameter(TBufferPair& pair, void* data, SQLLEN length) {
   // timestamp keeps milliseconds, MariaDB's time has no sign and no hour beyond 23) or, where it
   // cannot parse the text (PostgreSQL's), hold midnight instead; the server refuses what its
   // type cannot hold.
-  if (IsTemporalType(sqlType) && pair.CType == SQL_C_CHAR) sqlType = SQL_VARCHAR;
+  if (IsTemporalType(sqlType) && CTypeOf(pair) == SQL_C_CHAR) sqlType = SQL_VARCHAR;
   const SQLRETURN rc = SQLBindParameter(TargetDB->hStmt, pair.Parameter, SQL_PARAM_INPUT,
-                                        pair.CType, sqlType, size, target.Decimals, data,
+                                        CTypeOf(pair), sqlType, size, target.Decimals, data,
                                         length, &pair.Indicator);
   if (SQL_SUCCEEDED(rc)) return true;
   WriteDebugLog("SQLBindParameter failed in BindIOColumn function. Message was:");

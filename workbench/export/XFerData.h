@@ -64,6 +64,7 @@ struct TBufferPair {
   SQLLEN Indicator = 0;
   std::int16_t CType = 0;       // the parameter's
   std::int16_t FetchCType = 0;  // the column's: the same bytes, read as text or bytes
+  std::int16_t RowCType = 0;    // this row's parameter's, where it differs from CType
   TTargetRule Rule;             // what the target would keep changed
   int BitWidth = 0;             // a bit string's bytes written as this many binary digits
   SQLUSMALLINT SourceColumn = 0;  // from 1
@@ -160,7 +161,9 @@ class TXFerData {
   bool InsertRows();
   bool AskServerText();
   bool BindStorageClasses(const std::string& dbmsName);
-  bool WriteValuesAsTheirText();
+  void ChooseRowCTypes();
+  bool WriteValuesAsTheirText(long row);
+  bool RefuseClassOfAnotherKind(const TBufferPair& pair, long row);
   bool MakeTargetStrict();
   bool FitOversizeValues(long row);
   void NameColumnsOfUncertainName();
@@ -178,7 +181,8 @@ class TXFerData {
   std::chrono::steady_clock::time_point start_;
   bool upFront_ = false;
   bool rereadBound_ = false;
-  bool checkLongValues_ = false;  // long values are read before their row and checked
+  bool checkLongValues_ = false;
+  bool sqliteTarget_ = false;  // long values are read before their row and checked
   TEventPulse pulse_;
   bool stopRequested_ = false;
   bool stopped_ = false;
