@@ -495,14 +495,4 @@ std::vector<std::string> Differences(const std::vector<Kind>& kinds, const Rows&
   return differences;
 }
 
-std::map<std::string, std::string> DriverChangedKinds(Server server) {
-  if (server == Server::Sqlite)
-    return {{"dbl", "the driver gives doubles with 15 significant digits, the largest round beyond any double"}};
-  if (server == Server::Postgres) {
-    const std::string why = "the driver's date structure has no era and a 16-bit year (isql shows the same text)";
-    return {{"day_far", why}, {"ts_far", why}};
-  }
-  return {};
-}
-
 }  // namespace valuekinds

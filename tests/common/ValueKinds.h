@@ -11,7 +11,6 @@
 #include <sql.h>
 
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,9 +82,5 @@ Rows ExpectedText(const std::vector<Kind>& kinds);
 // (long texts shortened), empty when `actual` equals `expected`.
 std::vector<std::string> Differences(const std::vector<Kind>& kinds, const Rows& expected,
                                      const Rows& actual);
-
-// The kinds whose values the server's ODBC driver gives changed in every form, each with why: a
-// path that writes the driver's text of them shows them so.
-std::map<std::string, std::string> DriverChangedKinds(Server server);
 
 }  // namespace valuekinds

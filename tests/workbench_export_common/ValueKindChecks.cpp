@@ -134,9 +134,10 @@ std::optional<Refusal> ExpectKindWholeOrRefused(const Endpoint& source, const En
     return std::nullopt;
   } else {
     why = OutcomeLine(run.log);
-    // Named by the run, or by the target's own message, which quotes the value.
-    EXPECT_TRUE(why.find(kind.column) != std::string::npos || why.find_first_of("'\"") != std::string::npos)
-        << direction << ": the failure names neither the column nor the value\n" << run.log;
+    // The value named: by the run's own reason, or with the row's values after the target's.
+    EXPECT_TRUE(why.find("column " + kind.column + " ") != std::string::npos ||
+                why.find(kind.column + " = ") != std::string::npos)
+        << direction << ": the failure does not name the value\n" << run.log;
     refusal.said = run.copied.empty() && !LogLineNaming(run.log, kind.column).empty() ? Refusal::Said::Log
                                                                                        : Refusal::Said::FailedRow;
     // The rows written before the failure are whole.

@@ -775,7 +775,7 @@ bool TXFerData::InsertRows() {
         return false;
       }
     } else if (rc != SQL_SUCCESS && rc != SQL_NO_DATA) {
-      LogBoth(StatementDiagnostics(*TargetDB, target));
+      LogBoth(TrimText(StatementDiagnostics(*TargetDB, target)) + "; the row's values: " + RowValues() + ".");
       SQLCancel(target);
       return false;
     }
@@ -867,13 +867,34 @@ bool TXFerData::AcceptTargetWarning(long row) {
   return false;
 }
 
+// The row's values as a failure names them, "column = value" each; a long one sent in parts as
+// "(long)".
+std::string TXFerData::RowValues() const {
+  std::string values;
+  for (const TBufferPair& pair : BoundBuffers)
+    values += (values.empty() ? "" : ", ") + SourceColumns[pair.SourceColumn - 1].Name + " = " +
+              (pair.IsLong && !pair.ReadAhead ? std::string("(long)") : ShownValue(pair));
+  return values;
+}
+
 // A bound value as a log line shows it: text as it is (a long one cut, saying so), a number as
 // its shortest text, bytes as their hexadecimal literal.
 std::string TXFerData::ShownValue(const TBufferPair& pair) const {
   constexpr std::size_t kShownBytes = 80;
   if (pair.Indicator == SQL_NULL_DATA) return "NULL";
   const std::string_view value = BoundText(pair);
+  // A fixed-size value lies in the buffer whatever length its indicator says.
+  auto integer = [&](auto number) {
+    std::memcpy(&number, pair.Data.data(), std::min(sizeof number, pair.Data.size()));
+    return std::to_string(number);
+  };
   switch (CTypeOf(pair)) {
+    case SQL_C_SSHORT:
+    case SQL_C_SHORT: return integer(std::int16_t{});
+    case SQL_C_SLONG:
+    case SQL_C_LONG: return integer(std::int32_t{});
+    case SQL_C_BIT:
+    case SQL_C_TINYINT: return integer(std::uint8_t{});
     case SQL_C_SBIGINT: {
       long long number = 0;
       std::memcpy(&number, value.data(), sizeof number);

@@ -170,6 +170,7 @@ class TXFerData {
   bool RefuseValuesTheTargetChanges(long row);
   bool AcceptTargetWarning(long row);
   std::string ShownValue(const TBufferPair& pair) const;
+  std::string RowValues() const;
   bool RestoreBuffers();
   bool BindParameter(TBufferPair& pair, void* data, SQLLEN length);
   bool ProcessLongData();
