@@ -72,6 +72,7 @@ void BuilderFixture::Choose(TChoiceGrid& grid, int column, int row, const QStrin
   ASSERT_GE(wanted, 0) << entry.toStdString();
   while (list->currentIndex() < wanted) QTest::keyClick(list, Qt::Key_Down);
   while (list->currentIndex() > wanted) QTest::keyClick(list, Qt::Key_Up);
+  QTest::keyClick(list, Qt::Key_Return);
 }
 
 void BuilderFixture::TypeValue(TChoiceGrid& grid, int column, int row, const QString& value) {
@@ -88,6 +89,22 @@ void BuilderFixture::TypeValue(TChoiceGrid& grid, int column, int row, const QSt
   QTest::keyClicks(editor, value.mid(1));
   QTest::keyClick(editor, Qt::Key_Return);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !editor || !editor->isVisible(); }, 2000));
+  QTest::qWait(0);
+}
+
+void BuilderFixture::TypeAtPace(const QString& keys) {
+  constexpr int kPaceMs = 120;
+  for (const QChar key : keys) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "at " << QString(key).toStdString();
+    if (key == u'\t') {
+      QTest::keyClick(focus, Qt::Key_Tab, Qt::NoModifier, kPaceMs);
+    } else if (key == u'\n') {
+      QTest::keyClick(focus, Qt::Key_Return, Qt::NoModifier, kPaceMs);
+    } else {
+      QTest::keyClick(focus, key.toLatin1(), Qt::NoModifier, kPaceMs);
+    }
+  }
   QTest::qWait(0);
 }
 

@@ -29,9 +29,13 @@ class BuilderFixture : public QueryWindowFixture {
 
   static void Drag(TfrmTable& from, int fromRow, TfrmTable& to, int toRow);
   static void Tick(TfrmTable& table, int row);
-  // Chooses `entry` in the list of the grid's cell with the keyboard, as a user would.
+  // Chooses `entry` in the list of the grid's cell with the keyboard, as a user would: Up or Down
+  // to it, then Return.
   static void Choose(TChoiceGrid& grid, int column, int row, const QString& entry);
   static void TypeValue(TChoiceGrid& grid, int column, int row, const QString& value);
+  // Types `keys` at a person's pace, each to the widget that has the focus then; a tab is Tab
+  // and a line feed Return.
+  static void TypeAtPace(const QString& keys);
   static std::vector<std::string> Lines(TfrmWizard& builder);
   // Every row of the first result grid, cells joined with "|", in sorted order.
   static std::multiset<std::string> ResultRows(TfrmWork& window);

@@ -301,6 +301,60 @@ TEST_F(SqliteBuilder, ABlankAggregateFieldEmptiesItsFunctionOnLeaving) {
   EXPECT_TRUE(wizard.Model().aggregates[0].IsBlank());
 }
 
+// Keys typed at a person's pace into a closed list only search it, a blank within a search goes
+// on with it, and the cell takes the list's text when Tab or Return leaves the list; Up and Down
+// only move through it. The built statement is pasted and run.
+TEST_F(SqliteBuilder, TypingIntoAClosedListSearchesItAndTheCellTakesItWhenLeft) {
+  window->Form()->txtQuery->clear();
+  UseBuilder(*window, [&](TfrmWizard& wizard) {
+    Ui::TfrmWizard& form = *wizard.Form();
+    TChoiceGrid& criteria = *form.grdCriteria;
+    QComboBox& list = *criteria.Choices();
+    const auto cell = [&](int row, int column) {
+      return criteria.visualRect(criteria.model()->index(row, column)).center();
+    };
+    Tick(*wizard.TableWindows()[0], 1);
+    // The field's list, opened by a click and closed with Escape.
+    ClickThroughWindow(*criteria.viewport(), cell(0, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.view()->isVisible(); }, 2000));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.view()->isVisible(); }, 2000));
+    // The offscreen platform gives no window back the activation a closed pop-up had taken.
+    wizard.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    ASSERT_EQ(QApplication::focusWidget(), &list);
+    TypeAtPace("cus.name");
+    EXPECT_EQ(criteria.Text(1, 0), "");
+    TypeAtPace("\t");
+    EXPECT_EQ(criteria.Text(1, 0), "cus.name");
+    EXPECT_EQ(criteria.currentColumn(), 2);  // Tab steps on to the next cell
+    // The operator's list, reached with Up from the value cell below it.
+    ClickThroughWindow(*criteria.viewport(), cell(2, 1));
+    QTest::keyClick(&criteria, Qt::Key_Up);
+    ASSERT_EQ(QApplication::focusWidget(), &list);
+    TypeAtPace("less than or equals");
+    EXPECT_EQ(list.currentText(), "Less than or equals");
+    TypeAtPace("\n");
+    EXPECT_EQ(criteria.Text(1, 1), "Less than or equals");
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}) QTest::keyClick(&list, key, Qt::NoModifier, 120);
+    EXPECT_EQ(criteria.Text(1, 1), "Less than or equals");
+    TypeAtPace("\n");
+    EXPECT_EQ(criteria.Text(1, 1), "Less than");
+    ASSERT_TRUE(wizard.isVisible());  // Return went to the list, not to the builder
+    // Moved to and left by a click on the value cell.
+    QTest::keyClick(&list, Qt::Key_Down, Qt::NoModifier, 120);
+    EXPECT_EQ(criteria.Text(1, 1), "Less than");
+    TypeValue(criteria, 1, 2, "B");
+    EXPECT_EQ(criteria.Text(1, 1), "Less than or equals");
+    EXPECT_EQ(Lines(wizard), std::vector<std::string>({"select cus.name", "from customers cus",
+                                                       "where (cus.name <= 'B')", ""}));
+    QTest::mouseClick(form.btnClose, Qt::LeftButton);
+  }, AddTables({"customers"}));
+  ResultInGrid = true;
+  Run(*window, window->Form()->txtQuery->text().toStdString());
+  EXPECT_EQ(ResultRows(*window), (std::multiset<std::string>{"Ada", "Alan"}));
+}
+
 TEST_F(SqliteBuilder, TheCloseBoxReturnsNothingAndTheBuilderKeepsItsWork) {
   window->Form()->txtQuery->setText("select 1");
   UseBuilder(*window, [](TfrmWizard& wizard) { wizard.close(); }, AddTables({"customers"}));

@@ -32,7 +32,8 @@ QWidget* TNewTableCellDelegate::createEditor(QWidget* parent, const QStyleOption
 
 QWidget* TNewTableCellDelegate::ListEditor(QWidget* parent, const QStringList& items,
                                            const QModelIndex& index) const {
-  auto* list = new TCellList(items, index, parent);
+  auto* list = new TCellList(parent, index);
+  list->addItems(items);
   connect(list, &TCellList::Picked, this, [this, list] {
     const_cast<TNewTableCellDelegate*>(this)->LeaveList(list);
   });

@@ -1,11 +1,14 @@
 #pragma once
 // TChoiceGrid: one of the query builder's grids. Column 0 holds fixed captions; cells are edited
 // either in place or through a drop-down list laid over the current cell; a click on such a cell
-// opens the list. Scrolling hides the list, so it never floats over the wrong cell.
+// opens the list. Keys on the closed list only search it: the cell takes the list's choice on a
+// pick, on Return, on Tab (which steps on to the next cell) and when the list is left otherwise. Scrolling hides the list, so
+// it never floats over the wrong cell.
 #include <QPersistentModelIndex>
 #include <QTableWidget>
 
 class QComboBox;
+class TCellList;
 
 class TChoiceGrid final : public QTableWidget {
   Q_OBJECT
@@ -23,12 +26,12 @@ class TChoiceGrid final : public QTableWidget {
   // case) chosen, none when there is no such entry.
   void ShowChoices(const QStringList& choices);
   void HideChoices();
-  QComboBox* Choices() const { return choices_; }
+  QComboBox* Choices() const;
 
  signals:
-  // The user chose entry `index` of the list.
+  // The current cell takes entry `index` of the list.
   void Chosen(int index);
-  // The list lost the focus to something other than its own pop-up.
+  // The list lost the focus to something other than its own pop-up, after its choice was taken.
   void ChoicesLeft();
   // The current cell was clicked again while its list was hidden (the current cell did not
   // change, so no currentCellChanged tells of it).
@@ -41,6 +44,11 @@ class TChoiceGrid final : public QTableWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  QComboBox* choices_;
+  void TakeChoice();
+  void LeaveChoices();
+
+  TCellList* choices_;
+  QPersistentModelIndex choicesCell_;  // the cell the list was laid over
+  int taken_ = -1;                     // the entry that cell holds
   QPersistentModelIndex pressed_;  // the cell the mouse went down on
 };

@@ -2,7 +2,8 @@
 // A drop-down list that edits a grid cell. Keys on the closed list (letters, Up, Down) and the
 // wheel only move its choice while the user looks for an entry; a pick in the open list (click or
 // Return) is said by Picked, for the cell to take at once. A blank typed within the keyboard
-// search interval goes on with the search, so that "not null" or "double precision" can be typed.
+// search interval goes on with the search, so that "not null" or "Less than or equals" can be
+// typed. The grid decides when the list is left and takes its text then.
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPersistentModelIndex>
@@ -11,9 +12,9 @@ class TCellList : public QComboBox {
   Q_OBJECT
 
  public:
-  TCellList(const QStringList& items, const QModelIndex& cell, QWidget* parent);
+  explicit TCellList(QWidget* parent, const QModelIndex& cell = QModelIndex());
 
-  // The cell the list edits.
+  // The cell the list edits, when it was made for one.
   const QPersistentModelIndex& Cell() const { return cell_; }
 
  signals:

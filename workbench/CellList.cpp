@@ -4,9 +4,7 @@
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
-TCellList::TCellList(const QStringList& items, const QModelIndex& cell, QWidget* parent)
-    : QComboBox(parent), cell_(cell) {
-  addItems(items);
+TCellList::TCellList(QWidget* parent, const QModelIndex& cell) : QComboBox(parent), cell_(cell) {
   // The combo says activated for every key that moves its choice too: only a pick counts.
   connect(this, &QComboBox::activated, this, [this] {
     if (!browsing_) emit Picked();
