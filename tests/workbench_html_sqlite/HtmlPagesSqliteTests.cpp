@@ -147,7 +147,7 @@ TEST_F(HtmlPages, ARunWithoutRowsSaysSoOnItsOnlyPage) {
 TEST_F(HtmlPages, HostileValuesAndNamesStayText) {
   THTMLFmt t = Template(
       "SELECT '<script>alert(1)</script>' AS \"<b>name</b>\", 'Tom & Jerry' AS \"a&b\", "
-      "'\"x\" onclick=''y''' AS q, CAST(X'636166E9' AS TEXT) AS latin1, NULL AS none, "
+      "'\"x\" onclick=''y''' AS q, 'a' || char(1, 2, 3) || 'b' || char(127) AS controls, NULL AS none, "
       "'  padded  ' AS pad, 'Zürich' AS city, '::DATA' AS placeholder",
       25);
   TXFerHTMLData run(nullptr);
@@ -159,9 +159,22 @@ TEST_F(HtmlPages, HostileValuesAndNamesStayText) {
   EXPECT_NE(page.find("> a&amp;b <"), std::string::npos);
   EXPECT_EQ(CellValues(page), (std::vector<std::string>{
                                   "&lt;script&gt;alert(1)&lt;/script&gt;", "Tom &amp; Jerry",
-                                  "&quot;x&quot; onclick=&#39;y&#39;", "caf&#xFFFD;", "", "padded",
+                                  "&quot;x&quot; onclick=&#39;y&#39;", "a&#1;&#2;&#3;b&#127;", "", "padded",
                                   "Z&#252;rich", "::DATA"}));
   EXPECT_EQ(htmltest::TidyProblems(folder + "/pLast.htm"), "");
+}
+
+// A value no page shows as it is (a byte that is not UTF-8, a C1 control that a browser reads as
+// another character) fails the run, naming it, and no page is left.
+TEST_F(HtmlPages, AValueNoPageShowsAsItIsFailsTheRun) {
+  for (const char* value : {"CAST(X'636166E9' AS TEXT)", "CAST(X'61C285' AS TEXT)"}) {
+    SCOPED_TRACE(value);
+    TXFerHTMLData run(nullptr);
+    EXPECT_FALSE(run.Run(Template(std::string("SELECT 'fine' AS a UNION ALL SELECT ") + value, 25), nullptr));
+    EXPECT_NE(run.Failure().find("Row 2, column a: the value"), std::string::npos) << run.Failure();
+    EXPECT_NE(run.Failure().find("which no page shows as it is"), std::string::npos) << run.Failure();
+    EXPECT_TRUE(PageFiles(folder).empty());
+  }
 }
 
 TEST_F(HtmlPages, TemplatesGoInAsMarkupAtTheirFirstPlaceholder) {

@@ -36,9 +36,10 @@ TEST(HtmlEscape, ValuesNeverBecomeMarkup) {
       {"\xC3", "&#xFFFD;"},                          // a sequence cut short
       {"\xE0\x80\xAF", "&#xFFFD;&#xFFFD;&#xFFFD;"},  // an overlong "/"
       {"\xED\xA0\x80", "&#xFFFD;&#xFFFD;&#xFFFD;"},  // a surrogate
-      {"a\x01" "b\x7F" "c\xC2\x85", "a&#xFFFD;b&#xFFFD;c&#xFFFD;"},
+      {"a\x01\x02\x03" "b\x7F" "c\xC2\x81", "a&#1;&#2;&#3;b&#127;c&#129;"},  // read as these characters
+      {"c\xC2\x85", "c&#xFFFD;"},  // read as Windows-1252's ellipsis
       {"tab\tline\r\nend", "tab\tline\r\nend"},
-      {"\xEF\xBF\xBF", "&#xFFFD;"},  // a non-character
+      {"\xEF\xBF\xBF", "&#65535;"},  // a non-character
   };
   for (const Escape& c : cases) EXPECT_EQ(HtmlEscape(c.value), c.written) << c.value;
 }

@@ -9,11 +9,12 @@ namespace {
 
 constexpr const char* kReplacement = "&#xFFFD;";
 
-// C0 and C1 controls (but TAB, LF, CR), DEL, non-characters and broken bytes cannot be shown.
+// What a page shows as it is: every character as its reference but NUL, which a browser reads as
+// U+FFFD, and the C1 controls it reads as Windows-1252 characters; no broken byte.
 bool Readable(char32_t code) {
-  if (code == '\t' || code == '\n' || code == '\r') return true;
-  if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code >= kInvalidByteCode) return false;
-  return (code & 0xFFFE) != 0xFFFE && !(code >= 0xFDD0 && code <= 0xFDEF);
+  if (code == 0 || code >= kInvalidByteCode) return false;
+  if (code < 0x80 || code > 0x9F) return true;
+  return code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D;
 }
 
 void AppendCharacter(std::string& out, char32_t code) {
@@ -24,7 +25,8 @@ void AppendCharacter(std::string& out, char32_t code) {
     case '"': out += "&quot;"; return;
     case '\'': out += "&#39;"; return;
   }
-  if (code < 0x80) {
+  // TAB, LF and CR as they are; the other controls as references, which are no markup.
+  if ((code >= 0x20 && code < 0x7F) || code == '\t' || code == '\n' || code == '\r') {
     out += char(code);
     return;
   }
@@ -40,7 +42,8 @@ bool Plain(char ch) {
 
 }  // namespace
 
-void AppendHtmlEscaped(std::string& out, std::string_view text) {
+bool AppendHtmlEscaped(std::string& out, std::string_view text) {
+  bool exact = true;
   for (std::size_t at = 0; at < text.size();) {
     // Most values are plain ASCII: runs of it go in whole.
     std::size_t plainEnd = at;
@@ -51,10 +54,15 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
       continue;
     }
     const TTextUnit unit = TextUnitAt(text, at);
-    if (Readable(unit.Code)) AppendCharacter(out, unit.Code);
-    else out += kReplacement;
+    if (Readable(unit.Code)) {
+      AppendCharacter(out, unit.Code);
+    } else {
+      out += kReplacement;
+      exact = false;
+    }
     at += unit.Length;
   }
+  return exact;
 }
 
 std::string HtmlEscape(std::string_view text) {

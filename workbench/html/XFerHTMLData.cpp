@@ -265,9 +265,10 @@ bool TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText
       if (bytes_[column] && !block_->IsNull(blockRow_, c)) {
         const std::string literal = HexLiteral(value);
         AppendHtmlEscaped(line, std::string_view(literal).substr(0, std::size_t(kShownCharacters)));
-      } else {
-        // A value reached the page as a C string: it ends at a NUL byte.
-        AppendHtmlEscaped(line, TrimView(value.substr(0, value.find('\0'))));
+      } else if (!AppendHtmlEscaped(line, TrimView(value))) {
+        return Fail("Row " + std::to_string(rowsAppended_) + ", column " + ColumnNames[column] + ": the value \"" +
+                    std::string(value) + "\" holds a byte that is not UTF-8, a NUL or a control character that a "
+                    "browser reads as another character, which no page shows as it is.");
       }
       line += cell.After();
     }
