@@ -401,3 +401,16 @@ TEST(MariadbTextExport, EveryValueKindIsWrittenAsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of the server's own catalog through the text export, delimited and fixed-length.
+TEST(MariadbTextExport, EveryCatalogKindIsWrittenWholeOrRefusedByName) {
+  REQUIRE_SERVER(kMaria);
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "delimited");
+    exporttest::ExpectCatalogKindsExported(exporttest::MariadbEndpoint(), fixed);
+  }
+}
+
+}  // namespace

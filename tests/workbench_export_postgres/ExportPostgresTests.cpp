@@ -406,3 +406,16 @@ TEST(PostgresTextExport, EachValueIsWrittenAsTheServerWritesItOrTheRunNamesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of the server's own catalog through the text export, delimited and fixed-length.
+TEST(PostgresTextExport, EveryCatalogKindIsWrittenWholeOrRefusedByName) {
+  REQUIRE_PG();
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "delimited");
+    exporttest::ExpectCatalogKindsExported(exporttest::PostgresEndpoint(), fixed);
+  }
+}
+
+}  // namespace

@@ -434,3 +434,15 @@ TEST(SqliteTextExport, EveryIntegerFitsItsFixedColumnAndARoundedDoubleFailsItsRo
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of the server's own catalog through the text export, delimited and fixed-length.
+TEST(SqliteTextExport, EveryCatalogKindIsWrittenWholeOrRefusedByName) {
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "delimited");
+    exporttest::ExpectCatalogKindsExported(exporttest::SqliteEndpoint(), fixed);
+  }
+}
+
+}  // namespace
