@@ -121,6 +121,8 @@ TfrmWork::TfrmWork(QWidget* parent, TMainForm* frame)
   connect(ui->btnSave, &QToolButton::clicked, this, &TfrmWork::btnSaveClick);
   connect(ui->btnExport, &QToolButton::clicked, this, &TfrmWork::btnExportClick);
   connect(ui->btnHTML, &QToolButton::clicked, this, &TfrmWork::btnHTMLClick);
+  // The builder is reached through the frame's menu; the button stays in the row, hidden.
+  ui->btnWizard->hide();
   connect(ui->btnWizard, &QToolButton::clicked, this, &TfrmWork::btnWizardClick);
   connect(ui->btnNewTable, &QToolButton::clicked, this, [this] { RunNewTableWizard(true); });
   connect(ui->btnTestDataGen, &QToolButton::clicked, this, &TfrmWork::RunTestDataWizard);

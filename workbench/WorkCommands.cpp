@@ -320,7 +320,6 @@ void TfrmWork::ShowHistory() {
 void TfrmWork::EnableTools() {
   const TWorkTools& tools = WorkTools();
   ui->btnExport->setEnabled(bool(tools.Export));
-  ui->btnWizard->setVisible(bool(tools.QueryBuilder));
   ui->btnNewTable->setEnabled(bool(tools.NewTable));
   ui->btnTestDataGen->setEnabled(bool(tools.TestData));
 }

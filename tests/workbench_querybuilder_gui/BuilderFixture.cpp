@@ -32,7 +32,7 @@ void BuilderFixture::UseBuilder(TfrmWork& window, const std::function<void(TfrmW
     // a failed step leaves the builder open: the modal loop must still end
     if (open->isVisible()) open->reject();
   });
-  QTest::mouseClick(window.Form()->btnWizard, Qt::LeftButton);
+  window.btnWizardClick();  // as the frame's "SQL &Wizard" item does
   EXPECT_TRUE(used);
 }
 

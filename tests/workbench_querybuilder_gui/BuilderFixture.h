@@ -18,7 +18,7 @@ class BuilderFixture : public QueryWindowFixture {
  protected:
   // A builder of the window on its connection, shown without a modal loop.
   TfrmWizard* ShowBuilder(TfrmWork& window);
-  // Clicks the window's Wizard button and runs `use` while the builder is open; `use` closes it.
+  // Starts the window's builder and runs `use` while the builder is open; `use` closes it.
   // With `choose`, the table chooser is first awaited (it opens by itself the first time) and
   // `choose` runs in it before it is closed.
   using ChooserStep = std::function<void(TfrmPickTables&)>;

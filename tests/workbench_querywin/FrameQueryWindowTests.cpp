@@ -7,8 +7,11 @@
 #include "QueryPrint.h"
 #include "QueryWindowFixture.h"
 #include "SqlEditor.h"
+#include "TableWindow.h"
 #include "WhenModalOpens.h"
+#include "Wizard.h"
 #include "ui_Login.h"
+#include "ui_Wizard.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -20,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
@@ -288,6 +292,32 @@ std::vector<std::string> CrowdedControls(const QWidget& root) {
     }
   }
   return faults;
+}
+
+// The window's Query Wizard button stays hidden; the frame's "SQL &Wizard" item reaches the builder,
+// whose statement goes into the window's editor.
+TEST_F(FrameWithWindows, TheSqlWizardItemReachesTheBuilderWhoseButtonStaysHidden) {
+  {
+    TDereviDB db("sabrel", "", dsn, "");
+    ASSERT_TRUE(db.ExecDerevi("create table built_from (id integer)"));
+  }
+  TMainForm frame({});
+  TfrmWork* window = FirstWindow(frame);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->Form()->btnWizard->isVisibleTo(window));
+  bool built = false;
+  const auto build = WhenModalOpens<TfrmWizard>(
+      [](TfrmWizard& wizard) {
+        ASSERT_TRUE(wizard.AddTableWindow({"", "built_from"}));
+        QListWidget& columns = *wizard.TableWindows()[0]->List();
+        columns.setCurrentRow(0);
+        QTest::keyClick(&columns, Qt::Key_Space);
+        QTest::mouseClick(wizard.Form()->btnClose, Qt::LeftButton);
+      },
+      built);
+  frame.MenuItem("SQL &Wizard")->trigger();
+  EXPECT_TRUE(built);
+  EXPECT_EQ(window->Form()->txtQuery->text(), "select bui.id\nfrom built_from bui\n");
 }
 
 // A narrowed frame never draws one control over another, on any page of a maximized window, and

@@ -715,6 +715,8 @@ TEST_F(CommandsWindow, ToolsStayDisabledUntilTheyArePartOfTheProgramAndConnectFi
   window->show();
   ASSERT_FALSE(window->IsConnected());
   EXPECT_TRUE(window->Form()->btnExport->isEnabled());
+  // The builder is reached through the frame's menu item only.
+  EXPECT_FALSE(window->Form()->btnWizard->isVisibleTo(window));
   window->Form()->txtQuery->setText("select 1; select 2");
   OpenWindowLogin(dsn);
   host.QueueYesNo(false);  // the terminator question
