@@ -185,6 +185,23 @@ TEST_F(CatalogPageTest, TheOwnerComboRestrictsTheCatalogAndIsRemembered) {
   EXPECT_THAT(ChildTexts(Group("Tables")), IsSupersetOf({"public.Orders", "sales.Items"}));
 }
 
+// Letters typed at a person's pace into the closed owner list only search it: the catalog asks
+// about a refresh once, when Return takes the owner, not at each letter.
+TEST_F(CatalogPageTest, TypingAnOwnerSearchesTheListAndTheOwnerIsTakenOnReturn) {
+  Ui::TfrmWork& ui = ShowCatalog();
+  Expand(Root());
+  host.Clear();
+  for (const char key : std::string("sales")) QTest::keyClick(ui.cmbUsers, key, Qt::NoModifier, 120);
+  EXPECT_EQ(ui.cmbUsers->currentText(), "sales");
+  EXPECT_THAT(host.Questions(), IsEmpty());
+  EXPECT_EQ(ReadOwnerSetting(dsn), "");
+  host.QueueYesNo(true);
+  QTest::keyClick(ui.cmbUsers, Qt::Key_Return);
+  EXPECT_THAT(host.Questions(), ElementsAre("Would you like to refresh the catalog information?"));
+  EXPECT_EQ(ReadOwnerSetting(dsn), "sales");
+  EXPECT_THAT(ChildTexts(Group("Tables")), ElementsAre("sales.Items"));
+}
+
 TEST_F(CatalogPageTest, AProcedureShowsItsParameters) {
   ShowCatalog();
   Expand(Root());

@@ -1,5 +1,6 @@
 #include "CatalogPage.h"
 
+#include "CellList.h"
 #include "EventPulse.h"
 #include "Glob.h"
 #include "OffGuiThread.h"
@@ -226,7 +227,8 @@ TCatalogPage::TCatalogPage(TfrmWork& owner, QLabel& statusPanel) : window(owner)
   connect(ui.trvCatalog, &QTreeWidget::itemExpanded, this, &TCatalogPage::trvCatalogExpanding);
   connect(ui.trvCatalog, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current) { trvCatalogChanging(current); });
-  connect(ui.cmbUsers, &QComboBox::activated, this, &TCatalogPage::cmbUsersClick);
+  // Keys that only search the list ask nothing: the owner is taken when the list is.
+  connect(ui.cmbUsers, &TCellList::Taken, this, &TCatalogPage::cmbUsersClick);
 }
 
 TCatalogPage::~TCatalogPage() = default;

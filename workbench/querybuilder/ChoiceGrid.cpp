@@ -3,11 +3,8 @@
 #include "CellList.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -25,8 +22,10 @@ TChoiceGrid::TChoiceGrid(QWidget* parent) : QTableWidget(parent), choices_(new T
   verticalHeader()->setDefaultSectionSize(kRowHeight);
   setSelectionMode(QAbstractItemView::SingleSelection);
   choices_->hide();
-  choices_->installEventFilter(this);
-  connect(choices_, &TCellList::Picked, this, &TChoiceGrid::TakeChoice);
+  connect(choices_, &TCellList::Taken, this, &TChoiceGrid::TakeChoice);
+  connect(choices_, &TCellList::Left, this, [this] {
+    if (choices_->isVisible()) emit ChoicesLeft();
+  });
 }
 
 void TChoiceGrid::Layout(int columns, int rows, const QStringList& captions, int dataWidth) {
@@ -75,7 +74,6 @@ void TChoiceGrid::ShowChoices(const QStringList& choices) {
     if (choices[i].compare(text, Qt::CaseInsensitive) == 0) match = i;
   }
   choices_->setCurrentIndex(match);
-  taken_ = match;
   choices_->setGeometry(cell.left() + 2, cell.top(), cell.width(), choices_->sizeHint().height());
   choices_->show();
   choices_->raise();
@@ -87,35 +85,8 @@ void TChoiceGrid::HideChoices() { choices_->hide(); }
 QComboBox* TChoiceGrid::Choices() const { return choices_; }
 
 void TChoiceGrid::TakeChoice() {
-  taken_ = choices_->currentIndex();
-  emit Chosen(taken_);
-}
-
-void TChoiceGrid::LeaveChoices() {
   // A choice moved to for another cell than the current one is not that cell's to take.
-  if (choices_->currentIndex() != taken_ && choicesCell_ == currentIndex()) TakeChoice();
-  emit ChoicesLeft();
-}
-
-bool TChoiceGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != choices_) return QTableWidget::eventFilter(watched, event);
-  if (event->type() == QEvent::KeyPress) {
-    // Return on the closed list takes its choice and never reaches the dialog's buttons; Tab
-    // takes it before the grid steps on to the next cell.
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      TakeChoice();
-      return true;
-    }
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) TakeChoice();
-  }
-  // Opening the pop-up takes the focus twice: first for the pop-up itself, then for its entries.
-  if (event->type() == QEvent::FocusOut &&
-      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-      QApplication::focusWidget() != choices_->view() && choices_->isVisible()) {
-    LeaveChoices();
-  }
-  return QTableWidget::eventFilter(watched, event);
+  if (choicesCell_ == currentIndex()) emit Chosen(choices_->currentIndex());
 }
 
 void TChoiceGrid::scrollContentsBy(int dx, int dy) {

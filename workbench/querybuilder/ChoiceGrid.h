@@ -38,17 +38,14 @@ class TChoiceGrid final : public QTableWidget {
   void CurrentCellClicked(int row, int column);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void TakeChoice();
-  void LeaveChoices();
 
   TCellList* choices_;
   QPersistentModelIndex choicesCell_;  // the cell the list was laid over
-  int taken_ = -1;                     // the entry that cell holds
   QPersistentModelIndex pressed_;  // the cell the mouse went down on
 };
