@@ -192,3 +192,12 @@ TEST_F(MariaBatch, ABitOfOneIsWrittenAsZeroOrOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MariadbBatchOutput, EveryCatalogKindIsWrittenWholeOrRefusedByName) {
+  REQUIRE_MARIA();
+  batchtest::ExpectCatalogKindsWritten(exporttest::MariadbEndpoint());
+}
+
+}  // namespace

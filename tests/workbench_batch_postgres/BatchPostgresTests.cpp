@@ -192,3 +192,12 @@ TEST_F(PostgresBatch, EachValueIsWrittenAsTheServerWritesItOrItsRowNamesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PostgresBatchOutput, EveryCatalogKindIsWrittenWholeOrRefusedByName) {
+  REQUIRE_PG();
+  batchtest::ExpectCatalogKindsWritten(exporttest::PostgresEndpoint());
+}
+
+}  // namespace

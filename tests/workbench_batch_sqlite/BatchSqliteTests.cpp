@@ -272,3 +272,11 @@ TEST(SqliteBatchOutput, EveryValueKindIsWrittenAsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SqliteBatchOutput, EveryCatalogKindIsWrittenWholeOrRefusedByName) {
+  batchtest::ExpectCatalogKindsWritten(exporttest::SqliteEndpoint());
+}
+
+}  // namespace

@@ -4,9 +4,12 @@
 #include "Glob.h"
 #include "OdbcTestEnv.h"
 #include "Todbc.h"
+#include "TextValueKinds.h"
 #include "ValueKindChecks.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace batchtest {
 
@@ -57,7 +60,7 @@ void TOutputReader::Step() {
 }
 
 Text ShownAsText(const Kind& kind, const Text& source, std::size_t width) {
-  if (!source || (source->empty() && kind.form == Form::Text)) return std::string("NULL");
+  if (!source || (source->empty() && (kind.form == Form::Text || kind.form == Form::Bits))) return std::string("NULL");
   if (kind.form == Form::Binary) return exporttest::FirstCharacters("X'" + *source + "'", width);
   if (kind.form != Form::Text) return source;
   return exporttest::FirstCharacters(DropIncompleteTail(source->substr(0, kValueBytes)), width);
@@ -100,6 +103,45 @@ void ExpectValueKindsWritten(const exporttest::Endpoint& e) {
     const std::string written = ReadFile(refusedOutput);
     EXPECT_NE(written.find("olumn " + refused.column + ": "), std::string::npos) << written;
     EXPECT_NE(written.find(refused.said), std::string::npos) << written;
+  }
+}
+
+void ExpectCatalogKindsWritten(const exporttest::Endpoint& e) {
+  const std::string path = e.Pick("SQLite", "PostgreSQL", "MariaDB") + " batch output";
+  for (const exporttest::CatalogKindTable& table : exporttest::CatalogKindTables(e)) {
+    SCOPED_TRACE(table.type);
+    const std::string output = testenv::newTempPath(".txt");
+    bool ok = false;
+    {
+      TDereviDB db(e.user, e.password, e.dsn, output);
+      ASSERT_TRUE(db.Connected);
+      ok = db.ExecuteToFile(table.select);
+    }
+    const std::string written = ReadFile(output);
+    if (!ok) {
+      // Refused: by name, before the first row or in place of the row it names.
+      EXPECT_NE(written.find("olumn k: "), std::string::npos) << written;
+      std::cout << "refused: " << path << ": " << table.type << "\n";
+      continue;
+    }
+    TOutputReader reader(written);
+    const std::vector<std::size_t> widths = reader.Widths();
+    ASSERT_EQ(widths.size(), 2u);
+    std::string differences;
+    for (std::size_t row = 0; row < table.source.size(); ++row) {
+      reader.Value(widths[0]);
+      const std::string value = WithoutTrailingBlanks(reader.Value(widths[1]));
+      const Text shown = value == "NULL" ? ReadInForm(table.kind, value) : exporttest::FieldInForm(table.kind, value);
+      // Cut to its column as any text is, or whole as a number is.
+      const Text wanted = ShownAsText(table.kind, table.source[row][0], widths[1]);
+      if (shown != wanted && shown != table.source[row][0])
+        differences += "row " + std::to_string(row + 1) + ": \"" + shown.value_or("NULL").substr(0, 80) +
+                       "\" instead of \"" + wanted.value_or("NULL").substr(0, 80) + "\"\n";
+      ASSERT_TRUE(reader.RowEnd()) << "row " << row + 1 << " does not end where its columns do\n" << written;
+    }
+    EXPECT_EQ(differences, "");
+    std::cout << (!differences.empty() ? "changed: " : table.itsText ? "its text: " : "exact: ") << path << ": "
+              << table.type << "\n";
   }
 }
 

@@ -41,4 +41,9 @@ valuekinds::Text ReadInForm(const valuekinds::Kind& kind, const std::string& val
 // with its name and the reason.
 void ExpectValueKindsWritten(const exporttest::Endpoint& e);
 
+// Every kind of the server's own catalog through the batch output: each value as the server's
+// text of it (as the output shows it), or refused, naming the column. What became of each kind is
+// printed.
+void ExpectCatalogKindsWritten(const exporttest::Endpoint& e);
+
 }  // namespace batchtest

@@ -104,8 +104,9 @@ Text InForm(const Kind& kind, const std::string& field) {
   return valuekinds::InForm(kind.form, field);
 }
 
-// As InForm, and a bit string written as the literal of its bytes (MariaDB's BIT) as its digits.
-Text CatalogInForm(const Kind& kind, const std::string& field) {
+}  // namespace
+
+Text FieldInForm(const Kind& kind, const std::string& field) {
   if (kind.form != Form::Bits || field.rfind("X'", 0) != 0) return InForm(kind, field);
   std::string bits;
   for (std::size_t at = 2; at + 1 < field.size(); ++at) {
@@ -114,8 +115,6 @@ Text CatalogInForm(const Kind& kind, const std::string& field) {
   }
   return valuekinds::InForm(Form::Bits, bits);
 }
-
-}  // namespace
 
 void ExpectValueKindsExported(const Endpoint& e, bool fixed) {
   TKindTexts texts(e, TextPath::ServerText);
@@ -206,7 +205,7 @@ void ExpectCatalogKindsExported(const Endpoint& e, bool fixed) {
     ASSERT_EQ(rows.size(), table.source.size() + 1) << run.output;
     std::string differences;
     for (std::size_t row = 0; row < table.source.size(); ++row) {
-      const Text written = CatalogInForm(kind, rows[row + 1][1]);
+      const Text written = FieldInForm(kind, rows[row + 1][1]);
       const Text wanted = Written(kind, table.source[row][0], fixed ? widths[1] : 0);
       if (written != wanted)
         differences += "row " + std::to_string(row + 1) + ": \"" + written.value_or("NULL") + "\" instead of \"" +

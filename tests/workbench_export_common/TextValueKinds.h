@@ -29,6 +29,10 @@ struct CatalogKindTable {
 // fixture does not name fails.
 std::vector<CatalogKindTable> CatalogKindTables(const Endpoint& e);
 
+// A value as a path wrote it, in the kind's form: text and bytes (their literal) as they are, a bit
+// string written as the literal of its bytes (MariaDB's BIT) as its digits.
+valuekinds::Text FieldInForm(const valuekinds::Kind& kind, const std::string& field);
+
 // Every catalog kind through the text export: each value as the server's text of it (as the export
 // writes it: trimmed, bytes as their literal), or the run refused, naming the column. What became
 // of each kind is printed.

@@ -4,12 +4,14 @@
 #include "Glob.h"
 #include "OdbcTestEnv.h"
 #include "PageChecks.h"
+#include "TextValueKinds.h"
 #include "ValueKindChecks.h"
 #include "XFerHTMLData.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 
 namespace htmltest {
 
@@ -111,6 +113,34 @@ void ExpectValueKindsPublished(const exporttest::Endpoint& e) {
     EXPECT_FALSE(refusedRun.Run(PageTemplate(folder, e.dsn, e.user, e.password, select, -1), nullptr));
     EXPECT_NE(refusedRun.Failure().find("olumn " + refused.column + ": "), std::string::npos) << refusedRun.Failure();
     EXPECT_NE(refusedRun.Failure().find(refused.said), std::string::npos) << refusedRun.Failure();
+  }
+}
+
+void ExpectCatalogKindsPublished(const exporttest::Endpoint& e) {
+  const std::string path = e.Pick("SQLite", "PostgreSQL", "MariaDB") + " pages";
+  for (const exporttest::CatalogKindTable& table : exporttest::CatalogKindTables(e)) {
+    SCOPED_TRACE(table.type);
+    const std::string folder = testenv::newTempPath("-pages");
+    std::filesystem::create_directory(folder);
+    TXFerHTMLData run(nullptr);
+    if (!run.Run(PageTemplate(folder, e.dsn, e.user, e.password, table.select, -1), nullptr)) {
+      EXPECT_NE(run.Failure().find("olumn k: "), std::string::npos) << run.Failure();
+      std::cout << "refused: " << path << ": " << table.type << "\n";
+      continue;
+    }
+    const std::vector<std::string> cells = RawCells(batchtest::ReadFile(folder + "/pLast.htm"));
+    ASSERT_EQ(cells.size(), table.source.size() * 2);
+    std::string differences;
+    for (std::size_t row = 0; row < table.source.size(); ++row) {
+      const Text written = exporttest::FieldInForm(table.kind, Unescaped(cells[row * 2 + 1]));
+      const Text wanted = Shown(table.kind, table.source[row][0]);
+      if (written != wanted)
+        differences += "row " + std::to_string(row + 1) + ": \"" + written.value_or("NULL").substr(0, 80) +
+                       "\" instead of \"" + wanted.value_or("NULL").substr(0, 80) + "\"\n";
+    }
+    EXPECT_EQ(differences, "");
+    std::cout << (!differences.empty() ? "changed: " : table.itsText ? "its text: " : "exact: ") << path << ": "
+              << table.type << "\n";
   }
 }
 

@@ -12,4 +12,8 @@ namespace htmltest {
 // with its name and the reason.
 void ExpectValueKindsPublished(const exporttest::Endpoint& e);
 
+// Every kind of the server's own catalog on a page: each value as the server's text of it, or the
+// run refused, naming the column. What became of each kind is printed.
+void ExpectCatalogKindsPublished(const exporttest::Endpoint& e);
+
 }  // namespace htmltest

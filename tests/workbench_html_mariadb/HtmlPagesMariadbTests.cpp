@@ -51,3 +51,12 @@ TEST(HtmlPagesMariadb, ABitOfOneShowsAsZeroOrOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlPagesMariadb, EveryCatalogKindReachesThePageWholeOrIsRefusedByName) {
+  REQUIRE_SERVER(testenv::TestServer(testenv::ServerKind::Mariadb));
+  htmltest::ExpectCatalogKindsPublished(exporttest::MariadbEndpoint());
+}
+
+}  // namespace

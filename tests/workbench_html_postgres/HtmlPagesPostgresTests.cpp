@@ -24,3 +24,12 @@ TEST(HtmlPagesPostgres, EveryValueKindReachesThePageAsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlPagesPostgres, EveryCatalogKindReachesThePageWholeOrIsRefusedByName) {
+  REQUIRE_SERVER(testenv::TestServer(testenv::ServerKind::Postgres));
+  htmltest::ExpectCatalogKindsPublished(exporttest::PostgresEndpoint());
+}
+
+}  // namespace

@@ -416,3 +416,11 @@ TEST(HtmlPagesSqlite, EveryValueKindReachesThePageAsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlPagesSqliteCatalog, EveryCatalogKindReachesThePageWholeOrIsRefusedByName) {
+  htmltest::ExpectCatalogKindsPublished(exporttest::SqliteEndpoint());
+}
+
+}  // namespace

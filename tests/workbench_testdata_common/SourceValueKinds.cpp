@@ -5,10 +5,12 @@
 #include "OdbcTestEnv.h"
 #include "ScriptedHost.h"
 #include "Todbc.h"
+#include "TextValueKinds.h"
 #include "ValueKindChecks.h"
 #include "ValueKinds.h"
 
 #include <fstream>
+#include <iostream>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -212,6 +214,34 @@ void ExpectKindsFromATable(const Target& t, const std::vector<SourceKindCase>& c
       EXPECT_TRUE(AnyHolds(run.boxes, c.refusal)) << Listed(run.boxes);
       EXPECT_EQ(run.copied.size(), 0u);
     }
+  }
+}
+
+void ExpectCatalogKindsFromATable(const Target& t) {
+  exporttest::Endpoint e;
+  e.engine = t.engine == Engine::Sqlite     ? exporttest::Engine::Sqlite
+             : t.engine == Engine::Postgres ? exporttest::Engine::Postgres
+                                            : exporttest::Engine::Mariadb;
+  e.dsn = t.dsn;
+  e.user = t.user;
+  e.password = t.password;
+  const std::string path = e.Pick("SQLite", "PostgreSQL", "MariaDB") + " test data from a table";
+  for (const exporttest::CatalogKindTable& table : exporttest::CatalogKindTables(e)) {
+    SCOPED_TRACE(table.type);
+    const KindRun run = RunKind(t, table.kind, kKindTable, table.name, table.source.size());
+    if (!run.ok) {
+      // Refused with its reason, the rows before the refused one kept whole.
+      EXPECT_NE(Listed(run.boxes), "");
+      valuekinds::Rows kept = table.source;
+      kept.resize(std::min(kept.size(), run.copied.size()));
+      EXPECT_EQ(Listed(valuekinds::Differences({table.kind}, kept, run.copied)), "");
+      std::cout << "refused: " << path << ": " << table.type << " - " << Listed(run.boxes).substr(0, 160) << "\n";
+      continue;
+    }
+    const std::string differences = Listed(valuekinds::Differences({table.kind}, table.source, run.copied));
+    EXPECT_EQ(differences, "");
+    std::cout << (!differences.empty() ? "changed: " : table.itsText ? "its text: " : "exact: ") << path << ": "
+              << table.type << "\n";
   }
 }
 

@@ -21,4 +21,9 @@ struct SourceKindCase {
 };
 void ExpectKindsFromATable(const Target& t, const std::vector<SourceKindCase>& cases);
 
+// Every kind of the server's own catalog from a table into a column of its kind: each value as the
+// server's text of it, or the run refused with its reason and no row kept. What became of each
+// kind is printed.
+void ExpectCatalogKindsFromATable(const Target& t);
+
 }  // namespace testdatatest

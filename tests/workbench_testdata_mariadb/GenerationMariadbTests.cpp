@@ -95,3 +95,12 @@ TEST(MariadbGeneration, EveryValueKindFromAFileArrivesWholeOrIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MariadbGeneration, EveryCatalogKindFromATableArrivesWholeOrIsRefused) {
+  REQUIRE_MARIA();
+  testdatatest::ExpectCatalogKindsFromATable(testdatatest::MariaTarget());
+}
+
+}  // namespace

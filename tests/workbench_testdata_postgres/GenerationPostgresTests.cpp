@@ -136,3 +136,12 @@ TEST(PostgresGeneration, EveryValueKindFromAFileArrivesWholeOrIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PostgresGeneration, EveryCatalogKindFromATableArrivesWholeOrIsRefused) {
+  REQUIRE_PG();
+  testdatatest::ExpectCatalogKindsFromATable(testdatatest::PostgresTarget());
+}
+
+}  // namespace

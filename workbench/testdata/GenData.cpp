@@ -20,9 +20,9 @@ constexpr const char* kInterrupted = "Operation interrupted on user's request";
 constexpr std::size_t kNumberTextBytes = 40;
 constexpr std::size_t kOtherBufferBytes = 255;
 constexpr std::size_t kBitBufferBytes = 5;
-// A date or time from an input source: its text, with a sign, hours beyond 24, an era and
-// fraction digits.
-constexpr std::size_t kSourceDateTimeBytes = 64;
+// A number, date or time from an input source: its text (every digit of an exact number; a sign,
+// hours beyond 24, an era and fraction digits of a time), as long as a source's value can be.
+constexpr std::size_t kSourceTextBytes = kMaxTextBytes + 1;
 
 bool ReadsFromSource(const TTDFieldInfo& field) { return field.kind == kKindTextFile || field.kind == kKindTable; }
 
@@ -76,7 +76,8 @@ std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName
   return GetTypeCategory(sqlType);
 }
 
-bool SizeCountsCharacters(const std::string& typeName) {
+bool SizeCountsCharacters(const std::string& typeName, const std::string& dbmsName) {
+  if (dbmsName == "PostgreSQL" && typeName == "char") return false;
   const QString name = QString::fromStdString(typeName);
   return name.contains("char", Qt::CaseInsensitive) || name.contains("text", Qt::CaseInsensitive);
 }
@@ -334,6 +335,7 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     ShowErrorMsg("FieldList is NULL. Inside TGenData::bindParams");
     return false;
   }
+  const std::string dbms = DB->GetDBMSName();
   for (std::size_t i = 0; i < params.size(); ++i) {
     int index = -1;
     const TTDFieldInfo* field = getParamField(int(i) + 1, index);
@@ -353,18 +355,22 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     param.columnSize = column.DisplaySize;
     param.decimalDigits = column.Decimals;
     param.category = GetColumnCategory(std::int16_t(field->dataType), field->typeName);
+    param.sizeCountsCharacters = SizeCountsCharacters(column.TypeName, dbms);
     // A text column whose size the driver does not report takes the longest text handled here.
     if (param.category == kCategoryCharacter && param.columnSize <= 0) param.columnSize = kMaxTextCharacters;
-    // A date or time from an input source goes to the server as its text, which the server reads:
-    // each driver's structure would drop its fraction digits, its sign or hours beyond 24.
-    const bool sourceText = param.category == kCategoryDateTime && ReadsFromSource(*field);
+    // A number, date or time from an input source goes to the server as its text, which the server
+    // reads: each driver's structure would drop a date's fraction digits, its sign or hours beyond
+    // 24, and a number bound with the column's reported scale (PostgreSQL's unconstrained numeric
+    // is described as numeric(28,6)) its other digits.
+    const bool sourceText =
+        (param.category == kCategoryDateTime || param.category == kCategoryNumeric) && ReadsFromSource(*field);
     const bool stamp = param.category == kCategoryDateTime && !sourceText;
-    param.buffer.assign(sourceText ? kSourceDateTimeBytes : ParamBufferSize(param.category, param.columnSize), '\0');
+    param.buffer.assign(sourceText ? kSourceTextBytes : ParamBufferSize(param.category, param.columnSize), '\0');
     param.indicator = stamp ? 0 : SQL_NTS;
     qCDebug(lcTestData, "SQL_CHAR is %d, and tmpParam->dataType is %d", SQL_CHAR, param.dataType);
     // The catalog's size of a date-and-time column is no measure of its text (SQLite reports 3
     // for a timestamp, which would cut its seconds).
-    const SQLULEN size = sourceText ? kSourceDateTimeBytes - 1
+    const SQLULEN size = sourceText ? kSourceTextBytes - 1
                          : stamp    ? DateTimeColumnSize(param.dataType, param.decimalDigits)
                                     : SQLULEN(std::max(param.columnSize, 0));
     const SQLRETURN rc = SQLBindParameter(

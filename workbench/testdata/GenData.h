@@ -45,8 +45,9 @@ std::uint8_t GetTypeCategory(std::int16_t sqlType);
 std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName);
 // Whether a text column's size counts its characters: its type is a character type by name
 // ("varchar", "character varying", "nchar", "text"); PostgreSQL reports bit varying, interval and
-// timetz as text of a size that counts something else.
-bool SizeCountsCharacters(const std::string& typeName);
+// timetz as text of a size that counts something else, and its one-byte "char" (named "char",
+// where a character column is "bpchar") by its byte, whose text may be an escape ("\377").
+bool SizeCountsCharacters(const std::string& typeName, const std::string& dbmsName);
 // A number of rows to generate: digits, blanks around them allowed; none for anything else.
 std::optional<int> ParseRowCount(const std::string& text);
 // The start of a number sequence as a run takes it: a whole number of 64 bits above the lowest
@@ -111,6 +112,7 @@ struct TQueryParam {
   std::int32_t columnSize = 0;
   std::int16_t decimalDigits = 0;
   std::uint8_t category = kCategoryOther;
+  bool sizeCountsCharacters = true;  // SizeCountsCharacters of the column
   std::vector<char> buffer;  // never resized once bound
   SQLLEN indicator = SQL_NTS;
 };

@@ -448,16 +448,16 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
   TDataHolder& holder = Holders.at(std::size_t(number));
   const bool text = param.category == kCategoryCharacter;
   const std::optional<std::string> value = holder.getValue(-1, Holders);
-  // No value, or a blank where a number, a bit or a date belongs, is NULL.
-  if (!value || (!text && TrimText(*value).empty())) return fillSourceNull(param, holder);
+  // No value, or a file's blank field where a number, a bit or a date belongs, is NULL; a table's
+  // empty text is a value, which the server takes or refuses.
+  if (!value || (!text && holder.sourceField.empty() && TrimText(*value).empty())) return fillSourceNull(param, holder);
   if (text) {
     // Cut to the column's size, at most this program's limit; a cut to that limit (where the
     // driver gave no size, or a larger one) is said. The size of a kind that is no character type
     // (PostgreSQL's bit varying, interval, timetz) is no count of its characters: such a value
     // goes whole, and the server takes it or refuses the row.
-    const std::size_t index = std::size_t(param.fieldIndex);
-    const bool sizeCounts = index >= FieldList.size() || SizeCountsCharacters(FieldList[index].TypeName);
-    const std::int32_t limit = std::clamp(sizeCounts ? param.columnSize : kMaxTextCharacters, 0, kMaxTextCharacters);
+    const std::int32_t limit =
+        std::clamp(param.sizeCountsCharacters ? param.columnSize : kMaxTextCharacters, 0, kMaxTextCharacters);
     std::string kept = LeftCharacters(*value, std::size_t(limit));
     if (kept.size() != value->size() && limit == kMaxTextCharacters) noteCut(param);
     return putText(param, kept);
@@ -467,10 +467,6 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
                    columnName(number) + " in row " + std::to_string(row_) +
                    " is beyond the largest double: its driver rounded a finite number; the run stops.");
   if (param.category != kCategoryDateTime) return putText(param, *value);
-  if (HasZeroMonthOrDay(*value))
-    return stopRun("The value " + *value + " of the input source " + holder.sourceName + " for the column " +
-                   columnName(number) + " in row " + std::to_string(row_) +
-                   " is not a date: its driver could not convert it; the run stops.");
   putText(param, SourceDateTimeText(*value, param.dataType));
 }
 
