@@ -6,6 +6,7 @@
 #include "TextExportChecks.h"
 #include "TransferChecks.h"
 #include "TextValueKinds.h"
+#include "Todbc.h"
 #include "ValueKindChecks.h"
 
 #include <gtest/gtest.h>
@@ -416,6 +417,26 @@ TEST(PostgresTextExport, EveryCatalogKindIsWrittenWholeOrRefusedByName) {
     SCOPED_TRACE(fixed ? "fixed" : "delimited");
     exporttest::ExpectCatalogKindsExported(exporttest::PostgresEndpoint(), fixed);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The statement whose dates are read as the server's text is described before it runs, and runs
+// once: a sequence it draws from moves one step a row.
+TEST(PostgresTextExport, AStatementWithDatesRunsOnce) {
+  REQUIRE_PG();
+  const exporttest::Endpoint e = exporttest::PostgresEndpoint();
+  TDereviDB db(nullptr, e.user, e.password, e.dsn, true);
+  ASSERT_TRUE(db.ExecDerevi("CREATE SEQUENCE drawn"));
+  const exporttest::TextRun run = exporttest::RunTextExport(
+      e, "SELECT nextval('drawn') AS n, DATE '4713-01-01 BC' AS d", "|", false, false, 0);
+  ASSERT_TRUE(run.ok) << run.log;
+  EXPECT_EQ(run.output, "1|4713-01-01 BC|\r\n");
+  ASSERT_TRUE(db.ExecDerevi("SELECT nextval('drawn')"));
+  ASSERT_TRUE(db.Fetch());
+  EXPECT_EQ(db.GetData(1, 32), "2");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Glob.h"
 #include "Todbc.h"
+#include "TodbcExecute.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -137,13 +138,23 @@ std::string PostgresServerTextSelect(SQLHSTMT statement, SQLSMALLINT columnCount
   return ServerTextSelect(dbmsName, select, routes, names);
 }
 
-void RerunForServerText(TDereviDB& db, SQLSMALLINT columnCount, const std::string& select) {
-  const std::string wrapped = PostgresServerTextSelect(db.hStmt, columnCount, db.GetDBMSName(), select);
-  if (wrapped.empty()) return;
-  db.CloseCursor();
-  if (db.ExecDerevi(wrapped)) return;
-  db.CloseCursor();
-  db.ExecDerevi(select);
+SQLRETURN RunForServerText(TDereviDB& db, const std::string& select) {
+  const std::string dbms = db.GetDBMSName();
+  SQLSMALLINT columns = 0;
+  if (ServerOf(dbms) != TSourceServer::Postgres || !SQL_SUCCEEDED(SQLPrepare(db.hStmt, SqlText(select), SQL_NTS)) ||
+      !SQL_SUCCEEDED(SQLNumResultCols(db.hStmt, &columns)))
+    return SQLExecDirect(db.hStmt, SqlText(select), SQL_NTS);
+  const std::string wrapped = PostgresServerTextSelect(db.hStmt, columns, dbms, select);
+  // A wrapped statement that fails ran nothing: the statement then runs as it is.
+  if (!wrapped.empty() && SQL_SUCCEEDED(SQLPrepare(db.hStmt, SqlText(wrapped), SQL_NTS))) {
+    const SQLRETURN rc = SQLExecute(db.hStmt);
+    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return rc;
+    SQLFreeStmt(db.hStmt, SQL_CLOSE);
+    if (!SQL_SUCCEEDED(SQLPrepare(db.hStmt, SqlText(select), SQL_NTS))) return SQLExecDirect(db.hStmt, SqlText(select), SQL_NTS);
+  } else if (!wrapped.empty() && !SQL_SUCCEEDED(SQLPrepare(db.hStmt, SqlText(select), SQL_NTS))) {
+    return SQLExecDirect(db.hStmt, SqlText(select), SQL_NTS);
+  }
+  return SQLExecute(db.hStmt);
 }
 
 bool MayBeUnconstrainedNumeric(const TDBFields& column) {

@@ -39,10 +39,12 @@ std::string ServerTextSelect(const std::string& dbmsName, const std::string& sel
 std::string PostgresServerTextSelect(SQLHSTMT statement, SQLSMALLINT columnCount, const std::string& dbmsName,
                                      const std::string& select);
 
-// Runs `select` (just run on `db` with `columnCount` result columns) again inside
-// PostgresServerTextSelect's statement where it has such columns; where that cannot run (the
-// statement is no query), runs `select` again as it is, its columns read as the driver gives them.
-void RerunForServerText(TDereviDB& db, SQLSMALLINT columnCount, const std::string& select);
+// Runs `select` once on `db`'s statement so that the server gives its text of the columns
+// PostgreSQL's driver gives changed: there the statement is prepared and described without being
+// run, then run inside PostgresServerTextSelect's statement where it has such columns, as it is
+// where that cannot run (no query: its columns are read as the driver gives them). Elsewhere it
+// runs as it is. The driver's result of the run.
+SQLRETURN RunForServerText(TDereviDB& db, const std::string& select);
 
 // Whether the wrapped SELECT of the DBMS starts with the storage class of each column (SQLite's
 // "integer", "real", "text", "blob" or "null"), the columns following.

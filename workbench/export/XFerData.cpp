@@ -318,7 +318,9 @@ bool TXFerData::ExportText() {
     LogBoth("Could not create export text file. " + outputName + ": " + std::strerror(errno));
     return false;
   }
-  SQLRETURN rc = SQLExecDirect(statement, SqlText(SourceText), SQL_NTS);
+  // A statement that cannot be read as the server's text runs as it is: its columns the driver
+  // gives changed are refused.
+  SQLRETURN rc = RunForServerText(db, SourceText);
   SQLSMALLINT columnCount = 0;
   if ((rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA) ||
       !SQL_SUCCEEDED(SQLNumResultCols(statement, &columnCount))) {
@@ -335,8 +337,6 @@ bool TXFerData::ExportText() {
     db.CloseCursor();
     return true;
   }
-  // A statement that cannot be read so runs as it is: its columns the driver gives changed are refused.
-  RerunForServerText(db, columnCount, SourceText);
   long rows = 0;
   const bool ok = WriteTextResult(output, columnCount, rows);
   LogFile.Write("Total number or rows transfered: " + std::to_string(rows));

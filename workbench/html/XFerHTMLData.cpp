@@ -100,8 +100,13 @@ bool TXFerHTMLData::Connect(TDereviDB* given) {
 }
 
 bool TXFerHTMLData::RunQuery() {
-  // A failed execution leaves its diagnostics, and only those, in ErrorList.
-  if (!Connection->ExecDerevi(Template.SelectText)) {
+  // A failed execution leaves its diagnostics, and only those, in ErrorList. A statement that
+  // cannot be read as the server's text runs as it is: its columns the driver gives changed are
+  // refused.
+  const SQLRETURN rc = RunForServerText(*Connection, Template.SelectText);
+  if (rc != SQL_SUCCESS && rc != SQL_NO_DATA)
+    WriteDebugLog(Connection->ReportError(rc, SQL_HANDLE_STMT, Connection->hStmt));
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     const std::string reason =
         Connection->ErrorList.empty() ? std::string() : ": " + Connection->ErrorList.front().Message;
     return Fail("The query could not be executed" + reason);
@@ -111,8 +116,6 @@ bool TXFerHTMLData::RunQuery() {
     Connection->CloseQuery();
     return Fail("The query did not return any data");
   }
-  // A statement that cannot be read so runs as it is: its columns the driver gives changed are refused.
-  RerunForServerText(*Connection, SQLSMALLINT(columns), Template.SelectText);
   // Bytes are written as their literal, whatever a driver's text of them is (raw bytes, NUL
   // bytes ending the value).
   const std::string dbms = Connection->GetDBMSName();

@@ -273,13 +273,14 @@ bool TDataHolder::openTable() {
                  ado::QualifiedName(QString::fromStdString(sourceOwner),
                                     QString::fromStdString(sourceTable), quote).toStdString();
   }
-  if (!dbConn->Connected || !dbConn->ExecDerevi(selectText)) {
+  const SQLRETURN rc = dbConn->Connected ? RunForServerText(*dbConn, selectText) : SQL_ERROR;
+  if (dbConn->Connected && rc != SQL_SUCCESS && rc != SQL_NO_DATA)
+    WriteDebugLog(dbConn->ReportError(rc, SQL_HANDLE_STMT, dbConn->hStmt));
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     stop("Could not run SQL Query");
     return false;
   }
   columnCount = std::int16_t(std::max(dbConn->NumResultCols(), 0));
-  // A statement that cannot be read so runs as it is: its columns the driver gives changed are refused.
-  RerunForServerText(*dbConn, columnCount, selectText);
   const std::string dbms = dbConn->GetDBMSName();
   valueRules.clear();
   linesFetched = 0;
