@@ -26,7 +26,6 @@ class TExactValueText {
   // The rule of `column` (from 1) of `statement`'s result, whose DBMS is `dbmsName`.
   TExactValueText(SQLHSTMT statement, SQLUSMALLINT column, const std::string& dbmsName);
 
-  bool IsAsGiven() const { return kind_ == Kind::AsGiven; }
   // Why no value of the column is sure to be its driver's text (the PostgreSQL driver gives a date
   // BC as the same date AD), for the column `name`; empty where values are.
   std::string Refusal(const std::string& name) const;
