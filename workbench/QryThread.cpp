@@ -2,6 +2,7 @@
 
 #include "Glob.h"
 #include "Host.h"
+#include "SourceRoutes.h"
 #include "BlockFetch.h"
 #include "TextResultColumns.h"
 #include "Todbc.h"
@@ -422,7 +423,7 @@ bool TQryThread::ExecuteStatement(const std::string& statement, SQLRETURN& rc) {
   // Only while the statement executes may a Stop cancel it in the driver; afterwards the worker
   // alone stops reading, so no cancel ever races a fetch.
   if (!DereviDB.BeginExecution()) return false;
-  rc = SQLExecDirect(DereviDB.hStmt, SqlText(statement), SQL_NTS);
+  rc = RunScriptStatement(DereviDB, statement);
   DereviDB.EndExecution();
   if (Cancelled()) return false;
   // SQL_NO_DATA: a searched update or delete that touched no row; its count is read as usual.

@@ -196,18 +196,20 @@ std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at, TSqlDiale
   }
 }
 
-bool HasCode(std::string_view text, TSqlDialect dialect) {
+std::size_t CodeStart(std::string_view text, TSqlDialect dialect) {
   for (std::size_t at = 0; at < text.size();) {
     if (byteAt(text, at) <= 32) {
       ++at;
       continue;
     }
     const bool comment = isCommentStart(text[at], dialect) && SkipQuotedOrComment(text, at, dialect) != at;
-    if (!comment) return true;
+    if (!comment) return at;
     at = SkipQuotedOrComment(text, at, dialect);
   }
-  return false;
+  return text.size();
 }
+
+bool HasCode(std::string_view text, TSqlDialect dialect) { return CodeStart(text, dialect) < text.size(); }
 
 std::size_t CountParameterMarkers(std::string_view text, TSqlDialect dialect) {
   std::size_t markers = 0;

@@ -46,5 +46,7 @@ std::size_t SkipQuotedOrComment(std::string_view text, std::size_t at,
 // The "?" parameter markers of a statement, outside quoted text, quoted names and comments.
 std::size_t CountParameterMarkers(std::string_view text, TSqlDialect dialect = TSqlDialect::Standard);
 
+// Where the first byte that is no blank, control character or comment is; text.size() where none.
+std::size_t CodeStart(std::string_view text, TSqlDialect dialect = TSqlDialect::Standard);
 // True when `text` holds something besides blanks, control characters and comments.
 bool HasCode(std::string_view text, TSqlDialect dialect = TSqlDialect::Standard);

@@ -192,6 +192,9 @@ class TDereviDB {
   bool BeginExecution();
   void EndExecution();
   bool ExecDerevi(const std::string& sql);
+  // As ExecDerevi, a query read as the server's text where its driver's text is not the value
+  // (RunScriptStatement).
+  bool ExecQuery(const std::string& sql);
   // On `statement`, or on hStmt when it is null.
   bool Prepare(const std::string& sql, SQLHSTMT statement = SQL_NULL_HSTMT);
   int NumResultCols();
@@ -264,6 +267,8 @@ class TDereviDB {
   std::mutex executionGuard_;
   bool executing_ = false;
 
+  // A statement's result: true where it ran, its error logged where not.
+  bool Executed(SQLRETURN rc);
   void SetCredentials(const std::string& user, const std::string& password,
                       const std::string& dataSource);
   bool AskLogin();

@@ -6,6 +6,7 @@
 #include "ExactValueText.h"
 #include "Glob.h"
 #include "QryThread.h"
+#include "SourceRoutes.h"
 #include "TextResultColumns.h"
 #include "Todbc.h"
 
@@ -232,7 +233,18 @@ bool TDereviDB::ExecDerevi(const std::string& sql) {
     WriteDebugLog("Database connection not established");
     return false;
   }
-  SQLRETURN rc = SQLExecDirect(hStmt, SqlText(sql), SQL_NTS);
+  return Executed(SQLExecDirect(hStmt, SqlText(sql), SQL_NTS));
+}
+
+bool TDereviDB::ExecQuery(const std::string& sql) {
+  if (!Connected) {
+    WriteDebugLog("Database connection not established");
+    return false;
+  }
+  return Executed(RunScriptStatement(*this, sql));
+}
+
+bool TDereviDB::Executed(SQLRETURN rc) {
   if (rc == SQL_SUCCESS || rc == SQL_NO_DATA) return true;
   WriteDebugLog(ReportError(rc, SQL_HANDLE_STMT, hStmt));
   return rc == SQL_SUCCESS_WITH_INFO;
@@ -357,7 +369,7 @@ int TDereviDB::QueryToGrid(const std::string& sql, TStringGridTarget& grid, int 
   // Not the SQLite driver: stopped by the attribute, it keeps its read of the database open past
   // the close, so every other connection's write fails as locked until this handle runs again.
   const TMaxRowsScope limit(hStmt, IsSqlite() ? 0 : maxRows);
-  if (!ExecDerevi(sql)) return -1;
+  if (!ExecQuery(sql)) return -1;
   const int columns = std::max(NumResultCols(), 0);
   grid.Clear();
   grid.SetSize(columns, 5);
@@ -548,7 +560,7 @@ bool TDereviDB::ExecuteToFile(const std::string& sql) {
     return false;
   }
   TBatchResultWriter writer(*this);
-  SQLRETURN rc = SQLExecDirect(hStmt, SqlText(sql), SQL_NTS);
+  SQLRETURN rc = RunScriptStatement(*this, sql);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     writer.Failure("SQLExecDirect returned an error. Message is: ", rc);
     CloseCursor();

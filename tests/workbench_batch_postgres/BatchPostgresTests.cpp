@@ -149,8 +149,10 @@ TEST(PostgresBatchOutput, EveryValueKindIsWrittenAsItsText) {
 
 namespace {
 
-// A value the PostgreSQL driver gives as a stand-in fails its row, naming the value; the rest of
-// the row's kinds arrive as the server writes them, whatever size the driver reports for them.
+// A query's dates, timestamps and uuids are written as the server writes them (the driver's text
+// drops a date's era and gives infinity as a real moment), the other kinds whatever size the driver
+// reports for them. A statement that is not read as a query runs as it is, and there a value the
+// driver gives as a stand-in fails its row, or its column before the first row, naming it.
 TEST_F(PostgresBatch, EachValueIsWrittenAsTheServerWritesItOrItsRowNamesIt) {
   struct Case {
     std::string expression;
@@ -167,14 +169,15 @@ TEST_F(PostgresBatch, EachValueIsWrittenAsTheServerWritesItOrItsRowNamesIt) {
       {"'12:34:56.789012+05:30'::timetz(6)", "12:34:56.789012+05:30", false},
       {"'1 year 2 mons 3 days 04:05:06.789'::interval", "1 year 2 mons 3 days 04:05:06.789", false},
       {"'4713-01-01 00:00:00 BC'::timestamp", "4713-01-01 00:00:00 BC", false},
-      {"'infinity'::timestamp", "Row 1, column v: the driver gives \"9999-12-31 23:59:59\"", true},
-      {"'-infinity'::timestamp", "Row 1, column v: the driver gives \"9999-01-01 00:00:00 BC\"", true},
-      {"'2024-02-29'::date", "Column v: the PostgreSQL driver gives a date without its era", true},
-      {"'4713-01-01 BC'::date", "Column v: the PostgreSQL driver gives a date without its era", true},
-      {"'infinity'::date", "Column v: the PostgreSQL driver gives a date without its era", true},
+      {"'infinity'::timestamp", "infinity", false},
+      {"'-infinity'::timestamp", "-infinity", false},
+      {"'2024-02-29'::date", "2024-02-29", false},
+      {"'4713-01-01 BC'::date", "4713-01-01 BC", false},
+      {"'5874897-12-31'::date", "5874897-12-31", false},
+      {"'infinity'::date", "infinity", false},
       {"'2024-02-29'::date::text", "2024-02-29", false},
       {"'4713-01-01 BC'::date::text", "4713-01-01 BC", false},
-      {"'294276-12-31 23:59:59'::timestamp", "Row 1, column v: the driver gives \"0000-00-00 00:00:00\"", true},
+      {"'294276-12-31 23:59:59'::timestamp", "294276-12-31 23:59:59", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
@@ -189,6 +192,32 @@ TEST_F(PostgresBatch, EachValueIsWrittenAsTheServerWritesItOrItsRowNamesIt) {
     else
       EXPECT_EQ(value.substr(0, value.find_last_not_of(' ') + 1), c.written) << written;
   }
+
+  const Case unwrapped[] = {
+      {"WITH w AS (SELECT 'infinity'::timestamp AS v) SELECT v FROM w",
+       "Row 1, column v: the driver gives \"9999-12-31 23:59:59\"", true},
+      {"WITH w AS (SELECT '4713-01-01 BC'::date AS v) SELECT v FROM w",
+       "Column v: the PostgreSQL driver gives a date without its era", true},
+  };
+  for (const Case& c : unwrapped) {
+    SCOPED_TRACE(c.expression);
+    output = testenv::newTempPath(".txt");
+    EXPECT_EQ(RunScript(Script(c.expression)), 1);
+    EXPECT_NE(ReadFile(output).find(c.written), std::string::npos) << ReadFile(output);
+  }
+}
+
+// The query whose dates are read as the server's text runs once: a sequence it draws from moves
+// one step. A script of several statements goes to the server as it is, and there a date is refused.
+TEST_F(PostgresBatch, AQueryWithDatesRunsOnceAndAScriptOfSeveralStatementsAsItIs) {
+  testenv::pgPsql(database, "CREATE SEQUENCE drawn");
+  ASSERT_EQ(RunScript(Script("SELECT nextval('drawn') AS n, DATE '4713-01-01 BC' AS d;\n")), 0);
+  EXPECT_NE(ReadFile(output).find("4713-01-01 BC"), std::string::npos) << ReadFile(output);
+  output = testenv::newTempPath(".txt");
+  EXPECT_EQ(RunScript(Script("SELECT nextval('drawn') AS again;\nSELECT DATE '2024-02-29' AS d;\n")), 1);
+  const std::string written = ReadFile(output);
+  EXPECT_NE(written.find("\r\n2 "), std::string::npos) << written;
+  EXPECT_NE(written.find("Column d: the PostgreSQL driver gives a date without its era"), std::string::npos) << written;
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ Text ReadInForm(const Kind& kind, const std::string& value) {
 }
 
 void ExpectValueKindsWritten(const exporttest::Endpoint& e) {
-  exporttest::TKindTexts texts(e, exporttest::TextPath::DriverText);
+  exporttest::TKindTexts texts(e);
   if (testing::Test::HasFailure()) return;
   const std::vector<Kind>& kinds = texts.Kinds();
   const std::string output = testenv::newTempPath(".txt");

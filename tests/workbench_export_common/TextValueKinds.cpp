@@ -117,7 +117,7 @@ Text FieldInForm(const Kind& kind, const std::string& field) {
 }
 
 void ExpectValueKindsExported(const Endpoint& e, bool fixed) {
-  TKindTexts texts(e, TextPath::ServerText);
+  TKindTexts texts(e);
   if (testing::Test::HasFailure()) return;
   const std::vector<Kind>& kinds = texts.Kinds();
   const TextRun run = RunTextExport(e, texts.Select(), fixed ? "|" : ",", fixed, true, 0);

@@ -178,24 +178,18 @@ std::string FirstCharacters(const std::string& text, std::size_t width) {
   return cut.substr(0, cut.find_last_not_of(' ') + 1);
 }
 
-std::vector<TextRefusal> TextPathRefusals(valuekinds::Server server, TextPath path) {
+std::vector<TextRefusal> TextPathRefusals(valuekinds::Server server) {
   if (server == valuekinds::Server::Sqlite)
     return {{"dbl", "the SQLite driver rounds a double to 15 significant digits, this one beyond the largest double"}};
-  if (server == valuekinds::Server::Postgres && path == TextPath::DriverText) {
-    const std::string noEra = "the PostgreSQL driver gives a date without its era";
-    return {{"day", noEra},
-            {"day_far", noEra},
-            {"ts_far", "the PostgreSQL driver gives a month or day 00 for a timestamp beyond the year 9999"}};
-  }
   return {};
 }
 
-TKindTexts::TKindTexts(const Endpoint& e, TextPath path)
-    : server_(ServerOf(e.engine)), path_(path), kinds_(valuekinds::KindsOf(server_)) {
+TKindTexts::TKindTexts(const Endpoint& e)
+    : server_(ServerOf(e.engine)), kinds_(valuekinds::KindsOf(server_)) {
   TDereviDB db(nullptr, e.user, e.password, e.dsn, true);
   EXPECT_TRUE(db.Connected);
   EXPECT_EQ(valuekinds::CreateValueKinds(db.hDbc, server_, kinds_), "");
-  for (const TextRefusal& refused : TextPathRefusals(server_, path_))
+  for (const TextRefusal& refused : TextPathRefusals(server_))
     kinds_.erase(std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.column == refused.column; }));
   std::string error;
   source_ = valuekinds::ReadAsText(db.hDbc, server_, kinds_, error);
@@ -209,7 +203,7 @@ std::string TKindTexts::Select() const {
 
 std::vector<std::pair<std::string, TextRefusal>> TKindTexts::RefusedSelects() const {
   std::vector<std::pair<std::string, TextRefusal>> selects;
-  for (const TextRefusal& refused : TextPathRefusals(server_, path_))
+  for (const TextRefusal& refused : TextPathRefusals(server_))
     selects.emplace_back("SELECT id, " + valuekinds::Quoted(server_, refused.column) + " FROM " +
                              valuekinds::Quoted(server_, valuekinds::kTable) + " ORDER BY id",
                          refused);

@@ -24,22 +24,17 @@ struct TextRefusal {
   std::string column;
   std::string said;
 };
-// The text paths: those that run a query of their own or the user's, which read PostgreSQL's
-// dates, timestamps and uuids as the server's text (the text export, pages, test data from a
-// table), and those that run a script (the batch output, text mode), which read the driver's.
-enum class TextPath { ServerText, DriverText };
-// The kinds of `server` that a text path refuses: a PostgreSQL date (its driver gives no era) and
-// timestamp beyond the year 9999 (a month 00 from the driver) where it reads the driver's text,
-// a SQLite double rounded beyond the largest one.
-std::vector<TextRefusal> TextPathRefusals(valuekinds::Server server, TextPath path);
+// The kinds of `server` that the text paths refuse: a SQLite double rounded beyond the largest one.
+// (Every text path reads PostgreSQL's dates, timestamps and uuids of a query as the server's text.)
+std::vector<TextRefusal> TextPathRefusals(valuekinds::Server server);
 
 // What a path that writes values as text made of the value-kinds table, against the server's own
 // text of each value.
 class TKindTexts {
  public:
   // Creates the table of every kind of `e`'s server and reads the server's text of it; Kinds()
-  // are those `path` writes (all but TextPathRefusals').
-  TKindTexts(const Endpoint& e, TextPath path);
+  // are those the text paths write (all but TextPathRefusals').
+  explicit TKindTexts(const Endpoint& e);
   const std::vector<valuekinds::Kind>& Kinds() const { return kinds_; }
   const valuekinds::Rows& Source() const { return source_; }
   // "SELECT id, <every kind> FROM value_kinds ORDER BY id"
@@ -53,7 +48,6 @@ class TKindTexts {
 
  private:
   valuekinds::Server server_;
-  TextPath path_;
   std::vector<valuekinds::Kind> kinds_;
   valuekinds::Rows source_;
   std::map<std::string, std::string> differing_;

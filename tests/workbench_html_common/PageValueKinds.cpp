@@ -92,7 +92,7 @@ Text InForm(const Kind& kind, const std::string& cell) {
 }  // namespace
 
 void ExpectValueKindsPublished(const exporttest::Endpoint& e) {
-  exporttest::TKindTexts texts(e, exporttest::TextPath::ServerText);
+  exporttest::TKindTexts texts(e);
   if (testing::Test::HasFailure()) return;
   const std::vector<Kind>& kinds = texts.Kinds();
   const std::string folder = testenv::newTempPath("-pages");

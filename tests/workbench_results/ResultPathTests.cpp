@@ -280,7 +280,7 @@ exporttest::Engine SuiteEngine() {
 // the batch output does; the catalog's browse shows the grid's value cut at 1023 characters.
 TEST_F(ResultPath, EveryValueKindShowsInTheGridAsInTextModeAndTheBrowse) {
   const exporttest::Endpoint e = exporttest::EndpointOn(SuiteEngine());
-  exporttest::TKindTexts texts(e, exporttest::TextPath::DriverText);
+  exporttest::TKindTexts texts(e);
   ASSERT_FALSE(HasFailure());
   const std::vector<valuekinds::Kind>& kinds = texts.Kinds();
   auto connection = std::make_unique<TDereviDB>(&window, e.user, e.password, e.dsn, true);

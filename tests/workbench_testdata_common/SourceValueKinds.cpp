@@ -46,7 +46,7 @@ std::map<std::string, Outcome> KindsNotWhole(const Target& t, int sourceKind) {
                                              {"txt", {Outcome::Is::Cut, kCut}}};
   // A source table is read a group of rows ahead: a value refused there keeps no row of its kind.
   if (sourceKind == kKindTable)
-    for (const exporttest::TextRefusal& refused : exporttest::TextPathRefusals(ServerOf(t), exporttest::TextPath::ServerText))
+    for (const exporttest::TextRefusal& refused : exporttest::TextPathRefusals(ServerOf(t)))
       outcomes[refused.column] = {Outcome::Is::Refused, refused.said, 0};
   return outcomes;
 }

@@ -1,6 +1,7 @@
 #include "SourceRoutes.h"
 
 #include "Glob.h"
+#include "SqlScan.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
 
@@ -155,6 +156,17 @@ SQLRETURN RunForServerText(TDereviDB& db, const std::string& select) {
     return SQLExecDirect(db.hStmt, SqlText(select), SQL_NTS);
   }
   return SQLExecute(db.hStmt);
+}
+
+SQLRETURN RunScriptStatement(TDereviDB& db, const std::string& statement) {
+  std::string_view rest = statement;
+  for (std::size_t at = CodeStart(rest); at < rest.size() && rest[at] == '('; at = CodeStart(rest)) rest.remove_prefix(at + 1);
+  rest.remove_prefix(std::min(CodeStart(rest), rest.size()));
+  const auto isWord = [rest](std::string_view word) {
+    return StartsWithNoCase(rest, word) && (rest.size() == word.size() || !std::isalnum(static_cast<unsigned char>(rest[word.size()])) && rest[word.size()] != '_');
+  };
+  if (isWord("select") || isWord("values") || isWord("table")) return RunForServerText(db, statement);
+  return SQLExecDirect(db.hStmt, SqlText(statement), SQL_NTS);
 }
 
 bool MayBeUnconstrainedNumeric(const TDBFields& column) {

@@ -46,6 +46,11 @@ std::string PostgresServerTextSelect(SQLHSTMT statement, SQLSMALLINT columnCount
 // runs as it is. The driver's result of the run.
 SQLRETURN RunForServerText(TDereviDB& db, const std::string& select);
 
+// Runs one statement of a script: a query (one that begins with SELECT, VALUES or TABLE, behind
+// blanks, comments and opening parentheses) as RunForServerText runs it, any other statement as it
+// is. A WITH is left as it is: its body may change data, which no wrap takes.
+SQLRETURN RunScriptStatement(TDereviDB& db, const std::string& statement);
+
 // Whether the wrapped SELECT of the DBMS starts with the storage class of each column (SQLite's
 // "integer", "real", "text", "blob" or "null"), the columns following.
 bool GivesStorageClasses(const std::string& dbmsName);
