@@ -72,6 +72,11 @@ TfrmNewTable::TfrmNewTable(QWidget* parent) : QDialog(parent) {
   BuildForm();
 }
 
+TfrmNewTable::~TfrmNewTable() {
+  grdMain->itemDelegate()->disconnect(this);
+  grdMain->disconnect(this);
+}
+
 void TfrmNewTable::BuildForm() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

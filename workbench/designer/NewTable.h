@@ -26,6 +26,9 @@ class TfrmNewTable : public QDialog {
 
  public:
   explicit TfrmNewTable(QWidget* parent = nullptr);
+  // The grid's signals end here: the dialog's own end hides it, and a list still open in a cell
+  // then hands its text over, which would reach this designer after its part is gone.
+  ~TfrmNewTable() override;
 
   // Sets the designer up on `connection`, shows it modally; true when a table was created.
   bool Execute(TDereviDB* connection);
