@@ -17,6 +17,13 @@
 namespace executortest {
 namespace {
 
+// The SQLite source table of `rows` rows, none moved yet.
+std::string SourceOfRows(int rows) {
+  return "CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), moved INTEGER NOT NULL DEFAULT 0);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(rows) + ") INSERT INTO src (id, name) SELECT i, 'n' || i FROM n;";
+}
+
 TEST(LostMariadbServer, RowsCommittedBeforeAKillAreKeptAndTheNextRunDeliversTheRestOnce) {
   REQUIRE_MARIA();
   constexpr int kRows = 1000;
@@ -24,10 +31,7 @@ TEST(LostMariadbServer, RowsCommittedBeforeAKillAreKeptAndTheNextRunDeliversTheR
   PrivateMariaServer server;
   ASSERT_TRUE(server.Started());
   TestDatabase source(Engine::Sqlite, "lostmsrc");
-  ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), moved INTEGER NOT NULL DEFAULT 0);"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                       std::to_string(kRows) + ") INSERT INTO src (id, name) SELECT i, 'n' || i FROM n;"),
-            "");
+  ASSERT_EQ(source.Run(SourceOfRows(kRows)), "");
   ASSERT_EQ(server.Sql("CREATE TABLE dst (id INTEGER, name VARCHAR(20)) ENGINE=InnoDB"), "");
   testenv::installOdbcIni();
   ST_Job job;
@@ -66,10 +70,7 @@ TEST(LostMariadbServer, ACommitTheServerNeverAnsweredIsNamedWithItsOutcomeUnknow
   PrivateMariaServer server;
   ASSERT_TRUE(server.Started());
   TestDatabase source(Engine::Sqlite, "unansweredsrc");
-  ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), moved INTEGER NOT NULL DEFAULT 0);"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                       std::to_string(kRows) + ") INSERT INTO src (id, name) SELECT i, 'n' || i FROM n;"),
-            "");
+  ASSERT_EQ(source.Run(SourceOfRows(kRows)), "");
   ASSERT_EQ(server.Sql("CREATE TABLE dst (id INTEGER, name VARCHAR(20)) ENGINE=InnoDB"), "");
   testenv::installOdbcIni();
   ST_Job job;
