@@ -24,6 +24,8 @@ TEST(ExportWizardRules, SeparatorsPathsCellsAndEntries) {
   TDBFields name{"Name", "VARCHAR", 40, 12};
   TDBFields wide{"W", "NVARCHAR", 8, -9};
   TDBFields id{"ID", "INTEGER", 11, 4};
+  TDBFields declared{"Name", "varchar(40)", 40, 12};
+  EXPECT_EQ(ColumnCellText(declared), "Name - varchar(40)");
   EXPECT_EQ(ColumnCellText(name), "Name - varchar(40)");
   EXPECT_EQ(ColumnCellText(wide), "W - nvarchar(8)");
   EXPECT_EQ(ColumnCellText(id), "ID - integer");

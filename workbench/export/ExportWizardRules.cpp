@@ -55,7 +55,9 @@ std::string JoinOutputPath(const std::string& location, const std::string& name)
 std::string ColumnCellText(const TDBFields& column) {
   std::string text =
       column.Name + " - " + QString::fromStdString(column.TypeName).toLower().toStdString();
-  if (IsCharacterType(column.SQLType)) text += "(" + std::to_string(column.DisplaySize) + ")";
+  // SQLite's driver names the declared type, size and all ("varchar(40)").
+  if (IsCharacterType(column.SQLType) && column.TypeName.find('(') == std::string::npos)
+    text += "(" + std::to_string(column.DisplaySize) + ")";
   return text;
 }
 
