@@ -17,11 +17,16 @@
 namespace executortest {
 namespace {
 
-// The SQLite source table of `rows` rows, none moved yet.
-std::string SourceOfRows(int rows) {
-  return "CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), moved INTEGER NOT NULL DEFAULT 0);"
-         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-         std::to_string(rows) + ") INSERT INTO src (id, name) SELECT i, 'n' || i FROM n;";
+// Fills `source` with the table src of `rows` rows, none moved yet, makes the empty table dst on
+// `server` and sets `job` (number `number`) to move the rows there.
+void PrepareMove(TestDatabase& source, PrivateMariaServer& server, int rows, int number, ST_Job& job) {
+  ASSERT_EQ(source.Run("CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(20), moved INTEGER NOT NULL DEFAULT 0);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                       std::to_string(rows) + ") INSERT INTO src (id, name) SELECT i, 'n' || i FROM n;"),
+            "");
+  ASSERT_EQ(server.Sql("CREATE TABLE dst (id INTEGER, name VARCHAR(20)) ENGINE=InnoDB"), "");
+  testenv::installOdbcIni();
+  MoveRowsToFarAway(job, number, source.ConnectionString(), server.ConnectionString());
 }
 
 TEST(LostMariadbServer, RowsCommittedBeforeAKillAreKeptAndTheNextRunDeliversTheRestOnce) {
@@ -31,11 +36,8 @@ TEST(LostMariadbServer, RowsCommittedBeforeAKillAreKeptAndTheNextRunDeliversTheR
   PrivateMariaServer server;
   ASSERT_TRUE(server.Started());
   TestDatabase source(Engine::Sqlite, "lostmsrc");
-  ASSERT_EQ(source.Run(SourceOfRows(kRows)), "");
-  ASSERT_EQ(server.Sql("CREATE TABLE dst (id INTEGER, name VARCHAR(20)) ENGINE=InnoDB"), "");
-  testenv::installOdbcIni();
   ST_Job job;
-  MoveRowsToFarAway(job, 3, source.ConnectionString(), server.ConnectionString());
+  ASSERT_NO_FATAL_FAILURE(PrepareMove(source, server, kRows, 3, job));
 
   LogRecorder first;
   bool killed = false;
@@ -70,11 +72,8 @@ TEST(LostMariadbServer, ACommitTheServerNeverAnsweredIsNamedWithItsOutcomeUnknow
   PrivateMariaServer server;
   ASSERT_TRUE(server.Started());
   TestDatabase source(Engine::Sqlite, "unansweredsrc");
-  ASSERT_EQ(source.Run(SourceOfRows(kRows)), "");
-  ASSERT_EQ(server.Sql("CREATE TABLE dst (id INTEGER, name VARCHAR(20)) ENGINE=InnoDB"), "");
-  testenv::installOdbcIni();
   ST_Job job;
-  MoveRowsToFarAway(job, 4, source.ConnectionString(), server.ConnectionString());
+  ASSERT_NO_FATAL_FAILURE(PrepareMove(source, server, kRows, 4, job));
 
   LogRecorder first;
   std::thread killer;
