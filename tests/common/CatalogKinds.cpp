@@ -114,6 +114,16 @@ const std::map<std::string, Boundary>& PostgresBoundaries() {
   return kinds;
 }
 
+// Each well-known text as a geometry, once with no SRID and once with the largest one.
+std::vector<std::string> Geometries(const std::vector<std::string>& texts) {
+  std::vector<std::string> literals;
+  for (const std::string& text : texts) {
+    literals.push_back("ST_GeomFromText('" + text + "')");
+    literals.push_back("ST_GeomFromText('" + text + "', 4294967295)");
+  }
+  return literals;
+}
+
 // MariaDB's kinds by its driver's type names and those it leaves out.
 const std::map<std::string, Boundary>& MariadbBoundaries() {
   const std::vector<std::string> texts = {"", "plain", "4-byte \xF0\x9F\x98\x80", "back\\\\slash"};
@@ -166,14 +176,29 @@ const std::map<std::string, Boundary>& MariadbBoundaries() {
       {"TIMESTAMP", {"TIMESTAMP(6) NULL", Form::Timestamp, {"1970-01-02 00:00:00", "2038-01-18 03:14:07.999999"}}},
       {"YEAR", {"", Form::Integer, {"1901", "2155", "0"}, true}},
       {"JSON", {"", Form::Text, {"{\"a\": [1, 2.5e-7, null]}"}}},
-      {"INET6", {"", Form::Text, {"::1", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"}}},
-      {"UUID", {"", Form::Text, {"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"}}},
+      {"INET4", {"", Form::Text, {"0.0.0.0", "255.255.255.255"}}},
+      {"INET6", {"", Form::Text, {"::1", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", "::ffff:1.2.3.4"}}},
+      {"UUID", {"", Form::Text, {"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", "ffffffff-ffff-ffff-ffff-ffffffffffff"}}},
+      // A geometry is kept as its SRID and well-known binary: its bytes are its exact form.
+      {"GEOMETRY", {"", Form::Binary, Geometries({"POINT(0 0)", "GEOMETRYCOLLECTION EMPTY"}), true}},
+      {"POINT", {"", Form::Binary, Geometries({"POINT(1.7976931348623157e308 -4.9406564584124654e-324)"}), true}},
+      {"LINESTRING", {"", Form::Binary, Geometries({"LINESTRING(0 0,1 1,-1.5 2.5)"}), true}},
+      {"POLYGON", {"", Form::Binary, Geometries({"POLYGON((0 0,10 0,10 10,0 10,0 0),(1 1,2 1,2 2,1 1))"}), true}},
+      {"MULTIPOINT", {"", Form::Binary, Geometries({"MULTIPOINT(0 0,1e-300 1e300)"}), true}},
+      {"MULTILINESTRING", {"", Form::Binary, Geometries({"MULTILINESTRING((0 0,1 1),(2 2,3 3))"}), true}},
+      {"MULTIPOLYGON",
+       {"", Form::Binary, Geometries({"MULTIPOLYGON(((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5)))"}), true}},
+      {"GEOMETRYCOLLECTION",
+       {"", Form::Binary, Geometries({"GEOMETRYCOLLECTION(POINT(1 2),LINESTRING(0 0,1 1))", "GEOMETRYCOLLECTION EMPTY"}),
+        true}},
   };
   return kinds;
 }
 
-// The kinds MariaDB has that its driver's type list leaves out.
-const std::vector<std::string> kMariadbOwnKinds = {"YEAR", "JSON", "INET6", "UUID"};
+// The kinds MariaDB has that neither its driver's type list nor its data type plugins name.
+const std::vector<std::string> kMariadbUnlistedKinds = {
+    "YEAR", "JSON", "GEOMETRY", "POINT", "LINESTRING", "POLYGON", "MULTIPOINT", "MULTILINESTRING", "MULTIPOLYGON",
+    "GEOMETRYCOLLECTION"};
 
 // SQLite's declared affinities and storage classes.
 const std::vector<std::string> kAffinities = {"INTEGER", "REAL", "NUMERIC", "TEXT", "BLOB"};
@@ -270,6 +295,14 @@ std::vector<std::string> CatalogTypes(SQLHDBC dbc, Server server, std::string& e
     return names;
   }
   SQLRETURN rc;
+  if (server == Server::Mariadb) {
+    // The types a data type plugin adds (INET4, INET6, UUID, ...), by the names columns take.
+    const std::string sql = "SELECT UPPER(PLUGIN_NAME) FROM information_schema.PLUGINS "
+                            "WHERE PLUGIN_TYPE = 'DATA TYPE' AND PLUGIN_STATUS = 'ACTIVE'";
+    if (SQL_SUCCEEDED(SQLExecDirect(statement, (SQLCHAR*)sql.c_str(), SQL_NTS))) Fetch(statement, names);
+    else error = Failure(statement);
+    SQLCloseCursor(statement);
+  }
   if (server == Server::Postgres) {
     // Base, enum, range and multirange types of the catalog, and the arrays of them (pseudo-types
     // and composite row types are no column's kinds).
@@ -284,10 +317,10 @@ std::vector<std::string> CatalogTypes(SQLHDBC dbc, Server server, std::string& e
     rc = SQLGetTypeInfo(statement, SQL_ALL_TYPES);
   }
   if (SQL_SUCCEEDED(rc)) Fetch(statement, names);
-  else error = Failure(statement);
+  else if (error.empty()) error = Failure(statement);
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
   if (server == Server::Mariadb) {
-    names.insert(names.end(), kMariadbOwnKinds.begin(), kMariadbOwnKinds.end());
+    names.insert(names.end(), kMariadbUnlistedKinds.begin(), kMariadbUnlistedKinds.end());
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
   }

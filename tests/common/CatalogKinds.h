@@ -1,8 +1,8 @@
 #pragma once
 // The kinds a server's own catalog lists, with boundary values for each: PostgreSQL's base, enum,
 // range and multirange types of pg_catalog and the arrays of them, MariaDB's data types (its
-// driver's type list and the types that list leaves out), and each of SQLite's storage classes
-// under each declared affinity. The fixture names the values of every kind the catalog lists, or
+// driver's type list, the types its data type plugins add, and the geometries, YEAR and JSON that
+// neither names), and each of SQLite's storage classes under each declared affinity. The fixture names the values of every kind the catalog lists, or
 // why a kind can have none; a kind it does not name is a kind a test must fail on, so that a new
 // one is never skipped silently.
 #include "ValueKinds.h"
