@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace exporttest {
@@ -58,9 +60,40 @@ void CreateProposedTable(const Endpoint& source, const std::string& select, cons
   ASSERT_TRUE(db.ExecDerevi(run.create)) << run.create;
 }
 
-// Moves `kinds` of source into a new table `copy` of target.
+// A value read from a target column of another kind, as `read` gives it, in the form of the source's
+// `kind`: bytes as their hexadecimal, a blank-padded column's text without the padding (MariaDB
+// gives a CHAR(n) value without it, PostgreSQL with it: the same value).
+// PostgreSQL's text of a REAL is the shortest that reads as the same single-precision number.
+valuekinds::Text InSourceForm(valuekinds::Server server, const Kind& kind, const Kind& read, valuekinds::Text text) {
+  const bool padded = read.type.size() > 5 && (read.type.compare(0, 5, "CHAR(") == 0 || read.type.compare(0, 5, "char(") == 0);
+  if (text && padded && read.form == valuekinds::Form::Text) text->erase(text->find_last_not_of(' ') + 1);
+  const bool single = server == valuekinds::Server::Postgres && (read.type == "REAL" || read.type == "real");
+  if (text && single && read.form == valuekinds::Form::Double) {
+    char* end = nullptr;
+    const float number = std::strtof(text->c_str(), &end);
+    char exact[40];
+    std::snprintf(exact, sizeof exact, "%.17g", double(number));
+    if (end != text->c_str() && *end == '\0') return valuekinds::InForm(kind.form, std::string(exact));
+  }
+  if (!text || read.form == kind.form) return text;
+  if (kind.form == valuekinds::Form::Binary) {
+    std::string hex;
+    for (const unsigned char c : *text) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
+    return hex;
+  }
+  return valuekinds::InForm(kind.form, text);
+}
+
+void InSourceForm(valuekinds::Server server, const std::vector<Kind>& kinds, const std::vector<Kind>& read,
+                  valuekinds::Rows& rows) {
+  for (std::vector<valuekinds::Text>& row : rows)
+    for (std::size_t c = 0; c < kinds.size(); ++c) row[c] = InSourceForm(server, kinds[c], read[c], row[c]);
+}
+
+// Moves `kinds` of source into a new table `copy` of target: the proposed one, or one with the
+// columns `existing` (the target's own kinds of the same names when empty).
 void RunKinds(const Endpoint& source, const Endpoint& target, TargetTable table, const std::vector<Kind>& kinds,
-              const std::string& tableName, KindsRun& run) {
+              const std::string& tableName, KindsRun& run, std::vector<Kind> existing = {}) {
   const valuekinds::Server from = ServerOf(source.engine), to = ServerOf(target.engine);
   {
     TDereviDB db(nullptr, source.user, source.password, source.dsn, true);
@@ -73,12 +106,14 @@ void RunKinds(const Endpoint& source, const Endpoint& target, TargetTable table,
   const std::string select = "SELECT " + valuekinds::ColumnList(from, kinds) + " FROM " +
                              valuekinds::Quoted(from, tableName) + " ORDER BY id";
   std::string copy = tableName + "_copy";
+  if (existing.empty()) existing = valuekinds::ColumnsOn(to, kinds);
   if (table == TargetTable::Proposed) {
     CreateProposedTable(source, select, target, copy, run);
     if (testing::Test::HasFatalFailure()) return;
+    existing = kinds;
   } else {
     TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
-    ASSERT_EQ(valuekinds::CreateValueKindsTable(db.hDbc, to, valuekinds::ColumnsOn(to, kinds), copy), "");
+    ASSERT_EQ(valuekinds::CreateValueKindsTable(db.hDbc, to, existing, copy), "");
   }
   const std::string file = testenv::newTempPath(".sxt");
   TExpFmt t(file, '0');
@@ -92,8 +127,9 @@ void RunKinds(const Endpoint& source, const Endpoint& target, TargetTable table,
   run.log = ReadFile(TransferLogName(file));
   TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
   std::string error;
-  run.copied = valuekinds::ReadAsText(db.hDbc, to, kinds, error, copy);
+  run.copied = valuekinds::ReadAsText(db.hDbc, to, existing, error, copy);
   ASSERT_EQ(error, "");
+  if (table == TargetTable::Existing) InSourceForm(to, kinds, existing, run.copied);
 }
 
 const char* EngineName(Engine engine) {
@@ -114,15 +150,25 @@ std::string OutcomeLine(const std::string& log) {
   return log.substr(at, log.find('\r', at) - at);
 }
 
+std::string DirectionText(Engine source, Engine target, TargetTable table, const std::string& column = "") {
+  return std::string(EngineName(source)) + " -> " + EngineName(target) +
+         (table == TargetTable::Proposed ? ", proposed table"
+          : column.empty()               ? ", existing table"
+                                         : ", existing " + column + " column");
+}
+
 // One kind alone: whole, or refused and said so, the rows written before a failure whole; the
-// refusal is printed and returned.
+// refusal is printed and returned. An existing target table has the column `existing` (the
+// target's own kind of the same name when empty).
 std::optional<Refusal> ExpectKindWholeOrRefused(const Endpoint& source, const Endpoint& target,
-                                                TargetTable table, const Kind& kind, const std::string& name) {
+                                                TargetTable table, const Kind& kind, const std::string& name,
+                                                const std::optional<Kind>& existing = std::nullopt) {
   KindsRun run;
-  RunKinds(source, target, table, {kind}, name, run);
+  RunKinds(source, target, table, {kind}, name, run, existing ? std::vector<Kind>{*existing} : std::vector<Kind>{});
   if (testing::Test::HasFatalFailure()) return std::nullopt;
-  const std::string direction = std::string(EngineName(source.engine)) + " -> " + EngineName(target.engine) +
-                                (table == TargetTable::Proposed ? ", proposed table" : ", existing table");
+  const std::string direction =
+      DirectionText(source.engine, target.engine, table, existing ? existing->type : std::string());
+
   Refusal refusal{kind.column};
   std::string why;
   if (!run.unholdable.empty()) {
@@ -148,6 +194,33 @@ std::optional<Refusal> ExpectKindWholeOrRefused(const Endpoint& source, const En
   }
   std::cout << "refused: " << direction << ": " << kind.column << " (" << kind.type << ") - " << why << "\n";
   return refusal;
+}
+
+// `kind` as a column `target` makes and reads back in one of `forms`, the first that serves.
+std::optional<Kind> TargetColumn(const Endpoint& target, Kind kind, const std::vector<valuekinds::Form>& forms) {
+  TDereviDB db(nullptr, target.user, target.password, target.dsn, true);
+  const valuekinds::Server server = ServerOf(target.engine);
+  if (!valuekinds::CreateValueKindsTable(db.hDbc, server, {kind}, "probe_kind").empty()) return std::nullopt;
+  std::optional<Kind> column;
+  for (const valuekinds::Form form : forms) {
+    kind.form = form;
+    std::string error;
+    valuekinds::ReadAsText(db.hDbc, server, {kind}, error, "probe_kind");
+    if (error.empty()) {
+      column = kind;
+      break;
+    }
+  }
+  EXPECT_TRUE(db.ExecDerevi("DROP TABLE " + valuekinds::Quoted(server, "probe_kind")));
+  return column;
+}
+
+// A target's column of text of any length for `kind`, read back as text, or as bytes where it holds them.
+Kind TextColumn(Engine engine, const Kind& kind) {
+  const bool bytes = kind.form == valuekinds::Form::Binary && engine != Engine::Postgres;
+  return Kind{.column = kind.column,
+              .type = engine == Engine::Mariadb ? "LONGTEXT" : engine == Engine::Postgres ? "text" : "TEXT",
+              .form = bytes ? valuekinds::Form::Binary : valuekinds::Form::Text};
 }
 
 }  // namespace
@@ -330,9 +403,15 @@ void ExpectCatalogKindsWholeOrRefused(Engine sourceEngine, Engine targetEngine, 
     ASSERT_EQ(error, "");
   }
   ASSERT_FALSE(types.empty());
-  const std::string direction = std::string(EngineName(sourceEngine)) + " -> " + EngineName(targetEngine) +
-                                (table == TargetTable::Proposed ? ", proposed table" : ", existing table");
+  const std::string direction = DirectionText(sourceEngine, targetEngine, table);
+  const bool across = table == TargetTable::Existing && sourceEngine != targetEngine;
   int number = 0;
+  auto run = [&](const Kind& kind, const std::string& type, const std::optional<Kind>& existing) {
+    const std::string name = "cat_" + std::to_string(++number);
+    if (!ExpectKindWholeOrRefused(source, target, table, kind, name, existing))
+      std::cout << "whole: " << DirectionText(sourceEngine, targetEngine, table, existing ? existing->type : "")
+                << ": " << type << "\n";
+  };
   for (const std::string& type : types) {
     SCOPED_TRACE(type);
     const std::optional<valuekinds::CatalogKind> kind = valuekinds::FixtureKind(from, type);
@@ -344,10 +423,16 @@ void ExpectCatalogKindsWholeOrRefused(Engine sourceEngine, Engine targetEngine, 
       std::cout << "no value: " << direction << ": " << type << " - " << kind->noValue << "\n";
       continue;
     }
-    ++number;
-    const std::string name = "cat_" + std::to_string(number);
-    if (!ExpectKindWholeOrRefused(source, target, table, valuekinds::AsKind(*kind, "k"), name))
-      std::cout << "whole: " << direction << ": " << type << "\n";
+    const Kind moved = valuekinds::AsKind(*kind, "k");
+    if (!across) {
+      run(moved, type, std::nullopt);
+      continue;
+    }
+    // The tables a user would have made on the target: of the source's own column type where the
+    // target has one of that name, and of plain text.
+    if (const std::optional<Kind> same = TargetColumn(target, moved, {moved.form, valuekinds::Form::Text}))
+      run(moved, type, *same);
+    run(moved, type, TextColumn(targetEngine, moved));
   }
   EXPECT_TRUE(host.Boxes().empty()) << host.BoxTexts().front();
 }

@@ -96,7 +96,8 @@ void ExpectEveryValueKindWholeOrRefused(Engine source, Engine target, TargetTabl
 
 // Every kind of the source server's own catalog (CatalogKinds) alone through one direction: whole,
 // or refused as said, the rows before a failure whole; a kind the fixture has no values for
-// fails. What became of each kind is printed. Existing tables only between the same servers.
+// fails. What became of each kind is printed. An existing table across servers is one of the
+// source's column type where the target has it, and one of the target's plain text.
 void ExpectCatalogKindsWholeOrRefused(Engine source, Engine target, TargetTable table);
 
 // One direction and table for a parameterised suite, named like "PostgresToMariadbProposed".

@@ -122,12 +122,11 @@ TEST_P(MariadbCatalogKinds, EveryKindArrivesWholeOrIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, MariadbCatalogKinds,
-                         testing::Values(TransferDirection{Engine::Mariadb, Engine::Mariadb, TargetTable::Existing},
-                                         TransferDirection{Engine::Mariadb, Engine::Mariadb, TargetTable::Proposed},
-                                         TransferDirection{Engine::Mariadb, Engine::Postgres, TargetTable::Proposed},
-                                         TransferDirection{Engine::Mariadb, Engine::Sqlite, TargetTable::Proposed},
-                                         TransferDirection{Engine::Postgres, Engine::Mariadb, TargetTable::Proposed},
-                                         TransferDirection{Engine::Sqlite, Engine::Mariadb, TargetTable::Proposed}),
+                         testing::ValuesIn(BothTables({{Engine::Mariadb, Engine::Mariadb},
+                                                       {Engine::Mariadb, Engine::Postgres},
+                                                       {Engine::Mariadb, Engine::Sqlite},
+                                                       {Engine::Postgres, Engine::Mariadb},
+                                                       {Engine::Sqlite, Engine::Mariadb}})),
                          [](const auto& info) { return DirectionName(info.param); });
 
 // Times travel as their text: every fraction digit and the sign arrive where the target holds

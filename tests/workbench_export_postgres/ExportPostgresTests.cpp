@@ -186,18 +186,12 @@ TEST_P(PostgresCatalogKinds, EveryKindArrivesWholeOrIsRefused) {
   exporttest::ExpectCatalogKindsWholeOrRefused(GetParam().source, GetParam().target, GetParam().table);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directions, PostgresCatalogKinds,
-    testing::Values(
-        exporttest::TransferDirection{exporttest::Engine::Postgres, exporttest::Engine::Postgres,
-                                      exporttest::TargetTable::Existing},
-        exporttest::TransferDirection{exporttest::Engine::Postgres, exporttest::Engine::Postgres,
-                                      exporttest::TargetTable::Proposed},
-        exporttest::TransferDirection{exporttest::Engine::Postgres, exporttest::Engine::Sqlite,
-                                      exporttest::TargetTable::Proposed},
-        exporttest::TransferDirection{exporttest::Engine::Sqlite, exporttest::Engine::Postgres,
-                                      exporttest::TargetTable::Proposed}),
-    [](const auto& info) { return exporttest::DirectionName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Directions, PostgresCatalogKinds,
+                         testing::ValuesIn(exporttest::BothTables(
+                             {{exporttest::Engine::Postgres, exporttest::Engine::Postgres},
+                              {exporttest::Engine::Postgres, exporttest::Engine::Sqlite},
+                              {exporttest::Engine::Sqlite, exporttest::Engine::Postgres}})),
+                         [](const auto& info) { return exporttest::DirectionName(info.param); });
 
 // Times travel as their text: every fraction digit arrives, into existing and proposed tables.
 TEST(PostgresTransfer, TimesKeepEveryFractionDigit) {

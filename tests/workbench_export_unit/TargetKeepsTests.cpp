@@ -98,4 +98,52 @@ TEST(TargetKeeps, DoublesAreKeptOrNamedAsChanged) {
   }
 }
 
+template <typename T>
+std::string BytesOf(T value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A value written as its C type into a column of another kind: SQLite keeps a double in a text
+// column as its text of 15 digits, a single-precision column keeps the nearest such number, and
+// PostgreSQL's driver ends bytes written into a text column at their first NUL.
+TEST(TargetKeeps, ValuesIntoColumnsOfAnotherKindAreKeptOrNamedAsChanged) {
+  const TDBFields sqliteText = TargetColumn("TEXT", SQL_LONGVARCHAR);
+  const TDBFields sqliteBlob = TargetColumn("BLOB", SQL_LONGVARBINARY);
+  const TDBFields pgReal = TargetColumn("float4", SQL_REAL);
+  const TDBFields mariaFloat = TargetColumn("FLOAT", SQL_REAL);
+  const TDBFields pgText = TargetColumn("text", SQL_LONGVARCHAR);
+  const TDBFields pgBytea = TargetColumn("bytea", SQL_LONGVARBINARY);
+  const struct {
+    const char* name;
+    const char* dbms;
+    TDBFields column;
+    std::int16_t cType;
+    std::string value;
+    bool changed;
+  } cases[] = {
+      {"a double of 15 digits into a text column", "SQLite", sqliteText, SQL_C_DOUBLE, BytesOf(0.1), false},
+      {"a double of 17 digits into a text column", "SQLite", sqliteText, SQL_C_DOUBLE, BytesOf(0.30000000000000004), true},
+      {"the largest double into a text column", "SQLite", sqliteText, SQL_C_DOUBLE, BytesOf(1.7976931348623157e308), true},
+      {"a double of 17 digits into a blob column", "SQLite", sqliteBlob, SQL_C_DOUBLE, BytesOf(0.30000000000000004), false},
+      {"a double a single keeps", "PostgreSQL", pgReal, SQL_C_DOUBLE, BytesOf(-1.5), false},
+      {"2^63 as a double, which a single keeps", "PostgreSQL", pgReal, SQL_C_DOUBLE, BytesOf(-9223372036854775808.0), false},
+      {"a double a single rounds", "PostgreSQL", pgReal, SQL_C_DOUBLE, BytesOf(0.1), true},
+      {"a double beyond the singles", "MariaDB", mariaFloat, SQL_C_DOUBLE, BytesOf(1e300), true},
+      {"a single", "PostgreSQL", pgReal, SQL_C_FLOAT, BytesOf(0.1f), false},
+      {"a 64-bit integer a single rounds", "PostgreSQL", pgReal, SQL_C_SBIGINT, BytesOf(9223372036854775807LL), true},
+      {"an integer a single keeps", "MariaDB", mariaFloat, SQL_C_SBIGINT, BytesOf(16777216LL), false},
+      {"a decimal text of a single's shortest text", "PostgreSQL", pgReal, SQL_C_CHAR, "0.1", false},
+      {"a decimal text with more digits than a single keeps", "PostgreSQL", pgReal, SQL_C_CHAR, "0.123456789", true},
+      {"bytes with a NUL into a text column", "PostgreSQL", pgText, SQL_C_BINARY, std::string("\x00\xff", 2), true},
+      {"bytes without one into a text column (the server judges)", "PostgreSQL", pgText, SQL_C_BINARY, "\xff", false},
+      {"bytes with a NUL into a binary column", "PostgreSQL", pgBytea, SQL_C_BINARY, std::string("\x00\xff", 2), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TTargetRule rule = TargetRuleOf(c.dbms, c.column, c.cType);
+    const std::string why = TargetChange(rule, c.cType, c.value.data(), SQLLEN(c.value.size()));
+    EXPECT_EQ(!why.empty(), c.changed) << why;
+  }
+}
+
 }  // namespace

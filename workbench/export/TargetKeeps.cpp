@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -110,7 +111,8 @@ bool FitsInt64(const TDecimal& number) {
   return integer.size() < 19 || integer <= largest;
 }
 
-std::string ShortestText(double value) {
+template <typename T>
+std::string ShortestText(T value) {
   char text[32];
   const auto [end, error] = std::to_chars(text, text + sizeof text, value);
   return std::string(text, error == std::errc() ? end : text);
@@ -141,6 +143,47 @@ double ApproximateValue(std::int16_t cType, const char* data) {
   return value;
 }
 
+// Why SQLite keeps a double written into a column of text affinity other than it is: as its text
+// of 15 significant digits, which may read as another double.
+std::string SqliteTextChange(double value) {
+  char kept[32];
+  std::snprintf(kept, sizeof kept, "%.15g", value);
+  if (std::strtod(kept, nullptr) == value) return {};
+  return std::string("is a double that the target's text column keeps with 15 digits, as ") + kept;
+}
+
+std::string SingleChange(float single) {
+  return "is a number that the target's single-precision column keeps as " + ShortestText(single);
+}
+
+// Why a single-precision column keeps a number written as `cType` data other than it is: the
+// nearest single-precision number is not the same number, nor, for a decimal text, one of the same
+// shortest text.
+std::string SinglePrecisionChange(std::int16_t cType, const char* data, SQLLEN length) {
+  if (cType == SQL_C_DOUBLE) {
+    const double value = ApproximateValue(cType, data);
+    const float single = float(value);
+    return std::isnan(value) || double(single) == value ? "" : SingleChange(single);
+  }
+  if (cType == SQL_C_SBIGINT) {
+    long long value = 0;
+    std::memcpy(&value, data, sizeof value);
+    const float single = float(value);
+    return static_cast<long double>(single) == static_cast<long double>(value) ? "" : SingleChange(single);
+  }
+  if (cType != SQL_C_CHAR) return {};
+  const std::string text(data, std::size_t(length));
+  const std::optional<TDecimal> number = ParseDecimal(text);
+  if (!number) return {};
+  const double asDouble = std::strtod(text.c_str(), nullptr);
+  const float single = std::strtof(text.c_str(), nullptr);
+  const bool doubleText = ParseDecimal(ShortestText(asDouble)) == number;
+  if (std::isfinite(single) &&
+      (ParseDecimal(ShortestText(single)) == number || (doubleText && double(single) == asDouble)))
+    return {};
+  return SingleChange(single);
+}
+
 std::string FractionChange(int maxDigits, std::string_view text) {
   const std::optional<TDecimal> number = ParseDecimal(text);
   if (!number || FractionDigitsOf(*number) <= maxDigits) return {};
@@ -148,6 +191,10 @@ std::string FractionChange(int maxDigits, std::string_view text) {
 }
 
 }  // namespace
+
+bool IsBinaryType(std::int16_t sqlType) {
+  return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
+}
 
 TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, std::int16_t cType) {
   TTargetRule rule;
@@ -158,12 +205,18 @@ TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, s
     const bool numeric = affinity == TAffinity::Integer || affinity == TAffinity::Real || affinity == TAffinity::Numeric;
     rule.SqliteNumber = cType == SQL_C_CHAR && numeric;
     rule.SqliteDouble = affinity == TAffinity::Real;
+    rule.SqliteText = affinity == TAffinity::Text && IsApproximateCType(cType);
     if (cType == SQL_C_CHAR) rule.NulProblem = "holds a NUL character, where the target's driver ends the text";
     return rule;
   }
   rule.NoNegativeZero = server == TTargetServer::Mariadb && IsApproximateCType(cType);
   if (server == TTargetServer::Postgres && cType == SQL_C_CHAR)
     rule.NulProblem = "holds a NUL character, which the target cannot hold";
+  // Its driver ends bytes written into a text column at their first NUL.
+  if (server == TTargetServer::Postgres && cType == SQL_C_BINARY && !IsBinaryType(target.SQLType))
+    rule.NulProblem = "holds a NUL byte, which the target's text column cannot hold";
+  rule.SinglePrecision = target.SQLType == SQL_REAL && cType != SQL_C_FLOAT &&
+                         (server == TTargetServer::Postgres || server == TTargetServer::Mariadb);
   if (IsExactNumberType(target.SQLType) && (cType == SQL_C_CHAR || IsApproximateCType(cType)) &&
       !(server == TTargetServer::Postgres && (!IsDecimalType(target.SQLType) || MayBeUnconstrainedNumeric(target))))
     rule.MaxFractionDigits = IsDecimalType(target.SQLType) ? std::max<int>(target.Decimals, 0) : 0;
@@ -172,14 +225,21 @@ TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, s
 
 std::string TargetChange(const TTargetRule& rule, std::int16_t cType, const char* data, SQLLEN length) {
   if (length < 0) return {};
+  if (rule.SinglePrecision) {
+    const std::string why = SinglePrecisionChange(cType, data, length);
+    if (!why.empty()) return why;
+  }
   if (IsApproximateCType(cType)) {
     const double value = ApproximateValue(cType, data);
     if (rule.NoNaN && std::isnan(value)) return "is NaN, which the target keeps as NULL";
     if (rule.NoNegativeZero && value == 0 && std::signbit(value)) return "is -0, which the target keeps as 0";
+    if (rule.SqliteText) return SqliteTextChange(value);
     return rule.MaxFractionDigits >= 0 && std::isfinite(value) ? FractionChange(rule.MaxFractionDigits, ShortestText(value)) : "";
   }
-  if (cType != SQL_C_CHAR) return {};
   const std::string_view text(data, std::size_t(length));
+  if (cType == SQL_C_BINARY && !rule.NulProblem.empty() && text.find('\0') != std::string_view::npos)
+    return rule.NulProblem;
+  if (cType != SQL_C_CHAR) return {};
   if (!rule.NulProblem.empty() && text.find('\0') != std::string_view::npos) return rule.NulProblem;
   if (rule.SqliteNumber) return SqliteNumberChange(rule, text);
   return rule.MaxFractionDigits >= 0 ? FractionChange(rule.MaxFractionDigits, text) : "";

@@ -74,10 +74,6 @@ SQLLEN FixedCTypeSize(std::int16_t cType) {
 // The C type a pair's value goes as in this row.
 std::int16_t CTypeOf(const TBufferPair& pair) { return pair.RowCType != 0 ? pair.RowCType : pair.CType; }
 
-bool IsBinaryType(std::int16_t sqlType) {
-  return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
-}
-
 // The value a pair holds for this row: read apart from its buffer, or in it.
 std::string_view BoundText(const TBufferPair& pair) {
   return pair.Rebound || pair.ReadAhead ? std::string_view(pair.UpFront)
