@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzCheck(!cut || !IsValidUtf8(bytes) || IsValidUtf8(line), "a cut line ends in a whole character");
     const TSourceLine fields = SplitFileLine(line);
     std::string joined;
-    for (std::size_t i = 0; i < fields.size(); ++i) joined += (i > 0 ? "|" : "") + fields[i].value_or("");
+    for (std::size_t i = 0; i < fields.size(); ++i) joined += (i > 0 ? "|" : "") + fields[i].value.value_or("");
     FuzzCheck(joined == line, "the fields give the line back");
   }
   FuzzCheck(lines == lineFeeds, "every line feed ends one line, and text after the last is not taken");

@@ -37,17 +37,16 @@ struct Outcome {
   std::size_t rowsKept = 0;  // Refused: the rows before the refused one, each whole
 };
 
-const char* const kBinaryRefused = "takes binary data, which an input source does not give";
+const char* const kFileIntoBytes = "takes bytes, and an input file gives text, which is not its value";
 const char* const kCut = "are cut to fit (a text column takes at most 1023 characters)";
 
 // The kinds of `t`'s server that do not arrive whole from a source; the others must.
 std::map<std::string, Outcome> KindsNotWhole(const Target& t, int sourceKind) {
-  std::map<std::string, Outcome> outcomes = {{"bin", {Outcome::Is::Refused, kBinaryRefused}},
-                                             {"txt", {Outcome::Is::Cut, kCut}}};
-  // A source table is read a group of rows ahead: a value refused there keeps no row of its kind.
-  if (sourceKind == kKindTable)
-    for (const exporttest::TextRefusal& refused : exporttest::TextPathRefusals(ServerOf(t)))
-      outcomes[refused.column] = {Outcome::Is::Refused, refused.said, 0};
+  std::map<std::string, Outcome> outcomes = {{"txt", {Outcome::Is::Cut, kCut}}};
+  if (sourceKind == kKindTable) return outcomes;
+  outcomes["bin"] = {Outcome::Is::Refused, kFileIntoBytes};
+  // SQLite reads the text of a subnormal double as another double; rows before it are kept.
+  if (t.engine == Engine::Sqlite) outcomes["dbl"] = {Outcome::Is::Refused, "is a subnormal double", 3};
   return outcomes;
 }
 
@@ -55,6 +54,7 @@ struct KindRun {
   bool ok = false;
   std::vector<std::string> boxes;
   Rows copied;
+  std::string copy;  // the table the run filled
 };
 
 // One kind from `source` (a table's column of the kind's name, or field 2 of a file's lines) into
@@ -65,6 +65,7 @@ KindRun RunKind(const Target& t, const Kind& kind, int sourceKind, const std::st
   const valuekinds::Server server = ServerOf(t);
   static int runs = 0;
   const std::string copy = "kind_copy" + std::to_string(++runs);
+  run.copy = copy;
   {
     TDereviDB db(t.user, t.password, t.dsn, "");
     EXPECT_EQ(valuekinds::CreateValueKindsTable(db.hDbc, server, {kind}, copy), "");
@@ -154,6 +155,34 @@ bool FileHolds(const Text& value) {
   return value && value->find_first_of("\n|") == std::string::npos;
 }
 
+exporttest::Endpoint EndpointOf(const Target& t) {
+  exporttest::Endpoint e;
+  e.engine = t.engine == Engine::Sqlite     ? exporttest::Engine::Sqlite
+             : t.engine == Engine::Postgres ? exporttest::Engine::Postgres
+                                            : exporttest::Engine::Mariadb;
+  e.dsn = t.dsn;
+  e.user = t.user;
+  e.password = t.password;
+  return e;
+}
+
+Rows ReadTable(const Target& t, const Kind& kind, const std::string& table) {
+  TDereviDB db(t.user, t.password, t.dsn, "");
+  std::string error;
+  Rows rows = valuekinds::ReadAsText(db.hDbc, ServerOf(t), {kind}, error, table);
+  EXPECT_EQ(error, "");
+  return rows;
+}
+
+// The values of a catalog kind's table in the kind's exact form.
+valuekinds::Rows ExactSource(const Target& t, const exporttest::CatalogKindTable& table) {
+  return table.itsText ? ReadTable(t, table.kind, table.name) : table.source;
+}
+
+// Whether a file's field holds `value` as the server's text of it: a "|" line holds no line feed
+// and no "|", and its blank field is NULL where no text belongs.
+bool FileFieldHolds(const Text& value) { return FileHolds(value) && !TrimText(*value).empty(); }
+
 }  // namespace
 
 void ExpectEveryValueKindFromATableWholeOrRefused(const Target& t) {
@@ -218,13 +247,7 @@ void ExpectKindsFromATable(const Target& t, const std::vector<SourceKindCase>& c
 }
 
 void ExpectCatalogKindsFromATable(const Target& t) {
-  exporttest::Endpoint e;
-  e.engine = t.engine == Engine::Sqlite     ? exporttest::Engine::Sqlite
-             : t.engine == Engine::Postgres ? exporttest::Engine::Postgres
-                                            : exporttest::Engine::Mariadb;
-  e.dsn = t.dsn;
-  e.user = t.user;
-  e.password = t.password;
+  const exporttest::Endpoint e = EndpointOf(t);
   const std::string path = e.Pick("SQLite", "PostgreSQL", "MariaDB") + " test data from a table";
   for (const exporttest::CatalogKindTable& table : exporttest::CatalogKindTables(e)) {
     SCOPED_TRACE(table.type);
@@ -238,10 +261,68 @@ void ExpectCatalogKindsFromATable(const Target& t) {
       std::cout << "refused: " << path << ": " << table.type << " - " << Listed(run.boxes).substr(0, 160) << "\n";
       continue;
     }
-    const std::string differences = Listed(valuekinds::Differences({table.kind}, table.source, run.copied));
+    // Test data keeps a SQLite double whole where the text paths write the server's 15 digits.
+    const bool exact = valuekinds::Differences({table.kind}, ExactSource(t, table), run.copied).empty();
+    const std::string differences =
+        exact ? std::string() : Listed(valuekinds::Differences({table.kind}, table.source, run.copied));
     EXPECT_EQ(differences, "");
-    std::cout << (!differences.empty() ? "changed: " : table.itsText ? "its text: " : "exact: ") << path << ": "
+    std::cout << (!differences.empty() ? "changed: " : exact ? "exact: " : "its text: ") << path << ": "
               << table.type << "\n";
+  }
+}
+
+// Each catalog kind's values as the server's own text in a "|" file, field 2 of each line, into a
+// column of the kind: each arrives as that text read back, or the run refuses it by name with the
+// rows before it whole. "exact" where the values are the source's too, "its text" where only their
+// texts are (a text that rounds the value, MariaDB's of a FLOAT).
+void ExpectCatalogKindsFromAFile(const Target& t) {
+  const exporttest::Endpoint e = EndpointOf(t);
+  const std::string path = e.Pick("SQLite", "PostgreSQL", "MariaDB") + " test data from a \"|\" file";
+  for (const exporttest::CatalogKindTable& table : exporttest::CatalogKindTables(e)) {
+    SCOPED_TRACE(table.type);
+    Kind asText = table.kind;
+    asText.form = Form::Text;
+    std::string noText;
+    Rows texts;
+    {
+      TDereviDB db(t.user, t.password, t.dsn, "");
+      texts = valuekinds::ReadAsText(db.hDbc, ServerOf(t), {asText}, noText, table.name);
+    }
+    if (!noText.empty()) {
+      // MariaDB casts no geometry to text.
+      std::cout << "no value: " << path << ": " << table.type << " - the server gives no text of it: "
+                << noText.substr(0, 120) << "\n";
+      continue;
+    }
+    const Rows values = ReadTable(t, table.kind, table.name);
+    Rows heldTexts, heldValues;
+    const std::string file = testenv::newTempPath(".sdf");
+    {
+      std::ofstream out(file, std::ios::binary);
+      for (std::size_t row = 0; row < texts.size() && row < values.size(); ++row) {
+        if (!FileFieldHolds(texts[row][0])) continue;
+        heldTexts.push_back(texts[row]);
+        heldValues.push_back(values[row]);
+        out << heldTexts.size() << "|" << *texts[row][0] << "|\n";
+      }
+    }
+    if (heldTexts.empty()) {
+      std::cout << "no value: " << path << ": " << table.type << " - no value has a text a \"|\" line holds\n";
+      continue;
+    }
+    const KindRun run = RunKind(t, asText, kKindTextFile, file, heldTexts.size());
+    Rows kept = heldTexts;
+    kept.resize(std::min(kept.size(), run.copied.size()));
+    EXPECT_EQ(Listed(valuekinds::Differences({asText}, kept, run.copied)), "");
+    if (!run.ok) {
+      // Refused by name: the column, or the value at its row.
+      EXPECT_TRUE(AnyHolds(run.boxes, " k ") || AnyHolds(run.boxes, "row ")) << Listed(run.boxes);
+      std::cout << "refused: " << path << ": " << table.type << " - " << Listed(run.boxes).substr(0, 160) << "\n";
+      continue;
+    }
+    EXPECT_EQ(run.copied.size(), heldTexts.size());
+    const bool exact = valuekinds::Differences({table.kind}, heldValues, ReadTable(t, table.kind, run.copy)).empty();
+    std::cout << (exact ? "exact: " : "its text: ") << path << ": " << table.type << "\n";
   }
 }
 

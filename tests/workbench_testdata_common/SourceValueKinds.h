@@ -25,5 +25,9 @@ void ExpectKindsFromATable(const Target& t, const std::vector<SourceKindCase>& c
 // server's text of it, or the run refused with its reason and no row kept. What became of each
 // kind is printed.
 void ExpectCatalogKindsFromATable(const Target& t);
+// Every kind of the server's own catalog from a "|" file holding the server's text of each value,
+// into a column of its kind: each value as that text, or the run refused by name with the rows
+// before the refused one whole. What became of each kind is printed.
+void ExpectCatalogKindsFromAFile(const Target& t);
 
 }  // namespace testdatatest

@@ -102,5 +102,22 @@ TEST(MariadbGeneration, EveryCatalogKindFromATableArrivesWholeOrIsRefused) {
   REQUIRE_MARIA();
   testdatatest::ExpectCatalogKindsFromATable(testdatatest::MariaTarget());
 }
+TEST(MariadbGeneration, EveryCatalogKindFromAFileArrivesWholeOrIsRefused) {
+  REQUIRE_MARIA();
+  testdatatest::ExpectCatalogKindsFromAFile(testdatatest::MariaTarget());
+}
+
+// A text keeps its NUL, bytes go as bytes, and a uuid and an address take their text, though the
+// driver reports those columns as binary.
+TEST(MariadbGeneration, TextsWithANulBytesAndAddressesFromATableArriveWhole) {
+  REQUIRE_MARIA();
+  using valuekinds::Form;
+  testdatatest::ExpectKindsFromATable(
+      testdatatest::MariaTarget(),
+      {{{"t", "VARCHAR(20)", Form::Binary, {"CONCAT('a', CHAR(0), 'b')", "CHAR(0)"}, {"610062", "00"}}},
+       {{"b", "VARBINARY(20)", Form::Binary, {"x'00ff00'", "x''"}, {"00FF00", ""}}},
+       {{"u", "UUID", Form::Text, {"'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'"}, {"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"}}},
+       {{"a", "INET6", Form::Text, {"'::ffff:1.2.3.4'"}, {"::ffff:1.2.3.4"}}}});
+}
 
 }  // namespace

@@ -143,5 +143,21 @@ TEST(PostgresGeneration, EveryCatalogKindFromATableArrivesWholeOrIsRefused) {
   REQUIRE_PG();
   testdatatest::ExpectCatalogKindsFromATable(testdatatest::PostgresTarget());
 }
+TEST(PostgresGeneration, EveryCatalogKindFromAFileArrivesWholeOrIsRefused) {
+  REQUIRE_PG();
+  testdatatest::ExpectCatalogKindsFromAFile(testdatatest::PostgresTarget());
+}
+
+// A uuid takes its text and bytea a table's bytes; text into bytea, whose bytes are not the text's
+// value, is refused by what it is.
+TEST(PostgresGeneration, UuidsAndBytesFromATableArriveWholeOrAreRefusedByWhatTheyAre) {
+  REQUIRE_PG();
+  using valuekinds::Form;
+  testdatatest::ExpectKindsFromATable(
+      testdatatest::PostgresTarget(),
+      {{{"u", "uuid", Form::Text, {"'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'", "'ffffffff-ffff-ffff-ffff-ffffffffffff'", "NULL"},
+         {"a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", "ffffffff-ffff-ffff-ffff-ffffffffffff", std::nullopt}}},
+       {{"b", "bytea", Form::Binary, {"decode('00ff5c00', 'hex')", "decode('', 'hex')", "NULL"}, {"00FF5C00", "", std::nullopt}}}});
+}
 
 }  // namespace

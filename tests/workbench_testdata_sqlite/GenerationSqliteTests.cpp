@@ -43,3 +43,27 @@ TEST(SqliteGeneration, EveryValueKindFromAFileArrivesWholeOrIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SqliteGeneration, EveryCatalogKindFromATableArrivesWholeOrIsRefused) {
+  testdatatest::ExpectCatalogKindsFromATable(testdatatest::SqliteTarget());
+}
+TEST(SqliteGeneration, EveryCatalogKindFromAFileArrivesWholeOrIsRefused) {
+  testdatatest::ExpectCatalogKindsFromAFile(testdatatest::SqliteTarget());
+}
+
+// A SQLite column keeps a value of any storage class: bytes in a TEXT or INTEGER column arrive as
+// those bytes, not as the text of their literal; a text with a NUL, which the driver would end
+// there, is refused before it is written.
+TEST(SqliteGeneration, ValuesOfAnyStorageClassFromATableArriveWholeOrAreRefused) {
+  using valuekinds::Form;
+  testdatatest::ExpectKindsFromATable(
+      testdatatest::SqliteTarget(),
+      {{{"t", "TEXT", Form::Binary, {"x'00ff00'", "x''", "x'58'", "NULL"}, {"00FF00", "", "58", std::nullopt}}},
+       {{"i", "INTEGER", Form::Binary, {"x'0102'", "x'3132'"}, {"0102", "3132"}}},
+       {{"n", "TEXT", Form::Binary, {"'a' || char(0) || 'b'"}, {"610062"}},
+        "holds a NUL character, where the target's driver ends the text"}});
+}
+
+}  // namespace

@@ -113,7 +113,7 @@ TEST(HostileInputFiles, BoundedLinesEndAtLineFeedsAndNeverSplitACharacter) {
   EXPECT_TRUE(lines[3].cut);
 
   const TSourceLine fields = SplitFileLine("a||b\xC2\xA4|");
-  EXPECT_EQ(fields, (TSourceLine{"a", "", "b\xC2\xA4", ""}));
+  EXPECT_EQ(fields, (TSourceLine{{"a"}, {""}, {"b\xC2\xA4"}, {""}}));
 }
 
 }  // namespace

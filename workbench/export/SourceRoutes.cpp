@@ -31,10 +31,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view word) {
          });
 }
 
-bool IsBinary(std::int16_t sqlType) {
-  return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
-}
-
 bool IsDateOrTimestamp(std::int16_t sqlType) {
   return sqlType == SQL_DATE || sqlType == SQL_TYPE_DATE || sqlType == SQL_TIMESTAMP ||
          sqlType == SQL_TYPE_TIMESTAMP;
@@ -104,7 +100,7 @@ bool NamesBitType(const std::string& typeName) {
 }
 
 bool IsBitString(const TDBFields& column) {
-  return IsBinary(column.SQLType) && NamesBitType(column.TypeName) && column.ColumnSize > 0;
+  return IsBinarySqlType(column.SQLType) && NamesBitType(column.TypeName) && column.ColumnSize > 0;
 }
 
 std::string BitText(std::string_view bytes, int width) {
@@ -195,7 +191,7 @@ TSourceRoute SourceRouteOf(const std::string& dbmsName, const TDBFields& column)
       // A SQLite column keeps any storage class whatever it declares: every value goes as the
       // server's text of it, or as its bytes in a binary column.
       route.FetchCType = SQL_C_BINARY;
-      route.ParameterCType = IsBinary(column.SQLType) ? SQL_C_BINARY : SQL_C_CHAR;
+      route.ParameterCType = IsBinarySqlType(column.SQLType) ? SQL_C_BINARY : SQL_C_CHAR;
       route.ServerText = true;
       return route;
     case TSourceServer::Postgres:

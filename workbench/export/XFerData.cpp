@@ -661,7 +661,7 @@ bool TXFerData::RefuseClassOfAnotherKind(const TBufferPair& pair, long row) {
   // SQLite keeps each value in its own class whatever the column.
   if (sqliteTarget_) return true;
   const std::string storage = classes_[pair.SourceColumn - 1].Name;
-  const bool binaryTarget = IsBinaryType(pair.Target->SQLType);
+  const bool binaryTarget = IsBinarySqlType(pair.Target->SQLType);
   if (storage == "blob" ? binaryTarget : !binaryTarget) return true;
   const std::string_view value = BoundText(pair);
   const std::string shown = storage == "blob" ? HexLiteral(value.substr(0, 40)) : std::string(value.substr(0, 80));

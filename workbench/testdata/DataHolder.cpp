@@ -4,6 +4,7 @@
 #include "Glob.h"
 #include "SourceRoutes.h"
 #include "Todbc.h"
+#include "TodbcExecute.h"
 #include "ado/AdoSqlText.h"
 
 #include <QLoggingCategory>
@@ -44,6 +45,34 @@ std::size_t FileLineLimit(int lastField) {
   return std::size_t(std::clamp(lastField, 1, kMaxFileFields)) * (kMaxTextBytes + 1);
 }
 
+// A value read as its bytes: whole, or its first `limit` bytes, `cut` where it has more.
+std::optional<std::string> ReadBytes(TDereviDB& db, int column, std::size_t limit, bool& cut, bool& failed) {
+  std::optional<std::string> value;
+  char chunk[8192];
+  cut = failed = false;
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(db.hStmt, SQLUSMALLINT(column), SQL_C_BINARY, chunk, sizeof chunk, &indicator);
+    if (rc == SQL_NO_DATA) return value;
+    failed = !SQL_SUCCEEDED(rc);
+    if (failed) WriteDebugLog(db.ReportError(rc, SQL_HANDLE_STMT, db.hStmt));
+    if (failed || indicator == SQL_NULL_DATA) return std::nullopt;
+    const bool more = indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof chunk);
+    if (!value) value.emplace();
+    value->append(chunk, more ? sizeof chunk : std::size_t(std::max<SQLLEN>(indicator, 0)));
+    if (value->size() > limit) {
+      value->resize(limit);
+      cut = true;
+      return value;
+    }
+    if (!more) return value;
+  }
+}
+
+std::string RowNotFetched(const std::string& table, long row) {
+  return "The source table " + table + " cannot be read: its row " + std::to_string(row) + " could not be fetched.";
+}
+
 }  // namespace
 
 TSourceLine SplitFileLine(const std::string& line) {
@@ -51,7 +80,7 @@ TSourceLine SplitFileLine(const std::string& line) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t at = line.find('|', start);
-    fields.emplace_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    fields.push_back({line.substr(start, at == std::string::npos ? std::string::npos : at - start)});
     if (at == std::string::npos) return fields;
     start = at + 1;
   }
@@ -157,14 +186,12 @@ void TDataHolder::setLogin(const std::string& dsn, const std::string& uid, const
 
 // ---------------------------------------------------------------- values
 
-std::optional<std::string> TDataHolder::getValue(int maxLength, std::vector<TDataHolder>& holders) {
+const TSourceField* TDataHolder::getValue(std::vector<TDataHolder>& holders) {
   TDataHolder& source = primary ? *this : holders.at(std::size_t(primaryIndex));
   const TSourceLine* line = source.sourceField.empty() ? source.readValueFromFile(primary, sequential)
                                                        : source.readValueFromTable(primary, sequential);
-  if (!line || position < 1 || std::size_t(position) > line->size()) return std::nullopt;
-  const TSourceField& value = (*line)[std::size_t(position - 1)];
-  if (!value || maxLength <= 0) return value;
-  return LeftCharacters(*value, std::size_t(maxLength));
+  if (!line || position < 1 || std::size_t(position) > line->size()) return nullptr;
+  return &(*line)[std::size_t(position - 1)];
 }
 
 const TSourceLine* TDataHolder::currentLine() const {
@@ -273,19 +300,24 @@ bool TDataHolder::openTable() {
                  ado::QualifiedName(QString::fromStdString(sourceOwner),
                                     QString::fromStdString(sourceTable), quote).toStdString();
   }
-  const SQLRETURN rc = dbConn->Connected ? RunForServerText(*dbConn, selectText) : SQL_ERROR;
+  const std::string dbms = dbConn->Connected ? dbConn->GetDBMSName() : std::string();
+  const SQLRETURN rc = dbConn->Connected ? runSelect(dbms) : SQL_ERROR;
   if (dbConn->Connected && rc != SQL_SUCCESS && rc != SQL_NO_DATA)
     WriteDebugLog(dbConn->ReportError(rc, SQL_HANDLE_STMT, dbConn->hStmt));
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     stop("Could not run SQL Query");
     return false;
   }
-  columnCount = std::int16_t(std::max(dbConn->NumResultCols(), 0));
-  const std::string dbms = dbConn->GetDBMSName();
+  columnCount = std::int16_t(std::max(dbConn->NumResultCols() - classColumns, 0));
   valueRules.clear();
+  bytesColumns.clear();
   linesFetched = 0;
   for (int column = 1; column <= columnCount; ++column) {
-    valueRules.emplace_back(dbConn->hStmt, SQLUSMALLINT(column), dbms);
+    const SQLUSMALLINT at = SQLUSMALLINT(classColumns + column);
+    SQLLEN type = 0;
+    SQLColAttribute(dbConn->hStmt, at, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+    bytesColumns.push_back(classColumns == 0 && IsBinarySqlType(type));
+    valueRules.emplace_back(classColumns == 0 ? TExactValueText(dbConn->hStmt, at, dbms) : TExactValueText());
     const std::string name = std::size_t(column) <= selectFields.size() ? selectFields[std::size_t(column - 1)] : "";
     if (const std::string refusal = valueRules.back().Refusal(name); !refusal.empty()) {
       stop("The source table " + sourceName + " cannot be read. " + refusal);
@@ -313,20 +345,65 @@ void TDataHolder::readTableGroup() {
   if (cache.empty()) cache.swap(kept);
 }
 
+SQLRETURN TDataHolder::runSelect(const std::string& dbms) {
+  classColumns = 0;
+  if (!GivesStorageClasses(dbms)) return RunForServerText(*dbConn, selectText);
+  const std::vector<TSourceRoute> routes(selectFields.size(), SourceRouteOf(dbms, TDBFields()));
+  classColumns = std::int16_t(routes.size());
+  return SQLExecDirect(dbConn->hStmt, SqlText(ServerTextSelect(dbms, selectText, routes)), SQL_NTS);
+}
+
 bool TDataHolder::fetchLine(TSourceLine& line) {
   ++linesFetched;
+  // Columns are read in their order: the storage classes come first.
+  std::vector<std::string> classes;
+  for (int column = 1; column <= classColumns; ++column)
+    classes.push_back(dbConn->GetNullableData(column, 16).value_or("null"));
+  for (int column = 1; column <= columnCount; ++column) {
+    TSourceField field;
+    const bool read = classColumns > 0 ? fetchClassValue(column, classes[std::size_t(column - 1)], field)
+                                       : fetchValue(column, field);
+    if (!read) return false;
+    line.push_back(std::move(field));
+  }
+  return true;
+}
+
+// SQLite's value in its storage class: a text as its bytes, which keep a NUL, a double as the
+// shortest text that reads as it, bytes as bytes.
+bool TDataHolder::fetchClassValue(int column, const std::string& storage, TSourceField& field) {
+  field.storage = storage == "blob"      ? TSourceStorage::Bytes
+                  : storage == "integer" ? TSourceStorage::Integer
+                  : storage == "real"    ? TSourceStorage::Double
+                                         : TSourceStorage::Text;
+  // Bytes go whole into a column of bytes; a text is kept up to what a column takes.
+  bool cut = false, failed = false;
+  const std::size_t limit = field.storage == TSourceStorage::Bytes ? std::string::npos : kMaxTextBytes;
+  field.value = ReadBytes(*dbConn, classColumns + column, limit, cut, failed);
+  if (failed) stop(RowNotFetched(sourceName, linesFetched));
+  if (failed || !field.value) return !failed;
+  if (cut) field.value = DropIncompleteTail(*field.value);
+  if (storage == "real") field.value = ShortestDoubleText(*field.value);
+  return true;
+}
+
+bool TDataHolder::fetchValue(int column, TSourceField& field) {
+  const std::string& name = selectFields[std::size_t(column - 1)];
+  if (bytesColumns[std::size_t(column - 1)]) {
+    bool cut = false, failed = false;
+    field = {ReadBytes(*dbConn, column, std::string::npos, cut, failed), TSourceStorage::Bytes};
+    if (failed) stop(RowNotFetched(sourceName, linesFetched));
+    return !failed;
+  }
   // Dates and times too as their text: it keeps every fraction digit, a sign and hours beyond 24.
   std::string exact, reason;
-  for (int column = 1; column <= columnCount; ++column) {
-    TSourceField value = dbConn->GetNullableData(column, kValueBuffer);
-    std::string_view text = value ? std::string_view(*value) : std::string_view();
-    if (value && !valueRules[std::size_t(column - 1)].Apply(text, exact, reason)) {
-      stop("The source table " + sourceName + " cannot be read. " +
-           NotTheValueText(linesFetched, selectFields[std::size_t(column - 1)], *value, reason));
-      return false;
-    }
-    if (value && text.data() != value->data()) value = std::string(text);
-    line.push_back(std::move(value));
+  field.value = dbConn->GetNullableData(column, kValueBuffer);
+  std::string_view text = field.value ? std::string_view(*field.value) : std::string_view();
+  if (field.value && !valueRules[std::size_t(column - 1)].Apply(text, exact, reason)) {
+    stop("The source table " + sourceName + " cannot be read. " +
+         NotTheValueText(linesFetched, name, *field.value, reason));
+    return false;
   }
+  if (field.value && text.data() != field.value->data()) field.value = std::string(text);
   return true;
 }

@@ -43,8 +43,16 @@ struct TFileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// One value of a source line; none for a NULL of a source table.
-using TSourceField = std::optional<std::string>;
+// How a source keeps a value: as text, as bytes (a binary column, a SQLite blob in a column of
+// any kind), or, SQLite's, as a 64-bit integer or a double, whose text it would read back changed.
+enum class TSourceStorage : unsigned char { Text, Bytes, Integer, Double };
+
+// One value of a source line (its text, or its bytes): none for a NULL of a source table.
+struct TSourceField {
+  std::optional<std::string> value;
+  TSourceStorage storage = TSourceStorage::Text;
+  bool operator==(const TSourceField&) const = default;
+};
 // The values of one line of a source, in field order.
 using TSourceLine = std::vector<TSourceField>;
 
@@ -72,9 +80,9 @@ class TDataHolder {
   // The select list of a table source: every holder of this source, in parameter order.
   void buildSelect(std::vector<TDataHolder>& holders);
   void setLogin(const std::string& dsn, const std::string& uid, const std::string& pwd);
-  // The value of this parameter in the current row, cut to `maxLength` characters when positive;
-  // none when the source has no value for the row.
-  std::optional<std::string> getValue(int maxLength, std::vector<TDataHolder>& holders);
+  // The value of this parameter in the current row; null when the source has no line for the row
+  // or the line no such field.
+  const TSourceField* getValue(std::vector<TDataHolder>& holders);
   // The current line of a primary holder; null when there is none.
   const TSourceLine* readValueFromFile(bool advance, bool sequential);
   const TSourceLine* readValueFromTable(bool advance, bool sequential);
@@ -103,6 +111,8 @@ class TDataHolder {
   std::string DSN, PWD, UID;
   std::int16_t columnCount = 0;
   std::vector<TExactValueText> valueRules;  // how each source column's exact text comes from its driver's
+  std::vector<bool> bytesColumns;           // the source columns read as their bytes
+  std::int16_t classColumns = 0;            // SQLite: the storage classes ahead of the values
   long linesFetched = 0;
 
  private:
@@ -110,8 +120,14 @@ class TDataHolder {
   bool openTable();
   void readFileGroup();
   void readTableGroup();
+  // The SELECT that reads the source: SQLite's asks for each value's storage class and its text as
+  // bytes, which its driver gives whole; elsewhere the columns whose driver text is not the server's
+  // are read as the server's text.
+  SQLRETURN runSelect(const std::string& dbms);
   // The next row's values; false (the run stopped) where a value's driver text is not the value.
   bool fetchLine(TSourceLine& line);
+  bool fetchClassValue(int column, const std::string& storage, TSourceField& field);
+  bool fetchValue(int column, TSourceField& field);
   const TSourceLine* currentLine() const;
   bool needsGroup(bool advance) const;
   // Moves `index` on; false when the value is empty.

@@ -3,6 +3,7 @@
 #include "Glob.h"
 #include "InsertStatement.h"
 #include "Todbc.h"
+#include "TodbcExecute.h"
 
 #include <QLoggingCategory>
 
@@ -26,14 +27,23 @@ constexpr std::size_t kSourceTextBytes = kMaxTextBytes + 1;
 
 bool ReadsFromSource(const TTDFieldInfo& field) { return field.kind == kKindTextFile || field.kind == kKindTable; }
 
-// Input sources give text: a binary column cannot take their values, and a run would otherwise
-// write NULL where the source has bytes. The refusal of the first such column, or none.
-std::string SourceIntoBinaryRefusal(const std::vector<TTDFieldInfo>& fields) {
+// Whether a column takes bytes: its driver reports it as binary, and it is no kind that MariaDB's
+// driver reports so while the server reads its text (a uuid, an IPv4 or IPv6 address).
+bool TakesBytes(std::int32_t sqlType, const std::string& typeName) {
+  if (!IsBinarySqlType(sqlType)) return false;
+  const QString name = QString::fromStdString(TrimText(typeName));
+  for (const char* textual : {"uuid", "inet4", "inet6"})
+    if (name.compare(QLatin1String(textual), Qt::CaseInsensitive) == 0) return false;
+  return true;
+}
+
+// A "|" file gives text, whose bytes are not the value of a column of bytes (a server reads some
+// texts as other bytes). The refusal of the first such column, or none.
+std::string FileIntoBinaryRefusal(const std::vector<TTDFieldInfo>& fields) {
   for (const TTDFieldInfo& field : fields)
-    if (field.paramNumber > 0 && ReadsFromSource(field) &&
-        GetColumnCategory(std::int16_t(field.dataType), field.typeName) == kCategoryOther)
-      return "The column " + field.name + " takes binary data, which an input source does not give: "
-             "choose random data or NULL for it.";
+    if (field.paramNumber > 0 && field.kind == kKindTextFile && TakesBytes(field.dataType, field.typeName))
+      return "The column " + field.name + " takes bytes, and an input file gives text, which is not its value: "
+             "choose a source table or NULL for it.";
   return {};
 }
 
@@ -228,7 +238,8 @@ bool TGenData::insertAll(SQLHSTMT statement) {
   const std::string sql = buildInsertStatement(count);
   if (sql.empty()) return false;
   if (!DB->Prepare(sql, statement)) return false;
-  if (const std::string refusal = SourceIntoBinaryRefusal(runFields_); !refusal.empty()) {
+  sqliteTarget_ = DB->IsSqlite();
+  if (const std::string refusal = FileIntoBinaryRefusal(runFields_); !refusal.empty()) {
     ShowErrorMsg(refusal);
     return false;
   }
@@ -264,6 +275,8 @@ bool TGenData::insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, 
       ShowErrorMsg(stopText_);
       return false;
     }
+    for (std::size_t i = 0; i < params.size(); ++i)
+      if ((params[i].rowCType != 0 || params[i].boundCType != 0) && !bindParam(statement, i, params[i])) return false;
     const SQLRETURN rc = SQLExecute(statement);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
       WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
@@ -343,7 +356,9 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     // A driver may list a type under another SQL type than its columns report (MariaDB lists
     // FLOAT as SQL_FLOAT, its columns are SQL_REAL): the type's name still finds it.
     if (!type && field) type = DB->FindTypeInfoByName(field->typeName);
-    if (!type) {
+    // SQLite's driver lists no type of a BLOB column's SQL type: bytes are bound as that type.
+    const bool ownBinaryType = !type && field && IsBinarySqlType(field->dataType);
+    if (!type && !ownBinaryType) {
       ShowErrorMsg(WriteDebugLog("The driver lists no type for the column " + (field ? field->name : std::string()) +
                                  (field ? " (" + field->typeName + ")" : std::string()) + "; no row was generated."));
       return false;
@@ -351,7 +366,7 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     TQueryParam& param = params[i];
     const TDBFields& column = FieldList[std::size_t(index)];
     param.fieldIndex = std::int16_t(index);
-    param.dataType = type->DataType;
+    param.dataType = type ? type->DataType : std::int16_t(field->dataType);
     param.columnSize = column.DisplaySize;
     param.decimalDigits = column.Decimals;
     param.category = GetColumnCategory(std::int16_t(field->dataType), field->typeName);
@@ -361,27 +376,48 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     // A number, date or time from an input source goes to the server as its text, which the server
     // reads: each driver's structure would drop a date's fraction digits, its sign or hours beyond
     // 24, and a number bound with the column's reported scale (PostgreSQL's unconstrained numeric
-    // is described as numeric(28,6)) its other digits.
-    const bool sourceText =
-        (param.category == kCategoryDateTime || param.category == kCategoryNumeric) && ReadsFromSource(*field);
-    const bool stamp = param.category == kCategoryDateTime && !sourceText;
-    param.buffer.assign(sourceText ? kSourceTextBytes : ParamBufferSize(param.category, param.columnSize), '\0');
-    param.indicator = stamp ? 0 : SQL_NTS;
+    // is described as numeric(28,6)) its other digits. So does a value of another kind (a uuid).
+    param.sourceText = param.category != kCategoryCharacter && param.category != kCategoryBit && ReadsFromSource(*field);
+    param.binary = TakesBytes(column.SQLType, column.TypeName);
+    param.keeps = TargetRuleOf(dbms, column, SQL_C_CHAR);
+    param.keepsDouble = TargetRuleOf(dbms, column, SQL_C_DOUBLE);
+    param.buffer.assign(param.sourceText ? kSourceTextBytes : ParamBufferSize(param.category, param.columnSize), '\0');
+    param.indicator = param.category == kCategoryDateTime && !param.sourceText ? 0 : SQL_NTS;
     qCDebug(lcTestData, "SQL_CHAR is %d, and tmpParam->dataType is %d", SQL_CHAR, param.dataType);
-    // The catalog's size of a date-and-time column is no measure of its text (SQLite reports 3
-    // for a timestamp, which would cut its seconds).
-    const SQLULEN size = sourceText ? kSourceTextBytes - 1
-                         : stamp    ? DateTimeColumnSize(param.dataType, param.decimalDigits)
-                                    : SQLULEN(std::max(param.columnSize, 0));
-    const SQLRETURN rc = SQLBindParameter(
-        statement, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, stamp ? DateTimeCType(param.dataType) : SQL_C_CHAR,
-        sourceText ? SQL_VARCHAR : param.dataType, size, param.decimalDigits, param.buffer.data(),
-        SQLLEN(param.buffer.size()), &param.indicator);
-    if (!SQL_SUCCEEDED(rc)) {
-      WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
-      return false;
-    }
+    if (!bindParam(statement, i, param)) return false;
   }
+  return true;
+}
+
+// The SQL type and size a value that goes apart from its buffer is bound with.
+std::pair<SQLSMALLINT, SQLULEN> RowValueType(std::int16_t cType, std::size_t bytes) {
+  constexpr SQLULEN kBigintDigits = 19, kDoubleDigits = 15;
+  if (cType == SQL_C_SBIGINT) return {SQL_BIGINT, kBigintDigits};
+  if (cType == SQL_C_DOUBLE) return {SQL_DOUBLE, kDoubleDigits};
+  return {SQL_LONGVARBINARY, SQLULEN(std::max<std::size_t>(bytes, 1))};
+}
+
+bool TGenData::bindParam(SQLHSTMT statement, std::size_t number, TQueryParam& param) {
+  const bool stamp = param.category == kCategoryDateTime && !param.sourceText;
+  // The catalog's size of a date-and-time column is no measure of its text (SQLite reports 3
+  // for a timestamp, which would cut its seconds).
+  const SQLULEN size = param.sourceText ? kSourceTextBytes - 1
+                       : stamp          ? DateTimeColumnSize(param.dataType, param.decimalDigits)
+                                        : SQLULEN(std::max(param.columnSize, 0));
+  const auto [rowType, rowSize] = RowValueType(param.rowCType, param.rowValue.size());
+  const SQLRETURN rc =
+      param.rowCType != 0
+          ? SQLBindParameter(statement, SQLUSMALLINT(number + 1), SQL_PARAM_INPUT, param.rowCType, rowType, rowSize, 0,
+                             param.rowValue.data(), SQLLEN(param.rowValue.size()), &param.indicator)
+          : SQLBindParameter(statement, SQLUSMALLINT(number + 1), SQL_PARAM_INPUT,
+                             stamp ? DateTimeCType(param.dataType) : SQL_C_CHAR,
+                             param.sourceText ? SQL_VARCHAR : param.dataType, size, param.decimalDigits,
+                             param.buffer.data(), SQLLEN(param.buffer.size()), &param.indicator);
+  if (!SQL_SUCCEEDED(rc)) {
+    WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
+    return false;
+  }
+  param.boundCType = param.rowCType;
   return true;
 }
 

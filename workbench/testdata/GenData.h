@@ -13,6 +13,7 @@
 #include "DataHolder.h"
 #include "DBCatalog.h"
 #include "Host.h"
+#include "TargetKeeps.h"
 #include "TestDataRandom.h"
 
 #include <QDate>
@@ -113,8 +114,17 @@ struct TQueryParam {
   std::int16_t decimalDigits = 0;
   std::uint8_t category = kCategoryOther;
   bool sizeCountsCharacters = true;  // SizeCountsCharacters of the column
+  bool sourceText = false;  // an input source's value goes as text that the server reads
+  bool binary = false;      // the column takes bytes
+  TTargetRule keeps;        // what the column would keep of a source's text other than it
+  TTargetRule keepsDouble;  // ... of a double
   std::vector<char> buffer;  // never resized once bound
   SQLLEN indicator = SQL_NTS;
+  // A source's bytes (or SQLite's integer or double into SQLite) go apart from the buffer, as the
+  // C type `rowCType` (0: as the buffer is bound), the parameter bound to them for their row.
+  std::string rowValue;
+  std::int16_t rowCType = 0;
+  std::int16_t boundCType = 0;
 };
 
 // Sizes of a parameter's buffer by category. Character buffers hold the column's characters in
@@ -208,10 +218,18 @@ class TGenData {
   void setupSources(std::vector<TQueryParam>& params, int rows);
   bool insertAll(SQLHSTMT statement);
   bool insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, int rows);
+  // Binds parameter `number` (from 0) to its buffer, or to its row's value where that goes apart.
+  bool bindParam(SQLHSTMT statement, std::size_t number, TQueryParam& param);
   void endTransaction(bool failed);
   void fillParam(TQueryParam& param, int number);
   void fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number);
   void fillFromSource(TQueryParam& param, int number);
+  void fillSourceBytes(TQueryParam& param, const TDataHolder& holder, int number, const std::string& bytes);
+  void fillSourceNumber(TQueryParam& param, const TDataHolder& holder, int number, const TSourceField& field);
+  // Stops the run where the column would keep the source's text `value` other than it.
+  bool keepsWhole(const TQueryParam& param, const TDataHolder& holder, int number, const std::string& value);
+  // "The value 'x' of the input source s for the column c in row n"
+  std::string sourceValueText(const TDataHolder& holder, int number, const std::string& shown) const;
   void fillSourceNull(TQueryParam& param, const TDataHolder& holder);
   std::string columnName(int param) const;
   void sequenceAtLimit(int param);
@@ -243,6 +261,7 @@ class TGenData {
   TSourceContext sourceContext_;
   std::string stopText_;
   bool transactional_ = false;
+  bool sqliteTarget_ = false;  // SQLite keeps a value of any storage class in any column
   long row_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -356,7 +357,8 @@ bool SetParamText(TQueryParam& param, const std::string& text) {
       text.size() < param.buffer.size() ? text.size() : CutToBuffer(text, param.buffer.size()).size();
   std::memcpy(param.buffer.data(), text.data(), kept);
   param.buffer[kept] = '\0';
-  param.indicator = SQL_NTS;
+  // By its length: a NUL in it is part of it.
+  param.indicator = SQLLEN(kept);
   return kept == text.size();
 }
 
@@ -390,6 +392,7 @@ void TGenData::fillParams(std::vector<TQueryParam>& params) {
 
 void TGenData::fillParam(TQueryParam& param, int number) {
   TTDFieldInfo& field = runFields_.at(std::size_t(param.fieldIndex));
+  param.rowCType = 0;
   const bool nullCheckable = field.kind != kKindNull &&
                              !(param.category == kCategoryBit && field.kind <= kKindFormatted) &&
                              param.category != kCategoryOther;
@@ -444,13 +447,21 @@ void TGenData::fillFormatted(TQueryParam& param, TTDFieldInfo& field, int number
 }
 
 void TGenData::fillFromSource(TQueryParam& param, int number) {
-  if (param.category == kCategoryOther) return SetParamNull(param);
   TDataHolder& holder = Holders.at(std::size_t(number));
   const bool text = param.category == kCategoryCharacter;
-  const std::optional<std::string> value = holder.getValue(-1, Holders);
+  const TSourceField* field = holder.getValue(Holders);
   // No value, or a file's blank field where a number, a bit or a date belongs, is NULL; a table's
   // empty text is a value, which the server takes or refuses.
-  if (!value || (!text && holder.sourceField.empty() && TrimText(*value).empty())) return fillSourceNull(param, holder);
+  if (!field || !field->value || (!text && holder.sourceField.empty() && TrimText(*field->value).empty()))
+    return fillSourceNull(param, holder);
+  const std::string& value = *field->value;
+  if (field->storage == TSourceStorage::Bytes) return fillSourceBytes(param, holder, number, value);
+  // SQLite reads the text of a large integer or double as another number; a text column keeps it
+  // as the text of 15 digits of a double.
+  if (sqliteTarget_ && !text && field->storage != TSourceStorage::Text) return fillSourceNumber(param, holder, number, *field);
+  if (param.binary && !sqliteTarget_)
+    return stopRun(sourceValueText(holder, number, value) +
+                   " is text, and the column takes bytes: the bytes of a text are not its value; the run stops.");
   if (text) {
     // Cut to the column's size, at most this program's limit; a cut to that limit (where the
     // driver gave no size, or a larger one) is said. The size of a kind that is no character type
@@ -458,16 +469,57 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
     // goes whole, and the server takes it or refuses the row.
     const std::int32_t limit =
         std::clamp(param.sizeCountsCharacters ? param.columnSize : kMaxTextCharacters, 0, kMaxTextCharacters);
-    std::string kept = LeftCharacters(*value, std::size_t(limit));
-    if (kept.size() != value->size() && limit == kMaxTextCharacters) noteCut(param);
-    return putText(param, kept);
+    std::string kept = LeftCharacters(value, std::size_t(limit));
+    if (kept.size() != value.size() && limit == kMaxTextCharacters) noteCut(param);
+    if (keepsWhole(param, holder, number, kept)) putText(param, kept);
+    return;
   }
-  if (param.category == kCategoryNumeric && IsApproximateSqlType(param.dataType) && RoundsBeyondDoubles(*value))
-    return stopRun("The value " + *value + " of the input source " + holder.sourceName + " for the column " +
-                   columnName(number) + " in row " + std::to_string(row_) +
+  if (param.category == kCategoryNumeric && IsApproximateSqlType(param.dataType) && RoundsBeyondDoubles(value))
+    return stopRun(sourceValueText(holder, number, value) +
                    " is beyond the largest double: its driver rounded a finite number; the run stops.");
-  if (param.category != kCategoryDateTime) return putText(param, *value);
-  putText(param, SourceDateTimeText(*value, param.dataType));
+  const std::string sent = param.category == kCategoryDateTime ? SourceDateTimeText(value, param.dataType) : value;
+  if (keepsWhole(param, holder, number, sent)) putText(param, sent);
+}
+
+// Bytes go as they are into a column of bytes, and into any column of SQLite, which keeps them so.
+void TGenData::fillSourceBytes(TQueryParam& param, const TDataHolder& holder, int number, const std::string& bytes) {
+  if (!param.binary && !sqliteTarget_)
+    return stopRun(sourceValueText(holder, number, HexLiteral(std::string_view(bytes).substr(0, 40))) +
+                   " is bytes, which the column of another kind would keep as something else; the run stops.");
+  param.rowValue = bytes;
+  param.rowCType = SQL_C_BINARY;
+  param.indicator = SQLLEN(bytes.size());
+}
+
+void TGenData::fillSourceNumber(TQueryParam& param, const TDataHolder& holder, int number, const TSourceField& field) {
+  const std::string& text = *field.value;
+  if (field.storage == TSourceStorage::Integer) {
+    const long long integer = std::strtoll(text.c_str(), nullptr, 10);
+    param.rowValue.assign(reinterpret_cast<const char*>(&integer), sizeof integer);
+    param.rowCType = SQL_C_SBIGINT;
+  } else {
+    const double value = std::strtod(text.c_str(), nullptr);
+    param.rowValue.assign(reinterpret_cast<const char*>(&value), sizeof value);
+    param.rowCType = SQL_C_DOUBLE;
+    const std::string change = TargetChange(param.keepsDouble, SQL_C_DOUBLE, param.rowValue.data(), SQLLEN(sizeof value));
+    if (!change.empty()) return stopRun(sourceValueText(holder, number, text) + " " + change + "; the run stops.");
+  }
+  param.indicator = SQLLEN(param.rowValue.size());
+}
+
+bool TGenData::keepsWhole(const TQueryParam& param, const TDataHolder& holder, int number, const std::string& value) {
+  const std::string change = TargetChange(param.keeps, SQL_C_CHAR, value.data(), SQLLEN(value.size()));
+  if (change.empty()) return true;
+  std::string shown = value.substr(0, 80);
+  for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at + 2))
+    shown.replace(at, 1, "\\0");
+  stopRun(sourceValueText(holder, number, shown) + " " + change + "; the run stops.");
+  return false;
+}
+
+std::string TGenData::sourceValueText(const TDataHolder& holder, int number, const std::string& shown) const {
+  return "The value " + shown + " of the input source " + holder.sourceName + " for the column " + columnName(number) +
+         " in row " + std::to_string(row_);
 }
 
 void TGenData::fillSourceNull(TQueryParam& param, const TDataHolder& holder) {
