@@ -212,9 +212,9 @@ TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, s
   rule.NoNegativeZero = server == TTargetServer::Mariadb && IsApproximateCType(cType);
   if (server == TTargetServer::Postgres && cType == SQL_C_CHAR)
     rule.NulProblem = "holds a NUL character, which the target cannot hold";
-  // Its driver ends bytes written into a text column at their first NUL.
+  // Its driver ends bytes written into a column not of bytes (text, point, ...) at their first NUL.
   if (server == TTargetServer::Postgres && cType == SQL_C_BINARY && !IsBinaryType(target.SQLType))
-    rule.NulProblem = "holds a NUL byte, which the target's text column cannot hold";
+    rule.NulProblem = "holds a NUL byte, which the target's column, not one of bytes, cannot hold";
   rule.SinglePrecision = target.SQLType == SQL_REAL && cType != SQL_C_FLOAT &&
                          (server == TTargetServer::Postgres || server == TTargetServer::Mariadb);
   if (IsExactNumberType(target.SQLType) && (cType == SQL_C_CHAR || IsApproximateCType(cType)) &&
