@@ -430,7 +430,9 @@ void ExpectCatalogKindsWholeOrRefused(Engine sourceEngine, Engine targetEngine, 
     }
     // The tables a user would have made on the target: of the source's own column type where the
     // target has one of that name, and of plain text.
-    if (const std::optional<Kind> same = TargetColumn(target, moved, {moved.form, valuekinds::Form::Text}))
+    // A column the server gives no text of (a MariaDB geometry) is read as its bytes.
+    if (const std::optional<Kind> same =
+            TargetColumn(target, moved, {moved.form, valuekinds::Form::Text, valuekinds::Form::Binary}))
       run(moved, type, *same);
     run(moved, type, TextColumn(targetEngine, moved));
   }
