@@ -319,10 +319,11 @@ void ExpectValueKindsRefused(const Endpoint& source, const Endpoint& target, Tar
 }
 
 void ExpectKindsRefused(const Endpoint& source, const Endpoint& target, TargetTable table,
-                        const std::vector<Kind>& kinds, const std::string& logged, std::size_t rowsKept) {
+                        const std::vector<Kind>& kinds, const std::string& logged, std::size_t rowsKept,
+                        const std::vector<Kind>& targetColumns) {
   ScriptedHost host;
   KindsRun run;
-  RunKinds(source, target, table, kinds, valuekinds::kTable, run);
+  RunKinds(source, target, table, kinds, valuekinds::kTable, run, targetColumns);
   if (testing::Test::HasFatalFailure()) return;
   EXPECT_FALSE(run.ok) << run.log;
   EXPECT_NE(run.log.find(logged), std::string::npos) << run.log;

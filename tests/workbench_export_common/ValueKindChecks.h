@@ -72,9 +72,11 @@ void ExpectValueKindsRefused(const Endpoint& source, const Endpoint& target, Tar
                              const std::vector<std::string>& columns, const std::string& logged,
                              std::size_t rowsKept);
 
-// As ExpectValueKindsRefused, for kinds of a test's own.
+// As ExpectValueKindsRefused, for kinds of a test's own; an existing target table of the columns
+// `targetColumns` where given.
 void ExpectKindsRefused(const Endpoint& source, const Endpoint& target, TargetTable table,
-                        const std::vector<valuekinds::Kind>& kinds, const std::string& logged, std::size_t rowsKept);
+                        const std::vector<valuekinds::Kind>& kinds, const std::string& logged, std::size_t rowsKept,
+                        const std::vector<valuekinds::Kind>& targetColumns = {});
 
 // A kind that a direction cannot carry whole.
 struct Refusal {

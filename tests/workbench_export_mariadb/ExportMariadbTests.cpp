@@ -314,6 +314,63 @@ TEST(MariadbTransfer, AnInfiniteTimestampFailsItsRow) {
   }
 }
 
+// A value written into an existing column of another kind that would keep it changed fails its
+// row, named, the rows before it whole: a double SQLite's text column keeps with 15 digits, a
+// number a single-precision column rounds, bytes with a NUL into a PostgreSQL column of text.
+struct ColumnOfAnotherKind {
+  const char* name;
+  Engine source;
+  valuekinds::Kind kind;
+  Engine target;
+  valuekinds::Kind column;
+  const char* logged;
+  std::size_t rowsKept;
+};
+
+void PrintTo(const ColumnOfAnotherKind& c, std::ostream* os) { *os << c.name; }
+
+class MariadbColumnOfAnotherKind : public testing::TestWithParam<ColumnOfAnotherKind> {};
+
+TEST_P(MariadbColumnOfAnotherKind, AValueItWouldKeepChangedFailsItsRow) {
+  REQUIRE_SERVER(kMaria);
+  REQUIRE_SERVER(kPostgres);
+  const ColumnOfAnotherKind& c = GetParam();
+  ExpectKindsRefused(EndpointOn(c.source), EndpointOn(c.target), TargetTable::Existing, {c.kind}, c.logged,
+                     c.rowsKept, {c.column});
+}
+
+using valuekinds::Form;
+using valuekinds::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, MariadbColumnOfAnotherKind,
+    testing::Values(
+        ColumnOfAnotherKind{"DoubleIntoSqliteText", Engine::Mariadb,
+                            Kind{.column = "v", .type = "DOUBLE", .form = Form::Double,
+                                 .literals = {"0.1", "1e300", "0.30000000000000004"}},
+                            Engine::Sqlite, Kind{.column = "v", .type = "TEXT", .form = Form::Text},
+                            "in row 3 is a double that the target's text column keeps with 15 digits", 2},
+        ColumnOfAnotherKind{"DoubleIntoMariadbFloat", Engine::Mariadb,
+                            Kind{.column = "v", .type = "DOUBLE", .form = Form::Double,
+                                 .literals = {"1.5", "16777216", "0.1"}},
+                            Engine::Mariadb, Kind{.column = "v", .type = "FLOAT", .form = Form::Single},
+                            "in row 3 is a number that the target's single-precision column keeps as 0.1", 2},
+        ColumnOfAnotherKind{"DoubleIntoPostgresReal", Engine::Postgres,
+                            Kind{.column = "v", .type = "double precision", .form = Form::Double,
+                                 .literals = {"-1.5", "1e300"}},
+                            Engine::Postgres, Kind{.column = "v", .type = "real", .form = Form::Single},
+                            "in row 2 is a number that the target's single-precision column keeps as inf", 1},
+        ColumnOfAnotherKind{"BigintIntoPostgresReal", Engine::Mariadb,
+                            Kind{.column = "v", .type = "BIGINT", .form = Form::Integer,
+                                 .literals = {"16777216", "9223372036854775807"}},
+                            Engine::Postgres, Kind{.column = "v", .type = "real", .form = Form::Single},
+                            "in row 2 is a number that the target's single-precision column keeps as", 1},
+        ColumnOfAnotherKind{"BytesWithANulIntoPostgresText", Engine::Mariadb,
+                            Kind{.column = "v", .type = "BLOB", .form = Form::Binary, .literals = {"x'41'", "x'4100'"}},
+                            Engine::Postgres, Kind{.column = "v", .type = "text", .form = Form::Text},
+                            "The value X'4100' of column v in row 2 holds a NUL byte", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A SQLite BLOB, reported as BINARY(255), gets a type that holds any length unpadded.
 TEST(MariadbCreateTable, AProposedColumnForASqliteBlobHoldsAnyLengthUnpadded) {
   REQUIRE_SERVER(kMaria);
