@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                             Kind{.column = "v", .type = "double precision", .form = Form::Double,
                                  .literals = {"-1.5", "1e300"}},
                             Engine::Postgres, Kind{.column = "v", .type = "real", .form = Form::Single},
-                            "in row 2 is a number that the target's single-precision column keeps as inf", 1},
+                            "in row 2 is a number beyond the target's single-precision column", 1},
         ColumnOfAnotherKind{"BigintIntoPostgresReal", Engine::Mariadb,
                             Kind{.column = "v", .type = "BIGINT", .form = Form::Integer,
                                  .literals = {"16777216", "9223372036854775807"}},

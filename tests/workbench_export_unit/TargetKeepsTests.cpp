@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -134,6 +135,8 @@ TEST(TargetKeeps, ValuesIntoColumnsOfAnotherKindAreKeptOrNamedAsChanged) {
       {"an integer a single keeps", "MariaDB", mariaFloat, SQL_C_SBIGINT, BytesOf(16777216LL), false},
       {"a decimal text of a single's shortest text", "PostgreSQL", pgReal, SQL_C_CHAR, "0.1", false},
       {"a decimal text with more digits than a single keeps", "PostgreSQL", pgReal, SQL_C_CHAR, "0.123456789", true},
+      {"a decimal text beyond the singles", "PostgreSQL", pgReal, SQL_C_CHAR, "1e39", true},
+      {"an infinite double (the server judges)", "PostgreSQL", pgReal, SQL_C_DOUBLE, BytesOf(std::numeric_limits<double>::infinity()), false},
       {"bytes with a NUL into a text column", "PostgreSQL", pgText, SQL_C_BINARY, std::string("\x00\xff", 2), true},
       {"bytes without one into a text column (the server judges)", "PostgreSQL", pgText, SQL_C_BINARY, "\xff", false},
       {"bytes with a NUL into a binary column", "PostgreSQL", pgBytea, SQL_C_BINARY, std::string("\x00\xff", 2), false},

@@ -156,14 +156,18 @@ std::string SingleChange(float single) {
   return "is a number that the target's single-precision column keeps as " + ShortestText(single);
 }
 
+const char* const kBeyondSingles = "is a number beyond the target's single-precision column";
+
 // Why a single-precision column keeps a number written as `cType` data other than it is: the
 // nearest single-precision number is not the same number, nor, for a decimal text, one of the same
-// shortest text.
+// shortest text; or there is none.
 std::string SinglePrecisionChange(std::int16_t cType, const char* data, SQLLEN length) {
   if (cType == SQL_C_DOUBLE) {
     const double value = ApproximateValue(cType, data);
+    if (!std::isfinite(value)) return {};
+    if (std::fabs(value) > std::numeric_limits<float>::max()) return kBeyondSingles;
     const float single = float(value);
-    return std::isnan(value) || double(single) == value ? "" : SingleChange(single);
+    return double(single) == value ? "" : SingleChange(single);
   }
   if (cType == SQL_C_SBIGINT) {
     long long value = 0;
@@ -177,10 +181,9 @@ std::string SinglePrecisionChange(std::int16_t cType, const char* data, SQLLEN l
   if (!number) return {};
   const double asDouble = std::strtod(text.c_str(), nullptr);
   const float single = std::strtof(text.c_str(), nullptr);
+  if (!std::isfinite(single)) return kBeyondSingles;
   const bool doubleText = ParseDecimal(ShortestText(asDouble)) == number;
-  if (std::isfinite(single) &&
-      (ParseDecimal(ShortestText(single)) == number || (doubleText && double(single) == asDouble)))
-    return {};
+  if (ParseDecimal(ShortestText(single)) == number || (doubleText && double(single) == asDouble)) return {};
   return SingleChange(single);
 }
 
