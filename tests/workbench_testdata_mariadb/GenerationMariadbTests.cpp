@@ -3,6 +3,10 @@
 #include "SourceValueKinds.h"
 #include "ValueChecks.h"
 #include "MariaTestServer.h"
+#include "OdbcTestEnv.h"
+#include "ScriptedHost.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,40 @@ TEST(MariadbGeneration, EveryCatalogKindFromATableArrivesWholeOrIsRefused) {
 TEST(MariadbGeneration, EveryCatalogKindFromAFileArrivesWholeOrIsRefused) {
   REQUIRE_MARIA();
   testdatatest::ExpectCatalogKindsFromAFile(testdatatest::MariaTarget());
+}
+
+// A session that is not in strict mode keeps a value it cannot hold changed (a text as 0, a number
+// cut to the column's range) with only a warning: the run's own session is strict, so the server
+// refuses the row and says why, and nothing is written.
+TEST(MariadbGeneration, ALooseSessionStillRefusesAValueItWouldChange) {
+  REQUIRE_MARIA();
+  testdatatest::Target t = testdatatest::MariaTarget();
+  t.dsn += "_loose";
+  testenv::addMariaDsn(t.dsn, t.database, "INITSTMT=SET SESSION sql_mode=''");
+  t.Shell("CREATE TABLE loose (id INT, n TINYINT, s VARCHAR(40))");
+  for (const char* value : {"abc", "300"}) {
+    SCOPED_TRACE(value);
+    t.Shell("DELETE FROM loose");
+    const std::string file = testenv::newTempPath(".sdf");
+    std::ofstream(file, std::ios::binary) << "1|" << value << "|\n";
+    ScriptedHost host;
+    testdatatest::Generation g(t, "loose", 1);
+    TTDFieldInfo& id = g.Column("id");
+    id.kind = kKindFormatted;
+    id.isPrimaryKey = true;
+    TTDFieldInfo& n = g.Column("n");
+    n.kind = kKindTextFile;
+    n.fileName = file;
+    n.tokenNumber = "2";
+    n.sequentialRead = true;
+    g.Column("s").kind = kKindNull;
+    EXPECT_FALSE(g.Run());
+    EXPECT_EQ(t.Count("FROM loose"), 0);
+    const std::vector<std::string> boxes = host.BoxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    // The server names the column.
+    EXPECT_TRUE(boxes[0].find("`n`") != std::string::npos || boxes[0].find("'n'") != std::string::npos) << boxes[0];
+  }
 }
 
 // A text keeps its NUL, bytes go as bytes, and a uuid and an address take their text, though the

@@ -1,6 +1,8 @@
 #include "TargetKeeps.h"
 
 #include "SourceRoutes.h"
+#include "SqlScan.h"
+#include "Todbc.h"
 
 #include <sqlext.h>
 
@@ -246,4 +248,9 @@ std::string TargetChange(const TTargetRule& rule, std::int16_t cType, const char
   if (!rule.NulProblem.empty() && text.find('\0') != std::string_view::npos) return rule.NulProblem;
   if (rule.SqliteNumber) return SqliteNumberChange(rule, text);
   return rule.MaxFractionDigits >= 0 ? FractionChange(rule.MaxFractionDigits, text) : "";
+}
+
+bool MakeTargetStrict(TDereviDB& target) {
+  if (SqlDialectOf(target.GetDBMSName()) != TSqlDialect::MySql) return true;
+  return target.ExecDerevi("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')");
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+class TDereviDB;
+
 struct TTargetRule {
   bool NoNaN = false;
   bool NoNegativeZero = false;
@@ -35,6 +37,11 @@ bool IsBinaryType(std::int16_t sqlType);
 
 // The rule of `target`'s column (a column of the DBMS `dbmsName`) for values written as `cType`.
 TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, std::int16_t cType);
+
+// Puts a MySQL-family target's session in strict mode: out of it the server keeps a value it
+// cannot hold cut or converted, with a warning its driver does not pass on; in it the server
+// refuses the row. False where the session refused the mode; other servers refuse such a value.
+bool MakeTargetStrict(TDereviDB& target);
 
 // Why the target would keep the value (`cType` data of `length` bytes) changed; empty when it
 // keeps it whole.

@@ -672,12 +672,8 @@ bool TXFerData::RefuseClassOfAnotherKind(const TBufferPair& pair, long row) {
   return false;
 }
 
-// A MySQL-family target that is not in strict mode keeps a value it cannot hold cut or converted
-// with a warning its driver does not pass on; in strict mode it refuses the row.
 bool TXFerData::MakeTargetStrict() {
-  if (SqlDialectOf(TargetDB->GetDBMSName()) != TSqlDialect::MySql) return true;
-  if (TargetDB->ExecDerevi("SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')"))
-    return true;
+  if (::MakeTargetStrict(*TargetDB)) return true;
   LogBoth("The target's session could not be put in strict mode, where it refuses a value it cannot hold; "
           "the transfer stopped.");
   return false;

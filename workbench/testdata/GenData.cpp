@@ -47,6 +47,14 @@ std::string FileIntoBinaryRefusal(const std::vector<TTDFieldInfo>& fields) {
   return {};
 }
 
+// The SQL type and size a value that goes apart from its buffer is bound with.
+std::pair<SQLSMALLINT, SQLULEN> RowValueType(std::int16_t cType, std::size_t bytes) {
+  constexpr SQLULEN kBigintDigits = 19, kDoubleDigits = 15;
+  if (cType == SQL_C_SBIGINT) return {SQL_BIGINT, kBigintDigits};
+  if (cType == SQL_C_DOUBLE) return {SQL_DOUBLE, kDoubleDigits};
+  return {SQL_LONGVARBINARY, SQLULEN(std::max<std::size_t>(bytes, 1))};
+}
+
 // The connection's diagnostics of its failed connect, one per line.
 std::string ConnectFailureText(const TDereviDB& db) {
   std::string text = "Could not connect to the data source " + db.DSN + ".";
@@ -215,6 +223,11 @@ bool TGenData::openConnection() {
   DB = std::make_unique<TDereviDB>(Form, UID, PWD, DSN, true);
   if (!DB->Connected) {
     ShowErrorMsg(ConnectFailureText(*DB));
+    return false;
+  }
+  if (!MakeTargetStrict(*DB)) {
+    ShowErrorMsg("The session could not be put in strict mode, where the server refuses a value it cannot hold; "
+                 "no row was generated.");
     return false;
   }
   // Errors of the run itself are shown.
@@ -387,14 +400,6 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     if (!bindParam(statement, i, param)) return false;
   }
   return true;
-}
-
-// The SQL type and size a value that goes apart from its buffer is bound with.
-std::pair<SQLSMALLINT, SQLULEN> RowValueType(std::int16_t cType, std::size_t bytes) {
-  constexpr SQLULEN kBigintDigits = 19, kDoubleDigits = 15;
-  if (cType == SQL_C_SBIGINT) return {SQL_BIGINT, kBigintDigits};
-  if (cType == SQL_C_DOUBLE) return {SQL_DOUBLE, kDoubleDigits};
-  return {SQL_LONGVARBINARY, SQLULEN(std::max<std::size_t>(bytes, 1))};
 }
 
 bool TGenData::bindParam(SQLHSTMT statement, std::size_t number, TQueryParam& param) {
