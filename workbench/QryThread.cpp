@@ -297,7 +297,7 @@ void TQryThread::Execute() {
 }
 
 bool TQryThread::WriteTextResult(std::vector<TResultColumn>& described) {
-  TTextResultColumns columns(std::move(described), DereviDB.hStmt, DereviDB.GetDBMSName());
+  TTextResultColumns columns(std::move(described), DereviDB.hStmt, DereviDB.GetDBMSName(), nulMark_);
   if (const std::string refusal = columns.Refusal(); !refusal.empty()) {
     AddLine(refusal);
     return true;
@@ -350,6 +350,7 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
   const bool blocks = CanReadWholeInBlocks(DereviDB.hDbc);
   if (!blocks)
     for (SQLLEN& bytes : valueBytes) bytes = std::min(bytes, kFirstGridValueBytes);
+  if (nulMark_.Marked()) valueBytes.push_back(kNulMarkBytes);
   int tag = 0;
   RunOnGuiThread([&] { tag = Pages->AddResultGrid(headings, pixels); });
   Send(WM_RESULTSET_READY);
@@ -374,6 +375,13 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
     const bool readOn = SQL_SUCCEEDED(rc);
     std::vector<SQLLEN> wanted(valueBytes.size(), 0);
     for (SQLULEN r = 0; r < block.Rows(); ++r) {
+      // A text the driver gives cut ends the grid where a failing row would.
+      if (nulMark_.Marked() && !block.RowFailed(r) && !block.IsNull(r, count)) {
+        HandOverRows(tag, pending, rows);
+        AddLine(WriteDebugLog(TNulTextMark::RowRefusal(rows + 1, block.Value(r, count), headings)));
+        AddLine(RowsAffectedText(rows));
+        return true;
+      }
       for (SQLSMALLINT c = 0; c < count; ++c) {
         const bool failed = block.RowFailed(r);
         pending.Add(failed ? std::string_view() : GridCell(block, r, c, readOn, wanted[std::size_t(c)]),
@@ -405,8 +413,9 @@ void TQryThread::RunStatement(const std::string& statement, ResultSetWriter writ
       if (count == 0) {
         WriteRowCount(written);
       } else {
+        nulMark_ = TNulTextMark(DereviDB.hStmt, count, DereviDB.GetDBMSName());
         std::vector<TResultColumn> columns;
-        if (!DescribeColumns(count, columns)) break;
+        if (!DescribeColumns(nulMark_.Shown(), columns)) break;
         if (!(this->*writeResultSet)(columns)) break;
       }
       rc = SQLMoreResults(DereviDB.hStmt);

@@ -15,6 +15,8 @@
 // A window that closes, or a connection that goes, while a script runs must first call
 // TQryThread::CancelAndWait: it cancels the run and keeps the GUI thread serving the worker's
 // hand-overs until the worker has left, so nothing is freed under it.
+#include "NulTextMark.h"
+
 #include <sql.h>
 
 #include <chrono>
@@ -173,6 +175,8 @@ class TQryThread {
   // A long grid value read whole, and the pieces it is read in.
   std::string wholeValue_;
   std::vector<char> chunk_;
+  // How the current result tells a SQLite text holding a NUL.
+  TNulTextMark nulMark_;
   // Which columns of the grid's result are read as bytes, and the literal of the latest one.
   std::vector<bool> gridBytes_;
   std::string literal_;

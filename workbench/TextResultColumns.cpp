@@ -6,8 +6,8 @@
 #include <utility>
 
 TTextResultColumns::TTextResultColumns(std::vector<TResultColumn> columns, SQLHSTMT statement,
-                                       const std::string& dbmsName)
-    : columns_(std::move(columns)) {
+                                       const std::string& dbmsName, const TNulTextMark& mark)
+    : columns_(std::move(columns)), mark_(mark) {
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     TResultColumn& column = columns_[c];
     const bool bytes = ShowsBytesAsLiteral(column, statement, SQLUSMALLINT(c + 1), dbmsName);
@@ -16,6 +16,7 @@ TTextResultColumns::TTextResultColumns(std::vector<TResultColumn> columns, SQLHS
     bytes_.push_back(bytes);
     rules_.emplace_back(statement, SQLUSMALLINT(c + 1), dbmsName);
   }
+  if (mark_.Marked()) valueBytes_.push_back(kNulMarkBytes);
 }
 
 std::string TTextResultColumns::Refusal() const {
@@ -23,7 +24,13 @@ std::string TTextResultColumns::Refusal() const {
     std::string refusal = rules_[c].Refusal(columns_[c].Name);
     if (!refusal.empty()) return refusal;
   }
-  return {};
+  return mark_.Refusal(Names());
+}
+
+std::vector<std::string> TTextResultColumns::Names() const {
+  std::vector<std::string> names;
+  for (const TResultColumn& column : columns_) names.push_back(column.Name);
+  return names;
 }
 
 void TTextResultColumns::AppendHeadings(std::string& heading, std::string& rule) const {
@@ -38,6 +45,11 @@ void TTextResultColumns::ReadBytesOf(TBlockFetch& block) const {
 bool TTextResultColumns::AppendRow(std::string& line, const TBlockFetch& block, SQLULEN row,
                                    bool alignNumbers, long number) {
   const std::size_t start = line.size();
+  if (mark_.Marked() && !block.IsNull(row, mark_.Shown())) {
+    problem_ = TNulTextMark::RowRefusal(number, block.Value(row, mark_.Shown()), Names());
+    line += problem_;
+    return false;
+  }
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     const SQLSMALLINT column = SQLSMALLINT(c);
     std::string_view value = block.Value(row, column);

@@ -370,19 +370,27 @@ int TDereviDB::QueryToGrid(const std::string& sql, TStringGridTarget& grid, int 
   // the close, so every other connection's write fails as locked until this handle runs again.
   const TMaxRowsScope limit(hStmt, IsSqlite() ? 0 : maxRows);
   if (!ExecQuery(sql)) return -1;
-  const int columns = std::max(NumResultCols(), 0);
+  const std::string dbms = GetDBMSName();
+  const TNulTextMark mark(hStmt, SQLSMALLINT(std::max(NumResultCols(), 0)), dbms);
+  const int columns = mark.Shown();
   grid.Clear();
   grid.SetSize(columns, 5);
-  const std::string dbms = GetDBMSName();
   std::vector<bool> bytes;
+  std::vector<std::string> names;
   for (int c = 1; c <= columns; ++c) {
     TResultColumn column = DescribeResultColumn(hStmt, SQLUSMALLINT(c), dbms);
     bytes.push_back(ShowsBytesAsLiteral(column, hStmt, SQLUSMALLINT(c), dbms));
     grid.SetCell(c - 1, 0, column.Name);
     grid.SetColumnPixels(c - 1, ResultColumnPixels(column));
+    names.push_back(column.Name);
   }
   int rows = 0;
   while (rows < maxRows && Fetch()) {
+    // A text the driver gives cut ends the rows shown, with the reason.
+    if (const auto nul = mark.Marked() ? GetNullableData(columns + 1, kNulMarkBytes) : std::nullopt) {
+      ShowErrorMsg(WriteDebugLog(TNulTextMark::RowRefusal(rows + 1, *nul, names)));
+      break;
+    }
     ++rows;
     grid.AddRow();
     for (int c = 1; c <= columns; ++c)
@@ -485,12 +493,13 @@ class TBatchResultWriter {
   bool WriteRows(SQLSMALLINT columnCount) {
     std::vector<TResultColumn> described;
     const std::string dbms = db_.GetDBMSName();
-    for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
+    const TNulTextMark mark(db_.hStmt, columnCount, dbms);
+    for (SQLSMALLINT c = 1; c <= mark.Shown(); ++c) {
       described.push_back(DescribeResultColumn(db_.hStmt, SQLUSMALLINT(c), dbms));
       const std::string note = RoundedDoublesNote(dbms, described.back());
       if (!note.empty()) WriteDebugLog(note);
     }
-    TTextResultColumns columns(std::move(described), db_.hStmt, dbms);
+    TTextResultColumns columns(std::move(described), db_.hStmt, dbms, mark);
     if (const std::string refusal = columns.Refusal(); !refusal.empty()) {
       WriteDebugLog(refusal);
       out_.Add(refusal);

@@ -446,3 +446,36 @@ TEST(SqliteTextExport, EveryCatalogKindIsWrittenWholeOrRefusedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The SQLite driver gives a text with a NUL cut there, and a text file holds no NUL: its row
+// fails, named, the rows before it written as they are; a statement that cannot be read inside a
+// query, where such a text would not be found, is refused before its first row.
+TEST(SqliteTextExport, ATextWithANulFailsItsRowByName) {
+  const exporttest::Endpoint e = exporttest::SqliteEndpoint();
+  {
+    TDereviDB db(nullptr, e.user, e.password, e.dsn, true);
+    ASSERT_TRUE(db.ExecDerevi("CREATE TABLE nul (id INTEGER, t TEXT)"));
+    ASSERT_TRUE(db.ExecDerevi("INSERT INTO nul VALUES (1, 'plain'), (2, 'a' || char(0) || 'b'), (3, 'after')"));
+  }
+  struct Case {
+    const char* select;
+    const char* output;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"SELECT id, t FROM nul ORDER BY id", "1|plain|\r\n",
+                             "Row 2, column t: the text holds a NUL character, and the SQLite driver gives it cut there"},
+                        Case{"PRAGMA table_info(nul)", "",
+                             "Column cid: the SQLite driver ends a text at its first NUL character"}})
+    for (const bool fixed : {false, true}) {
+      SCOPED_TRACE(std::string(c.select) + (fixed ? ", fixed" : ", delimited"));
+      const TextRun run = RunTextExport(e, c.select, "|", fixed, false, 0);
+      EXPECT_FALSE(run.ok);
+      if (!fixed) EXPECT_EQ(run.output, c.output);
+      EXPECT_EQ(run.output.find("after"), std::string::npos);
+      EXPECT_NE(run.log.find(c.reason), std::string::npos) << run.log;
+    }
+}
+
+}  // namespace

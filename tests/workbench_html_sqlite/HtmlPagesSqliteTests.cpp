@@ -177,6 +177,21 @@ TEST_F(HtmlPages, AValueNoPageShowsAsItIsFailsTheRun) {
   }
 }
 
+// The SQLite driver gives a text with a NUL cut there: its row fails the run, named; a statement
+// that cannot be read inside a query, where such a text would not be found, is refused.
+TEST_F(HtmlPages, ATextWithANulFailsTheRunByName) {
+  for (const auto& [select, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"SELECT 'fine' AS a UNION ALL SELECT 'a' || char(0) || 'b'",
+            "Row 2, column a: the text holds a NUL character, and the SQLite driver gives it cut there"},
+           {"PRAGMA database_list", "Column seq: the SQLite driver ends a text at its first NUL character"}}) {
+    SCOPED_TRACE(select);
+    TXFerHTMLData run(nullptr);
+    EXPECT_FALSE(run.Run(Template(select, 25), nullptr));
+    EXPECT_NE(run.Failure().find(reason), std::string::npos) << run.Failure();
+    EXPECT_TRUE(PageFiles(folder).empty());
+  }
+}
+
 TEST_F(HtmlPages, TemplatesGoInAsMarkupAtTheirFirstPlaceholder) {
   THTMLFmt t = Template("SELECT 'a' AS one, 'b' AS two, '" + std::string(600, 'v') + "' AS long", 25);
   t.Set(Field::EvenRow, "<tr class=\"r\">::data|::DATA</tr>");
@@ -220,17 +235,17 @@ TEST_F(HtmlPages, TemplatesWithoutAPlaceholderShowNoValue) {
   }
 }
 
-// What of a value reaches its cell: at most 515 bytes, never part of a character, nothing past
-// a NUL byte, no blanks around it.
+// What of a value reaches its cell: at most 515 bytes, never part of a character, no blanks
+// around it.
 TEST_F(HtmlPages, ValuesAreCutToTheirCellsLimit) {
   THTMLFmt t = Template("SELECT '" + std::string(514, 'v') + "\xC3\xA4' AS split, '" +
-                            std::string(513, 'w') + "\xC3\xA4z' AS whole, CAST(X'6100622020' AS TEXT) AS nul, "
+                            std::string(513, 'w') + "\xC3\xA4z' AS whole, "
                             "char(9) || ' t ' || char(10) AS blanks",
                         25);
   TXFerHTMLData run(nullptr);
   ASSERT_TRUE(run.Run(t, nullptr)) << run.Failure();
   EXPECT_EQ(CellValues(Page("pLast.htm")),
-            (std::vector<std::string>{std::string(514, 'v'), std::string(513, 'w') + "&#228;", "a", "t"}));
+            (std::vector<std::string>{std::string(514, 'v'), std::string(513, 'w') + "&#228;", "t"}));
 }
 
 TEST_F(HtmlPages, ImagePathsMakeImageLinksAndBlankOnesTextLinks) {

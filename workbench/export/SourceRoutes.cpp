@@ -1,6 +1,7 @@
 #include "SourceRoutes.h"
 
 #include "Glob.h"
+#include "NulTextMark.h"
 #include "SqlScan.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
@@ -79,6 +80,30 @@ std::string WithoutEnd(const std::string& select) {
   return select.substr(0, end);
 }
 
+// The names of the `count` columns of `statement`'s result: a wrapped statement's columns keep
+// them, since titles and headings show them.
+std::vector<std::string> ResultColumnNames(SQLHSTMT statement, SQLSMALLINT count) {
+  std::vector<std::string> names;
+  for (SQLSMALLINT c = 1; c <= count; ++c) {
+    char name[256] = {};
+    SQLSMALLINT length = 0;
+    SQLColAttribute(statement, SQLUSMALLINT(c), SQL_DESC_NAME, name, sizeof name, &length, nullptr);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+// Runs `select`, prepared on `statement` with `columns` result columns, inside NulMarkSelect's
+// statement where that prepares, else as it is. The wrapped query fails where the query would (a
+// cancel, an error of its own): it is not run again.
+SQLRETURN RunWithNulMark(SQLHSTMT statement, SQLSMALLINT columns, const std::string& select) {
+  if (columns <= 0) return SQLExecute(statement);
+  const std::string marked = NulMarkSelect(select, ResultColumnNames(statement, columns));
+  if (SQL_SUCCEEDED(SQLPrepare(statement, SqlText(marked), SQL_NTS))) return SQLExecute(statement);
+  if (!SQL_SUCCEEDED(SQLPrepare(statement, SqlText(select), SQL_NTS))) return SQLExecDirect(statement, SqlText(select), SQL_NTS);
+  return SQLExecute(statement);
+}
+
 }  // namespace
 
 bool NamesFloatingType(const std::string& typeName) {
@@ -116,13 +141,8 @@ std::string PostgresServerTextSelect(SQLHSTMT statement, SQLSMALLINT columnCount
   constexpr int kWidestDate = 13, kWidestTimestamp = 38, kUuid = 36;
   if (ServerOf(dbmsName) != TSourceServer::Postgres) return {};
   std::vector<TSourceRoute> routes(static_cast<std::size_t>(std::max<SQLSMALLINT>(columnCount, 0)));
-  std::vector<std::string> names;
+  const std::vector<std::string> names = ResultColumnNames(statement, columnCount);
   for (std::size_t c = 0; c < routes.size(); ++c) {
-    // The wrapped statement's columns keep their names: titles and headings show them.
-    char name[256] = {};
-    SQLSMALLINT length = 0;
-    SQLColAttribute(statement, SQLUSMALLINT(c + 1), SQL_DESC_NAME, name, sizeof name, &length, nullptr);
-    names.emplace_back(name);
     SQLLEN type = 0;
     SQLColAttribute(statement, SQLUSMALLINT(c + 1), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
     TSourceRoute& route = routes[c];
@@ -154,7 +174,32 @@ SQLRETURN RunForServerText(TDereviDB& db, const std::string& select) {
   return SQLExecute(db.hStmt);
 }
 
+std::string NulMarkSelect(const std::string& select, const std::vector<std::string>& names) {
+  std::string positions, columns, mark = "CASE";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    const std::string column = "s.\"" + number + "\"";
+    positions += (i ? ", \"" : "\"") + number + "\"";
+    columns += column + " AS " + QuotedName(names[i]) + ", ";
+    // typeof first: instr would read every number as text.
+    mark += " WHEN typeof(" + column + ") = 'text' AND instr(" + column + ", char(0)) > 0 THEN " + number;
+  }
+  // A line break ends a comment that ends the statement.
+  return "WITH s (" + positions + ") AS (\n" + WithoutEnd(select) + "\n) SELECT " + columns + mark + " END AS " +
+         QuotedName(kNulMarkName) + " FROM s";
+}
+
+SQLRETURN RunForExactText(TDereviDB& db, const std::string& select) {
+  if (ServerOf(db.GetDBMSName()) != TSourceServer::Sqlite) return RunForServerText(db, select);
+  SQLSMALLINT columns = 0;
+  if (!SQL_SUCCEEDED(SQLPrepare(db.hStmt, SqlText(select), SQL_NTS)) ||
+      !SQL_SUCCEEDED(SQLNumResultCols(db.hStmt, &columns)))
+    return SQLExecDirect(db.hStmt, SqlText(select), SQL_NTS);
+  return RunWithNulMark(db.hStmt, columns, select);
+}
+
 SQLRETURN RunScriptStatement(TDereviDB& db, const std::string& statement) {
+  if (ServerOf(db.GetDBMSName()) == TSourceServer::Sqlite) return RunForExactText(db, statement);
   std::string_view rest = statement;
   for (std::size_t at = CodeStart(rest); at < rest.size() && rest[at] == '('; at = CodeStart(rest)) rest.remove_prefix(at + 1);
   rest.remove_prefix(std::min(CodeStart(rest), rest.size()));

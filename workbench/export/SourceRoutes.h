@@ -46,9 +46,19 @@ std::string PostgresServerTextSelect(SQLHSTMT statement, SQLSMALLINT columnCount
 // runs as it is. The driver's result of the run.
 SQLRETURN RunForServerText(TDereviDB& db, const std::string& select);
 
-// Runs one statement of a script: a query (one that begins with SELECT, VALUES or TABLE, behind
-// blanks, comments and opening parentheses) as RunForServerText runs it, any other statement as it
-// is. A WITH is left as it is: its body may change data, which no wrap takes.
+// `select`, whose result has the columns `names`, read inside a SQLite query that adds the last
+// column kNulMarkName (NulTextMark.h): the number of the first column whose text holds a NUL.
+std::string NulMarkSelect(const std::string& select, const std::vector<std::string>& names);
+
+// Runs `select` once on `db`'s statement for a path that writes values as text: on SQLite inside
+// NulMarkSelect's statement where it can be read so (it is prepared, and so checked, without
+// being run), as it is where it cannot; elsewhere as RunForServerText runs it.
+SQLRETURN RunForExactText(TDereviDB& db, const std::string& select);
+
+// Runs one statement of a script as RunForExactText runs it: on PostgreSQL a query (one that
+// begins with SELECT, VALUES or TABLE, behind blanks, comments and opening parentheses), any other
+// statement as it is (a WITH's body may change data, which no wrap takes); on SQLite any
+// statement, since one that is no query cannot be prepared inside one.
 SQLRETURN RunScriptStatement(TDereviDB& db, const std::string& statement);
 
 // Whether the wrapped SELECT of the DBMS starts with the storage class of each column (SQLite's

@@ -316,7 +316,7 @@ bool TXFerData::ExportText() {
   }
   // A statement that cannot be read as the server's text runs as it is: its columns the driver
   // gives changed are refused.
-  SQLRETURN rc = RunForServerText(db, SourceText);
+  SQLRETURN rc = RunForExactText(db, SourceText);
   SQLSMALLINT columnCount = 0;
   if ((rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA) ||
       !SQL_SUCCEEDED(SQLNumResultCols(statement, &columnCount))) {
@@ -351,7 +351,8 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
   layout.NullText = Template->GetNullFlag();
   const std::string dbms = SourceDB->GetDBMSName();
   const bool bytesAsText = GivesBytesAsLiterals(dbms);
-  for (SQLSMALLINT c = 1; c <= columnCount; ++c) {
+  layout.Mark = TNulTextMark(SourceDB->hStmt, columnCount, dbms);
+  for (SQLSMALLINT c = 1; c <= layout.Mark.Shown(); ++c) {
     TResultColumn column = DescribeResultColumn(SourceDB->hStmt, SQLUSMALLINT(c), dbms);
     if (IsBinarySqlType(column.Type)) {
       column.DisplaySize = HexLiteralDisplaySize(SourceDB->hStmt, SQLUSMALLINT(c));
@@ -373,6 +374,10 @@ TXFerData::TTextLayout TXFerData::DescribeTextColumns(SQLSMALLINT columnCount) c
     layout.AppendValue(layout.Titles, std::size_t(c - 1), column.Name);
   }
   layout.Titles += "\r\n";
+  if (layout.Mark.Marked()) {
+    layout.Buffers.push_back(kNulMarkBytes);
+    layout.Bytes.push_back(false);
+  }
   return layout;
 }
 
@@ -388,6 +393,11 @@ bool TXFerData::WriteTextResult(TTextOutput& output, SQLSMALLINT columnCount, lo
       LogBoth(refusal);
       return false;
     }
+  if (const std::string refusal = layout.Mark.Refusal(layout.Names); !refusal.empty()) {
+    failedRow_ = 1;
+    LogBoth(refusal);
+    return false;
+  }
   std::string& line = output.Buffer();
   if (Template->GetColumnTitles()) line += layout.Titles;
   TTextRowReader reader(statement, db.hDbc, layout.Buffers, layout.Bytes, !layout.Fixed,
@@ -446,6 +456,14 @@ bool TXFerData::AppendTextRow(std::string& line, const TTextLayout& layout, TTex
                               SQLULEN row, long number, std::string& problem) {
   const std::size_t rowStart = line.size();
   std::string scratch;
+  if (layout.Mark.Marked()) {
+    std::string_view mark;
+    if (!reader.Value(row, std::size_t(layout.Mark.Shown()), mark)) return false;
+    if (mark.data() != nullptr) {
+      problem = TNulTextMark::RowRefusal(number, mark, layout.Names);
+      return false;
+    }
+  }
   for (std::size_t c = 0; c < layout.Widths.size(); ++c) {
     std::string_view value;
     bool ok = reader.Value(row, c, value);

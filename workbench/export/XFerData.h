@@ -21,6 +21,7 @@
 #include "ExpFmt.h"
 #include "Host.h"
 #include "InsertStatement.h"
+#include "NulTextMark.h"
 #include "SourceRoutes.h"
 #include "TargetKeeps.h"
 #include "TransferLog.h"
@@ -118,6 +119,7 @@ class TXFerData {
     std::string Titles;           // the title line
     std::vector<TExactValueText> Rules;  // how each column's exact text comes from its driver's
     std::vector<std::string> Names;
+    TNulTextMark Mark;  // how the result tells a SQLite text holding a NUL
     // Whether a fixed-length column shows `value` whole (`cut`: the reader had no room for all of it).
     bool FitsWidth(std::size_t column, std::string_view value, bool cut) const;
     // Inline: it is called for every value of a large export.

@@ -103,7 +103,7 @@ bool TXFerHTMLData::RunQuery() {
   // A failed execution leaves its diagnostics, and only those, in ErrorList. A statement that
   // cannot be read as the server's text runs as it is: its columns the driver gives changed are
   // refused.
-  const SQLRETURN rc = RunForServerText(*Connection, Template.SelectText);
+  const SQLRETURN rc = RunForExactText(*Connection, Template.SelectText);
   if (rc != SQL_SUCCESS && rc != SQL_NO_DATA)
     WriteDebugLog(Connection->ReportError(rc, SQL_HANDLE_STMT, Connection->hStmt));
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
@@ -122,7 +122,8 @@ bool TXFerHTMLData::RunQuery() {
   bytes_.clear();
   rules_.clear();
   rowsAppended_ = 0;
-  for (int column = 1; column <= columns; ++column) {
+  nulMark_ = TNulTextMark(Connection->hStmt, SQLSMALLINT(columns), dbms);
+  for (int column = 1; column <= nulMark_.Shown(); ++column) {
     TResultColumn described;
     Connection->GetColumnNameAndType(column, described.DisplaySize, described.Name, described.Type);
     const std::string note = RoundedDoublesNote(dbms, described);
@@ -135,6 +136,10 @@ bool TXFerHTMLData::RunQuery() {
       return Fail(refusal);
     }
   }
+  if (const std::string refusal = nulMark_.Refusal(ColumnNames); !refusal.empty()) {
+    Connection->CloseQuery();
+    return Fail(refusal);
+  }
   ParseTemplates();
   const bool ok = ReadRowsIntoPages();
   Connection->CloseQuery();
@@ -145,6 +150,7 @@ bool TXFerHTMLData::ReadRowsIntoPages() {
   std::vector<SQLLEN> buffers;
   for (const bool bytes : bytes_)
     buffers.push_back(bytes ? HexLiteralBytesShown(kShownCharacters) : kValueBuffer);
+  if (nulMark_.Marked()) buffers.push_back(kNulMarkBytes);
   TBlockFetch block(Connection->hStmt, buffers, kBlockBufferBytes, kMaxRowsPerBlock,
                     Connection->DriverRowsPerFetch);
   for (std::size_t column = 0; column < bytes_.size(); ++column)
@@ -253,6 +259,8 @@ void TXFerHTMLData::WriteHeldRows(TFileReplacement& page) {
 
 bool TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText) {
   ++rowsAppended_;
+  if (nulMark_.Marked() && !block_->IsNull(blockRow_, nulMark_.Shown()))
+    return Fail(TNulTextMark::RowRefusal(rowsAppended_, block_->Value(blockRow_, nulMark_.Shown()), ColumnNames));
   line += rowText.Before();
   if (rowText.HasPlace()) {
     for (std::size_t column = 0; column < ColumnNames.size(); ++column) {

@@ -18,6 +18,7 @@
 #include "ExactValueText.h"
 #include "HTMLFmt.h"
 #include "HTMLIncludes.h"
+#include "NulTextMark.h"
 #include "Host.h"
 #include "PlaceholderText.h"
 
@@ -100,6 +101,7 @@ class TXFerHTMLData {
   std::vector<bool> bytes_;
   // How each column's exact text comes from its driver's; the rows appended so far.
   std::vector<TExactValueText> rules_;
+  TNulTextMark nulMark_;
   std::string exact_;
   long rowsAppended_ = 0;
   // The rows not yet handed to the page file; kept with its memory from page to page.
