@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                             Kind{.column = "v", .type = "DOUBLE", .form = Form::Double,
                                  .literals = {"1.5", "16777216", "0.1"}},
                             Engine::Mariadb, Kind{.column = "v", .type = "FLOAT", .form = Form::Single},
-                            "in row 3 is a number that the target's single-precision column keeps as 0.1", 2},
+                            "in row 3 is a number that the target's single-precision column keeps as 0.10000000149011612", 2},
         ColumnOfAnotherKind{"DoubleIntoPostgresReal", Engine::Postgres,
                             Kind{.column = "v", .type = "double precision", .form = Form::Double,
                                  .literals = {"-1.5", "1e300"}},

@@ -154,8 +154,10 @@ std::string SqliteTextChange(double value) {
   return std::string("is a double that the target's text column keeps with 15 digits, as ") + kept;
 }
 
+// The kept number as a double's shortest text, which tells it from the value (0.1 is kept as
+// 0.10000000149011612).
 std::string SingleChange(float single) {
-  return "is a number that the target's single-precision column keeps as " + ShortestText(single);
+  return "is a number that the target's single-precision column keeps as " + ShortestText(double(single));
 }
 
 const char* const kBeyondSingles = "is a number beyond the target's single-precision column";
