@@ -66,22 +66,41 @@ struct TDecimal {
   }
 };
 
-std::optional<TDecimal> ParseDecimal(std::string_view text) {
+// Where a plain decimal number's significant digits lie in its text: scanned without copying
+// them, as the fraction check of every value to an exact column does.
+struct TDecimalScan {
+  bool Negative = false;
+  std::string_view Mantissa;  // the digits and any point
+  long FirstSignificant = 0;  // the first non-zero digit's place among the digits
+  long Significant = 0;       // digits from it to the last non-zero one; 0: the number is zero
+  long Exponent = 0;          // the value is 0.(those digits) x 10^Exponent
+};
+
+std::optional<TDecimalScan> ScanDecimal(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
   text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  TDecimal number;
+  TDecimalScan scan;
   std::size_t at = 0;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) number.Negative = text[at++] == '-';
-  std::string digits;
-  long pointAt = -1;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) scan.Negative = text[at++] == '-';
+  const std::size_t mantissaStart = at;
+  long digits = 0, pointAt = -1, firstNonZero = -1, lastNonZero = -1;
   for (; at < text.size(); ++at) {
     const char c = text[at];
-    if (c >= '0' && c <= '9') digits += c;
-    else if (c == '.' && pointAt < 0) pointAt = long(digits.size());
-    else break;
+    if (c >= '0' && c <= '9') {
+      if (c != '0') {
+        if (firstNonZero < 0) firstNonZero = digits;
+        lastNonZero = digits;
+      }
+      ++digits;
+    } else if (c == '.' && pointAt < 0) {
+      pointAt = digits;
+    } else {
+      break;
+    }
   }
-  if (digits.empty()) return std::nullopt;
+  if (digits == 0) return std::nullopt;
+  scan.Mantissa = text.substr(mantissaStart, at - mantissaStart);
   long exponent = 0;
   if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
     const char* begin = text.data() + at + 1;
@@ -91,18 +110,33 @@ std::optional<TDecimal> ParseDecimal(std::string_view text) {
     at = std::size_t(end - text.data());
   }
   if (at != text.size()) return std::nullopt;
-  number.Exponent = (pointAt < 0 ? long(digits.size()) : pointAt) + exponent;
-  const std::size_t lead = std::min(digits.find_first_not_of('0'), digits.size());
-  number.Exponent -= long(lead);
-  digits.erase(0, lead);
-  digits.erase(digits.find_last_not_of('0') + 1);
-  number.Digits = digits;
+  if (firstNonZero >= 0) {
+    scan.FirstSignificant = firstNonZero;
+    scan.Significant = lastNonZero - firstNonZero + 1;
+    scan.Exponent = (pointAt < 0 ? digits : pointAt) + exponent - firstNonZero;
+  }
+  return scan;
+}
+
+// A zero has none, whatever zeros its text shows.
+int FractionDigitsOf(long significant, long exponent) { return int(std::max(0L, significant - exponent)); }
+
+std::optional<TDecimal> ParseDecimal(std::string_view text) {
+  const std::optional<TDecimalScan> scan = ScanDecimal(text);
+  if (!scan) return std::nullopt;
+  TDecimal number;
+  number.Negative = scan->Negative;
+  number.Exponent = scan->Exponent;
+  long place = 0;
+  for (const char c : scan->Mantissa) {
+    if (c == '.') continue;
+    if (place >= scan->FirstSignificant && place < scan->FirstSignificant + scan->Significant) number.Digits += c;
+    ++place;
+  }
   return number;
 }
 
-int FractionDigitsOf(const TDecimal& number) {
-  return int(std::max(0L, long(number.Digits.size()) - number.Exponent));
-}
+int FractionDigitsOf(const TDecimal& number) { return FractionDigitsOf(long(number.Digits.size()), number.Exponent); }
 
 bool FitsInt64(const TDecimal& number) {
   if (FractionDigitsOf(number) > 0) return false;
@@ -192,8 +226,8 @@ std::string SinglePrecisionChange(std::int16_t cType, const char* data, SQLLEN l
 }
 
 std::string FractionChange(int maxDigits, std::string_view text) {
-  const std::optional<TDecimal> number = ParseDecimal(text);
-  if (!number || FractionDigitsOf(*number) <= maxDigits) return {};
+  const std::optional<TDecimalScan> number = ScanDecimal(text);
+  if (!number || FractionDigitsOf(number->Significant, number->Exponent) <= maxDigits) return {};
   return "has more fraction digits than the target's column keeps (" + std::to_string(maxDigits) + ")";
 }
 
