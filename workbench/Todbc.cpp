@@ -317,13 +317,6 @@ bool TDereviDB::NeedLongDataLen() {
   return answer[0] == 'Y';
 }
 
-bool TDereviDB::GetDataAnyOrder() {
-  SQLUINTEGER extensions = 0;
-  if (!SQL_SUCCEEDED(SQLGetInfo(hDbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
-    return false;
-  return (extensions & SQL_GD_ANY_ORDER) != 0;
-}
-
 std::string TDereviDB::ReportError(SQLRETURN, SQLSMALLINT handleType, SQLHANDLE handle, int force) {
   return Report(false, handleType, handle, force);
 }

@@ -92,7 +92,6 @@ class TDereviDB {
   // Whether a declared length limits a column's values; SQLite keeps any length.
   bool DeclaredLengthsAreLimits();
   bool NeedLongDataLen();
-  bool GetDataAnyOrder();
 
   // Replace ErrorList with the diagnostic records of `handle`, show them in an "ODBC Error" /
   // "ODBC Warning" box unless quiet (force kForceBox shows it anyway), notify the owner, and

@@ -82,6 +82,12 @@ std::string_view BoundText(const TBufferPair& pair) {
 
 bool IsVariableCType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_BINARY; }
 
+// SQLite's driver takes a bound binary value of length 0 as the previous row's value, and keeps
+// the length of the first value after a binding: such bytes go at execution, as they are.
+bool TakesBoundBytesWrongly(const TBufferPair& pair, SQLLEN length, bool sqliteTarget) {
+  return CTypeOf(pair) == SQL_C_BINARY && (length == 0 || sqliteTarget);
+}
+
 SQLLEN ColumnBufferBytes(const TDBFields& column, std::int16_t cType) {
   if (!IsVariableCType(cType)) return std::max<SQLLEN>(FixedCTypeSize(cType), 8);
   // Characters may take four UTF-8 bytes; binary display sizes count two hex digits a byte.
@@ -652,21 +658,23 @@ bool TXFerData::WriteValuesAsTheirText(long row) {
     if (pair.IsLong || pair.Indicator < 0) continue;
     if (!classes_.empty() && !RefuseClassOfAnotherKind(pair, row)) return false;
     const std::int16_t cType = CTypeOf(pair);
-    const std::string value(BoundText(pair));
+    // A view: most values go as they were read, and are not copied.
+    const std::string_view value = BoundText(pair);
     if (pair.BitWidth > 0) {
       pair.UpFront = BitText(value, pair.BitWidth);
     } else if (cType == SQL_C_DOUBLE && pair.RowCType != 0) {
-      const double number = std::strtod(value.c_str(), nullptr);
+      const double number = std::strtod(std::string(value).c_str(), nullptr);
       pair.UpFront.assign(reinterpret_cast<const char*>(&number), sizeof number);
     } else if (cType == SQL_C_SBIGINT) {
-      const long long number = std::strtoll(value.c_str(), nullptr, 10);
+      const long long number = std::strtoll(std::string(value).c_str(), nullptr, 10);
       pair.UpFront.assign(reinterpret_cast<const char*>(&number), sizeof number);
     } else if (!classes_.empty() && std::strcmp(classes_[pair.SourceColumn - 1].Name, "real") == 0) {
-      pair.UpFront = ShortestDoubleText(value);
+      pair.UpFront = ShortestDoubleText(std::string(value));
     } else if (pair.RowCType == 0 || pair.ReadAhead) {
       continue;
     } else {
-      pair.UpFront = value;
+      // The value may lie in UpFront already (read again whole): assign copes with that.
+      pair.UpFront.assign(value.data(), value.size());
     }
     pair.Indicator = SQLLEN(pair.UpFront.size());
     if (!BindParameter(pair, pair.UpFront.data(), pair.Indicator)) return false;
@@ -703,7 +711,6 @@ int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
   const bool targetIsMySql = SqlDialectOf(targetDbms) == TSqlDialect::MySql;
   BoundBuffers.clear();
   BoundBuffers.reserve(mapped.size());
-  checkLongValues_ = false;
   for (std::size_t i = 0; i < mapped.size(); ++i) {
     if (!mapped[i]) continue;
     TBufferPair& pair = BoundBuffers.emplace_back();
@@ -721,18 +728,10 @@ int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
     pair.Parameter = SQLUSMALLINT(BoundBuffers.size());
     pair.IsLong = column.IsLong;
     pair.Target = mapped[i];
-    checkLongValues_ = checkLongValues_ || (pair.IsLong && pair.Rule.Any());
-    if (pair.IsLong) {
-      pair.Indicator = SQL_DATA_AT_EXEC;
-      // The value pointer of a data-at-execution parameter is its number.
-      if (!BindParameter(pair, reinterpret_cast<SQLPOINTER>(std::intptr_t(pair.Parameter)), 0))
-        return 0;
-      continue;
-    }
-    pair.Data.assign(std::size_t(ColumnBufferBytes(column, pair.FetchCType)), '\0');
-    SQLRETURN rc = SQLBindCol(source, pair.FetchColumn, pair.FetchCType, pair.Data.data(),
-                              SQLLEN(pair.Data.size()), &pair.Indicator);
-    if (!SQL_SUCCEEDED(rc)) {
+    // A long column is read in parts before its row (ReadLongValues), not bound.
+    pair.Data.assign(std::size_t(pair.IsLong ? kTransferChunk : ColumnBufferBytes(column, pair.FetchCType)), '\0');
+    if (!pair.IsLong && !SQL_SUCCEEDED(SQLBindCol(source, pair.FetchColumn, pair.FetchCType, pair.Data.data(),
+                                                  SQLLEN(pair.Data.size()), &pair.Indicator))) {
       WriteDebugLog("SQLBindCol failed in BindIOColumn function. Message was:");
       WriteDebugLog(StatementDiagnostics(*SourceDB, source));
       LogFailure("SQLBindCol failed in BindIOColumn.");
@@ -747,7 +746,6 @@ bool TXFerData::InsertRows() {
   SQLHSTMT source = SourceDB->hStmt;
   SQLHSTMT target = TargetDB->hStmt;
   const bool needLength = TargetDB->NeedLongDataLen();
-  upFront_ = false;
   sqliteTarget_ = TargetDB->IsSqlite();
   rereadBound_ = (GetDataExtensions(SourceDB->hDbc) & SQL_GD_BOUND) != 0;
   transferBuffer_.resize(std::size_t(kTransferChunk));
@@ -774,11 +772,9 @@ bool TXFerData::InsertRows() {
       break;
     }
     ChooseRowCTypes();
-    if (!FitOversizeValues(rows + 1) || !WriteValuesAsTheirText(rows + 1)) return false;
-    // A long value the target may not take whole is read before its row, to be checked.
-    if (checkLongValues_ && !ReadLongDataUpFront()) return false;
-    if (!RefuseValuesTheTargetChanges(rows + 1)) return false;
-    if (needLength && !checkLongValues_ && !ProcessLongData()) return false;
+    if (!FitOversizeValues(rows + 1) || !WriteValuesAsTheirText(rows + 1) || !ReadLongValues(needLength) ||
+        !RefuseValuesTheTargetChanges(rows + 1))
+      return false;
     rc = SQLExecute(target);
     if (rc == SQL_NEED_DATA) rc = HandleNeedData();
     if (rc == SQL_SUCCESS_WITH_INFO) {
@@ -811,15 +807,8 @@ bool TXFerData::FitOversizeValues(long row) {
     if (pair.IsLong || !IsVariableCType(pair.FetchCType) || pair.Indicator == SQL_NULL_DATA) continue;
     const SQLLEN room = SQLLEN(pair.Data.size()) - (pair.FetchCType == SQL_C_CHAR ? 1 : 0);
     const bool fits = pair.Indicator != SQL_NO_TOTAL && pair.Indicator <= room;
-    if (CTypeOf(pair) == SQL_C_BINARY && fits && (pair.Indicator == 0 || sqliteTarget_)) {
-      // SQLite's driver takes a bound binary value of length 0 as the previous row's value, and
-      // keeps the length of the first value after a binding; data at execution sends it as it is.
-      pair.UpFront.assign(pair.Data.data(), std::size_t(pair.Indicator));
-      pair.ReadAhead = true;
-      pair.Indicator = SQL_LEN_DATA_AT_EXEC(SQLLEN(pair.UpFront.size()));
-      if (!BindParameter(pair, reinterpret_cast<SQLPOINTER>(std::intptr_t(pair.Parameter)), 0))
-        return false;
-      pair.Rebound = true;
+    if (fits && TakesBoundBytesWrongly(pair, pair.Indicator, sqliteTarget_)) {
+      if (!SendCopyAtExecution(pair, std::string_view(pair.Data.data(), std::size_t(pair.Indicator)))) return false;
       continue;
     }
     if (fits) continue;
@@ -848,7 +837,7 @@ void TXFerData::NameColumnsOfUncertainName() {
 // row is written.
 bool TXFerData::RefuseValuesTheTargetChanges(long row) {
   for (const TBufferPair& pair : BoundBuffers) {
-    if ((pair.IsLong && !pair.ReadAhead) || !pair.Rule.Any() || pair.Indicator == SQL_NULL_DATA) continue;
+    if (pair.Streamed || !pair.Rule.Any() || pair.Indicator == SQL_NULL_DATA) continue;
     const std::string_view value = BoundText(pair);
     const std::string why = TargetChange(pair.Rule, CTypeOf(pair), value.data(), SQLLEN(value.size()));
     if (why.empty()) continue;
@@ -872,7 +861,7 @@ bool TXFerData::AcceptTargetWarning(long row) {
   std::string value = "A value";
   for (const TBufferPair& pair : BoundBuffers)
     if (changed->Message.find("'" + pair.Target->Name + "'") != std::string::npos)
-      value = (pair.IsLong && !pair.ReadAhead ? std::string("The value") : "The value " + ShownValue(pair)) +
+      value = (pair.Streamed ? std::string("The value") : "The value " + ShownValue(pair)) +
               " of column " + SourceColumns[pair.SourceColumn - 1].Name;
   LogBoth(value + " in row " + std::to_string(row) + " was taken by the target only with a warning that it was cut "
           "or converted (" + changed->SQLState + " " + changed->Message + "); the transfer stopped.");
@@ -885,7 +874,7 @@ std::string TXFerData::RowValues() const {
   std::string values;
   for (const TBufferPair& pair : BoundBuffers)
     values += (values.empty() ? "" : ", ") + SourceColumns[pair.SourceColumn - 1].Name + " = " +
-              (pair.IsLong && !pair.ReadAhead ? std::string("(long)") : ShownValue(pair));
+              (pair.Streamed ? std::string("(long)") : ShownValue(pair));
   return values;
 }
 
@@ -943,6 +932,8 @@ bool TXFerData::RestoreBuffers() {
     if (!pair.Rebound) continue;
     pair.Rebound = false;
     pair.ReadAhead = false;
+    pair.Streamed = false;
+    pair.Head = 0;
     if (!BindParameter(pair, pair.Data.data(), SQLLEN(pair.Data.size()))) return false;
   }
   return true;
@@ -971,50 +962,81 @@ bool TXFerData::BindParameter(TBufferPair& pair, void* data, SQLLEN length) {
   return false;
 }
 
-bool TXFerData::ProcessLongData() {
-  std::vector<TBufferPair*> longColumns;
-  for (TBufferPair& pair : BoundBuffers)
-    if (pair.IsLong) longColumns.push_back(&pair);
-  if (longColumns.empty()) return true;
-  if (upFront_) return ReadLongDataUpFront();
-  if (SourceDB->GetDataAnyOrder() || longColumns.size() == 1) {
-    for (TBufferPair* pair : longColumns)
-      if (!BindLongDataLength(*pair)) return false;
-    return true;
-  }
-  // Lengths of several long columns are known only by reading them: every row reads them whole
-  // before the INSERT.
-  upFront_ = true;
-  return ReadLongDataUpFront();
-}
-
-bool TXFerData::BindLongDataLength(TBufferPair& pair) {
-  char probe[1];
-  SQLLEN length = 0;
-  SQLRETURN rc = SQLGetData(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType, probe, 0, &length);
-  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-    LogBoth(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
-    return false;
-  }
-  pair.Indicator = length == SQL_NULL_DATA ? SQL_NULL_DATA
-                   : length == SQL_NO_TOTAL ? SQL_DATA_AT_EXEC
-                                            : SQL_LEN_DATA_AT_EXEC(length);
+// This row's parameter goes at execution; its value pointer is its number.
+bool TXFerData::SendAtExecution(TBufferPair& pair) {
+  if (!BindParameter(pair, reinterpret_cast<SQLPOINTER>(std::intptr_t(pair.Parameter)), 0)) return false;
+  pair.Rebound = true;
   return true;
 }
 
-bool TXFerData::ReadLongDataUpFront() {
+bool TXFerData::SendCopyAtExecution(TBufferPair& pair, std::string_view value) {
+  pair.UpFront.assign(value);
+  pair.ReadAhead = true;
+  pair.Indicator = SQL_LEN_DATA_AT_EXEC(SQLLEN(pair.UpFront.size()));
+  return SendAtExecution(pair);
+}
+
+// Each long value of the row is read before the INSERT into its pair's buffer: one that fits goes
+// bound with its length, as the other values do (sent at execution it would cost the target a
+// message of its own), a longer one at execution.
+bool TXFerData::ReadLongValues(bool needLength) {
+  const auto lastLong =
+      std::find_if(BoundBuffers.rbegin(), BoundBuffers.rend(), [](const TBufferPair& p) { return p.IsLong; });
   for (TBufferPair& pair : BoundBuffers) {
     if (!pair.IsLong) continue;
-    bool isNull = false;
-    if (!SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType,
-                                      transferBuffer_, pair.UpFront, isNull))) {
+    SQLLEN length = 0;
+    const SQLRETURN rc = SQLGetData(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType, pair.Data.data(),
+                                    SQLLEN(pair.Data.size()), &length);
+    if (rc == SQL_NO_DATA) {
+      length = 0;
+    } else if (!SQL_SUCCEEDED(rc)) {
       LogBoth(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
       return false;
     }
-    pair.Indicator = isNull ? SQL_NULL_DATA : SQL_LEN_DATA_AT_EXEC(SQLLEN(pair.UpFront.size()));
-    pair.ReadAhead = true;
+    pair.Indicator = length;
+    if (length == SQL_NULL_DATA) continue;
+    const SQLLEN room = SQLLEN(pair.Data.size()) - (pair.FetchCType == SQL_C_CHAR ? 1 : 0);
+    if (length == SQL_NO_TOTAL || length > room) {
+      if (!ReadRestOfLongValue(pair, length, &pair == &*lastLong, needLength)) return false;
+    } else if (TakesBoundBytesWrongly(pair, length, sqliteTarget_) &&
+               !SendCopyAtExecution(pair, std::string_view(pair.Data.data(), std::size_t(length)))) {
+      return false;
+    }
   }
+  const bool anyAtExecution = std::any_of(BoundBuffers.begin(), BoundBuffers.end(),
+                                          [](const TBufferPair& p) { return p.ReadAhead || p.Streamed; });
+  return !anyAtExecution || SendLongValuesAtExecution();
+}
+
+// A row whose parameters go partly at execution sends every long value so: MariaDB's driver takes
+// a long value bound beside one sent at execution as empty. A NULL stays bound, which it takes
+// (a NULL sent at execution after a rebinding arrived empty).
+bool TXFerData::SendLongValuesAtExecution() {
+  for (TBufferPair& pair : BoundBuffers)
+    if (pair.IsLong && !pair.Rebound && pair.Indicator != SQL_NULL_DATA &&
+        !SendCopyAtExecution(pair, std::string_view(pair.Data.data(), std::size_t(pair.Indicator))))
+      return false;
   return true;
+}
+
+// A long value longer than its buffer: the row's last long value goes on being read from the
+// source as it is sent, unless a rule must check it or the target needs a length the driver does
+// not know; any other is read whole first (the long values after it are read before the INSERT).
+bool TXFerData::ReadRestOfLongValue(TBufferPair& pair, SQLLEN length, bool lastLong, bool needLength) {
+  const SQLLEN head = SQLLEN(pair.Data.size()) - (pair.FetchCType == SQL_C_CHAR ? 1 : 0);
+  if (lastLong && !pair.Rule.Any() && !(needLength && length == SQL_NO_TOTAL)) {
+    pair.Streamed = true;
+    pair.Head = head;
+    pair.Indicator = needLength ? SQL_LEN_DATA_AT_EXEC(length) : SQL_DATA_AT_EXEC;
+    return SendAtExecution(pair);
+  }
+  std::string rest;
+  bool isNull = false;
+  if (!SQL_SUCCEEDED(ReadWholeValue(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType, transferBuffer_, rest, isNull))) {
+    LogBoth(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
+    return false;
+  }
+  return SendCopyAtExecution(pair, std::string(pair.Data.data(), std::size_t(head)) + rest);
 }
 
 SQLRETURN TXFerData::HandleNeedData() {
@@ -1050,16 +1072,17 @@ bool TXFerData::SendChunks(TBufferPair& pair, std::vector<char>& chunk) {
     } while (sent < pair.UpFront.size());
     return true;
   }
-  for (bool first = true;; first = false) {
+  // A streamed value: its first part read before the row, then the rest.
+  if (!put(pair.Data.data(), pair.Head)) return false;
+  for (;;) {
     SQLLEN indicator = 0;
     const SQLRETURN rc = SQLGetData(SourceDB->hStmt, pair.FetchColumn, pair.FetchCType, chunk.data(),
                                     kTransferChunk, &indicator);
-    if (rc == SQL_NO_DATA) return !first || put(chunk.data(), 0);
+    if (rc == SQL_NO_DATA) return true;
     if (!SQL_SUCCEEDED(rc)) {
       WriteDebugLog(StatementDiagnostics(*SourceDB, SourceDB->hStmt));
       return false;
     }
-    if (indicator == SQL_NULL_DATA) return put(nullptr, SQL_NULL_DATA);
     SQLLEN piece = indicator == SQL_NO_TOTAL ? kTransferChunk : std::min(indicator, kTransferChunk);
     // A full chunk of character data ends in its terminator.
     if (pair.FetchCType == SQL_C_CHAR && piece >= kTransferChunk) piece = kTransferChunk - 1;

@@ -10,9 +10,10 @@
 // writes CR, LF and TAB inside a value as blanks, so that every row is one line.
 // Transfer: one prepared SELECT and one prepared INSERT: the template's own statement (as the
 // user may have edited it), or, where it has none, one built from the template's target columns
-// matched by name; each fetched row goes to the INSERT through the same buffers, long
-// data at execution in chunks of at most 65,530 bytes. A value longer than its buffer is read
-// again whole. Each column is read by a conversion exact for its kind or as the server's own
+// matched by name; each fetched row goes to the INSERT through the same buffers. A long value
+// is read before its row into a buffer of 65,530 bytes: one that fits goes bound as the others do,
+// a longer one at execution in chunks of at most 65,530 bytes. A value longer than its buffer is
+// read again whole. Each column is read by a conversion exact for its kind or as the server's own
 // text (SourceRoutes); a value the target would keep changed, or takes only with a warning that
 // it cut or converted it, fails its row, named (TargetKeeps).
 #include "DBCatalog.h"
@@ -74,6 +75,8 @@ struct TBufferPair {
   bool IsLong = false;
   std::string UpFront;            // a value read whole before the INSERT
   bool ReadAhead = false;         // data at execution come from UpFront
+  bool Streamed = false;          // data at execution come from the source: the first Head bytes
+  SQLLEN Head = 0;                // from Data, the rest read as they are sent
   bool Rebound = false;           // this row's parameter is bound apart from Data
   const TDBFields* Target = nullptr;
 };
@@ -175,17 +178,17 @@ class TXFerData {
   std::string RowValues() const;
   bool RestoreBuffers();
   bool BindParameter(TBufferPair& pair, void* data, SQLLEN length);
-  bool ProcessLongData();
-  bool BindLongDataLength(TBufferPair& pair);
-  bool ReadLongDataUpFront();
+  bool SendAtExecution(TBufferPair& pair);
+  bool SendCopyAtExecution(TBufferPair& pair, std::string_view value);
+  bool ReadLongValues(bool needLength);
+  bool SendLongValuesAtExecution();
+  bool ReadRestOfLongValue(TBufferPair& pair, SQLLEN length, bool lastLong, bool needLength);
   SQLRETURN HandleNeedData();
   bool SendChunks(TBufferPair& pair, std::vector<char>& chunk);
 
   std::chrono::steady_clock::time_point start_;
-  bool upFront_ = false;
   bool rereadBound_ = false;
-  bool checkLongValues_ = false;
-  bool sqliteTarget_ = false;  // long values are read before their row and checked
+  bool sqliteTarget_ = false;
   TEventPulse pulse_;
   bool stopRequested_ = false;
   bool stopped_ = false;
