@@ -188,7 +188,7 @@ void ExpectTextFileColumnsShareALine(const Target& t) {
   ScriptedHost host;
   const std::string file = testenv::newTempPath(".sdf");
   std::ofstream(file, std::ios::binary) << "k1|alpha\nk2|beta\r\nk3|gamma\nk4|delta\nk5|eps\nk6|no line feed";
-  t.Shell("CREATE TABLE pairs (id INTEGER PRIMARY KEY, k VARCHAR(10), v VARCHAR(3), again VARCHAR(30))");
+  t.Shell("CREATE TABLE pairs (id INTEGER PRIMARY KEY, k VARCHAR(10), v VARCHAR(5), again VARCHAR(30))");
   Generation g(t, "pairs", 8);
   g.Column("id").kind = kKindFormatted;
   g.Column("id").isPrimaryKey = true;
@@ -200,12 +200,12 @@ void ExpectTextFileColumnsShareALine(const Target& t) {
     c.tokenNumber = name[0] == 'v' ? "2" : "1";
   }
   ASSERT_TRUE(g.Run());
-  // In order, the value cut to its column; past the last whole line there is no value: NULL, and
-  // never a text about the cache.
+  // In order, each value whole; past the last whole line there is no value: NULL, and never a
+  // text about the cache.
   const std::string none = t.engine == Engine::Maria ? "NULL" : "";
   const std::string noLine = "|" + none + "|" + none + "|" + none + "\n";
   EXPECT_EQ(t.Shell("SELECT id, k, v, again FROM pairs ORDER BY id"),
-            "1|k1|alp|k1\n2|k2|bet|k2\n3|k3|gam|k3\n4|k4|del|k4\n5|k5|eps|k5\n6" + noLine + "7" + noLine + "8" + noLine);
+            "1|k1|alpha|k1\n2|k2|beta|k2\n3|k3|gamma|k3\n4|k4|delta|k4\n5|k5|eps|k5\n6" + noLine + "7" + noLine + "8" + noLine);
   EXPECT_EQ(t.Count("FROM pairs WHERE k IS NULL AND v IS NULL AND again IS NULL"), 3);
 }
 

@@ -1,6 +1,5 @@
 #include "SourceValueKinds.h"
 
-#include "DataHolder.h"
 #include "Glob.h"
 #include "OdbcTestEnv.h"
 #include "ScriptedHost.h"
@@ -30,23 +29,21 @@ valuekinds::Server ServerOf(const Target& t) {
                                         : valuekinds::Server::Mariadb;
 }
 
-// What a run makes of a kind that does not arrive whole.
+// What a run makes of a kind that does not arrive whole: it is refused.
 struct Outcome {
-  enum class Is { Refused, Cut } is = Is::Refused;
-  std::string said;          // the run's box holds it (Refused, Cut)
-  std::size_t rowsKept = 0;  // Refused: the rows before the refused one, each whole
+  std::string said;          // the run's box holds it
+  std::size_t rowsKept = 0;  // the rows before the refused one, each whole
 };
 
 const char* const kFileIntoBytes = "takes bytes, and an input file gives text, which is not its value";
-const char* const kCut = "are cut to fit (a text column takes at most 1023 characters)";
 
 // The kinds of `t`'s server that do not arrive whole from a source; the others must.
 std::map<std::string, Outcome> KindsNotWhole(const Target& t, int sourceKind) {
-  std::map<std::string, Outcome> outcomes = {{"txt", {Outcome::Is::Cut, kCut}}};
+  std::map<std::string, Outcome> outcomes;
   if (sourceKind == kKindTable) return outcomes;
-  outcomes["bin"] = {Outcome::Is::Refused, kFileIntoBytes};
+  outcomes["bin"] = {kFileIntoBytes};
   // SQLite reads the text of a subnormal double as another double; rows before it are kept.
-  if (t.engine == Engine::Sqlite) outcomes["dbl"] = {Outcome::Is::Refused, "is a subnormal double", 3};
+  if (t.engine == Engine::Sqlite) outcomes["dbl"] = {"is a subnormal double", 3};
   return outcomes;
 }
 
@@ -122,21 +119,10 @@ void ExpectEachKind(const Target& t, int sourceKind, const std::vector<Kind>& ki
       continue;
     }
     const Outcome& o = outcome->second;
-    switch (o.is) {
-      case Outcome::Is::Refused:
-        EXPECT_FALSE(run.ok);
-        EXPECT_TRUE(AnyHolds(run.boxes, o.said)) << Listed(run.boxes);
-        wanted.resize(o.rowsKept);
-        EXPECT_EQ(Listed(valuekinds::Differences({kind}, wanted, run.copied)), "");
-        break;
-      case Outcome::Is::Cut:
-        EXPECT_TRUE(run.ok) << Listed(run.boxes);
-        EXPECT_TRUE(AnyHolds(run.boxes, o.said)) << Listed(run.boxes);
-        for (auto& row : wanted)
-          if (row[0]) row[0] = LeftCharacters(*row[0], std::size_t(kMaxTextCharacters));
-        EXPECT_EQ(Listed(valuekinds::Differences({kind}, wanted, run.copied)), "");
-        break;
-    }
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(AnyHolds(run.boxes, o.said)) << Listed(run.boxes);
+    wanted.resize(o.rowsKept);
+    EXPECT_EQ(Listed(valuekinds::Differences({kind}, wanted, run.copied)), "");
   }
 }
 

@@ -125,6 +125,60 @@ void ExpectASourceWithoutAValueStopsANotNullColumn(const Target& t) {
   EXPECT_EQ(t.Shell("SELECT id, k FROM strict ORDER BY id"), "1|one\n2|two\n");
 }
 
+void ExpectSourceValuesWholeOrRefusedByTheirColumn(const Target& t) {
+  const std::string wide(3000, 'w');
+  const std::string tenCharacters = "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4";
+  const std::vector<std::string> lines = {"short", tenCharacters, wide, "after"};
+  const std::string path = testenv::newTempPath(".sdf");
+  {
+    std::ofstream file(path, std::ios::binary);
+    for (const std::string& line : lines) file << line << "\n";
+  }
+  // A text of the size of its column fits, counted in characters; a longer one stops the run at
+  // its row where the column holds no more, the rows before it whole. SQLite keeps it whole.
+  {
+    ScriptedHost host;
+    t.Shell("CREATE TABLE sized (id INTEGER PRIMARY KEY, v VARCHAR(10))");
+    Generation g(t, "sized", int(lines.size()));
+    KeySequence(g.Column("id"));
+    ReadInOrder(g.Column("v"), kKindTextFile, path, "1", 1000);
+    const bool holdsAny = t.engine == Engine::Sqlite;
+    EXPECT_EQ(g.Run(), holdsAny) << testing::PrintToString(host.BoxTexts());
+    const std::size_t kept = holdsAny ? lines.size() : 2;
+    std::string expected;
+    for (std::size_t i = 0; i < kept; ++i) expected += std::to_string(i + 1) + "|" + lines[i] + "\n";
+    EXPECT_EQ(t.Shell("SELECT id, v FROM sized ORDER BY id"), expected);
+    if (holdsAny) {
+      EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(host.BoxTexts().size(), 1u) << testing::PrintToString(host.BoxTexts());
+      const std::string box = host.BoxTexts()[0];
+      EXPECT_EQ(box.rfind("The server refused row 3, whose values from input sources are v = " + wide.substr(0, 80) +
+                              "... (3000 characters); the run stops. The server's reason:\n",
+                          0),
+                0u)
+          << box;
+      EXPECT_NE(box.find("SQL Error State:"), std::string::npos) << box;
+    }
+  }
+  // A source table's text longer than any buffer, whole (MariaDB's TEXT holds 65,535 bytes).
+  {
+    ScriptedHost host;
+    const std::string repeated = t.engine == Engine::Sqlite ? "replace(hex(zeroblob(15000)), '00', 'x\xC3\xA4')"
+                                                            : "repeat('x\xC3\xA4', 15000)";
+    t.Shell("CREATE TABLE long_source (v TEXT); INSERT INTO long_source VALUES (" + repeated +
+            "); CREATE TABLE long_copy (id INTEGER PRIMARY KEY, v TEXT)");
+    Generation g(t, "long_copy", 1);
+    KeySequence(g.Column("id"));
+    ReadInOrder(g.Column("v"), kKindTable, "long_source", "v", 1);
+    ASSERT_TRUE(g.Run()) << testing::PrintToString(host.BoxTexts());
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{});
+    std::string wanted;
+    for (int i = 0; i < 15000; ++i) wanted += "x\xC3\xA4";
+    EXPECT_EQ(t.Scalar("SELECT v FROM long_copy"), wanted);
+  }
+}
+
 void ExpectDatesTimesAndTimestampsWhole(const Target& t) {
   ScriptedHost host;
   t.Shell("CREATE TABLE moments (id INTEGER PRIMARY KEY, day DATE, clock TIME, at " + t.Type("stamp") +
@@ -152,29 +206,24 @@ void ExpectDatesTimesAndTimestampsWhole(const Target& t) {
   EXPECT_GT(t.Count("FROM moments WHERE substr(" + t.AsText("at") + ", 18, 2) <> '00'"), 150);
 }
 
-void ExpectTextColumnsFilledAndNeverCutSilently(const Target& t) {
+void ExpectTextColumnsFilledAndSourceTextsWhole(const Target& t) {
   ScriptedHost host;
   const std::string path = testenv::newTempPath(".sdf");
-  const std::string longLine(1500, 'x');
+  // Longer than generated texts, and in bytes than a character column's buffer.
+  std::string longLine;
+  for (int i = 0; i < 2500; ++i) longLine += "x\xC3\xA4";
   std::ofstream(path, std::ios::binary) << longLine << "\nshort\n";
   t.Shell("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT, copied TEXT)");
   Generation g(t, "notes", 300);
   KeySequence(g.Column("id"));
   ReadInOrder(g.Column("copied"), kKindTextFile, path, "1", 1000);
   ASSERT_TRUE(g.Run()) << testing::PrintToString(host.BoxTexts());
+  EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{});
   // Random texts of 5 % to 99 % of the column's size: never empty.
   EXPECT_EQ(t.Count("FROM notes WHERE body IS NULL OR length(body) < 1"), 0);
   EXPECT_GT(std::stoi(t.Scalar("SELECT max(length(body)) FROM notes")), 500);
   EXPECT_EQ(t.Scalar("SELECT copied FROM notes WHERE id = 2"), "short");
-  // The long value whole, or cut to the most a column takes here and said so.
-  const int kept = std::stoi(t.Scalar("SELECT length(copied) FROM notes WHERE id = 1"));
-  EXPECT_GE(kept, 1023);
-  if (kept < 1500) {
-    ASSERT_EQ(host.BoxTexts().size(), 1u);
-    EXPECT_NE(host.BoxTexts()[0].find("cut"), std::string::npos) << host.BoxTexts()[0];
-  } else {
-    EXPECT_TRUE(host.BoxTexts().empty()) << testing::PrintToString(host.BoxTexts());
-  }
+  EXPECT_EQ(t.Scalar("SELECT copied FROM notes WHERE id = 1"), longLine);
 }
 
 void ExpectUniqueMasksWithLiteralsStayUnique(const Target& t) {

@@ -1,6 +1,6 @@
 #pragma once
 // What each column type receives on every driver, read back from the server: UTF-8 and NULLs
-// copied whole from sources, dates, times and timestamps with all their parts, text columns of
+// copied whole from sources or refused by a column too small for them, dates, times and timestamps with all their parts, text columns of
 // unknown size, unique masks with literals, booleans, row counts, sequences at their limit, and a
 // large run with one column of every kind.
 #include "GenerationTargets.h"
@@ -9,8 +9,9 @@ namespace testdatatest {
 
 void ExpectSourcesCopiedWhole(const Target& t);
 void ExpectASourceWithoutAValueStopsANotNullColumn(const Target& t);
+void ExpectSourceValuesWholeOrRefusedByTheirColumn(const Target& t);
 void ExpectDatesTimesAndTimestampsWhole(const Target& t);
-void ExpectTextColumnsFilledAndNeverCutSilently(const Target& t);
+void ExpectTextColumnsFilledAndSourceTextsWhole(const Target& t);
 void ExpectUniqueMasksWithLiteralsStayUnique(const Target& t);
 void ExpectBooleansOfTheServerType(const Target& t);
 void ExpectRowCountsOfDigitsOnly(const Target& t);

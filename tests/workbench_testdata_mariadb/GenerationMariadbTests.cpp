@@ -38,13 +38,17 @@ TEST(MariadbGeneration, ASourceWithoutAValueStopsANotNullColumn) {
   REQUIRE_MARIA();
   ExpectASourceWithoutAValueStopsANotNullColumn(MariaTarget());
 }
+TEST(MariadbGeneration, SourceValuesGoWholeOrAreRefusedByTheirColumn) {
+  REQUIRE_MARIA();
+  ExpectSourceValuesWholeOrRefusedByTheirColumn(MariaTarget());
+}
 TEST(MariadbGeneration, DatesTimesAndTimestampsKeepTheirParts) {
   REQUIRE_MARIA();
   ExpectDatesTimesAndTimestampsWhole(MariaTarget());
 }
-TEST(MariadbGeneration, TextColumnsAreFilledAndNeverCutSilently) {
+TEST(MariadbGeneration, TextColumnsAreFilledAndSourceTextsWhole) {
   REQUIRE_MARIA();
-  ExpectTextColumnsFilledAndNeverCutSilently(MariaTarget());
+  ExpectTextColumnsFilledAndSourceTextsWhole(MariaTarget());
 }
 TEST(MariadbGeneration, UniqueMasksWithLiteralsStayUnique) {
   REQUIRE_MARIA();

@@ -74,13 +74,17 @@ TEST(PostgresGeneration, ASourceWithoutAValueStopsANotNullColumn) {
   REQUIRE_PG();
   ExpectASourceWithoutAValueStopsANotNullColumn(PostgresTarget());
 }
+TEST(PostgresGeneration, SourceValuesGoWholeOrAreRefusedByTheirColumn) {
+  REQUIRE_PG();
+  ExpectSourceValuesWholeOrRefusedByTheirColumn(PostgresTarget());
+}
 TEST(PostgresGeneration, DatesTimesAndTimestampsKeepTheirParts) {
   REQUIRE_PG();
   ExpectDatesTimesAndTimestampsWhole(PostgresTarget());
 }
-TEST(PostgresGeneration, TextColumnsAreFilledAndNeverCutSilently) {
+TEST(PostgresGeneration, TextColumnsAreFilledAndSourceTextsWhole) {
   REQUIRE_PG();
-  ExpectTextColumnsFilledAndNeverCutSilently(PostgresTarget());
+  ExpectTextColumnsFilledAndSourceTextsWhole(PostgresTarget());
 }
 TEST(PostgresGeneration, UniqueMasksWithLiteralsStayUnique) {
   REQUIRE_PG();

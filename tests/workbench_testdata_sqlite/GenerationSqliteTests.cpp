@@ -26,8 +26,11 @@ TEST(SqliteGeneration, SettingsThatDoNotMatchTheTableAreRefused) {
 }
 TEST(SqliteGeneration, SourcesAreCopiedWholeUtf8AndNulls) { ExpectSourcesCopiedWhole(SqliteTarget()); }
 TEST(SqliteGeneration, ASourceWithoutAValueStopsANotNullColumn) { ExpectASourceWithoutAValueStopsANotNullColumn(SqliteTarget()); }
+TEST(SqliteGeneration, SourceValuesGoWholeOrAreRefusedByTheirColumn) {
+  ExpectSourceValuesWholeOrRefusedByTheirColumn(SqliteTarget());
+}
 TEST(SqliteGeneration, DatesTimesAndTimestampsKeepTheirParts) { ExpectDatesTimesAndTimestampsWhole(SqliteTarget()); }
-TEST(SqliteGeneration, TextColumnsAreFilledAndNeverCutSilently) { ExpectTextColumnsFilledAndNeverCutSilently(SqliteTarget()); }
+TEST(SqliteGeneration, TextColumnsAreFilledAndSourceTextsWhole) { ExpectTextColumnsFilledAndSourceTextsWhole(SqliteTarget()); }
 TEST(SqliteGeneration, UniqueMasksWithLiteralsStayUnique) { ExpectUniqueMasksWithLiteralsStayUnique(SqliteTarget()); }
 TEST(SqliteGeneration, BooleansTakeValuesOfTheirServerType) { ExpectBooleansOfTheServerType(SqliteTarget()); }
 TEST(SqliteGeneration, RowCountsAreDigitsOnly) { ExpectRowCountsOfDigitsOnly(SqliteTarget()); }

@@ -1,5 +1,5 @@
-// Templates naming input files that are no regular files, or whose lines never end: the run ends,
-// says why, and keeps no more of a line than its columns can take.
+// Templates naming input files that are no regular files, or whose lines are longer than any
+// buffer: the run ends and says why, or reads each line whole.
 #include "DataHolder.h"
 #include "GenerationTargets.h"
 #include "OdbcTestEnv.h"
@@ -71,46 +71,37 @@ TEST(HostileInputFiles, DevicesPipesAndFoldersAreRefusedWithTheReason) {
   }
 }
 
-TEST(HostileInputFiles, ALineNeverEndingKeepsWhatItsColumnsCanTake) {
+TEST(HostileInputFiles, ALineOfAnyLengthIsReadWhole) {
   const Target t = SqliteTarget();
   ScriptedHost host;
   // 64 MB without a line feed, then one short line.
   const std::string file = testenv::newTempPath(".sdf");
+  constexpr long kLongLine = 64L << 20;
   {
     std::ofstream out(file, std::ios::binary);
     const std::string block(1 << 20, 'z');
-    for (int i = 0; i < 64; ++i) out << block;
+    for (long i = 0; i < kLongLine / long(block.size()); ++i) out << block;
     out << "\nshort\n";
   }
-  ASSERT_TRUE(RunTemplateReading(t, "long_lines", file, 40));
-  const std::vector<std::string> boxes = host.BoxTexts();
-  ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
-  EXPECT_EQ(boxes[0], "Lines of the input file " + file + " longer than " + std::to_string(kMaxTextBytes + 1) +
-                          " bytes are cut to that length: a column takes at most 1023 characters.");
-  EXPECT_EQ(t.Shell("SELECT DISTINCT v FROM long_lines ORDER BY v"), "short\nzzzzzzzzzzzzzzzzzzzz\n");
+  // SQLite keeps a text longer than its column declares: each row holds one line whole.
+  ASSERT_TRUE(RunTemplateReading(t, "long_lines", file, 2)) << testing::PrintToString(host.BoxTexts());
+  EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{});
+  EXPECT_EQ(t.Shell("SELECT count(*) FROM long_lines WHERE v = 'short' OR (length(v) = " + std::to_string(kLongLine) +
+                    " AND ltrim(v, 'z') = '')"),
+            "2\n");
 }
 
-TEST(HostileInputFiles, BoundedLinesEndAtLineFeedsAndNeverSplitACharacter) {
+TEST(HostileInputFiles, LinesEndAtLineFeedsWhole) {
   const std::string file = testenv::newTempPath(".sdf");
-  std::ofstream(file, std::ios::binary) << "ab|c\n\xC3\xA4\xC3\xA4\xC3\xA4\n\n12345678\nno line feed";
+  const std::string longLine(100000, 'y');
+  std::ofstream(file, std::ios::binary) << "ab|c\n\xC3\xA4\xC3\xA4\xC3\xA4\n\n" << longLine << "\r\nno line feed";
   std::unique_ptr<std::FILE, TFileCloser> in(std::fopen(file.c_str(), "rb"));
   ASSERT_TRUE(in);
-  struct Line {
-    std::string text;
-    bool cut;
-  };
-  std::vector<Line> lines;
+  std::vector<std::string> lines;
   std::string line;
-  bool cut = false;
-  while (ReadBoundedLine(in.get(), 5, line, cut)) lines.push_back({line, cut});
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0].text, "ab|c");
-  EXPECT_FALSE(lines[0].cut);
-  EXPECT_EQ(lines[1].text, "\xC3\xA4\xC3\xA4");  // 5 bytes would end inside the third character
-  EXPECT_TRUE(lines[1].cut);
-  EXPECT_EQ(lines[2].text, "");
-  EXPECT_EQ(lines[3].text, "12345");
-  EXPECT_TRUE(lines[3].cut);
+  while (ReadFileLine(in.get(), line)) lines.push_back(line);
+  // The carriage return stays the line's until the line is trimmed.
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab|c", "\xC3\xA4\xC3\xA4\xC3\xA4", "", longLine + "\r"}));
 
   const TSourceLine fields = SplitFileLine("a||b\xC2\xA4|");
   EXPECT_EQ(fields, (TSourceLine{{"a"}, {""}, {"b\xC2\xA4"}, {""}}));

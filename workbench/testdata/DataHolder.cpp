@@ -1,5 +1,6 @@
 #include "DataHolder.h"
 
+#include "BlockFetch.h"
 #include "GenData.h"
 #include "Glob.h"
 #include "SourceRoutes.h"
@@ -20,10 +21,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcTestData)
 
 namespace {
 
-// A source table's value of the longest text a column takes, and its terminator.
-constexpr std::size_t kValueBuffer = kMaxTextBytes + 1;
-// The most fields of a file line that a run reads: token numbers above it find no value.
-constexpr int kMaxFileFields = 4096;
 constexpr const char* kNotSet = "ERROR: Value for totalRecordsToProcess is not set.";
 
 // A source table's name as the column names it: "owner.table", or the table when no owner.
@@ -39,34 +36,17 @@ bool WholeNumber(const std::string& text, int& value) {
   return true;
 }
 
-// The bytes a file line needs at most when the run reads fields up to `lastField`: each field the
-// longest text a column takes, and the separators between them.
-std::size_t FileLineLimit(int lastField) {
-  return std::size_t(std::clamp(lastField, 1, kMaxFileFields)) * (kMaxTextBytes + 1);
-}
-
-// A value read as its bytes: whole, or its first `limit` bytes, `cut` where it has more.
-std::optional<std::string> ReadBytes(TDereviDB& db, int column, std::size_t limit, bool& cut, bool& failed) {
-  std::optional<std::string> value;
-  char chunk[8192];
-  cut = failed = false;
-  for (;;) {
-    SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(db.hStmt, SQLUSMALLINT(column), SQL_C_BINARY, chunk, sizeof chunk, &indicator);
-    if (rc == SQL_NO_DATA) return value;
-    failed = !SQL_SUCCEEDED(rc);
-    if (failed) WriteDebugLog(db.ReportError(rc, SQL_HANDLE_STMT, db.hStmt));
-    if (failed || indicator == SQL_NULL_DATA) return std::nullopt;
-    const bool more = indicator == SQL_NO_TOTAL || indicator > SQLLEN(sizeof chunk);
-    if (!value) value.emplace();
-    value->append(chunk, more ? sizeof chunk : std::size_t(std::max<SQLLEN>(indicator, 0)));
-    if (value->size() > limit) {
-      value->resize(limit);
-      cut = true;
-      return value;
-    }
-    if (!more) return value;
-  }
+// A value read whole as `cType` (its text or its bytes); none for NULL and, with `failed` set, for
+// a read that failed.
+std::optional<std::string> ReadWhole(TDereviDB& db, int column, SQLSMALLINT cType, std::vector<char>& chunk,
+                                     bool& failed) {
+  std::string value;
+  bool isNull = false;
+  const SQLRETURN rc = ReadWholeValue(db.hStmt, SQLUSMALLINT(column), cType, chunk, value, isNull);
+  failed = !SQL_SUCCEEDED(rc);
+  if (failed) WriteDebugLog(db.ReportError(rc, SQL_HANDLE_STMT, db.hStmt));
+  if (failed || isNull) return std::nullopt;
+  return value;
 }
 
 std::string RowNotFetched(const std::string& table, long row) {
@@ -86,16 +66,11 @@ TSourceLine SplitFileLine(const std::string& line) {
   }
 }
 
-bool ReadBoundedLine(std::FILE* file, std::size_t limit, std::string& line, bool& cut) {
+bool ReadFileLine(std::FILE* file, std::string& line) {
   line.clear();
-  cut = false;
   for (int c; (c = getc_unlocked(file)) != EOF;) {
-    if (c == '\n') {
-      if (cut) line = DropIncompleteTail(line);
-      return true;
-    }
-    if (line.size() < limit) line += char(c);
-    else cut = true;
+    if (c == '\n') return true;
+    line += char(c);
   }
   return false;
 }
@@ -162,11 +137,6 @@ void TDataHolder::setup(const std::vector<TQueryParam>& params, const TTDFieldIn
     }
     holder.sequential = other.sequentialRead;
   }
-  if (!fromFile) return;
-  int lastField = position;
-  for (const TDataHolder& holder : holders)
-    if (!holder.primary && holder.primaryIndex == ownIndex) lastField = std::max(lastField, holder.position);
-  lineLimit = FileLineLimit(lastField);
 }
 
 void TDataHolder::buildSelect(std::vector<TDataHolder>& holders) {
@@ -260,17 +230,11 @@ void TDataHolder::readFileGroup() {
   recSoFar = 0;
   status("Reading input file...");
   std::string line;
-  bool cut = false;
   while (int(cache.size()) < cacheSize) {
-    if (!ReadBoundedLine(file.get(), lineLimit, line, cut)) {
+    if (!ReadFileLine(file.get(), line)) {
       atEnd = true;
       break;
     }
-    if (cut)
-      box(MessageKind::Information, "Lines of the input file " + sourceName + " longer than " +
-                                        std::to_string(lineLimit) + " bytes are cut to that length: "
-                                        "a column takes at most " + std::to_string(kMaxTextCharacters) +
-                                        " characters.");
     cache.push_back(SplitFileLine(TrimText(line)));
   }
   qCDebug(lcTestData) << "Total lines =" << cache.size();
@@ -376,13 +340,10 @@ bool TDataHolder::fetchClassValue(int column, const std::string& storage, TSourc
                   : storage == "integer" ? TSourceStorage::Integer
                   : storage == "real"    ? TSourceStorage::Double
                                          : TSourceStorage::Text;
-  // Bytes go whole into a column of bytes; a text is kept up to what a column takes.
-  bool cut = false, failed = false;
-  const std::size_t limit = field.storage == TSourceStorage::Bytes ? std::string::npos : kMaxTextBytes;
-  field.value = ReadBytes(*dbConn, classColumns + column, limit, cut, failed);
+  bool failed = false;
+  field.value = ReadWhole(*dbConn, classColumns + column, SQL_C_BINARY, readChunk, failed);
   if (failed) stop(RowNotFetched(sourceName, linesFetched));
   if (failed || !field.value) return !failed;
-  if (cut) field.value = DropIncompleteTail(*field.value);
   if (storage == "real") field.value = ShortestDoubleText(*field.value);
   return true;
 }
@@ -390,14 +351,19 @@ bool TDataHolder::fetchClassValue(int column, const std::string& storage, TSourc
 bool TDataHolder::fetchValue(int column, TSourceField& field) {
   const std::string& name = selectFields[std::size_t(column - 1)];
   if (bytesColumns[std::size_t(column - 1)]) {
-    bool cut = false, failed = false;
-    field = {ReadBytes(*dbConn, column, std::string::npos, cut, failed), TSourceStorage::Bytes};
+    bool failed = false;
+    field = {ReadWhole(*dbConn, column, SQL_C_BINARY, readChunk, failed), TSourceStorage::Bytes};
     if (failed) stop(RowNotFetched(sourceName, linesFetched));
     return !failed;
   }
   // Dates and times too as their text: it keeps every fraction digit, a sign and hours beyond 24.
   std::string exact, reason;
-  field.value = dbConn->GetNullableData(column, kValueBuffer);
+  bool failed = false;
+  field.value = ReadWhole(*dbConn, column, SQL_C_CHAR, readChunk, failed);
+  if (failed) {
+    stop(RowNotFetched(sourceName, linesFetched));
+    return false;
+  }
   std::string_view text = field.value ? std::string_view(*field.value) : std::string_view();
   if (field.value && !valueRules[std::size_t(column - 1)].Apply(text, exact, reason)) {
     stop("The source table " + sourceName + " cannot be read. " +

@@ -7,7 +7,8 @@
 // fields apart, so no value can be mistaken for a separator, and a NULL of a source table stays
 // NULL. Source failures never stop a run: where a source has no value for a row (no file, no
 // line, no such field) the value is none, and the source is tried again at the next row. Only
-// regular files are read, and a line is kept only up to what the columns reading it can take.
+// regular files are read. A value is read whole, however long: a file's line, a table's text or
+// bytes; whether its column holds it is the run's to judge.
 #include "ExactValueText.h"
 #include "Host.h"
 #include "TestDataRandom.h"
@@ -34,7 +35,7 @@ struct TSourceContext {
   std::function<void(const std::string&)> stop;
 };
 
-// The longest text a column takes here, in characters (a driver that reports no size for a text
+// The longest text generated here, in characters (a driver that reports no size for a text
 // column gets this), and in UTF-8 bytes.
 constexpr std::int32_t kMaxTextCharacters = 1023;
 constexpr std::size_t kMaxTextBytes = std::size_t(kMaxTextCharacters) * 4;
@@ -58,10 +59,9 @@ using TSourceLine = std::vector<TSourceField>;
 
 // The fields of a "|" file line (already trimmed), cut at every "|".
 TSourceLine SplitFileLine(const std::string& line);
-// Reads one line of `file` without its line feed into `line`; false at the end of the file, where
-// text after the last line feed is not taken. A line longer than `limit` bytes keeps its first
-// `limit` bytes (never a partial UTF-8 sequence) and sets `cut`; the rest of it is skipped.
-bool ReadBoundedLine(std::FILE* file, std::size_t limit, std::string& line, bool& cut);
+// Reads one line of `file` whole, without its line feed, into `line`; false at the end of the
+// file, where text after the last line feed is not taken.
+bool ReadFileLine(std::FILE* file, std::string& line);
 
 class TDataHolder {
  public:
@@ -103,7 +103,6 @@ class TDataHolder {
   std::vector<std::string> selectFields;  // a table source's columns, in select order
   std::string selectText;
   std::unique_ptr<std::FILE, TFileCloser> file;
-  std::size_t lineLimit = 0;  // bytes of a file line kept: what the fields the run reads can take
   bool sequential = false;
   int index = -1;
   bool atEnd = false;
@@ -113,6 +112,7 @@ class TDataHolder {
   std::vector<TExactValueText> valueRules;  // how each source column's exact text comes from its driver's
   std::vector<bool> bytesColumns;           // the source columns read as their bytes
   std::int16_t classColumns = 0;            // SQLite: the storage classes ahead of the values
+  std::vector<char> readChunk;              // the pieces a source table's values are read in
   long linesFetched = 0;
 
  private:

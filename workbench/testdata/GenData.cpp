@@ -47,12 +47,35 @@ std::string FileIntoBinaryRefusal(const std::vector<TTDFieldInfo>& fields) {
   return {};
 }
 
-// The SQL type and size a value that goes apart from its buffer is bound with.
-std::pair<SQLSMALLINT, SQLULEN> RowValueType(std::int16_t cType, std::size_t bytes) {
+// The SQL type and size a value that goes apart from its buffer is bound with: a text as the
+// buffer's is, of its own length.
+std::pair<SQLSMALLINT, SQLULEN> RowValueType(const TQueryParam& param) {
   constexpr SQLULEN kBigintDigits = 19, kDoubleDigits = 15;
-  if (cType == SQL_C_SBIGINT) return {SQL_BIGINT, kBigintDigits};
-  if (cType == SQL_C_DOUBLE) return {SQL_DOUBLE, kDoubleDigits};
-  return {SQL_LONGVARBINARY, SQLULEN(std::max<std::size_t>(bytes, 1))};
+  const SQLULEN bytes = SQLULEN(std::max<std::size_t>(param.rowValue.size(), 1));
+  switch (param.rowCType) {
+    case SQL_C_SBIGINT: return {SQL_BIGINT, kBigintDigits};
+    case SQL_C_DOUBLE: return {SQL_DOUBLE, kDoubleDigits};
+    case SQL_C_CHAR: return {param.sourceText ? SQL_VARCHAR : param.dataType, bytes};
+    default: return {SQL_LONGVARBINARY, bytes};
+  }
+}
+
+// A parameter's value of its row as a message shows it.
+std::string ShownParamValue(const TQueryParam& param) {
+  if (param.indicator == SQL_NULL_DATA) return "NULL";
+  auto number = [&](auto value) {
+    std::memcpy(&value, param.rowValue.data(), std::min(sizeof value, param.rowValue.size()));
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, error == std::errc() ? end : text);
+  };
+  switch (param.rowCType) {
+    case SQL_C_SBIGINT: return number(std::int64_t{});
+    case SQL_C_DOUBLE: return number(double{});
+    case SQL_C_BINARY: return HexLiteral(std::string_view(param.rowValue).substr(0, 40)) + (param.rowValue.size() > 40 ? "..." : "");
+    case SQL_C_CHAR: return ShownSourceText(param.rowValue);
+    default: return ShownSourceText(std::string(param.buffer.data(), std::size_t(std::max<SQLLEN>(param.indicator, 0))));
+  }
 }
 
 // The connection's diagnostics of its failed connect, one per line.
@@ -92,12 +115,6 @@ std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName
   if (name.compare("bool", Qt::CaseInsensitive) == 0 || name.compare("boolean", Qt::CaseInsensitive) == 0)
     return kCategoryBit;
   return GetTypeCategory(sqlType);
-}
-
-bool SizeCountsCharacters(const std::string& typeName, const std::string& dbmsName) {
-  if (dbmsName == "PostgreSQL" && typeName == "char") return false;
-  const QString name = QString::fromStdString(typeName);
-  return name.contains("char", Qt::CaseInsensitive) || name.contains("text", Qt::CaseInsensitive);
 }
 
 std::optional<int> ParseRowCount(const std::string& text) {
@@ -292,7 +309,7 @@ bool TGenData::insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, 
       if ((params[i].rowCType != 0 || params[i].boundCType != 0) && !bindParam(statement, i, params[i])) return false;
     const SQLRETURN rc = SQLExecute(statement);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-      WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
+      reportRefusedRow(statement, rc, params);
       return false;
     }
     ++inserted;
@@ -302,6 +319,25 @@ bool TGenData::insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, 
       runInterimQuery(runOptions_.interimQuery);
     }
   }
+}
+
+void TGenData::reportRefusedRow(SQLHSTMT statement, SQLRETURN rc, const std::vector<TQueryParam>& params) {
+  std::string values;
+  for (std::size_t i = 0; i < params.size(); ++i)
+    if (ReadsFromSource(runFields_.at(std::size_t(params[i].fieldIndex))))
+      values += (values.empty() ? "" : ", ") + columnName(int(i)) + " = " + ShownParamValue(params[i]);
+  if (values.empty()) {
+    WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
+    return;
+  }
+  // One box: the server's reason inside the run's own text.
+  DB->Quiet = true;
+  WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
+  DB->Quiet = false;
+  std::string reason;
+  for (const TDBError& error : DB->ErrorList) reason += "\n" + TDereviDB::ErrorLine(error);
+  ShowErrorMsg("The server refused row " + std::to_string(row_) + ", whose values from input sources are " + values +
+               "; the run stops. The server's reason:" + reason);
 }
 
 void TGenData::endTransaction(bool failed) {
@@ -383,7 +419,6 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     param.columnSize = column.DisplaySize;
     param.decimalDigits = column.Decimals;
     param.category = GetColumnCategory(std::int16_t(field->dataType), field->typeName);
-    param.sizeCountsCharacters = SizeCountsCharacters(column.TypeName, dbms);
     // A text column whose size the driver does not report takes the longest text handled here.
     if (param.category == kCategoryCharacter && param.columnSize <= 0) param.columnSize = kMaxTextCharacters;
     // A number, date or time from an input source goes to the server as its text, which the server
@@ -409,7 +444,7 @@ bool TGenData::bindParam(SQLHSTMT statement, std::size_t number, TQueryParam& pa
   const SQLULEN size = param.sourceText ? kSourceTextBytes - 1
                        : stamp          ? DateTimeColumnSize(param.dataType, param.decimalDigits)
                                         : SQLULEN(std::max(param.columnSize, 0));
-  const auto [rowType, rowSize] = RowValueType(param.rowCType, param.rowValue.size());
+  const auto [rowType, rowSize] = RowValueType(param);
   const SQLRETURN rc =
       param.rowCType != 0
           ? SQLBindParameter(statement, SQLUSMALLINT(number + 1), SQL_PARAM_INPUT, param.rowCType, rowType, rowSize, 0,

@@ -44,11 +44,6 @@ std::uint8_t GetTypeCategory(std::int16_t sqlType);
 // The category of a column by its SQL type and the server's type name: a server boolean that the
 // driver reports as text (PostgreSQL by default) takes bits, not texts.
 std::uint8_t GetColumnCategory(std::int16_t sqlType, const std::string& typeName);
-// Whether a text column's size counts its characters: its type is a character type by name
-// ("varchar", "character varying", "nchar", "text"); PostgreSQL reports bit varying, interval and
-// timetz as text of a size that counts something else, and its one-byte "char" (named "char",
-// where a character column is "bpchar") by its byte, whose text may be an escape ("\377").
-bool SizeCountsCharacters(const std::string& typeName, const std::string& dbmsName);
 // A number of rows to generate: digits, blanks around them allowed; none for anything else.
 std::optional<int> ParseRowCount(const std::string& text);
 // The start of a number sequence as a run takes it: a whole number of 64 bits above the lowest
@@ -113,7 +108,6 @@ struct TQueryParam {
   std::int32_t columnSize = 0;
   std::int16_t decimalDigits = 0;
   std::uint8_t category = kCategoryOther;
-  bool sizeCountsCharacters = true;  // SizeCountsCharacters of the column
   bool sourceText = false;  // an input source's value goes as text that the server reads
   bool binary = false;      // the column takes bytes
   TTargetRule keeps;        // what the column would keep of a source's text other than it
@@ -218,6 +212,8 @@ class TGenData {
   void setupSources(std::vector<TQueryParam>& params, int rows);
   bool insertAll(SQLHSTMT statement);
   bool insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, int rows);
+  // A row the server refused: its reason, and the row's values from input sources by column.
+  void reportRefusedRow(SQLHSTMT statement, SQLRETURN rc, const std::vector<TQueryParam>& params);
   // Binds parameter `number` (from 0) to its buffer, or to its row's value where that goes apart.
   bool bindParam(SQLHSTMT statement, std::size_t number, TQueryParam& param);
   void endTransaction(bool failed);
@@ -267,6 +263,11 @@ class TGenData {
 
 // Value texts into a parameter's buffer, cut to fit (false when cut); NULL as the indicator.
 bool SetParamText(TQueryParam& param, const std::string& text);
+// An input source's text, whole: in the buffer where it fits, else apart from it for its row.
+void PutSourceText(TQueryParam& param, const std::string& text);
+// A source's text as a message shows it: its first 80 characters, a NUL as "\0", and the
+// characters it has where it has more.
+std::string ShownSourceText(const std::string& value);
 void SetParamNull(TQueryParam& param);
 // A date or time parameter takes the struct of its C type (DateTimeCType).
 void SetParamTimestamp(TQueryParam& param, const SQL_TIMESTAMP_STRUCT& stamp);

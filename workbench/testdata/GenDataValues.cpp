@@ -362,6 +362,24 @@ bool SetParamText(TQueryParam& param, const std::string& text) {
   return kept == text.size();
 }
 
+void PutSourceText(TQueryParam& param, const std::string& text) {
+  if (text.size() < param.buffer.size()) {
+    SetParamText(param, text);
+    return;
+  }
+  param.rowValue = text;
+  param.rowCType = SQL_C_CHAR;
+  param.indicator = SQLLEN(text.size());
+}
+
+std::string ShownSourceText(const std::string& value) {
+  constexpr std::size_t kShownCharacters = 80;
+  std::string shown;
+  for (const char c : LeftCharacters(value, kShownCharacters)) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  const std::size_t characters = CharacterCount(value);
+  return characters <= kShownCharacters ? shown : shown + "... (" + std::to_string(characters) + " characters)";
+}
+
 void SetParamNull(TQueryParam& param) { param.indicator = SQL_NULL_DATA; }
 
 void SetParamTimestamp(TQueryParam& param, const SQL_TIMESTAMP_STRUCT& stamp) {
@@ -460,25 +478,18 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
   // as the text of 15 digits of a double.
   if (sqliteTarget_ && !text && field->storage != TSourceStorage::Text) return fillSourceNumber(param, holder, number, *field);
   if (param.binary && !sqliteTarget_)
-    return stopRun(sourceValueText(holder, number, value) +
+    return stopRun(sourceValueText(holder, number, ShownSourceText(value)) +
                    " is text, and the column takes bytes: the bytes of a text are not its value; the run stops.");
+  // A text goes whole: a column that cannot hold it refuses its row, and the run names the value.
   if (text) {
-    // Cut to the column's size, at most this program's limit; a cut to that limit (where the
-    // driver gave no size, or a larger one) is said. The size of a kind that is no character type
-    // (PostgreSQL's bit varying, interval, timetz) is no count of its characters: such a value
-    // goes whole, and the server takes it or refuses the row.
-    const std::int32_t limit =
-        std::clamp(param.sizeCountsCharacters ? param.columnSize : kMaxTextCharacters, 0, kMaxTextCharacters);
-    std::string kept = LeftCharacters(value, std::size_t(limit));
-    if (kept.size() != value.size() && limit == kMaxTextCharacters) noteCut(param);
-    if (keepsWhole(param, holder, number, kept)) putText(param, kept);
+    if (keepsWhole(param, holder, number, value)) PutSourceText(param, value);
     return;
   }
   if (param.category == kCategoryNumeric && IsApproximateSqlType(param.dataType) && RoundsBeyondDoubles(value))
-    return stopRun(sourceValueText(holder, number, value) +
+    return stopRun(sourceValueText(holder, number, ShownSourceText(value)) +
                    " is beyond the largest double: its driver rounded a finite number; the run stops.");
   const std::string sent = param.category == kCategoryDateTime ? SourceDateTimeText(value, param.dataType) : value;
-  if (keepsWhole(param, holder, number, sent)) putText(param, sent);
+  if (keepsWhole(param, holder, number, sent)) PutSourceText(param, sent);
 }
 
 // Bytes go as they are into a column of bytes, and into any column of SQLite, which keeps them so.
@@ -510,10 +521,7 @@ void TGenData::fillSourceNumber(TQueryParam& param, const TDataHolder& holder, i
 bool TGenData::keepsWhole(const TQueryParam& param, const TDataHolder& holder, int number, const std::string& value) {
   const std::string change = TargetChange(param.keeps, SQL_C_CHAR, value.data(), SQLLEN(value.size()));
   if (change.empty()) return true;
-  std::string shown = value.substr(0, 80);
-  for (std::size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at + 2))
-    shown.replace(at, 1, "\\0");
-  stopRun(sourceValueText(holder, number, shown) + " " + change + "; the run stops.");
+  stopRun(sourceValueText(holder, number, ShownSourceText(value)) + " " + change + "; the run stops.");
   return false;
 }
 
