@@ -29,6 +29,8 @@ class TExactValueText {
   // Why no value of the column is sure to be its driver's text (the PostgreSQL driver gives a date
   // BC as the same date AD), for the column `name`; empty where values are.
   std::string Refusal(const std::string& name) const;
+  // Whether the driver's text of every value is the value.
+  bool GivesValuesAsTheyAre() const { return kind_ == Kind::AsGiven; }
   // Puts the exact text of the driver's non-NULL text `value` into `value` (in `scratch` where it
   // differs); false when the driver's text is not the value, `reason` then saying why.
   bool Apply(std::string_view& value, std::string& scratch, std::string& reason) const {

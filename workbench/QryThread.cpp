@@ -336,11 +336,16 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
   std::vector<int> pixels;
   std::vector<SQLLEN> valueBytes;
   gridBytes_.clear();
+  gridRules_.clear();
+  ruledGridColumns_.clear();
   const std::string dbms = DereviDB.GetDBMSName();
   for (SQLSMALLINT c = 0; c < count; ++c) {
     TResultColumn& column = columns[std::size_t(c)];
     const bool bytes = ShowsBytesAsLiteral(column, DereviDB.hStmt, SQLUSMALLINT(c + 1), dbms);
     gridBytes_.push_back(bytes);
+    const TExactValueText rule(DereviDB.hStmt, SQLUSMALLINT(c + 1), dbms);
+    gridRules_.push_back(rule.Refusal(column.Name).empty() ? rule : TExactValueText());
+    if (!gridRules_.back().GivesValuesAsTheyAre() && !bytes) ruledGridColumns_.push_back(c);
     headings.push_back(column.Name);
     pixels.push_back(ResultColumnPixels(column));
     // A cell shows the whole value up to its limit.
@@ -375,17 +380,23 @@ bool TQryThread::WriteGridResult(std::vector<TResultColumn>& columns) {
     const bool readOn = SQL_SUCCEEDED(rc);
     std::vector<SQLLEN> wanted(valueBytes.size(), 0);
     for (SQLULEN r = 0; r < block.Rows(); ++r) {
-      // A text the driver gives cut ends the grid where a failing row would.
-      if (nulMark_.Marked() && !block.RowFailed(r) && !block.IsNull(r, count)) {
+      const bool failed = block.RowFailed(r);
+      // A value the driver does not give as it is ends the grid where a failing row would.
+      if (const std::string refusal = failed ? std::string() : GridRowRefusal(block, r, rows + 1, headings);
+          !refusal.empty()) {
         HandOverRows(tag, pending, rows);
-        AddLine(WriteDebugLog(TNulTextMark::RowRefusal(rows + 1, block.Value(r, count), headings)));
+        AddLine(WriteDebugLog(refusal));
         AddLine(RowsAffectedText(rows));
         return true;
       }
       for (SQLSMALLINT c = 0; c < count; ++c) {
-        const bool failed = block.RowFailed(r);
-        pending.Add(failed ? std::string_view() : GridCell(block, r, c, readOn, wanted[std::size_t(c)]),
-                    !failed && block.IsNull(r, c));
+        std::string_view cell = failed ? std::string_view() : GridCell(block, r, c, readOn, wanted[std::size_t(c)]);
+        // The row was checked: a rule here only gives a value's exact form (MariaDB's BIT(1) as 0 or 1).
+        if (!failed && !block.IsNull(r, c) && !gridRules_[std::size_t(c)].GivesValuesAsTheyAre()) {
+          std::string reason;
+          gridRules_[std::size_t(c)].Apply(cell, exact_, reason);
+        }
+        pending.Add(cell, !failed && block.IsNull(r, c));
       }
       ++rows;
     }
@@ -488,6 +499,21 @@ std::string_view TQryThread::GridValue(TBlockFetch& block, SQLULEN row, SQLSMALL
   // Room for twice the longest value seen, so a column of growing values is seldom read twice.
   wanted = std::max(wanted, std::min(limit, SQLLEN(wholeValue_.size()) * 2 + 1));
   return wholeValue_;
+}
+
+std::string TQryThread::GridRowRefusal(const TBlockFetch& block, SQLULEN row, long number,
+                                       const std::vector<std::string>& names) {
+  if (nulMark_.Marked() && !block.IsNull(row, nulMark_.Shown()))
+    return TNulTextMark::RowRefusal(number, block.Value(row, nulMark_.Shown()), names);
+  for (const SQLSMALLINT column : ruledGridColumns_) {
+    if (block.IsNull(row, column)) continue;
+    std::string_view value = block.Value(row, column);
+    const std::string_view given = value;
+    std::string reason;
+    if (!gridRules_[std::size_t(column)].Apply(value, exact_, reason))
+      return NotTheValueText(number, names[std::size_t(column)], given, reason);
+  }
+  return {};
 }
 
 bool TQryThread::Bind(TBlockFetch& block) {

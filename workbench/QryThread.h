@@ -15,6 +15,7 @@
 // A window that closes, or a connection that goes, while a script runs must first call
 // TQryThread::CancelAndWait: it cancels the run and keeps the GUI thread serving the worker's
 // hand-overs until the worker has left, so nothing is freed under it.
+#include "ExactValueText.h"
 #include "NulTextMark.h"
 
 #include <sql.h>
@@ -135,6 +136,9 @@ class TQryThread {
   // What a grid cell shows of a value (GridValue where `readOn`, else the block's): bytes as their
   // hexadecimal literal, as text mode shows them.
   std::string_view GridCell(TBlockFetch& block, SQLULEN row, SQLSMALLINT column, bool readOn, SQLLEN& wanted);
+  // Why row `row` of `block` (the result's row `number`) is not shown: a text with a NUL, or a
+  // value whose driver's text is not the value; empty where it is shown.
+  std::string GridRowRefusal(const TBlockFetch& block, SQLULEN row, long number, const std::vector<std::string>& names);
   // Fetch diagnostics as the run lists them. `valuesCutToShown`: the buffers hold only what is
   // shown, so a value cut to them is no news, as in the batch output.
   void ReportFetch(SQLRETURN rc, bool valuesCutToShown = false);
@@ -180,4 +184,9 @@ class TQryThread {
   // Which columns of the grid's result are read as bytes, and the literal of the latest one.
   std::vector<bool> gridBytes_;
   std::string literal_;
+  // How each grid column's exact text comes from its driver's (none for a column text mode
+  // refuses whole: the grid shows its driver's text), and a value made exact.
+  std::vector<TExactValueText> gridRules_;
+  std::vector<SQLSMALLINT> ruledGridColumns_;  // the columns whose rule is not the driver's text
+  std::string exact_;
 };

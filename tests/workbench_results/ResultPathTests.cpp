@@ -12,6 +12,7 @@
 #include "TestServer.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
+#include "TextValueKinds.h"
 #include "ValueKindChecks.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <regex>
@@ -322,6 +324,67 @@ TEST_F(ResultPath, EveryValueKindShowsInTheGridAsInTextModeAndTheBrowse) {
     for (const std::string& line : Result(Mode::Text, select, *connection)) shown += line + "\n";
     EXPECT_NE(shown.find("olumn " + refused.column + ": "), std::string::npos) << shown;
     EXPECT_NE(shown.find(refused.said), std::string::npos) << shown;
+  }
+}
+
+// Every kind of the server's own catalog in the grid and in text mode: the grid shows the
+// server's text of each value up to its limit, text mode that value as the batch output shows it,
+// or names the column it does not show, with the reason. What became of each kind is printed.
+TEST_F(ResultPath, EveryCatalogKindShowsInTheGridAsInTextModeOrIsRefusedByName) {
+  const exporttest::Endpoint e = exporttest::EndpointOn(SuiteEngine());
+  auto connection = std::make_unique<TDereviDB>(&window, e.user, e.password, e.dsn, true);
+  ASSERT_TRUE(connection->Connected);
+  const std::string path = e.Pick("SQLite", "PostgreSQL", "MariaDB") + " grid and text mode";
+  constexpr std::size_t kGridCharacters = 32767;
+  for (const exporttest::CatalogKindTable& table : exporttest::CatalogKindTables(e)) {
+    SCOPED_TRACE(table.type);
+    const valuekinds::Kind& kind = table.kind;
+    std::string text;
+    for (const std::string& line : Result(Mode::Text, table.select, *connection)) text += line + "\n";
+    Result(Mode::Grid, table.select, *connection);
+    ASSERT_EQ(window.grids.size(), 1u);
+    const batchtest::Grid grid = window.grids[0];
+    if (const std::size_t named = text.find("olumn k: "); named != std::string::npos) {
+      // The grid ends at the row text mode names, with the same line; the rows before it whole.
+      const std::string line = text.substr(named, text.find('\n', named) - named);
+      EXPECT_NE(std::find_if(window.lines.begin(), window.lines.end(),
+                             [&](const std::string& l) { return l.find(line) != std::string::npos; }),
+                window.lines.end())
+          << ::testing::PrintToString(window.lines);
+      for (std::size_t row = 0; row < grid.rows.size(); ++row)
+        EXPECT_EQ(GridInForm(table.kind, grid.rows[row][1], grid.nulls[row][1]), table.source[row][0]) << row;
+      std::cout << "refused: " << path << ": " << table.type << " - " << line.substr(9) << "\n";
+      continue;
+    }
+    ASSERT_EQ(grid.rows.size(), table.source.size()) << text;
+    batchtest::TOutputReader reader(text, "\n");
+    const std::vector<std::size_t> widths = reader.Widths();
+    ASSERT_EQ(widths.size(), 2u) << text;
+    std::string differences;
+    for (std::size_t row = 0; row < grid.rows.size(); ++row) {
+      valuekinds::Text wanted = table.source[row][0];
+      if (wanted && kind.form == valuekinds::Form::Binary) wanted->resize(std::min(wanted->size(), kGridCharacters - 2));
+      if (wanted && kind.form == valuekinds::Form::Text) wanted = DropIncompleteTail(wanted->substr(0, kGridCharacters));
+      const valuekinds::Text cell = GridInForm(kind, grid.rows[row][1], grid.nulls[row][1]);
+      const valuekinds::Text shown = cell && kind.form != valuekinds::Form::Binary ? exporttest::FieldInForm(kind, *cell) : cell;
+      if (shown != wanted)
+        differences += "grid row " + std::to_string(row + 1) + ": \"" + shown.value_or("NULL").substr(0, 80) +
+                       "\" instead of \"" + wanted.value_or("NULL").substr(0, 80) + "\"\n";
+      reader.Value(widths[0]);
+      const std::string value = reader.Value(widths[1]);
+      const std::string trimmed = value.substr(0, value.find_last_not_of(' ') + 1);
+      const valuekinds::Text written =
+          trimmed == "NULL" ? batchtest::ReadInForm(kind, trimmed) : exporttest::FieldInForm(kind, trimmed);
+      // Cut to its column as any text is, or whole as a number is.
+      const valuekinds::Text inColumn = batchtest::ShownAsText(kind, table.source[row][0], widths[1]);
+      if (written != inColumn && written != table.source[row][0])
+        differences += "text row " + std::to_string(row + 1) + ": \"" + written.value_or("NULL").substr(0, 80) +
+                       "\" instead of \"" + inColumn.value_or("NULL").substr(0, 80) + "\"\n";
+      ASSERT_TRUE(reader.RowEnd()) << "row " << row + 1 << " does not end where its columns do\n" << text;
+    }
+    EXPECT_EQ(differences, "");
+    std::cout << (!differences.empty() ? "changed: " : table.itsText ? "its text: " : "exact: ") << path << ": "
+              << table.type << "\n";
   }
 }
 
