@@ -301,10 +301,10 @@ void ExpectValueKindsTransferred(const Endpoint& source, const Endpoint& target,
 }
 
 void ExpectKindsTransferred(const Endpoint& source, const Endpoint& target, TargetTable table,
-                            const std::vector<Kind>& kinds) {
+                            const std::vector<Kind>& kinds, const std::vector<Kind>& targetColumns) {
   ScriptedHost host;
   KindsRun run;
-  RunKinds(source, target, table, kinds, valuekinds::kTable, run);
+  RunKinds(source, target, table, kinds, valuekinds::kTable, run, targetColumns);
   if (testing::Test::HasFatalFailure()) return;
   EXPECT_EQ(Listed(run.unholdable), "") << run.create;
   ASSERT_TRUE(run.ok) << run.log << run.create;

@@ -62,9 +62,11 @@ enum class TargetTable { Existing, Proposed };
 void ExpectValueKindsTransferred(const Endpoint& source, const Endpoint& target, TargetTable table,
                                  const std::vector<std::string>& columns = {});
 
-// As ExpectValueKindsTransferred, for kinds of a test's own.
+// As ExpectValueKindsTransferred, for kinds of a test's own; an existing target table of the
+// columns `targetColumns` where given.
 void ExpectKindsTransferred(const Endpoint& source, const Endpoint& target, TargetTable table,
-                            const std::vector<valuekinds::Kind>& kinds);
+                            const std::vector<valuekinds::Kind>& kinds,
+                            const std::vector<valuekinds::Kind>& targetColumns = {});
 
 // The kinds named in `columns` (a source's own ones too) from source into a table of target: the
 // run fails, its log holds `logged`, and the target keeps the first `rowsKept` rows, whole.

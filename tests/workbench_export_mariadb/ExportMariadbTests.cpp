@@ -315,8 +315,8 @@ TEST(MariadbTransfer, AnInfiniteTimestampFailsItsRow) {
 }
 
 // A value written into an existing column of another kind that would keep it changed fails its
-// row, named, the rows before it whole: a double SQLite's text column keeps with 15 digits, a
-// number a single-precision column rounds, bytes with a NUL into a PostgreSQL column of text.
+// row, named, the rows before it whole: a number a single-precision column rounds, bytes with a
+// NUL into a PostgreSQL column of text.
 struct ColumnOfAnotherKind {
   const char* name;
   Engine source;
@@ -345,11 +345,6 @@ using valuekinds::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Columns, MariadbColumnOfAnotherKind,
     testing::Values(
-        ColumnOfAnotherKind{"DoubleIntoSqliteText", Engine::Mariadb,
-                            Kind{.column = "v", .type = "DOUBLE", .form = Form::Double,
-                                 .literals = {"0.1", "1e300", "0.30000000000000004"}},
-                            Engine::Sqlite, Kind{.column = "v", .type = "TEXT", .form = Form::Text},
-                            "in row 3 is a double that the target's text column keeps with 15 digits", 2},
         ColumnOfAnotherKind{"DoubleIntoMariadbFloat", Engine::Mariadb,
                             Kind{.column = "v", .type = "DOUBLE", .form = Form::Double,
                                  .literals = {"1.5", "16777216", "0.1"}},
@@ -370,6 +365,35 @@ INSTANTIATE_TEST_SUITE_P(
                             Engine::Postgres, Kind{.column = "v", .type = "text", .form = Form::Text},
                             "The value X'4100' of column v in row 2 holds a NUL byte", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A SQLite column of text affinity keeps a double written into it as its text of 15 digits: a
+// double or float goes there as its shortest text, every digit kept, from each server.
+TEST(MariadbTransfer, ADoubleReachesASqliteTextColumnAsItsShortestText) {
+  REQUIRE_SERVER(kMaria);
+  REQUIRE_SERVER(kPostgres);
+  using valuekinds::Form;
+  using valuekinds::Kind;
+  const std::vector<std::string> doubles = {"0.1", "1.7976931348623157e308", "0.30000000000000004",
+                                            "-2.2250738585072014e-308", "4.9406564584124654e-324"};
+  const struct {
+    const char* name;
+    Engine source;
+    Kind kind;
+  } cases[] = {
+      {"a MariaDB DOUBLE", Engine::Mariadb, Kind{.column = "v", .type = "DOUBLE", .form = Form::Double, .literals = doubles}},
+      {"a PostgreSQL double precision", Engine::Postgres,
+       Kind{.column = "v", .type = "double precision", .form = Form::Double,
+            .literals = {"0.1", "1.7976931348623157e308", "0.30000000000000004", "'NaN'", "'-Infinity'"}}},
+      {"a PostgreSQL real", Engine::Postgres,
+       Kind{.column = "v", .type = "real", .form = Form::Single, .literals = {"0.1", "3.4028235e38", "1e-45"}}},
+      {"a SQLite REAL", Engine::Sqlite, Kind{.column = "v", .type = "REAL", .form = Form::Double, .literals = doubles}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectKindsTransferred(EndpointOn(c.source), SqliteEndpoint(), TargetTable::Existing, {c.kind},
+                           {Kind{.column = "v", .type = "TEXT", .form = Form::Text}});
+  }
+}
 
 // A SQLite BLOB, reported as BINARY(255), gets a type that holds any length unpadded.
 TEST(MariadbCreateTable, AProposedColumnForASqliteBlobHoldsAnyLengthUnpadded) {

@@ -107,12 +107,10 @@ std::string BytesOf(T value) {
   return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// A value written as its C type into a column of another kind: SQLite keeps a double in a text
-// column as its text of 15 digits, a single-precision column keeps the nearest such number, and
-// PostgreSQL's driver ends bytes written into a text column at their first NUL.
+// A value written as its C type into a column of another kind: a single-precision column keeps
+// the nearest such number, and PostgreSQL's driver ends bytes written into a text column at their
+// first NUL.
 TEST(TargetKeeps, ValuesIntoColumnsOfAnotherKindAreKeptOrNamedAsChanged) {
-  const TDBFields sqliteText = TargetColumn("TEXT", SQL_LONGVARCHAR);
-  const TDBFields sqliteBlob = TargetColumn("BLOB", SQL_LONGVARBINARY);
   const TDBFields pgReal = TargetColumn("float4", SQL_REAL);
   const TDBFields mariaFloat = TargetColumn("FLOAT", SQL_REAL);
   const TDBFields pgText = TargetColumn("text", SQL_LONGVARCHAR);
@@ -125,10 +123,6 @@ TEST(TargetKeeps, ValuesIntoColumnsOfAnotherKindAreKeptOrNamedAsChanged) {
     std::string value;
     bool changed;
   } cases[] = {
-      {"a double of 15 digits into a text column", "SQLite", sqliteText, SQL_C_DOUBLE, BytesOf(0.1), false},
-      {"a double of 17 digits into a text column", "SQLite", sqliteText, SQL_C_DOUBLE, BytesOf(0.30000000000000004), true},
-      {"the largest double into a text column", "SQLite", sqliteText, SQL_C_DOUBLE, BytesOf(1.7976931348623157e308), true},
-      {"a double of 17 digits into a blob column", "SQLite", sqliteBlob, SQL_C_DOUBLE, BytesOf(0.30000000000000004), false},
       {"a double a single keeps", "PostgreSQL", pgReal, SQL_C_DOUBLE, BytesOf(-1.5), false},
       {"2^63 as a double, which a single keeps", "PostgreSQL", pgReal, SQL_C_DOUBLE, BytesOf(-9223372036854775808.0), false},
       {"a double a single rounds", "PostgreSQL", pgReal, SQL_C_DOUBLE, BytesOf(0.1), true},
@@ -150,6 +144,33 @@ TEST(TargetKeeps, ValuesIntoColumnsOfAnotherKindAreKeptOrNamedAsChanged) {
     const std::string why = TargetChange(rule, c.cType, c.value.data(), SQLLEN(c.value.size()));
     EXPECT_EQ(!why.empty(), c.changed) << why;
   }
+}
+
+// Only a SQLite column of text affinity keeps a double as its text of 15 digits; a double goes
+// there as the shortest text that reads as it.
+TEST(TargetKeeps, ADoubleGoesAsItsShortestTextWhereTheColumnWouldKeepFewerDigits) {
+  const struct {
+    const char* dbms;
+    TDBFields column;
+    bool asText;
+  } columns[] = {
+      {"SQLite", TargetColumn("TEXT", SQL_LONGVARCHAR), true},
+      {"SQLite", TargetColumn("VARCHAR(20)", SQL_VARCHAR), true},
+      {"SQLite", TargetColumn("REAL", SQL_DOUBLE), false},
+      {"SQLite", TargetColumn("NUMERIC", SQL_DOUBLE), false},
+      {"SQLite", TargetColumn("", SQL_LONGVARBINARY), false},
+      {"PostgreSQL", TargetColumn("text", SQL_LONGVARCHAR), false},
+  };
+  for (const auto& c : columns) {
+    SCOPED_TRACE(std::string(c.dbms) + " " + c.column.TypeName);
+    EXPECT_EQ(KeepsDoublesAsShortText(c.dbms, c.column), c.asText);
+  }
+  EXPECT_EQ(ApproximateText(SQL_C_DOUBLE, BytesOf(0.30000000000000004).data()), "0.30000000000000004");
+  EXPECT_EQ(ApproximateText(SQL_C_DOUBLE, BytesOf(1.7976931348623157e308).data()), "1.7976931348623157e+308");
+  EXPECT_EQ(ApproximateText(SQL_C_FLOAT, BytesOf(0.1f).data()), "0.1");
+  EXPECT_EQ(ApproximateText(SQL_C_DOUBLE, BytesOf(-0.0).data()), "-0");
+  EXPECT_EQ(ApproximateText(SQL_C_DOUBLE, BytesOf(std::numeric_limits<double>::quiet_NaN()).data()), "NaN");
+  EXPECT_EQ(ApproximateText(SQL_C_FLOAT, BytesOf(-std::numeric_limits<float>::infinity()).data()), "-Infinity");
 }
 
 }  // namespace

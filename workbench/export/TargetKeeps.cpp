@@ -10,7 +10,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -53,7 +52,6 @@ bool IsExactNumberType(std::int16_t sqlType) {
 
 bool IsDecimalType(std::int16_t sqlType) { return sqlType == SQL_NUMERIC || sqlType == SQL_DECIMAL; }
 
-bool IsApproximateCType(std::int16_t cType) { return cType == SQL_C_DOUBLE || cType == SQL_C_FLOAT; }
 
 // A plain decimal number: its value is 0.Digits x 10^Exponent, Digits without leading or trailing
 // zeros (none: zero).
@@ -179,15 +177,6 @@ double ApproximateValue(std::int16_t cType, const char* data) {
   return value;
 }
 
-// Why SQLite keeps a double written into a column of text affinity other than it is: as its text
-// of 15 significant digits, which may read as another double.
-std::string SqliteTextChange(double value) {
-  char kept[32];
-  std::snprintf(kept, sizeof kept, "%.15g", value);
-  if (std::strtod(kept, nullptr) == value) return {};
-  return std::string("is a double that the target's text column keeps with 15 digits, as ") + kept;
-}
-
 // The kept number as a double's shortest text, which tells it from the value (0.1 is kept as
 // 0.10000000149011612).
 std::string SingleChange(float single) {
@@ -233,6 +222,21 @@ std::string FractionChange(int maxDigits, std::string_view text) {
 
 }  // namespace
 
+bool IsApproximateCType(std::int16_t cType) { return cType == SQL_C_DOUBLE || cType == SQL_C_FLOAT; }
+
+bool KeepsDoublesAsShortText(const std::string& dbmsName, const TDBFields& target) {
+  return ServerOf(dbmsName) == TTargetServer::Sqlite && AffinityOf(target.TypeName) == TAffinity::Text;
+}
+
+std::string ApproximateText(std::int16_t cType, const char* data) {
+  const double value = ApproximateValue(cType, data);
+  // Spelled as PostgreSQL, the one server that keeps them, spells them.
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  if (cType == SQL_C_FLOAT) return ShortestText(float(value));
+  return ShortestText(value);
+}
+
 bool IsBinaryType(std::int16_t sqlType) {
   return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
 }
@@ -246,7 +250,6 @@ TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, s
     const bool numeric = affinity == TAffinity::Integer || affinity == TAffinity::Real || affinity == TAffinity::Numeric;
     rule.SqliteNumber = cType == SQL_C_CHAR && numeric;
     rule.SqliteDouble = affinity == TAffinity::Real;
-    rule.SqliteText = affinity == TAffinity::Text && IsApproximateCType(cType);
     if (cType == SQL_C_CHAR) rule.NulProblem = "holds a NUL character, where the target's driver ends the text";
     return rule;
   }
@@ -274,7 +277,6 @@ std::string TargetChange(const TTargetRule& rule, std::int16_t cType, const char
     const double value = ApproximateValue(cType, data);
     if (rule.NoNaN && std::isnan(value)) return "is NaN, which the target keeps as NULL";
     if (rule.NoNegativeZero && value == 0 && std::signbit(value)) return "is -0, which the target keeps as 0";
-    if (rule.SqliteText) return SqliteTextChange(value);
     return rule.MaxFractionDigits >= 0 && std::isfinite(value) ? FractionChange(rule.MaxFractionDigits, ShortestText(value)) : "";
   }
   const std::string_view text(data, std::size_t(length));

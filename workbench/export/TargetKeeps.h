@@ -1,8 +1,8 @@
 #pragma once
 // What a transfer's target would keep of a value other than the value itself, without an error:
 // SQLite keeps NaN as NULL and a double -0 as 0, a number written into a column of numeric
-// affinity as a double when it is not a 64-bit integer, a double written into a column of text
-// affinity as its text of 15 digits, and its driver ends a text at a NUL; MariaDB keeps a double
+// affinity as a double when it is not a 64-bit integer, and its driver ends a text at a NUL (a
+// double goes into its column of text affinity as text: it would keep 15 digits); MariaDB keeps a double
 // -0 as 0, and both server families round a number to the fraction digits of an exact column and
 // to single precision in a single-precision one; PostgreSQL holds no NUL in a text, nor in bytes
 // written into a text column (a numeric(28,6) column is taken for one of any scale: its driver
@@ -24,16 +24,24 @@ struct TTargetRule {
   int MaxFractionDigits = -1;  // -1: any
   bool SqliteNumber = false;   // a text number becomes an integer or a double
   bool SqliteDouble = false;   // ... a double always (REAL affinity)
-  bool SqliteText = false;     // a double becomes its text of 15 significant digits
   bool SinglePrecision = false;  // a number becomes the nearest single-precision one
   std::string NulProblem;      // why a text or bytes with a NUL cannot go; empty: they can
   bool Any() const {
-    return NoNaN || NoNegativeZero || MaxFractionDigits >= 0 || SqliteNumber || SqliteText || SinglePrecision ||
+    return NoNaN || NoNegativeZero || MaxFractionDigits >= 0 || SqliteNumber || SinglePrecision ||
            !NulProblem.empty();
   }
 };
 
 bool IsBinaryType(std::int16_t sqlType);
+bool IsApproximateCType(std::int16_t cType);
+
+// Whether `target`, a column of the DBMS `dbmsName`, keeps a double written into it as its text
+// of 15 significant digits (a SQLite column of text affinity), which may read as another double:
+// a double goes there as ApproximateText.
+bool KeepsDoublesAsShortText(const std::string& dbmsName, const TDBFields& target);
+
+// The shortest text that reads as the same number as `cType` data (SQL_C_DOUBLE or SQL_C_FLOAT).
+std::string ApproximateText(std::int16_t cType, const char* data);
 
 // The rule of `target`'s column (a column of the DBMS `dbmsName`) for values written as `cType`.
 TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, std::int16_t cType);

@@ -643,7 +643,7 @@ void TXFerData::ChooseRowCTypes() {
     const std::string_view storage = classes_[pair.SourceColumn - 1].Name;
     std::int16_t cType = SQL_C_CHAR;
     if (storage == "integer" && sqliteTarget_) cType = SQL_C_SBIGINT;
-    if (storage == "real" && sqliteTarget_) cType = SQL_C_DOUBLE;
+    if (storage == "real" && sqliteTarget_ && !pair.DoubleAsText) cType = SQL_C_DOUBLE;
     if (storage == "blob") cType = SQL_C_BINARY;
     pair.RowCType = cType == pair.CType ? 0 : cType;
   }
@@ -662,6 +662,8 @@ bool TXFerData::WriteValuesAsTheirText(long row) {
     const std::string_view value = BoundText(pair);
     if (pair.BitWidth > 0) {
       pair.UpFront = BitText(value, pair.BitWidth);
+    } else if (pair.DoubleAsText && IsApproximateCType(pair.FetchCType)) {
+      pair.UpFront = ApproximateText(pair.FetchCType, value.data());
     } else if (cType == SQL_C_DOUBLE && pair.RowCType != 0) {
       const double number = std::strtod(std::string(value).c_str(), nullptr);
       pair.UpFront.assign(reinterpret_cast<const char*>(&number), sizeof number);
@@ -722,6 +724,9 @@ int TXFerData::BindIOColumns(const std::vector<const TDBFields*>& mapped) {
       pair.CType = SQL_C_CHAR;
       pair.BitWidth = routes_[i].BitWidth;
     }
+    // A column that would keep a double with fewer digits takes its text, which it keeps whole.
+    pair.DoubleAsText = KeepsDoublesAsShortText(targetDbms, *mapped[i]);
+    if (pair.DoubleAsText && IsApproximateCType(pair.CType)) pair.CType = SQL_C_CHAR;
     pair.Rule = TargetRuleOf(targetDbms, *mapped[i], pair.CType);
     pair.SourceColumn = SQLUSMALLINT(i + 1);
     pair.FetchColumn = SQLUSMALLINT(classes_.size() + i + 1);

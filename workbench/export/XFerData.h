@@ -69,6 +69,7 @@ struct TBufferPair {
   std::int16_t RowCType = 0;    // this row's parameter's, where it differs from CType
   TTargetRule Rule;             // what the target would keep changed
   int BitWidth = 0;             // a bit string's bytes written as this many binary digits
+  bool DoubleAsText = false;    // a double or float written as its shortest text
   SQLUSMALLINT SourceColumn = 0;  // from 1
   SQLUSMALLINT FetchColumn = 0;   // in the statement read, from 1
   SQLUSMALLINT Parameter = 0;     // from 1
