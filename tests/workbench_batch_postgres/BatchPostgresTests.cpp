@@ -193,18 +193,26 @@ TEST_F(PostgresBatch, EachValueIsWrittenAsTheServerWritesItOrItsRowNamesIt) {
       EXPECT_EQ(value.substr(0, value.find_last_not_of(' ') + 1), c.written) << written;
   }
 
-  const Case unwrapped[] = {
-      {"WITH w AS (SELECT 'infinity'::timestamp AS v) SELECT v FROM w",
+  // A WITH is read inside a query where it changes no data (the words that would in literals,
+  // quoted names and comments change none); one that does runs as it is, and runs once.
+  testenv::pgPsql(database, "CREATE TABLE stamps (v timestamp, d date)");
+  const Case withs[] = {
+      {"WITH w AS (SELECT 'infinity'::timestamp AS v) SELECT v FROM w", "\r\ninfinity ", false},
+      {"WITH w AS (SELECT '4713-01-01 BC'::date AS v) SELECT v FROM w", "\r\n4713-01-01 BC ", false},
+      {"WITH \"update\" AS (SELECT 'delete' AS s, '4713-01-01 BC'::date AS v) -- insert\nSELECT v FROM \"update\"",
+       "\r\n4713-01-01 BC ", false},
+      {"WITH w AS (INSERT INTO stamps (v) VALUES ('infinity') RETURNING v) SELECT v FROM w",
        "Row 1, column v: the driver gives \"9999-12-31 23:59:59\"", true},
-      {"WITH w AS (SELECT '4713-01-01 BC'::date AS v) SELECT v FROM w",
-       "Column v: the PostgreSQL driver gives a date without its era", true},
+      {"WITH w AS (INSERT INTO stamps (d) VALUES ('4713-01-01 BC') RETURNING d) SELECT d FROM w",
+       "Column d: the PostgreSQL driver gives a date without its era", true},
   };
-  for (const Case& c : unwrapped) {
+  for (const Case& c : withs) {
     SCOPED_TRACE(c.expression);
     output = testenv::newTempPath(".txt");
-    EXPECT_EQ(RunScript(Script(c.expression)), 1);
+    EXPECT_EQ(RunScript(Script(c.expression)), c.refused ? 1 : 0);
     EXPECT_NE(ReadFile(output).find(c.written), std::string::npos) << ReadFile(output);
   }
+  EXPECT_EQ(testenv::pgPsql(database, "SELECT count(*) FROM stamps"), "2\n");
 }
 
 // The query whose dates are read as the server's text runs once: a sequence it draws from moves

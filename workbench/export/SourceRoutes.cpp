@@ -3,6 +3,7 @@
 #include "Glob.h"
 #include "NulTextMark.h"
 #include "SqlScan.h"
+#include "SqlZoneScanner.h"
 #include "Todbc.h"
 #include "TodbcExecute.h"
 
@@ -102,6 +103,30 @@ SQLRETURN RunWithNulMark(SQLHSTMT statement, SQLSMALLINT columns, const std::str
   if (SQL_SUCCEEDED(SQLPrepare(statement, SqlText(marked), SQL_NTS))) return SQLExecute(statement);
   if (!SQL_SUCCEEDED(SQLPrepare(statement, SqlText(select), SQL_NTS))) return SQLExecDirect(statement, SqlText(select), SQL_NTS);
   return SQLExecute(statement);
+}
+
+// Whether a PostgreSQL statement may change data: it names INSERT, UPDATE, DELETE or MERGE as a
+// word of its code, outside literals, quoted names, comments and function bodies.
+bool MayChangeData(const std::string& statement) {
+  const QString text = QString::fromStdString(statement);
+  SqlZoneScanner scanner;
+  QString word;
+  const auto endsDataChange = [&word] {
+    const QString name = word.toLower();
+    word.clear();
+    return name == u"insert" || name == u"update" || name == u"delete" || name == u"merge";
+  };
+  for (qsizetype i = 0; i < text.size();) {
+    const bool inCode = scanner.Zone() == SqlZone::Code;
+    const qsizetype length = scanner.Advance(text, i);
+    const QChar c = text[i];
+    if (inCode && scanner.Zone() == SqlZone::Code && length == 1 && (c.isLetterOrNumber() || c == u'_' || c == u'$'))
+      word += c;
+    else if (endsDataChange())
+      return true;
+    i += length;
+  }
+  return endsDataChange();
 }
 
 }  // namespace
@@ -206,7 +231,8 @@ SQLRETURN RunScriptStatement(TDereviDB& db, const std::string& statement) {
   const auto isWord = [rest](std::string_view word) {
     return StartsWithNoCase(rest, word) && (rest.size() == word.size() || !std::isalnum(static_cast<unsigned char>(rest[word.size()])) && rest[word.size()] != '_');
   };
-  if (isWord("select") || isWord("values") || isWord("table")) return RunForServerText(db, statement);
+  if (isWord("select") || isWord("values") || isWord("table") || (isWord("with") && !MayChangeData(statement)))
+    return RunForServerText(db, statement);
   return SQLExecDirect(db.hStmt, SqlText(statement), SQL_NTS);
 }
 

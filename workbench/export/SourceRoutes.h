@@ -56,9 +56,10 @@ std::string NulMarkSelect(const std::string& select, const std::vector<std::stri
 SQLRETURN RunForExactText(TDereviDB& db, const std::string& select);
 
 // Runs one statement of a script as RunForExactText runs it: on PostgreSQL a query (one that
-// begins with SELECT, VALUES or TABLE, behind blanks, comments and opening parentheses), any other
-// statement as it is (a WITH's body may change data, which no wrap takes); on SQLite any
-// statement, since one that is no query cannot be prepared inside one.
+// begins with SELECT, VALUES or TABLE, behind blanks, comments and opening parentheses, or with
+// WITH where it names no INSERT, UPDATE, DELETE or MERGE: a WITH that changes data cannot be read
+// inside another), any other statement as it is; on SQLite any statement, since one that is no
+// query cannot be prepared inside one.
 SQLRETURN RunScriptStatement(TDereviDB& db, const std::string& statement);
 
 // Whether the wrapped SELECT of the DBMS starts with the storage class of each column (SQLite's
