@@ -126,35 +126,64 @@ void ExpectASourceWithoutAValueStopsANotNullColumn(const Target& t) {
 }
 
 void ExpectSourceValuesWholeOrRefusedByTheirColumn(const Target& t) {
-  const std::string wide(3000, 'w');
-  const std::string tenCharacters = "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4";
-  const std::vector<std::string> lines = {"short", tenCharacters, wide, "after"};
-  const std::string path = testenv::newTempPath(".sdf");
-  {
-    std::ofstream file(path, std::ios::binary);
-    for (const std::string& line : lines) file << line << "\n";
-  }
-  // A text of the size of its column fits, counted in characters; a longer one stops the run at
-  // its row where the column holds no more, the rows before it whole. SQLite keeps it whole.
-  {
+  // Each value between two others into a VARCHAR(10): one of that many characters fits, counted in
+  // characters; a longer one stops the run before its row where the column holds no more (blanks
+  // beyond the size too, which a server would drop without an error), the row before it whole.
+  // SQLite keeps a text longer than its column declares, whole.
+  const struct {
+    const char* name;
+    std::string value;
+    bool fits;
+  } cases[] = {
+      {"ten characters of two bytes", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4", true},
+      {"3000 characters", std::string(3000, 'w'), false},
+      {"blanks beyond the size", "0123456789  ", false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     ScriptedHost host;
-    t.Shell("CREATE TABLE sized (id INTEGER PRIMARY KEY, v VARCHAR(10))");
-    Generation g(t, "sized", int(lines.size()));
+    const std::vector<std::string> lines = {"short", c.value, "after"};
+    const std::string path = testenv::newTempPath(".sdf");
+    {
+      std::ofstream file(path, std::ios::binary);
+      for (const std::string& line : lines) file << line << "|\n";
+    }
+    const std::string table = "sized" + std::to_string(++n);
+    t.Shell("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v VARCHAR(10))");
+    Generation g(t, table, int(lines.size()));
     KeySequence(g.Column("id"));
     ReadInOrder(g.Column("v"), kKindTextFile, path, "1", 1000);
-    const bool holdsAny = t.engine == Engine::Sqlite;
-    EXPECT_EQ(g.Run(), holdsAny) << testing::PrintToString(host.BoxTexts());
-    const std::size_t kept = holdsAny ? lines.size() : 2;
+    const bool whole = c.fits || t.engine == Engine::Sqlite;
+    EXPECT_EQ(g.Run(), whole) << testing::PrintToString(host.BoxTexts());
     std::string expected;
-    for (std::size_t i = 0; i < kept; ++i) expected += std::to_string(i + 1) + "|" + lines[i] + "\n";
-    EXPECT_EQ(t.Shell("SELECT id, v FROM sized ORDER BY id"), expected);
-    if (holdsAny) {
-      EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{});
-    } else {
+    for (std::size_t i = 0; i < (whole ? lines.size() : 1); ++i) expected += std::to_string(i + 1) + "|" + lines[i] + "\n";
+    EXPECT_EQ(t.Shell("SELECT id, v FROM " + table + " ORDER BY id"), expected);
+    const std::string shown = c.value.size() > 80 ? c.value.substr(0, 80) + "... (3000 characters)" : c.value;
+    EXPECT_EQ(host.BoxTexts(), whole ? std::vector<std::string>{}
+                                     : std::vector<std::string>{"The value " + shown + " of the input source " + path +
+                                                                " for the column v in row 2 is longer than the column's "
+                                                                "10 characters; the run stops."});
+  }
+  // A value the server refuses for another reason: the run's box names the row, each value from a
+  // source by its column, and the server's reason. SQLite keeps a text in an INTEGER column.
+  {
+    ScriptedHost host;
+    const std::string path = testenv::newTempPath(".sdf");
+    std::ofstream(path, std::ios::binary) << "7|short\nseven|after\n";
+    t.Shell("CREATE TABLE counted_texts (id INTEGER PRIMARY KEY, n INTEGER, v VARCHAR(10))");
+    Generation g(t, "counted_texts", 2);
+    KeySequence(g.Column("id"));
+    ReadInOrder(g.Column("n"), kKindTextFile, path, "1", 1000);
+    ReadInOrder(g.Column("v"), kKindTextFile, path, "2", 1000);
+    const bool holds = t.engine == Engine::Sqlite;
+    EXPECT_EQ(g.Run(), holds) << testing::PrintToString(host.BoxTexts());
+    EXPECT_EQ(t.Shell("SELECT id, n, v FROM counted_texts ORDER BY id"), holds ? "1|7|short\n2|seven|after\n" : "1|7|short\n");
+    if (!holds) {
       ASSERT_EQ(host.BoxTexts().size(), 1u) << testing::PrintToString(host.BoxTexts());
       const std::string box = host.BoxTexts()[0];
-      EXPECT_EQ(box.rfind("The server refused row 3, whose values from input sources are v = " + wide.substr(0, 80) +
-                              "... (3000 characters); the run stops. The server's reason:\n",
+      EXPECT_EQ(box.rfind("The server refused row 2, whose values from input sources are n = seven, v = after; the run "
+                          "stops. The server's reason:\n",
                           0),
                 0u)
           << box;

@@ -1,5 +1,6 @@
 #include "GenData.h"
 
+#include "DeclaredTextSizes.h"
 #include "Glob.h"
 #include "InsertStatement.h"
 #include "Todbc.h"
@@ -251,6 +252,8 @@ bool TGenData::openConnection() {
   DB->Quiet = false;
   FieldList.clear();
   DB->getColumnInfo(runOptions_.table, &FieldList);
+  // Before a transaction begins: a failed catalog read would end PostgreSQL's.
+  declaredSizes_ = DeclaredTextSizes(*DB, runOptions_.table);
   SequenceState.clear();
   seedRandom();
   fillRandomPool();
@@ -419,6 +422,9 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     param.columnSize = column.DisplaySize;
     param.decimalDigits = column.Decimals;
     param.category = GetColumnCategory(std::int16_t(field->dataType), field->typeName);
+    const auto declared = declaredSizes_.find(column.Name);
+    param.declaredCharacters =
+        param.category == kCategoryCharacter && declared != declaredSizes_.end() ? declared->second : -1;
     // A text column whose size the driver does not report takes the longest text handled here.
     if (param.category == kCategoryCharacter && param.columnSize <= 0) param.columnSize = kMaxTextCharacters;
     // A number, date or time from an input source goes to the server as its text, which the server

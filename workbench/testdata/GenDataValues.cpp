@@ -480,8 +480,13 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
   if (param.binary && !sqliteTarget_)
     return stopRun(sourceValueText(holder, number, ShownSourceText(value)) +
                    " is text, and the column takes bytes: the bytes of a text are not its value; the run stops.");
-  // A text goes whole: a column that cannot hold it refuses its row, and the run names the value.
+  // A text goes whole: one longer than its column declares stops the run before its row (a server
+  // would refuse it, or cut blanks beyond the size), and a column that cannot hold it otherwise
+  // makes the server refuse the row, which names it.
   if (text) {
+    if (param.declaredCharacters >= 0 && CharacterCount(value) > std::size_t(param.declaredCharacters))
+      return stopRun(sourceValueText(holder, number, ShownSourceText(value)) + " is longer than the column's " +
+                     std::to_string(param.declaredCharacters) + " characters; the run stops.");
     if (keepsWhole(param, holder, number, value)) PutSourceText(param, value);
     return;
   }
