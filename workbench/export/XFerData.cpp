@@ -83,9 +83,9 @@ std::string_view BoundText(const TBufferPair& pair) {
 bool IsVariableCType(std::int16_t cType) { return cType == SQL_C_CHAR || cType == SQL_C_BINARY; }
 
 // SQLite's driver takes a bound binary value of length 0 as the previous row's value, and keeps
-// the length of the first value after a binding: such bytes go at execution, as they are.
-bool TakesBoundBytesWrongly(const TBufferPair& pair, SQLLEN length, bool sqliteTarget) {
-  return CTypeOf(pair) == SQL_C_BINARY && (length == 0 || sqliteTarget);
+// the length of the first value after a binding: bytes go there at execution, as they are.
+bool TakesBoundBytesWrongly(const TBufferPair& pair, bool sqliteTarget) {
+  return CTypeOf(pair) == SQL_C_BINARY && sqliteTarget;
 }
 
 SQLLEN ColumnBufferBytes(const TDBFields& column, std::int16_t cType) {
@@ -812,7 +812,7 @@ bool TXFerData::FitOversizeValues(long row) {
     if (pair.IsLong || !IsVariableCType(pair.FetchCType) || pair.Indicator == SQL_NULL_DATA) continue;
     const SQLLEN room = SQLLEN(pair.Data.size()) - (pair.FetchCType == SQL_C_CHAR ? 1 : 0);
     const bool fits = pair.Indicator != SQL_NO_TOTAL && pair.Indicator <= room;
-    if (fits && TakesBoundBytesWrongly(pair, pair.Indicator, sqliteTarget_)) {
+    if (fits && TakesBoundBytesWrongly(pair, sqliteTarget_)) {
       if (!SendCopyAtExecution(pair, std::string_view(pair.Data.data(), std::size_t(pair.Indicator)))) return false;
       continue;
     }
@@ -1003,7 +1003,7 @@ bool TXFerData::ReadLongValues(bool needLength) {
     const SQLLEN room = SQLLEN(pair.Data.size()) - (pair.FetchCType == SQL_C_CHAR ? 1 : 0);
     if (length == SQL_NO_TOTAL || length > room) {
       if (!ReadRestOfLongValue(pair, length, &pair == &*lastLong, needLength)) return false;
-    } else if (TakesBoundBytesWrongly(pair, length, sqliteTarget_) &&
+    } else if (TakesBoundBytesWrongly(pair, sqliteTarget_) &&
                !SendCopyAtExecution(pair, std::string_view(pair.Data.data(), std::size_t(length)))) {
       return false;
     }
