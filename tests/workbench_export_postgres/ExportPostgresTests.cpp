@@ -111,6 +111,8 @@ TEST(PostgresTextExport, AFetchErrorFailsTheRunAfterTheRowsBeforeIt) {
   EXPECT_NE(run.log.find("division by zero"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("Transfer failed at row 101 (rows written: 100): "), std::string::npos) << run.log;
   for (const std::string& message : run.messages) EXPECT_EQ(message.rfind("2:", 0), std::string::npos);
+  ASSERT_FALSE(run.messages.empty());
+  EXPECT_EQ(run.messages.back(), "1:Records exported so far: 100");
   std::string expected;
   for (int n = 1; n <= 100; ++n)
     expected += std::to_string(n) + "," + std::to_string(1 / (150 - n)) + ",\r\n";
@@ -361,6 +363,7 @@ namespace {
 // the size the driver reports; dates, timestamps and uuids, which the driver gives changed, are
 // read as the server's text of them.
 TEST(PostgresTextExport, EachValueIsWrittenAsTheServerWritesItOrTheRunNamesIt) {
+  REQUIRE_PG();
   struct Case {
     std::string expression;
     std::string written;  // the file's first line; or what the log says

@@ -230,6 +230,8 @@ bool TXFerData::Run(const TExpFmt& exportTemplate) {
   LogFile.Close();
   // The success box waits for the user: the log's lines carry the time the rows were written.
   if (ok && !successText_.empty()) SendSuccess();
+  // Progress is sent every hundred rows; after a failure the window must not keep an older count.
+  if (!ok) SendProgress(written_);
   return ok;
 }
 
