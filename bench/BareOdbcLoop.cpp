@@ -4,9 +4,12 @@
 // BLOCK_ROWS, the data source's own fetch size), each value padded to its column's width in
 // characters (at least the name's; at most 512) and a blank, NULL as "NULL", lines ended by CR
 // LF, a heading, a rule and the row count as the batch run writes them, all into one large output
-// buffer written in 1 MB pieces, every write checked and completed.
-// Prints the number of rows on standard output.
+// buffer written in 1 MB pieces, every write checked and completed. On SQLite the statement runs
+// inside the program's query that marks a text holding a NUL, and a marked row's line is the
+// program's refusal of it (LeanNulMark.h).
+// Prints the number of rows on standard output; exits 1 when a row or the result was refused.
 // Usage: BareOdbcLoop DSN USER PASSWORD SCRIPT_FILE OUTPUT_FILE [BLOCK_ROWS]
+#include "LeanNulMark.h"
 #include "LeanOdbc.h"
 
 #include <algorithm>
@@ -87,16 +90,6 @@ char* Pad(char* at, const char* text, std::size_t bytes, std::size_t width, bool
   return at;
 }
 
-// A value cut at its buffer ends before a character the cut split.
-std::size_t WholeCharacters(const char* text, std::size_t bytes) {
-  std::size_t lead = bytes;
-  while (lead > 0 && IsContinuation(text[lead - 1])) --lead;
-  if (lead == 0) return bytes;
-  const unsigned char first = static_cast<unsigned char>(text[lead - 1]);
-  const std::size_t expected = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-  return bytes - (lead - 1) < expected ? lead - 1 : bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,16 +108,15 @@ int main(int argc, char** argv) {
   CheckOdbc(SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsPerBlock), 0),
         SQL_HANDLE_STMT, stmt, "SQLSetStmtAttr");
   SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-  CheckOdbc(SQLExecDirect(stmt, (SQLCHAR*)script.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
-        "SQLExecDirect");
-  SQLSMALLINT columns = 0;
-  CheckOdbc(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
+  const TLeanNulMark mark = ExecuteWithNulMark(dbc, stmt, script);
+  const SQLSMALLINT columns = mark.Shown;
 
   // Column-wise binding, each column's buffer as wide as its display size in UTF-8 bytes.
   std::vector<SQLLEN> widths(columns), types(columns);
   std::vector<std::size_t> textWidths(columns);
   std::vector<std::vector<char>> values(columns);
   std::vector<std::vector<SQLLEN>> indicators(columns, std::vector<SQLLEN>(rowsPerBlock));
+  std::vector<std::string> names;
   std::string heading, rule;
   SQLLEN lineBytes = 3;
   for (SQLSMALLINT c = 0; c < columns; ++c) {
@@ -135,6 +127,7 @@ int main(int argc, char** argv) {
     SQLColAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
     SQLColAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_TYPE, nullptr, 0, nullptr, &types[c]);
     const std::size_t nameBytes = WholeCharacters(name, strnlen(name, sizeof name));
+    names.emplace_back(name, nameBytes);
     textWidths[c] = std::max(std::size_t(std::clamp<SQLLEN>(display, 0, kMaxValueBytes)), Characters(name, nameBytes));
     widths[c] = std::clamp<SQLLEN>(std::max<SQLLEN>(SQLLEN(textWidths[c]) * 4 + 1, IsNumber(types[c]) ? 256 : 0), 2,
                                    kMaxValueBytes);
@@ -148,24 +141,46 @@ int main(int argc, char** argv) {
                      indicators[c].data()),
           SQL_HANDLE_STMT, stmt, "SQLBindCol");
   }
+  std::vector<char> marks(mark.Marked ? std::size_t(rowsPerBlock) * kNulMarkBytes : 0);
+  std::vector<SQLLEN> markIndicators(marks.empty() ? 0 : rowsPerBlock);
+  if (mark.Marked)
+    CheckOdbc(SQLBindCol(stmt, SQLUSMALLINT(columns + 1), SQL_C_CHAR, marks.data(), kNulMarkBytes, markIndicators.data()),
+              SQL_HANDLE_STMT, stmt, "SQLBindCol");
+  const std::string refusal = mark.Sqlite && !mark.Marked && columns > 0 ? UnmarkedSqliteRefusal(names.front()) : "";
 
   const int out = ::open(argv[5], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
     std::perror(argv[5]);
     return 1;
   }
-  std::vector<char> buffer(kWriteBytes + std::size_t(lineBytes));
+  // A refused row's line names two columns besides its text.
+  std::vector<char> buffer(kWriteBytes + std::size_t(lineBytes) + 512);
+  if (!refusal.empty()) {
+    const std::string line = refusal + "\r\n";
+    WriteAll(out, line.data(), line.size());
+    ::close(out);
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
+  }
   std::string head = heading + "\r\n" + rule + "\r\n";
   WriteAll(out, head.data(), head.size());
   std::size_t used = 0;
   long rows = 0;
+  bool refused = false;
   for (;;) {
     const SQLRETURN rc = SQLFetch(stmt);
     if (rc == SQL_NO_DATA) break;
     CheckOdbc(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
     for (SQLULEN r = 0; r < fetched; ++r) {
       char* at = buffer.data() + used;
-      for (SQLSMALLINT c = 0; c < columns; ++c) {
+      const bool marked = mark.Marked && markIndicators[r] != SQL_NULL_DATA;
+      if (marked) {
+        const std::string line = NulTextRowRefusal(rows + long(r) + 1, &marks[r * kNulMarkBytes], names);
+        std::memcpy(at, line.data(), line.size());
+        at += line.size();
+        refused = true;
+      }
+      for (SQLSMALLINT c = 0; c < columns && !marked; ++c) {
         const SQLLEN length = indicators[c][r];
         const char* value = &values[c][r * std::size_t(widths[c])];
         if (length == SQL_NULL_DATA) {
@@ -201,5 +216,5 @@ int main(int argc, char** argv) {
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
   std::printf("%ld rows\n", rows);
-  return 0;
+  return refused ? 1 : 0;
 }

@@ -32,3 +32,13 @@ SQLHDBC ConnectOdbc(SQLHENV environment, const char* dsn, const char* user, cons
             SQL_HANDLE_DBC, connection, "SQLConnect");
   return connection;
 }
+
+std::size_t WholeCharacters(const char* text, std::size_t bytes) {
+  const auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  std::size_t lead = bytes;
+  while (lead > 0 && isContinuation(text[lead - 1])) --lead;
+  if (lead == 0) return bytes;
+  const unsigned char first = static_cast<unsigned char>(text[lead - 1]);
+  const std::size_t expected = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return bytes - (lead - 1) < expected ? lead - 1 : bytes;
+}

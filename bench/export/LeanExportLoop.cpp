@@ -5,8 +5,10 @@
 // fetch; a value longer than its buffer read again whole. A value holding a quote, a line break
 // or the separator is quoted (quotes doubled), any other loses its blanks and control characters
 // at both ends; each value is followed by the separator, lines end with CR LF, output goes
-// through one large buffer.
+// through one large buffer. On SQLite the SELECT runs inside the program's query that marks a text
+// holding a NUL, and a marked row ends the file before it with the program's refusal (exit 1).
 // Usage: LeanExportLoop DSN USER PASSWORD SELECT SEPARATOR OUTPUT_FILE
+#include "LeanNulMark.h"
 #include "LeanOdbc.h"
 
 #include <algorithm>
@@ -74,12 +76,16 @@ int main(int argc, char** argv) {
   SQLHDBC dbc = ConnectOdbc(env, argv[1], argv[2], argv[3]);
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  CheckOdbc(SQLExecDirect(stmt, (SQLCHAR*)argv[4], SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLExecDirect");
-  SQLSMALLINT columns = 0;
-  SQLNumResultCols(stmt, &columns);
+  const TLeanNulMark mark = ExecuteWithNulMark(dbc, stmt, argv[4]);
+  const SQLSMALLINT columns = mark.Shown;
   std::vector<SQLLEN> widths(columns);
+  std::vector<std::string> names;
   bool sized = true;
   for (SQLSMALLINT c = 0; c < columns; ++c) {
+    char name[50] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLColAttribute(stmt, c + 1, SQL_DESC_NAME, name, sizeof name, &nameLength, nullptr);
+    names.emplace_back(name, WholeCharacters(name, strnlen(name, sizeof name)));
     SQLLEN display = 0;
     SQLColAttribute(stmt, c + 1, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
     sized = sized && display > 0 && display * 4 + 1 <= kMaxBuffer;
@@ -98,17 +104,25 @@ int main(int argc, char** argv) {
     values[c].resize(std::size_t(widths[c]) * blockRows);
     SQLBindCol(stmt, c + 1, SQL_C_CHAR, values[c].data(), widths[c], indicators[c].data());
   }
+  std::vector<char> marks(mark.Marked ? std::size_t(blockRows) * kNulMarkBytes : 0);
+  std::vector<SQLLEN> markIndicators(marks.empty() ? 0 : blockRows);
+  if (mark.Marked) SQLBindCol(stmt, columns + 1, SQL_C_CHAR, marks.data(), kNulMarkBytes, markIndicators.data());
   std::FILE* out = std::fopen(argv[6], "wb");
   if (!out) return 1;
+  std::string refusal = mark.Sqlite && !mark.Marked && columns > 0 ? UnmarkedSqliteRefusal(names.front()) : "";
   const std::string separator = argv[5];
   std::string buffer, whole;
   buffer.reserve(1 << 17);
   long rows = 0;
-  for (;;) {
+  while (refusal.empty()) {
     SQLRETURN rc = SQLFetch(stmt);
     if (rc == SQL_NO_DATA) break;
     CheckOdbc(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
-    for (SQLULEN r = 0; r < fetched; ++r) {
+    for (SQLULEN r = 0; r < fetched && refusal.empty(); ++r) {
+      if (mark.Marked && markIndicators[r] != SQL_NULL_DATA) {
+        refusal = NulTextRowRefusal(rows + 1, &marks[r * kNulMarkBytes], names);
+        break;
+      }
       for (SQLSMALLINT c = 0; c < columns; ++c) {
         const SQLLEN indicator = indicators[c][r];
         if (indicator == SQL_NULL_DATA) {
@@ -135,5 +149,7 @@ int main(int argc, char** argv) {
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   SQLFreeHandle(SQL_HANDLE_ENV, env);
   std::printf("%ld rows\n", rows);
-  return 0;
+  if (refusal.empty()) return 0;
+  std::fprintf(stderr, "%s\n", refusal.c_str());
+  return 1;
 }
