@@ -165,6 +165,44 @@ void ExpectSourceValuesWholeOrRefusedByTheirColumn(const Target& t) {
                                                                 " for the column v in row 2 is longer than the column's "
                                                                 "10 characters; the run stops."});
   }
+  // A date or time from a file whose column would keep it changed without an error: a time of day
+  // into a date, more fraction digits of a second than the column keeps (fraction zeros and
+  // midnight change nothing). SQLite keeps the text.
+  const struct {
+    const char* type;  // the column's, on SQLite, PostgreSQL and MariaDB
+    std::string value;
+    bool fits;
+  } moments[] = {
+      {"DATE|DATE|DATE", "2024-02-29 00:00:00", true},
+      {"DATE|DATE|DATE", "2024-02-29 13:45:10", false},
+      {"TIMESTAMP|TIMESTAMP(0)|DATETIME", "2024-02-29 13:45:10.000", true},
+      {"TIMESTAMP|TIMESTAMP(0)|DATETIME", "2024-02-29 13:45:10.5", false},
+      {"TIMESTAMP|TIMESTAMP(3)|DATETIME(3)", "2024-02-29 13:45:10.1239", false},
+      {"TIME|TIME(2)|TIME(2)", "13:45:10.25", true},
+      {"TIME|TIME(2)|TIME(2)", "13:45:10.251", false},
+  };
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.value + " " + m.type);
+    ScriptedHost host;
+    const std::string path = testenv::newTempPath(".sdf");
+    std::ofstream(path, std::ios::binary) << m.value << "\n";
+    const std::string type = QString::fromLatin1(m.type).split('|')[t.engine == Engine::Sqlite ? 0 : t.engine == Engine::Postgres ? 1 : 2].toStdString();
+    const std::string table = "moment" + std::to_string(++n);
+    t.Shell("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v " + type + ")");
+    Generation g(t, table, 1);
+    KeySequence(g.Column("id"));
+    ReadInOrder(g.Column("v"), kKindTextFile, path, "1", 1000);
+    const bool whole = m.fits || t.engine == Engine::Sqlite;
+    EXPECT_EQ(g.Run(), whole) << testing::PrintToString(host.BoxTexts());
+    EXPECT_EQ(t.Count("FROM " + table), whole ? 1 : 0);
+    if (!whole) {
+      ASSERT_EQ(host.BoxTexts().size(), 1u) << testing::PrintToString(host.BoxTexts());
+      EXPECT_EQ(host.BoxTexts()[0].rfind("The value " + m.value + " of the input source " + path + " for the column v in row 1 ", 0), 0u)
+          << host.BoxTexts()[0];
+    } else if (t.engine == Engine::Sqlite) {
+      EXPECT_EQ(t.Scalar("SELECT v FROM " + table), m.value);
+    }
+  }
   // A value the server refuses for another reason: the run's box names the row, each value from a
   // source by its column, and the server's reason. SQLite keeps a text in an INTEGER column.
   {

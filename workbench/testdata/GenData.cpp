@@ -1,6 +1,5 @@
 #include "GenData.h"
 
-#include "DeclaredTextSizes.h"
 #include "Glob.h"
 #include "InsertStatement.h"
 #include "Todbc.h"
@@ -59,6 +58,12 @@ std::pair<SQLSMALLINT, SQLULEN> RowValueType(const TQueryParam& param) {
     case SQL_C_CHAR: return {param.sourceText ? SQL_VARCHAR : param.dataType, bytes};
     default: return {SQL_LONGVARBINARY, bytes};
   }
+}
+
+// A column's size in `sizes`; -1 where it has none.
+std::int64_t DeclaredSize(const std::map<std::string, std::int64_t>& sizes, const std::string& column) {
+  const auto size = sizes.find(column);
+  return size == sizes.end() ? -1 : size->second;
 }
 
 // A parameter's value of its row as a message shows it.
@@ -253,7 +258,7 @@ bool TGenData::openConnection() {
   FieldList.clear();
   DB->getColumnInfo(runOptions_.table, &FieldList);
   // Before a transaction begins: a failed catalog read would end PostgreSQL's.
-  declaredSizes_ = DeclaredTextSizes(*DB, runOptions_.table);
+  declaredSizes_ = DeclaredSizes(*DB, runOptions_.table);
   SequenceState.clear();
   seedRandom();
   fillRandomPool();
@@ -422,9 +427,10 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     param.columnSize = column.DisplaySize;
     param.decimalDigits = column.Decimals;
     param.category = GetColumnCategory(std::int16_t(field->dataType), field->typeName);
-    const auto declared = declaredSizes_.find(column.Name);
     param.declaredCharacters =
-        param.category == kCategoryCharacter && declared != declaredSizes_.end() ? declared->second : -1;
+        param.category == kCategoryCharacter ? DeclaredSize(declaredSizes_.Characters, column.Name) : -1;
+    param.declaredFractionDigits =
+        param.category == kCategoryDateTime ? DeclaredSize(declaredSizes_.FractionDigits, column.Name) : -1;
     // A text column whose size the driver does not report takes the longest text handled here.
     if (param.category == kCategoryCharacter && param.columnSize <= 0) param.columnSize = kMaxTextCharacters;
     // A number, date or time from an input source goes to the server as its text, which the server

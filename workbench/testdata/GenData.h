@@ -12,6 +12,7 @@
 // file are bounded by the bytes left in it.
 #include "DataHolder.h"
 #include "DBCatalog.h"
+#include "DeclaredSizes.h"
 #include "Host.h"
 #include "TargetKeeps.h"
 #include "TestDataRandom.h"
@@ -108,7 +109,8 @@ struct TQueryParam {
   std::int32_t columnSize = 0;
   std::int16_t decimalDigits = 0;
   std::uint8_t category = kCategoryOther;
-  std::int64_t declaredCharacters = -1;  // the column's declared size (DeclaredTextSizes); -1: none
+  std::int64_t declaredCharacters = -1;  // the column's declared sizes (DeclaredSizes); -1: none
+  std::int64_t declaredFractionDigits = -1;
   bool sourceText = false;  // an input source's value goes as text that the server reads
   bool binary = false;      // the column takes bytes
   TTargetRule keeps;        // what the column would keep of a source's text other than it
@@ -256,7 +258,7 @@ class TGenData {
   std::map<int, std::pair<QDateTime, QDateTime>> dateRanges_;
   std::map<int, NumberRule> numberRules_;
   TSourceContext sourceContext_;
-  std::map<std::string, std::int64_t> declaredSizes_;  // DeclaredTextSizes of the run's table
+  TDeclaredSizes declaredSizes_;  // of the run's table
   std::string stopText_;
   bool transactional_ = false;
   bool sqliteTarget_ = false;  // SQLite keeps a value of any storage class in any column

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -82,6 +83,33 @@ std::string SourceDateTimeText(const std::string& value, std::int16_t dataType) 
     case SQL_C_TIME: return dateTime.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
     default: return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
   }
+}
+
+// Why a server's column of SQL type `dataType` keeping `fractionDigits` of a second (-1: not
+// known) would keep the date or time text changed without an error: a date column drops a time of
+// day, and a time more fraction digits than the column keeps are rounded or cut. Empty when it
+// keeps the text whole.
+std::string DateTimeChange(std::string_view text, std::int16_t dataType, std::int64_t fractionDigits) {
+  // The time of day: "H:MM:SS" and a fraction, its hours of any length (MariaDB's -838:59:59).
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon + 6 > text.size() || text[colon + 3] != ':') return {};
+  std::size_t end = colon + 6;
+  std::size_t lastNonZero = 0;  // fraction digits up to the last that is not 0
+  if (end < text.size() && text[end] == '.')
+    for (std::size_t at = end + 1; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
+      end = at + 1;
+      if (text[at] != '0') lastNonZero = at - colon - 6;
+    }
+  if (DateTimeCType(dataType) == SQL_C_DATE) {
+    std::size_t start = colon;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+    const std::string_view time = text.substr(start, end - start);
+    const bool midnight = time.find_first_not_of("0:.") == std::string_view::npos;
+    return midnight ? std::string() : "has a time of day, which the date column drops";
+  }
+  if (fractionDigits < 0 || std::int64_t(lastNonZero) <= fractionDigits) return {};
+  return "has " + std::to_string(lastNonZero) + " fraction digits of a second, and the column keeps " +
+         std::to_string(fractionDigits);
 }
 
 // A timestamp of `dateTime` with its milliseconds as the fraction.
@@ -494,6 +522,9 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
     return stopRun(sourceValueText(holder, number, ShownSourceText(value)) +
                    " is beyond the largest double: its driver rounded a finite number; the run stops.");
   const std::string sent = param.category == kCategoryDateTime ? SourceDateTimeText(value, param.dataType) : value;
+  if (param.category == kCategoryDateTime && !sqliteTarget_)
+    if (const std::string change = DateTimeChange(sent, param.dataType, param.declaredFractionDigits); !change.empty())
+      return stopRun(sourceValueText(holder, number, ShownSourceText(value)) + " " + change + "; the run stops.");
   if (keepsWhole(param, holder, number, sent)) PutSourceText(param, sent);
 }
 

@@ -1,4 +1,4 @@
-#include "DeclaredTextSizes.h"
+#include "DeclaredSizes.h"
 
 #include "Glob.h"
 #include "SqlScan.h"
@@ -9,6 +9,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -19,15 +20,25 @@ const char* DefaultSchema(const std::string& dbmsName) {
   return nullptr;
 }
 
+// A size column of the current row; none for NULL.
+std::optional<std::int64_t> ReadSize(SQLHSTMT statement, SQLUSMALLINT column) {
+  std::int64_t size = 0;
+  SQLLEN indicator = 0;
+  if (!SQL_SUCCEEDED(SQLGetData(statement, column, SQL_C_SBIGINT, &size, 0, &indicator)) || indicator == SQL_NULL_DATA)
+    return std::nullopt;
+  return size;
+}
+
 }  // namespace
 
-std::map<std::string, std::int64_t> DeclaredTextSizes(TDereviDB& db, const TObjectName& table) {
-  std::map<std::string, std::int64_t> sizes;
+TDeclaredSizes DeclaredSizes(TDereviDB& db, const TObjectName& table) {
+  TDeclaredSizes sizes;
   const char* schema = DefaultSchema(db.GetDBMSName());
   if (!schema) return sizes;
-  const std::string sql = std::string("SELECT column_name, character_maximum_length FROM information_schema.columns "
-                                      "WHERE table_schema = COALESCE(NULLIF(?, ''), ") +
-                          schema + ") AND table_name = ? AND character_maximum_length IS NOT NULL";
+  const std::string sql =
+      std::string("SELECT column_name, character_maximum_length, datetime_precision FROM information_schema.columns "
+                  "WHERE table_schema = COALESCE(NULLIF(?, ''), ") +
+      schema + ") AND table_name = ?";
   OdbcStatementHandle statement;
   if (!SQL_SUCCEEDED(statement.Allocate(db.hDbc))) return sizes;
   std::string owner = table.Owner, name = table.Name;
@@ -38,7 +49,7 @@ std::map<std::string, std::int64_t> DeclaredTextSizes(TDereviDB& db, const TObje
                    name.data(), nameLength, &nameLength);
   const SQLRETURN rc = SQLExecDirect(statement, SqlText(sql), SQL_NTS);
   if (!SQL_SUCCEEDED(rc)) {
-    // The server still refuses a text longer than its column; only the log says why none is measured.
+    // The server alone then judges a value; only the log says why none is measured.
     const bool quiet = db.Quiet;
     db.Quiet = true;
     WriteDebugLog(db.ReportError(rc, SQL_HANDLE_STMT, statement));
@@ -47,12 +58,13 @@ std::map<std::string, std::int64_t> DeclaredTextSizes(TDereviDB& db, const TObje
   }
   while (SQL_SUCCEEDED(SQLFetch(statement))) {
     char column[512] = {};
-    SQLLEN columnLength = 0, sizeIndicator = 0;
-    std::int64_t size = 0;
-    if (SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, column, sizeof column, &columnLength)) &&
-        SQL_SUCCEEDED(SQLGetData(statement, 2, SQL_C_SBIGINT, &size, 0, &sizeIndicator)) &&
-        columnLength >= 0 && columnLength < SQLLEN(sizeof column) && sizeIndicator != SQL_NULL_DATA)
-      sizes[std::string(column, std::size_t(columnLength))] = size;
+    SQLLEN columnLength = 0;
+    if (!SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, column, sizeof column, &columnLength)) ||
+        columnLength < 0 || columnLength >= SQLLEN(sizeof column))
+      continue;
+    const std::string columnName(column, std::size_t(columnLength));
+    if (const std::optional<std::int64_t> characters = ReadSize(statement, 2)) sizes.Characters[columnName] = *characters;
+    if (const std::optional<std::int64_t> digits = ReadSize(statement, 3)) sizes.FractionDigits[columnName] = *digits;
   }
   return sizes;
 }
