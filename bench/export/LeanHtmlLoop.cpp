@@ -2,17 +2,23 @@
 // SELECT as linked pages of the workbench's layout. Every column bound as text (516-byte buffers:
 // values of up to 515 bytes), rows fetched in blocks of 1000, each template split at its "::DATA"
 // once, values trimmed and escaped by hand into one page buffer; a page is written when the
-// next one is complete, as its Next link names the last page when no row follows that one.
+// next one is complete, as its Next link names the last page when no row follows that one, under a
+// temporary name that the last page's end renames into place. On SQLite the SELECT runs inside the
+// program's query that marks a text holding a NUL, and a marked row ends the run as the program
+// ends it: no page written, the program's refusal on standard error, exit 1.
 // Usage: LeanHtmlLoop DSN USER PASSWORD SELECT ROWS_PER_PAGE HEADER_FILE FOOTER_FILE FOLDER PREFIX
 //                     HEADING_CELL EVEN_ROW ODD_ROW EVEN_CELL ODD_CELL
+#include "LeanNulMark.h"
 #include "LeanOdbc.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,12 +98,15 @@ void Escape(std::string& out, const unsigned char* p, std::size_t n) {
 struct Pages {
   std::string folder, prefix, footer;
   int columns = 0;
+  mode_t mode = 0644;  // a page's, as the user's mask leaves it
+  // Each finished page's temporary file and its name.
+  std::vector<std::pair<std::string, std::string>> finished{};
 
   std::string Name(int number) const { return prefix + "p" + std::to_string(number) + ".htm"; }
   std::string Last() const { return prefix + "pLast.htm"; }
 
   // Navigation and footer of page `number` (its Next link to `next`, none when empty), then out.
-  void Finish(std::string& page, int number, const std::string& next, const std::string& name) const {
+  void Finish(std::string& page, int number, const std::string& next, const std::string& name) {
     page += "<tr> <td>&nbsp; </td></tr> \r\n<tr><td align=\"center\" colspan=\"" + std::to_string(columns) +
             "\"> \r\n";
     if (number > 1) {
@@ -109,11 +118,29 @@ struct Pages {
       page += " <a href=\"" + Last() + "\">Last page </a> |\r\n";
     }
     page += "</td></tr>\r\n" + footer + "\r\n";
-    std::FILE* out = std::fopen((folder + "/" + name).c_str(), "wb");
+    std::string temporary = folder + "/" + name + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    std::FILE* out = fd < 0 || fchmod(fd, mode) != 0 ? nullptr : fdopen(fd, "wb");
     if (!out || std::fwrite(page.data(), 1, page.size(), out) != page.size() || std::fclose(out) != 0) {
       std::fprintf(stderr, "cannot write %s\n", name.c_str());
       std::exit(1);
     }
+    finished.emplace_back(std::move(temporary), name);
+  }
+
+  void Publish() const {
+    for (const auto& [temporary, name] : finished)
+      if (std::rename(temporary.c_str(), (folder + "/" + name).c_str()) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", name.c_str());
+        std::exit(1);
+      }
+  }
+
+  // Ends the run with `refusal`, leaving the folder as it was.
+  [[noreturn]] void Refuse(const std::string& refusal) const {
+    for (const auto& page : finished) std::remove(page.first.c_str());
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    std::exit(1);
   }
 };
 
@@ -127,6 +154,9 @@ int main(int argc, char** argv) {
   const long rowsPerPage = std::atol(argv[5]);
   const std::string header = ReadFile(argv[6]);
   Pages pages{argv[8], argv[9], ReadFile(argv[7])};
+  const mode_t mask = umask(0);
+  umask(mask);
+  pages.mode = 0666 & ~mask;
   const Slot heading = Split(argv[10]);
   const Slot rowSlots[] = {Split(argv[11]), Split(argv[12])};
   const Slot cellSlots[] = {Split(argv[13]), Split(argv[14])};
@@ -135,15 +165,16 @@ int main(int argc, char** argv) {
   SQLHDBC dbc = ConnectOdbc(env, argv[1], argv[2], argv[3]);
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  CheckOdbc(SQLExecDirect(stmt, (SQLCHAR*)argv[4], SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLExecDirect");
-  SQLSMALLINT columns = 0;
-  SQLNumResultCols(stmt, &columns);
+  const TLeanNulMark mark = ExecuteWithNulMark(dbc, stmt, argv[4]);
+  const SQLSMALLINT columns = mark.Shown;
   pages.columns = columns;
+  std::vector<std::string> names;
   std::string headingRow = "<tr>\r\n";
   for (SQLSMALLINT c = 1; c <= columns; ++c) {
     SQLCHAR name[256] = {};
     SQLSMALLINT length = 0;
     SQLDescribeCol(stmt, SQLUSMALLINT(c), name, sizeof name, &length, nullptr, nullptr, nullptr, nullptr);
+    names.emplace_back(reinterpret_cast<char*>(name));
     headingRow += heading.before;
     if (heading.place) {
       Escape(headingRow, name, std::strlen(reinterpret_cast<char*>(name)));
@@ -152,6 +183,7 @@ int main(int argc, char** argv) {
     headingRow += "\r\n";
   }
   headingRow += "</tr>\r\n";
+  if (mark.Sqlite && !mark.Marked && columns > 0) pages.Refuse(UnmarkedSqliteRefusal(names.front()));
 
   SQLULEN fetched = 0;
   SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowsPerBlock), 0);
@@ -161,6 +193,10 @@ int main(int argc, char** argv) {
   for (SQLSMALLINT c = 0; c < columns; ++c)
     SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_CHAR, &values[std::size_t(c) * kRowsPerBlock * kValueBytes],
                kValueBytes, &indicators[std::size_t(c) * kRowsPerBlock]);
+  std::vector<char> marks(mark.Marked ? kRowsPerBlock * kNulMarkBytes : 0);
+  std::vector<SQLLEN> markIndicators(marks.empty() ? 0 : kRowsPerBlock);
+  if (mark.Marked)
+    SQLBindCol(stmt, SQLUSMALLINT(columns + 1), SQL_C_CHAR, marks.data(), kNulMarkBytes, markIndicators.data());
 
   std::string held, page;  // the finished page waiting for the next one, the page being filled
   int number = 0;
@@ -170,6 +206,8 @@ int main(int argc, char** argv) {
     if (rc == SQL_NO_DATA) break;
     CheckOdbc(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
     for (SQLULEN r = 0; r < fetched; ++r) {
+      if (mark.Marked && markIndicators[r] != SQL_NULL_DATA)
+        pages.Refuse(NulTextRowRefusal(rows + 1, &marks[r * kNulMarkBytes], names));
       if (rowOnPage == 0) {
         // A new page: the one before it is complete, the one before that learns its Next link.
         if (number >= 2) pages.Finish(held, number - 1, pages.Name(number), pages.Name(number - 1));
@@ -210,6 +248,7 @@ int main(int argc, char** argv) {
   // The last page is complete: the one before it links to it by its last name.
   if (number >= 2) pages.Finish(held, number - 1, pages.Last(), pages.Name(number - 1));
   pages.Finish(page, number, "", pages.Last());
+  pages.Publish();
   SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);

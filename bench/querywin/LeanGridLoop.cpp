@@ -1,5 +1,6 @@
 #include "LeanGridLoop.h"
 
+#include "LeanNulMark.h"
 #include "LeanOdbc.h"
 
 #include <algorithm>
@@ -28,14 +29,18 @@ struct Column {
 
 class LeanReader {
  public:
-  explicit LeanReader(SQLHSTMT statement) : statement_(statement) {}
+  LeanReader(SQLHSTMT statement, const TLeanNulMark& mark) : statement_(statement), mark_(mark) {}
 
   void Read() {
-    SQLSMALLINT count = 0;
-    CheckOdbc(SQLNumResultCols(statement_, &count), SQL_HANDLE_STMT, statement_, "SQLNumResultCols");
+    const SQLSMALLINT count = mark_.Shown;
     columns_.resize(std::size_t(count));
+    std::vector<std::string> names;
     std::size_t rowBytes = 0;
     for (SQLSMALLINT c = 0; c < count; ++c) {
+      char name[256] = {};
+      SQLSMALLINT length = 0;
+      SQLColAttribute(statement_, SQLUSMALLINT(c + 1), SQL_DESC_NAME, name, sizeof name, &length, nullptr);
+      names.emplace_back(name);
       SQLLEN display = 0;
       SQLColAttribute(statement_, SQLUSMALLINT(c + 1), SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display);
       // Four bytes a character: UTF-8.
@@ -49,13 +54,23 @@ class LeanReader {
           SQL_HANDLE_STMT, statement_, "SQLSetStmtAttr");
     SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0);
     for (SQLSMALLINT c = 0; c < count; ++c) Bind(c);
+    std::vector<char> marks(mark_.Marked ? blockRows_ * kNulMarkBytes : 0);
+    std::vector<SQLLEN> markIndicators(marks.empty() ? 0 : blockRows_);
+    if (mark_.Marked)
+      CheckOdbc(SQLBindCol(statement_, SQLUSMALLINT(count + 1), SQL_C_CHAR, marks.data(), kNulMarkBytes,
+                           markIndicators.data()),
+                SQL_HANDLE_STMT, statement_, "SQLBindCol");
     std::vector<SQLLEN> wanted(columns_.size());
-    for (;;) {
+    while (values_.refusal.empty()) {
       const SQLRETURN rc = SQLFetch(statement_);
       if (rc == SQL_NO_DATA) break;
       CheckOdbc(rc, SQL_HANDLE_STMT, statement_, "SQLFetch");
       std::fill(wanted.begin(), wanted.end(), 0);
       for (SQLULEN r = 0; r < fetched_; ++r) {
+        if (mark_.Marked && markIndicators[r] != SQL_NULL_DATA) {
+          values_.refusal = NulTextRowRefusal(values_.rows + 1, &marks[r * kNulMarkBytes], names);
+          break;
+        }
         for (SQLSMALLINT c = 0; c < count; ++c) Keep(r, c, wanted[std::size_t(c)]);
         ++values_.rows;
       }
@@ -121,6 +136,7 @@ class LeanReader {
   }
 
   SQLHSTMT statement_;
+  TLeanNulMark mark_;
   bool blocks_ = false;
   SQLULEN blockRows_ = 1;
   SQLULEN fetched_ = 0;
@@ -170,9 +186,7 @@ LeanGridValues RunLeanGridLoop(const std::string& dsn, const std::string& user, 
   SQLHDBC connection = ConnectOdbc(environment, dsn.c_str(), user.c_str(), password.c_str());
   SQLHSTMT statement = SQL_NULL_HSTMT;
   SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement);
-  CheckOdbc(SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(select.c_str())), SQL_NTS),
-            SQL_HANDLE_STMT, statement, "SQLExecDirect");
-  LeanReader reader(statement);
+  LeanReader reader(statement, ExecuteWithNulMark(connection, statement, select));
   reader.UseBlocksIf(connection);
   reader.Read();
   SQLFreeHandle(SQL_HANDLE_STMT, statement);

@@ -1,7 +1,9 @@
 #pragma once
 // The grid's lean anchor: the same statement read through plain ODBC, blocks of rows where the
 // driver reads a cut value of any row of a block, else a row a fetch; a value longer than its
-// buffer read on with SQLGetData; every value kept whole in one buffer, as the grid holds it.
+// buffer read on with SQLGetData; every value kept whole in one buffer, as the grid holds it. On
+// SQLite the statement runs inside the program's query that marks a text holding a NUL, and the
+// read ends before a marked row with the program's line, as the grid ends there.
 #include <QByteArray>
 #include <QCryptographicHash>
 
@@ -26,6 +28,7 @@ class GridValuesDigest {
 // are never moved or copied as they fill.
 struct LeanGridValues {
   long rows = 0;
+  std::string refusal;  // the program's line for the row the read ended before, or empty
   std::size_t bytes = 0;
   std::vector<std::string> pages;
   std::vector<std::size_t> firstOfPage;  // the number of each page's first value

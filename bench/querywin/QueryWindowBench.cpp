@@ -252,7 +252,8 @@ AnchorRun RunLean(const Shape& shape) {
   const LeanGridValues values = RunLeanGridLoop(shape.source.dsn, shape.source.user, shape.source.password, shape.select);
   AnchorRun run{clock.nsecsElapsed() / 1e9, ProcessUsage() - start, values.Digest(), values.bytes};
   if (values.rows != shape.rows) {
-    std::fprintf(stderr, "the lean loop read %ld rows, not %d\n", values.rows, shape.rows);
+    std::fprintf(stderr, "the lean loop read %ld rows, not %d%s%s\n", values.rows, shape.rows,
+                 values.refusal.empty() ? "" : ": ", values.refusal.c_str());
     std::exit(1);
   }
   return run;
