@@ -117,18 +117,29 @@ TEST(MariadbGeneration, EveryCatalogKindFromAFileArrivesWholeOrIsRefused) {
 
 // A session that is not in strict mode keeps a value it cannot hold changed (a text as 0, a number
 // cut to the column's range) with only a warning: the run's own session is strict, so the server
-// refuses the row and says why, and nothing is written.
+// refuses the row and says why, and nothing is written. A text that begins with a number is kept
+// as that number with a "Data truncated" warning on a successful insert, which stops the run the
+// same way, naming the value.
 TEST(MariadbGeneration, ALooseSessionStillRefusesAValueItWouldChange) {
   REQUIRE_MARIA();
   testdatatest::Target t = testdatatest::MariaTarget();
   t.dsn += "_loose";
   testenv::addMariaDsn(t.dsn, t.database, "INITSTMT=SET SESSION sql_mode=''");
   t.Shell("CREATE TABLE loose (id INT, n TINYINT, s VARCHAR(40))");
-  for (const char* value : {"abc", "300"}) {
-    SCOPED_TRACE(value);
+  const struct {
+    const char* value;
+    const char* box;  // how the run's box begins
+  } cases[] = {
+      {"abc", "The server refused row 1, whose values from input sources are n = abc; the run stops."},
+      {"300", "The server refused row 1, whose values from input sources are n = 300; the run stops."},
+      {"12abc", "The server took row 1, whose values from input sources are n = 12abc, only with a warning that it "
+                "cut or converted a value; the run stops."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
     t.Shell("DELETE FROM loose");
     const std::string file = testenv::newTempPath(".sdf");
-    std::ofstream(file, std::ios::binary) << "1|" << value << "|\n";
+    std::ofstream(file, std::ios::binary) << "1|" << c.value << "|\n";
     ScriptedHost host;
     testdatatest::Generation g(t, "loose", 1);
     TTDFieldInfo& id = g.Column("id");
@@ -143,7 +154,8 @@ TEST(MariadbGeneration, ALooseSessionStillRefusesAValueItWouldChange) {
     EXPECT_FALSE(g.Run());
     EXPECT_EQ(t.Count("FROM loose"), 0);
     const std::vector<std::string> boxes = host.BoxTexts();
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u) << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << boxes[0];
     // The server names the column.
     EXPECT_TRUE(boxes[0].find("`n`") != std::string::npos || boxes[0].find("'n'") != std::string::npos) << boxes[0];
   }

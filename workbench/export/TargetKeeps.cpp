@@ -1,5 +1,6 @@
 #include "TargetKeeps.h"
 
+#include "Glob.h"
 #include "SourceRoutes.h"
 #include "SqlScan.h"
 #include "Todbc.h"
@@ -286,6 +287,26 @@ std::string TargetChange(const TTargetRule& rule, std::int16_t cType, const char
   if (!rule.NulProblem.empty() && text.find('\0') != std::string_view::npos) return rule.NulProblem;
   if (rule.SqliteNumber) return SqliteNumberChange(rule, text);
   return rule.MaxFractionDigits >= 0 ? FractionChange(rule.MaxFractionDigits, text) : "";
+}
+
+std::optional<TDBError> ValueChangeWarning(SQLHSTMT statement) {
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLCHAR message[SQL_MAX_MESSAGE_LENGTH] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc =
+        SQLGetDiagRec(SQL_HANDLE_STMT, statement, record, state, &native, message, sizeof message, &length);
+    if (!SQL_SUCCEEDED(rc)) return std::nullopt;
+    TDBError warning;
+    warning.SQLState = reinterpret_cast<const char*>(state);
+    warning.Message = DropIncompleteTail(reinterpret_cast<const char*>(message));
+    warning.NativeError = native;
+    const std::string& code = warning.SQLState;
+    if (code == "01004" || code == "01S07" || code == "22001" || code == "22003" ||
+        warning.Message.find("Data truncated") != std::string::npos)
+      return warning;
+  }
 }
 
 bool MakeTargetStrict(TDereviDB& target) {

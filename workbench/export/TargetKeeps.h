@@ -13,10 +13,12 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class TDereviDB;
+struct TDBError;
 
 struct TTargetRule {
   bool NoNaN = false;
@@ -50,6 +52,11 @@ TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, s
 // cannot hold cut or converted, with a warning its driver does not pass on; in it the server
 // refuses the row. False where the session refused the mode; other servers refuse such a value.
 bool MakeTargetStrict(TDereviDB& target);
+
+// The warning with which the last call on `statement`, an INSERT that succeeded with info, says the
+// target kept a value cut or converted (01004, 01S07, 22001, 22003, or MariaDB's "Data
+// truncated"): its state and message; none for any other warning. Such a row is failed, naming it.
+std::optional<TDBError> ValueChangeWarning(SQLHSTMT statement);
 
 // Why the target would keep the value (`cType` data of `length` bytes) changed; empty when it
 // keeps it whole.

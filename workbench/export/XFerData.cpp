@@ -858,13 +858,9 @@ bool TXFerData::RefuseValuesTheTargetChanges(long row) {
 // A row the target took only with a warning that it cut or converted a value fails, naming the
 // value where the warning names its column; another warning goes to the debug log.
 bool TXFerData::AcceptTargetWarning(long row) {
-  const std::string text = TargetDB->ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, TargetDB->hStmt);
-  WriteDebugLog(text);
-  const auto changed = std::find_if(TargetDB->ErrorList.begin(), TargetDB->ErrorList.end(), [](const TDBError& e) {
-    return e.SQLState == "01004" || e.SQLState == "01S07" || e.SQLState == "22001" || e.SQLState == "22003" ||
-           e.Message.find("Data truncated") != std::string::npos;
-  });
-  if (changed == TargetDB->ErrorList.end()) return true;
+  WriteDebugLog(TargetDB->ReportWarning(SQL_SUCCESS_WITH_INFO, SQL_HANDLE_STMT, TargetDB->hStmt));
+  const std::optional<TDBError> changed = ValueChangeWarning(TargetDB->hStmt);
+  if (!changed) return true;
   std::string value = "A value";
   for (const TBufferPair& pair : BoundBuffers)
     if (changed->Message.find("'" + pair.Target->Name + "'") != std::string::npos)

@@ -320,6 +320,7 @@ bool TGenData::insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, 
       reportRefusedRow(statement, rc, params);
       return false;
     }
+    if (rc == SQL_SUCCESS_WITH_INFO && refuseChangedRow(statement, params)) return false;
     ++inserted;
     if (inserted % interval == 0) sendProgress(1, inserted);
     if (runOptions_.runInterimQuery && interimRows > 0 && inserted % interimRows == 0) {
@@ -329,11 +330,16 @@ bool TGenData::insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, 
   }
 }
 
-void TGenData::reportRefusedRow(SQLHSTMT statement, SQLRETURN rc, const std::vector<TQueryParam>& params) {
+std::string TGenData::sourceValues(const std::vector<TQueryParam>& params) {
   std::string values;
   for (std::size_t i = 0; i < params.size(); ++i)
     if (ReadsFromSource(runFields_.at(std::size_t(params[i].fieldIndex))))
       values += (values.empty() ? "" : ", ") + columnName(int(i)) + " = " + ShownParamValue(params[i]);
+  return values;
+}
+
+void TGenData::reportRefusedRow(SQLHSTMT statement, SQLRETURN rc, const std::vector<TQueryParam>& params) {
+  const std::string values = sourceValues(params);
   if (values.empty()) {
     WriteDebugLog(DB->ReportError(rc, SQL_HANDLE_STMT, statement));
     return;
@@ -346,6 +352,17 @@ void TGenData::reportRefusedRow(SQLHSTMT statement, SQLRETURN rc, const std::vec
   for (const TDBError& error : DB->ErrorList) reason += "\n" + TDereviDB::ErrorLine(error);
   ShowErrorMsg("The server refused row " + std::to_string(row_) + ", whose values from input sources are " + values +
                "; the run stops. The server's reason:" + reason);
+}
+
+bool TGenData::refuseChangedRow(SQLHSTMT statement, const std::vector<TQueryParam>& params) {
+  const std::optional<TDBError> warning = ValueChangeWarning(statement);
+  if (!warning) return false;
+  const std::string values = sourceValues(params);
+  ShowErrorMsg("The server took row " + std::to_string(row_) +
+               (values.empty() ? "" : ", whose values from input sources are " + values + ",") +
+               " only with a warning that it cut or converted a value; the run stops. The server's warning:\n" +
+               TDereviDB::ErrorLine(*warning));
+  return true;
 }
 
 void TGenData::endTransaction(bool failed) {

@@ -217,6 +217,11 @@ class TGenData {
   bool insertRows(SQLHSTMT statement, std::vector<TQueryParam>& params, int rows);
   // A row the server refused: its reason, and the row's values from input sources by column.
   void reportRefusedRow(SQLHSTMT statement, SQLRETURN rc, const std::vector<TQueryParam>& params);
+  // A row the server took only with a warning that it cut or converted a value (ValueChangeWarning)
+  // is refused the same way; true when it was.
+  bool refuseChangedRow(SQLHSTMT statement, const std::vector<TQueryParam>& params);
+  // The row's values from input sources, "column = value" each; empty where none is.
+  std::string sourceValues(const std::vector<TQueryParam>& params);
   // Binds parameter `number` (from 0) to its buffer, or to its row's value where that goes apart.
   bool bindParam(SQLHSTMT statement, std::size_t number, TQueryParam& param);
   void endTransaction(bool failed);
