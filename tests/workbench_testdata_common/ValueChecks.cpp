@@ -180,13 +180,20 @@ void ExpectSourceValuesWholeOrRefusedByTheirColumn(const Target& t) {
       {"TIMESTAMP|TIMESTAMP(3)|DATETIME(3)", "2024-02-29 13:45:10.1239", false},
       {"TIME|TIME(2)|TIME(2)", "13:45:10.25", true},
       {"TIME|TIME(2)|TIME(2)", "13:45:10.251", false},
+      // PostgreSQL's driver reports these as text; "-": the server has no such type.
+      {"-|TIMETZ(2)|-", "13:45:10.25+05:30", true},
+      {"-|TIMETZ(2)|-", "13:45:10.251+05:30", false},
+      {"-|TIMETZ(0)|-", "12:34:56.5-03", false},
+      {"-|TIMETZ(6)|-", "12:34:56.789012+05:30", true},
+      {"-|INTERVAL(2)|-", "3 days 04:05:06.789", false},
   };
   for (const auto& m : moments) {
     SCOPED_TRACE(m.value + " " + m.type);
+    const std::string type = QString::fromLatin1(m.type).split('|')[t.engine == Engine::Sqlite ? 0 : t.engine == Engine::Postgres ? 1 : 2].toStdString();
+    if (type == "-") continue;
     ScriptedHost host;
     const std::string path = testenv::newTempPath(".sdf");
     std::ofstream(path, std::ios::binary) << m.value << "\n";
-    const std::string type = QString::fromLatin1(m.type).split('|')[t.engine == Engine::Sqlite ? 0 : t.engine == Engine::Postgres ? 1 : 2].toStdString();
     const std::string table = "moment" + std::to_string(++n);
     t.Shell("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, v " + type + ")");
     Generation g(t, table, 1);

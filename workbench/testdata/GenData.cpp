@@ -446,8 +446,8 @@ bool TGenData::bindParams(SQLHSTMT statement, std::vector<TQueryParam>& params) 
     param.category = GetColumnCategory(std::int16_t(field->dataType), field->typeName);
     param.declaredCharacters =
         param.category == kCategoryCharacter ? DeclaredSize(declaredSizes_.Characters, column.Name) : -1;
-    param.declaredFractionDigits =
-        param.category == kCategoryDateTime ? DeclaredSize(declaredSizes_.FractionDigits, column.Name) : -1;
+    // Also for a time its driver reports as text (PostgreSQL's timetz): the catalog knows its kind.
+    param.declaredFractionDigits = DeclaredSize(declaredSizes_.FractionDigits, column.Name);
     // A text column whose size the driver does not report takes the longest text handled here.
     if (param.category == kCategoryCharacter && param.columnSize <= 0) param.columnSize = kMaxTextCharacters;
     // A number, date or time from an input source goes to the server as its text, which the server

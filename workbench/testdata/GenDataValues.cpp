@@ -515,6 +515,9 @@ void TGenData::fillFromSource(TQueryParam& param, int number) {
     if (param.declaredCharacters >= 0 && CharacterCount(value) > std::size_t(param.declaredCharacters))
       return stopRun(sourceValueText(holder, number, ShownSourceText(value)) + " is longer than the column's " +
                      std::to_string(param.declaredCharacters) + " characters; the run stops.");
+    if (param.declaredFractionDigits >= 0)
+      if (const std::string change = DateTimeChange(value, param.dataType, param.declaredFractionDigits); !change.empty())
+        return stopRun(sourceValueText(holder, number, ShownSourceText(value)) + " " + change + "; the run stops.");
     if (keepsWhole(param, holder, number, value)) PutSourceText(param, value);
     return;
   }
