@@ -4,15 +4,68 @@
 #include "Login.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QTextBoundaryFinder>
 #include <QThread>
 
 namespace {
 
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// `segment` with a zero-width space after every `run` characters (whole graphemes).
+QString BrokenEvery(const QString& segment, int run) {
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, segment);
+  QString broken;
+  qsizetype start = 0;
+  int count = 0;
+  for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+    if (++count % run != 0 || end == segment.size()) continue;
+    broken += segment.mid(start, end - start) + QChar(0x200B);
+    start = end;
+  }
+  return broken + segment.mid(start);
+}
+
+// A box's text with a place to wrap in every run of characters too long for one line of it (a
+// long value or path): its label wraps only between words, so such a run was cut at its edge.
+QString WrappableText(const QString& text) {
+  constexpr int kRun = 30;
+  QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+  QString shown;
+  qsizetype start = 0;
+  for (qsizetype end = lines.toNextBoundary(); end > 0; end = lines.toNextBoundary()) {
+    const QString segment = text.mid(start, end - start);
+    shown += segment.size() > kRun ? BrokenEvery(segment, kRun) : segment;
+    start = end;
+  }
+  return shown + text.mid(start);
+}
+
+// Copy (Ctrl+C) on a box gives its text as it was written, without the places WrappableText added.
+class CopiesExactText final : public QObject {
+ public:
+  CopiesExactText(QString text, QObject* parent) : QObject(parent), text_(std::move(text)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+      return false;
+    QGuiApplication::clipboard()->setText(text_);
+    return true;
+  }
+
+ private:
+  QString text_;
+};
+
+int ExecBox(QMessageBox& box, const std::string& text) {
+  box.setText(WrappableText(qs(text)));
+  box.installEventFilter(new CopiesExactText(qs(text), &box));
+  return box.exec();
+}
 
 }  // namespace
 
@@ -53,24 +106,24 @@ void QtHost::ShowMessage(MessageKind kind, const std::string& caption, const std
     QMessageBox::Icon icon = kind == MessageKind::Error         ? QMessageBox::Critical
                              : kind == MessageKind::Information ? QMessageBox::Information
                                                                 : QMessageBox::Warning;
-    QMessageBox box(icon, qs(caption), qs(text), QMessageBox::Ok, ParentFor(owner));
-    box.exec();
+    QMessageBox box(icon, qs(caption), QString(), QMessageBox::Ok, ParentFor(owner));
+    ExecBox(box, text);
   });
 }
 
 bool QtHost::AskYesNo(const std::string& text) {
   return RunOnGuiThread([&] {
-    QMessageBox box(QMessageBox::Question, "Confirm", qs(text), QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Question, "Confirm", QString(), QMessageBox::Yes | QMessageBox::No,
                     ParentFor(nullptr));
-    return box.exec() == QMessageBox::Yes;
+    return ExecBox(box, text) == QMessageBox::Yes;
   });
 }
 
 Answer QtHost::AskYesNoCancel(const std::string& text) {
   return RunOnGuiThread([&] {
-    QMessageBox box(QMessageBox::Question, "Confirm", qs(text),
+    QMessageBox box(QMessageBox::Question, "Confirm", QString(),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, ParentFor(nullptr));
-    const int answer = box.exec();
+    const int answer = ExecBox(box, text);
     return answer == QMessageBox::Yes ? Answer::Yes : answer == QMessageBox::No ? Answer::No : Answer::Cancel;
   });
 }

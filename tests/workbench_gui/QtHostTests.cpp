@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QScreen>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -108,6 +110,38 @@ TEST_F(QtHostTest, BoxesShowCaptionTextAndIconAlsoWhenAWorkerAsks) {
   EXPECT_TRUE(ConfirmYesNo("Proceed?"));
   whenModalShown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
   EXPECT_FALSE(ConfirmYesNo("Proceed?"));
+}
+
+// A long run without a blank (a value, a path) wraps inside the box instead of being cut at its
+// edge, whatever its characters; a copy of the box gives the text as it was written.
+TEST_F(QtHostTest, ABoxWrapsARunWithoutBlanksAndCopiesItsTextExactly) {
+  const std::string runs[] = {std::string(80, 'W'), "WABCDEFGHM0123456789" + std::string(70, 'x') + "...",
+                              "/tmp/" + std::string(60, 'd') + "/" + std::string(60, 'f') + ".sdf",
+                              "Ü€" + std::string(100, 'M') + "𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞𝄞"};
+  for (const std::string& run : runs) {
+    SCOPED_TRACE(run);
+    const std::string text = "The value " + run + " (200 characters) of the input source for the column v in row 1 "
+                             "is longer than the column's 10 characters; the run stops.";
+    int labelWidth = 0, neededWidth = 0, boxRight = 0, screenRight = 0;
+    QString shown;
+    whenModalShown<QMessageBox>([&](QMessageBox& box) {
+      const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+      ASSERT_NE(label, nullptr);
+      labelWidth = label->width();
+      neededWidth = label->minimumSizeHint().width();
+      boxRight = box.geometry().right();
+      screenRight = box.screen()->availableGeometry().right();
+      shown = label->text();
+      QApplication::clipboard()->clear();
+      QTest::keySequence(&box, QKeySequence::Copy);
+      box.button(QMessageBox::Ok)->click();
+    });
+    ShowErrorMsg(text);
+    EXPECT_LE(neededWidth, labelWidth);
+    EXPECT_LE(boxRight, screenRight);
+    EXPECT_EQ(shown.remove(QChar(0x200B)).toStdString(), text);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), text);
+  }
 }
 
 TEST_F(QtHostTest, BusyCursorNestsAndIsRestored) {
