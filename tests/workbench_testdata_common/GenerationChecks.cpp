@@ -62,11 +62,13 @@ Generation& KeyedRun(const Target& t, const std::string& table, int rows, std::u
 
 std::string Yes(const Target& t) { return t.engine == Engine::Postgres ? "t" : "1"; }
 
-// Code 1 every `step` rows up to `last`; a run that inserted all its rows says so once more.
-std::vector<std::string> ProgressEvery(int step, int last, bool finished) {
+// Code 1 every `step` rows up to `last`; a run that inserted all its rows (`stoppedAt` 0) says so
+// once more, one that stopped says at which record, in the status line.
+std::vector<std::string> ProgressEvery(int step, int last, int stoppedAt) {
   std::vector<std::string> codes{"2"};
   for (int n = step; n <= last; n += step) codes.push_back("1:" + std::to_string(n));
-  if (finished) codes.push_back("1:" + std::to_string(last));
+  codes.push_back(stoppedAt == 0 ? "1:" + std::to_string(last)
+                                 : "4:The run stopped at record " + std::to_string(stoppedAt) + ".");
   codes.push_back("3");
   return codes;
 }
@@ -81,7 +83,7 @@ void ExpectEveryCategoryFilled(const Target& t) {
   g.options.useTransaction = true;
   ASSERT_TRUE(g.Run()) << testing::PrintToString(host.BoxTexts());
   EXPECT_TRUE(host.BoxTexts().empty()) << testing::PrintToString(host.BoxTexts());
-  EXPECT_EQ(g.window.codes, ProgressEvery(20, 1000, true));
+  EXPECT_EQ(g.window.codes, ProgressEvery(20, 1000, 0));
   // Start 5, step 10: 14 to 10004.
   const std::string y = Yes(t);
   EXPECT_EQ(t.Shell("SELECT count(*), min(id), max(id), count(distinct id), min(ratio) = 1, "
@@ -238,7 +240,7 @@ void ExpectCancelMidRun(const Target& t) {
     };
     EXPECT_FALSE(g.Run());
     EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{"Operation interrupted on user's request"});
-    EXPECT_EQ(g.window.codes, ProgressEvery(20, 40, false));
+    EXPECT_EQ(g.window.codes, ProgressEvery(20, 40, 41));
     if (transaction) {
       EXPECT_EQ(host.Questions(), std::vector<std::string>{
                                       "An error occurred during data generation. Would you like to ROLLBACK. "
@@ -274,7 +276,7 @@ void ExpectDriverErrorMidRun(const Target& t) {
     EXPECT_NE(boxes[0].text.find("SQL Error State:"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(host.Questions().size(), c.transaction && !c.autoRollback ? 1u : 0u) << c.table;
     // 100 rows: progress every 2 rows up to the clash at row 6.
-    EXPECT_EQ(g.window.codes, ProgressEvery(2, 4, false));
+    EXPECT_EQ(g.window.codes, ProgressEvery(2, 4, 6));
     EXPECT_EQ(t.Count(std::string("FROM ") + c.table), c.rows) << c.table;
   }
 }

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -510,6 +511,33 @@ TEST_F(Wizard, ARunOnTheWorkerShowsProgressAndLocksTheWizard) {
   EXPECT_EQ(statuses.front(), "Inserted 20 records");
   EXPECT_EQ(target.Scalar("SELECT count(*), count(DISTINCT code) FROM orders"), "1000|1000");
   EXPECT_EQ(target.Scalar("SELECT count(*) FROM orders WHERE parent_id NOT IN (1, 2)"), "0");
+}
+
+// A run the generator stops (a file without a value for a column that takes no NULL) shows its
+// box, and its status line says that it stopped instead of what it was doing then.
+TEST_F(Wizard, AStoppedRunSaysSoInItsStatusLine) {
+  const std::string file = testenv::newTempPath(".sdf");
+  std::ofstream(file, std::ios::binary) << "1\n\n3\n";
+  form->show();
+  form->movePage(true);
+  Select("id");
+  form->btnTextFile->click();
+  form->txtTextFileName->setText(QString::fromStdString(file));
+  form->txtFileTokenNum->setText("1");
+  form->rdbSequencialRead->click();
+  form->movePage(true);
+  form->txtNumRecs->setText("3");
+  form->chkTransaction->click();
+  form->chkAutoRollback->click();
+  form->movePage(true);
+  ASSERT_EQ(form->pgcMain->currentIndex(), 3) << testing::PrintToString(host.BoxTexts());
+  form->btnGenerate->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Running(); }, 60000));
+  ASSERT_EQ(host.BoxTexts().size(), 1u) << testing::PrintToString(host.BoxTexts());
+  EXPECT_EQ(host.BoxTexts()[0], "The input source " + file + " has no value for the column id in row 2, and the column takes no NULL.");
+  EXPECT_EQ(form->stbPanels[0]->text().toStdString(), "The run stopped at record 2.");
+  EXPECT_TRUE(form->btnClose->isEnabled());
+  EXPECT_EQ(target.Scalar("SELECT count(*) FROM orders"), "0");
 }
 
 }  // namespace

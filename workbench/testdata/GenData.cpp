@@ -221,6 +221,7 @@ bool TGenData::generate() {
   TakeRunSettings();
   shownBoxes_.clear();
   DB.reset();
+  row_ = 0;
   sendProgress(2, 0);
   bool done = false;
   if (openConnection()) {
@@ -238,6 +239,8 @@ bool TGenData::generate() {
     }
   }
   SequenceState.clear();
+  // The status line said what the run was doing when it stopped.
+  if (!done) sendStatus(row_ > 0 ? "The run stopped at record " + std::to_string(row_) + "." : "The run stopped.");
   sendProgress(3, 0);
   return done;
 }
