@@ -76,7 +76,7 @@ bool ReadFileLine(std::FILE* file, std::string& line) {
 }
 
 TDataHolder::TDataHolder() = default;
-TDataHolder::~TDataHolder() = default;
+TDataHolder::~TDataHolder() { std::fill(PWD.begin(), PWD.end(), '\0'); }
 TDataHolder::TDataHolder(TDataHolder&&) noexcept = default;
 TDataHolder& TDataHolder::operator=(TDataHolder&&) noexcept = default;
 
@@ -253,7 +253,8 @@ bool TDataHolder::openTable() {
     box(MessageKind::Information, "Inside readValueFromTable. dbConn object is not null even when recSoFar is -1");
     dbConn.reset();
   }
-  dbConn = std::make_unique<TDereviDB>(UID, PWD, DSN, "");
+  // The run's own login, already given: an empty user is that login, not a question.
+  dbConn = std::make_unique<TDereviDB>(UID, PWD, DSN, "", TDereviDB::EmptyUser::IsLogin);
   if (dbConn->Connected) {
     // Names quoted with the source's quote character: a template cannot change the statement.
     const QString quote = QString::fromStdString(TrimText(dbConn->IdentifierQuote));

@@ -79,6 +79,7 @@ class TDataHolder {
              int ownIndex, int rows);
   // The select list of a table source: every holder of this source, in parameter order.
   void buildSelect(std::vector<TDataHolder>& holders);
+  // The login the run connected with (held in memory only); an empty user is that login.
   void setLogin(const std::string& dsn, const std::string& uid, const std::string& pwd);
   // The value of this parameter in the current row; null when the source has no line for the row
   // or the line no such field.

@@ -531,7 +531,8 @@ void TGenData::setupSources(std::vector<TQueryParam>& params, int rows) {
     const TTDFieldInfo& field = runFields_[std::size_t(params[i].fieldIndex)];
     if (Holders[i].isPrimary() && field.kind == kKindTable) {
       Holders[i].buildSelect(Holders);
-      Holders[i].setLogin(DSN, UID, PWD);
+      // The login this run connected with, which the user may have just typed: asked once a run.
+      Holders[i].setLogin(DB->DSN, DB->UID, DB->PWD);
     }
     qCDebug(lcTestData) << Holders[i].describe().c_str();
   }
@@ -549,7 +550,7 @@ void TGenData::runInterimQuery(const std::string& sql) {
     if (!done) showOnce(MessageKind::Error, InterimFailureText(*DB));
     return;
   }
-  TDereviDB interim(UID, PWD, DSN, "");
+  TDereviDB interim(DB->UID, DB->PWD, DB->DSN, "", TDereviDB::EmptyUser::IsLogin);
   if (!interim.Connected) {
     WriteDebugLog("Could not connect to the database to run the interim query");
     showOnce(MessageKind::Error, ConnectFailureText(interim));
