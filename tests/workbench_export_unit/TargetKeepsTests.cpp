@@ -144,6 +144,11 @@ TEST(TargetKeeps, ValuesIntoColumnsOfAnotherKindAreKeptOrNamedAsChanged) {
     const std::string why = TargetChange(rule, c.cType, c.value.data(), SQLLEN(c.value.size()));
     EXPECT_EQ(!why.empty(), c.changed) << why;
   }
+  // A SQLite source column read as text whose row holds bytes: they go bound as bytes, which
+  // SQLite keeps whole in a column of any kind.
+  const TTargetRule readAsText = TargetRuleOf("SQLite", TargetColumn("INTEGER", SQL_INTEGER), SQL_C_CHAR);
+  EXPECT_EQ(TargetChange(readAsText, SQL_C_BINARY, "\0\xff", 2), "");
+  EXPECT_NE(TargetChange(readAsText, SQL_C_CHAR, "a\0b", 3), "");
 }
 
 // Only a SQLite column of text affinity keeps a double as its text of 15 digits; a double goes

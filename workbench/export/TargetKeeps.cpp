@@ -251,15 +251,15 @@ TTargetRule TargetRuleOf(const std::string& dbmsName, const TDBFields& target, s
     const bool numeric = affinity == TAffinity::Integer || affinity == TAffinity::Real || affinity == TAffinity::Numeric;
     rule.SqliteNumber = cType == SQL_C_CHAR && numeric;
     rule.SqliteDouble = affinity == TAffinity::Real;
-    if (cType == SQL_C_CHAR) rule.NulProblem = "holds a NUL character, where the target's driver ends the text";
+    // Bytes are bound as bytes, which its driver keeps whole in a column of any kind.
+    rule.NulTextProblem = "holds a NUL character, where the target's driver ends the text";
     return rule;
   }
   rule.NoNegativeZero = server == TTargetServer::Mariadb && IsApproximateCType(cType);
-  if (server == TTargetServer::Postgres && cType == SQL_C_CHAR)
-    rule.NulProblem = "holds a NUL character, which the target cannot hold";
+  if (server == TTargetServer::Postgres) rule.NulTextProblem = "holds a NUL character, which the target cannot hold";
   // Its driver ends bytes written into a column not of bytes (text, point, ...) at their first NUL.
-  if (server == TTargetServer::Postgres && cType == SQL_C_BINARY && !IsBinaryType(target.SQLType))
-    rule.NulProblem = "holds a NUL byte, which the target's column, not one of bytes, cannot hold";
+  if (server == TTargetServer::Postgres && !IsBinaryType(target.SQLType))
+    rule.NulBytesProblem = "holds a NUL byte, which the target's column, not one of bytes, cannot hold";
   rule.SinglePrecision = target.SQLType == SQL_REAL && cType != SQL_C_FLOAT &&
                          (server == TTargetServer::Postgres || server == TTargetServer::Mariadb);
   if (IsExactNumberType(target.SQLType) && (cType == SQL_C_CHAR || IsApproximateCType(cType)) &&
@@ -281,10 +281,10 @@ std::string TargetChange(const TTargetRule& rule, std::int16_t cType, const char
     return rule.MaxFractionDigits >= 0 && std::isfinite(value) ? FractionChange(rule.MaxFractionDigits, ShortestText(value)) : "";
   }
   const std::string_view text(data, std::size_t(length));
-  if (cType == SQL_C_BINARY && !rule.NulProblem.empty() && text.find('\0') != std::string_view::npos)
-    return rule.NulProblem;
+  if (cType == SQL_C_BINARY && !rule.NulBytesProblem.empty() && text.find('\0') != std::string_view::npos)
+    return rule.NulBytesProblem;
   if (cType != SQL_C_CHAR) return {};
-  if (!rule.NulProblem.empty() && text.find('\0') != std::string_view::npos) return rule.NulProblem;
+  if (!rule.NulTextProblem.empty() && text.find('\0') != std::string_view::npos) return rule.NulTextProblem;
   if (rule.SqliteNumber) return SqliteNumberChange(rule, text);
   return rule.MaxFractionDigits >= 0 ? FractionChange(rule.MaxFractionDigits, text) : "";
 }

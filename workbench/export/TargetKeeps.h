@@ -27,10 +27,11 @@ struct TTargetRule {
   bool SqliteNumber = false;   // a text number becomes an integer or a double
   bool SqliteDouble = false;   // ... a double always (REAL affinity)
   bool SinglePrecision = false;  // a number becomes the nearest single-precision one
-  std::string NulProblem;      // why a text or bytes with a NUL cannot go; empty: they can
+  std::string NulTextProblem;   // why a text with a NUL cannot go; empty: it can
+  std::string NulBytesProblem;  // why bytes with a NUL cannot go; empty: they can
   bool Any() const {
     return NoNaN || NoNegativeZero || MaxFractionDigits >= 0 || SqliteNumber || SinglePrecision ||
-           !NulProblem.empty();
+           !NulTextProblem.empty() || !NulBytesProblem.empty();
   }
 };
 
