@@ -1,5 +1,7 @@
 #include "NulTextMark.h"
 
+#include "BlockFetch.h"
+
 #include <sqlext.h>
 
 #include <charconv>
@@ -30,4 +32,10 @@ std::string TNulTextMark::RowRefusal(long row, std::string_view mark, const std:
   return "Row " + std::to_string(row) + ", column " + name +
          ": the text holds a NUL character, and the SQLite driver gives it cut there, so it is not "
          "written. Select the column as a blob (CAST(" + name + " AS BLOB)) to write it as its hexadecimal literal.";
+}
+
+std::string TNulTextMark::RowRefusal(const TBlockFetch& block, SQLULEN row, long number,
+                                     const std::vector<std::string>& names) const {
+  if (!marked_ || block.IsNull(row, shown_)) return {};
+  return RowRefusal(number, block.Value(row, shown_), names);
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class TBlockFetch;
+
 inline constexpr char kNulMarkName[] = "(first text with a NUL)";
 // A buffer that holds the mark's value, a column's number, as text.
 inline constexpr SQLLEN kNulMarkBytes = 8;
@@ -32,6 +34,8 @@ class TNulTextMark {
   // The line row `row` fails with where the mark's value is `mark` (a column's number from 1), for
   // the columns `names`.
   static std::string RowRefusal(long row, std::string_view mark, const std::vector<std::string>& names);
+  // The line row `number`, row `row` of `block`, fails with; empty where no text of it holds a NUL.
+  std::string RowRefusal(const TBlockFetch& block, SQLULEN row, long number, const std::vector<std::string>& names) const;
 
  private:
   SQLSMALLINT shown_ = 0;

@@ -503,8 +503,7 @@ std::string_view TQryThread::GridValue(TBlockFetch& block, SQLULEN row, SQLSMALL
 
 std::string TQryThread::GridRowRefusal(const TBlockFetch& block, SQLULEN row, long number,
                                        const std::vector<std::string>& names) {
-  if (nulMark_.Marked() && !block.IsNull(row, nulMark_.Shown()))
-    return TNulTextMark::RowRefusal(number, block.Value(row, nulMark_.Shown()), names);
+  if (std::string refusal = nulMark_.RowRefusal(block, row, number, names); !refusal.empty()) return refusal;
   for (const SQLSMALLINT column : ruledGridColumns_) {
     if (block.IsNull(row, column)) continue;
     std::string_view value = block.Value(row, column);

@@ -45,8 +45,8 @@ void TTextResultColumns::ReadBytesOf(TBlockFetch& block) const {
 bool TTextResultColumns::AppendRow(std::string& line, const TBlockFetch& block, SQLULEN row,
                                    bool alignNumbers, long number) {
   const std::size_t start = line.size();
-  if (mark_.Marked() && !block.IsNull(row, mark_.Shown())) {
-    problem_ = TNulTextMark::RowRefusal(number, block.Value(row, mark_.Shown()), Names());
+  if (std::string refusal = mark_.RowRefusal(block, row, number, Names()); !refusal.empty()) {
+    problem_ = std::move(refusal);
     line += problem_;
     return false;
   }

@@ -259,8 +259,8 @@ void TXFerHTMLData::WriteHeldRows(TFileReplacement& page) {
 
 bool TXFerHTMLData::AppendRow(std::string& line, const TPlaceholderText& rowText) {
   ++rowsAppended_;
-  if (nulMark_.Marked() && !block_->IsNull(blockRow_, nulMark_.Shown()))
-    return Fail(TNulTextMark::RowRefusal(rowsAppended_, block_->Value(blockRow_, nulMark_.Shown()), ColumnNames));
+  if (const std::string refusal = nulMark_.RowRefusal(*block_, blockRow_, rowsAppended_, ColumnNames); !refusal.empty())
+    return Fail(refusal);
   line += rowText.Before();
   if (rowText.HasPlace()) {
     for (std::size_t column = 0; column < ColumnNames.size(); ++column) {
